@@ -1,0 +1,45 @@
+# Helpers shared by the folder libraries, tests, benchmarks and fuzz targets.
+
+set(MORVA_ALL_LIBS "")
+
+# morva_library(<folder> <deps...>): a static library of every .cpp in the folder
+# except the process entry. A folder with no sources yet gets an interface target.
+function(morva_library folder)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER _src EXCLUDE REGEX ".*/Main\\.cpp$")
+  set(_target morva_${folder})
+  set(_deps "")
+  foreach(d IN LISTS ARGN)
+    if(TARGET morva_${d})
+      list(APPEND _deps morva_${d})
+    else()
+      list(APPEND _deps ${d})
+    endif()
+  endforeach()
+  if(_src)
+    add_library(${_target} STATIC ${_src})
+    target_include_directories(${_target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${_target} PUBLIC ${_deps})
+  else()
+    add_library(${_target} INTERFACE)
+    target_include_directories(${_target} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${_target} INTERFACE ${_deps})
+  endif()
+  set(MORVA_ALL_LIBS ${_target} ${MORVA_ALL_LIBS} PARENT_SCOPE)
+endfunction()
+
+# morva_link_cycle(a b ...): lets static libraries that call each other resolve
+# their symbols in either order.
+function(morva_link_cycle)
+  foreach(a IN LISTS ARGN)
+    get_target_property(_type morva_${a} TYPE)
+    if(_type STREQUAL "STATIC_LIBRARY")
+      set_property(TARGET morva_${a} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+      foreach(b IN LISTS ARGN)
+        if(NOT a STREQUAL b)
+          target_link_libraries(morva_${a} PUBLIC morva_${b})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endfunction()

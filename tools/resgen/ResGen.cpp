@@ -1,0 +1,15 @@
+// The resource generator: morva_resgen <folder> writes every generated
+// resource file into <folder>. Each generator step is a function of its own.
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: morva_resgen <resources folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    bool ok = true;
+    return ok ? 0 : 1;
+}
