@@ -1,0 +1,45 @@
+// The default file names and the last path the user chose for each kind of
+// file, and the working root that bare file names resolve against.
+#pragma once
+
+#include "foundation/SString.h"
+
+class CFilePaths {
+public:
+    enum EFilePaths {
+        FP_SCENE = 0,      // scene document
+        FP_BASELIGHT = 1,  // base-light map
+        FP_HIGHLIGHT = 2,  // highlight map
+        FP_WHITE = 3,      // base colour and highlight colour maps
+        FP_DETAIL = 4,     // detail map
+        FP_MORVA = 5,      // displacement and bump maps
+        FP_MAP = 6,        // any other map
+        FP_SKETCH = 7,     // painted textures
+        FP_OBJ = 8,        // OBJ import
+        FP_COUNT = 9
+    };
+
+    // The default file name of a kind; empty (with an assertion) for a kind
+    // outside the table.
+    SString GetDefaultFilePath(EFilePaths e) const;
+    // The last path of a kind, or its default while none was chosen.
+    SString GetLastPath(EFilePaths e) const;
+    void SetLastPath(EFilePaths e, SString const& path);
+
+private:
+    SString m_lastPath[FP_COUNT];
+};
+
+extern CFilePaths g_filepaths;
+
+// The working root (the folder relative texture names and documents resolve
+// against) and the program root. Both are null until RecordWorkingRoot runs.
+extern SString* gp_working_root;
+extern SString* gp_working_root_prog;
+
+// Records the current folder as both the working root and the program root
+// and makes it current. Called once at start-up.
+void RecordWorkingRoot();
+// Changes into the working root; false when none is recorded or the change
+// fails. The stored root keeps its case.
+bool ChangeToWorkingRoot();

@@ -1,0 +1,8 @@
+// Improved gradient noise and the banded noise the voxel solids threshold.
+#pragma once
+
+// Fills the doubled permutation table. The table is already filled when the
+// program starts; calling this again changes nothing.
+void InitNoise3D();
+// Gradient noise at (x, y, z): 0 at integer points, roughly -1 to 1 elsewhere.
+double Noise3D(double x, double y, double z);
