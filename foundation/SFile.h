@@ -1,0 +1,146 @@
+// SFile: a binary file; SStdioFile: a text file read and written by lines.
+// Both sit on the C library's streams.
+#pragma once
+
+#include "foundation/SString.h"
+
+#include <cstddef>
+#include <cstdio>
+
+// The name under which path can be opened. When path exists it comes back
+// as given; otherwise each folder and the last name are matched without
+// regard to case, one level at a time, because stored documents name their
+// files as a case-blind file system allowed. With forCreate, a last name
+// that matches nothing keeps the case it was given (a new file). When
+// nothing matches, path comes back unchanged and opening it fails as usual.
+SString S_ResolvePathCase(char const* path, bool forCreate);
+
+// fopen through S_ResolvePathCase: reading modes need an existing file,
+// others may create the last name.
+FILE* S_fopen(char const* path, char const* mode);
+
+class SFile {
+public:
+    // Open flags. Bit 0 chooses writing (create or truncate); callers pass
+    // modeWrite (65) to write and modeRead (64) to read. modeSafe with
+    // modeWrite writes a temporary file beside the target and puts it in
+    // place only when Close finds every write and the close succeeded; until
+    // then, and whenever anything failed, the old file stays as it was.
+    enum : unsigned long {
+        modeRead = 64,
+        modeWrite = 65,
+        modeSafe = 0x10000,
+    };
+
+    SFile() = default;
+    SFile(SFile const&) = delete;
+    SFile& operator=(SFile const&) = delete;
+    // A file still open here is closed (a safe save is abandoned), so an
+    // early return never leaks the stream or leaves a temporary file.
+    virtual ~SFile();
+
+    // True when the stream opened. The last argument is not used.
+    virtual bool Open(char const* path, unsigned long flags, void* unused = nullptr);
+    // One block of size bytes: 1 when all of it was read, else 0.
+    virtual unsigned int Read(void* buffer, unsigned int size);
+    // One block of size bytes: 1 when all of it was written, else 0.
+    virtual unsigned int Write(void const* buffer, long size);
+    // Binary files take no text lines: does nothing.
+    virtual void WriteString(char const* text);
+    // 0 on success. For a safe save, 0 means the new file is in place.
+    virtual int Close();
+    // whence as in the C library (0 start, 1 current, 2 end); the new
+    // position, or -1 when the seek failed (the position is then unchanged).
+    virtual long long Seek(long long offset, unsigned int whence);
+
+    long long GetPosition() const { return m_pos; }
+
+    // Reads over a caller's buffer, which must outlive the open file.
+    bool OpenMemory(void const* data, size_t size);
+    bool IsOpen() const { return m_stream != nullptr; }
+    bool IsWriting() const { return m_writing; }
+    // The length of a file opened for reading (0 for one being written).
+    long long GetLength() const { return m_length; }
+    // Gives up a safe save: the temporary file goes, the target stays.
+    void Abandon();
+
+    // Reads stop at the read limit: the end of the chunk part being read,
+    // or the end of the file when no limit is set (-1). Returns the old
+    // limit so the caller can put it back.
+    long long SetReadLimit(long long end);
+    long long GetReadLimit() const { return m_readLimit >= 0 ? m_readLimit : m_length; }
+    // Bytes between the position and the read limit: the bound for any
+    // count a reader takes from the file.
+    long long BytesLeft() const;
+
+    // Failures so far. Every failed read counts, and readers count the bad
+    // values they find (NoteBadData), so the chunk layer can tell a damaged
+    // part from a good one.
+    int ReadErrors() const { return m_readErrors; }
+    void NoteBadData() { ++m_readErrors; }
+    bool WriteFailed() const { return m_writeFailed; }
+
+    // The archive's paths: a whole block or nothing, bounded by the read
+    // limit, failures counted as above.
+    bool ReadBytes(void* buffer, size_t size);
+    bool WriteBytes(void const* buffer, size_t size);
+
+private:
+    void Reset();
+
+    FILE* m_stream = nullptr;
+    long long m_pos = 0;
+    long long m_length = 0;
+    long long m_readLimit = -1;
+    int m_readErrors = 0;
+    bool m_writing = false;
+    bool m_writeFailed = false;
+    // A safe save: the target and the temporary file written in its place.
+    SString m_safeTarget;
+    SString m_safeTemp;
+};
+
+class SStdioFile {
+public:
+    enum : unsigned int {
+        modeRead = 0,
+        modeWrite = 1,
+        modeSafe = 0x10000,  // as SFile::modeSafe
+    };
+
+    SStdioFile() = default;
+    SStdioFile(SStdioFile const&) = delete;
+    SStdioFile& operator=(SStdioFile const&) = delete;
+    // Closes the file if it is still open (a safe save is abandoned).
+    virtual ~SStdioFile();
+
+    // Bit 0 set: write, else read. True when the stream opened.
+    virtual bool Open(char const* path, unsigned int flags, void* unused = nullptr);
+    // Reads one whole line and gives at most size - 1 characters of it,
+    // without its line end (a line feed, and a carriage return before it).
+    // The rest of a longer line is dropped with a trace, so one call is
+    // always one line. Null at the end of the file or for a buffer of 0.
+    virtual char* ReadString(char* buffer, unsigned int size);
+    // Writes the text and one line feed.
+    virtual void WriteString(char const* text);
+    // Safe on a closed file. 0 on success; for a safe save, 0 means the new
+    // file is in place.
+    virtual int Close();
+
+    // One whole line of any length, without its line end. Returns 1, or 0 at
+    // the end of the file (line then keeps its old value).
+    int ReadString(SString& line);
+
+    bool IsOpen() const { return m_stream != nullptr; }
+    void Abandon();
+
+private:
+    // Reads the next line into m_line; false at the end of the file.
+    bool NextLine();
+
+    FILE* m_stream = nullptr;
+    bool m_writeFailed = false;
+    std::string m_line;
+    SString m_safeTarget;
+    SString m_safeTemp;
+};
