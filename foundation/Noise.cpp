@@ -1,5 +1,7 @@
 #include "foundation/Noise.h"
 
+#include "foundation/Vec.h"
+
 #include <array>
 #include <cmath>
 
@@ -78,4 +80,15 @@ double Noise3D(double x, double y, double z)
                      Lerp(u, Grad(p[AB], x, y - 1, z), Grad(p[BB], x - 1, y - 1, z))),
                 Lerp(v, Lerp(u, Grad(p[AA + 1], x, y, z - 1), Grad(p[BA + 1], x - 1, y, z - 1)),
                      Lerp(u, Grad(p[AB + 1], x, y - 1, z - 1), Grad(p[BB + 1], x - 1, y - 1, z - 1))));
+}
+
+float PerlinAt(CVec3 const& v)
+{
+    double const x = v.x, y = v.y, z = v.z;
+    auto n = [&](double scale) { return Noise3D(x / scale, y / scale, z / scale) * 0.5 + 0.5; };
+    double const s = n(64) * 8 / 15 + n(32) * 4 / 15 + n(16) * 2 / 15 + n(8) * 1 / 15;
+    double const t = s * s * (3 - 2 * s) * 5;
+    float const f = static_cast<float>(t - std::trunc(t));
+    // A fraction just below 1 must not round up to 1 in single precision.
+    return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
 }

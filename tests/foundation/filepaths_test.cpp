@@ -1,5 +1,6 @@
 #include "foundation/FilePaths.h"
 #include "foundation/Noise.h"
+#include "foundation/Vec.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,24 @@ TEST(Noise, StaysInRangeAndIsDefinedEverywhere)
     EXPECT_GE(lo, -1.1);
     EXPECT_LE(hi, 1.1);
     EXPECT_EQ(Noise3D(-1e300, 1e300, 0.5), Noise3D(0, 0, 0.5));
+}
+
+TEST(Noise, PerlinBandsStayBelowOne)
+{
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 20000; ++i) {
+        CVec3 const v(i * 1.37f - 9000, i * 0.71f, 300 - i * 2.03f);
+        float const a = PerlinAt(v);
+        EXPECT_EQ(a, PerlinAt(v));
+        lo = std::fmin(lo, a);
+        hi = std::fmax(hi, a);
+    }
+    EXPECT_GE(lo, 0.0f);
+    EXPECT_LT(hi, 1.0f);
+    EXPECT_GT(hi - lo, 0.8f);  // the bands cover the range
+    // At a point where all octaves sit on lattice points every n is 0.5, so
+    // s = 0.5 and t = 2.5: the fraction is exactly 0.5.
+    EXPECT_FLOAT_EQ(PerlinAt(CVec3(0, 512, -1024)), 0.5f);
 }
 
 } // namespace
