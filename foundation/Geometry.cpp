@@ -1,0 +1,356 @@
+#include "foundation/Geometry.h"
+
+#include "foundation/ParametricPlane.h"
+#include "foundation/SimpleVertex.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+uint32_t g_NUM_INTERSECTIONS = 0;
+
+namespace {
+
+// Below this 1 - cos² (an angle of about 0.06 degrees) two directions count
+// as parallel: the closest-approach formulas would divide by round-off.
+const float kParallel = 1e-6f;
+
+float Clamp(float s, float hi)
+{
+    if (!(s > 0.0f))
+        return 0.0f;
+    return s > hi ? hi : s;
+}
+
+CVec3 MinOf(const CVec3& a, const CVec3& b)
+{
+    return CVec3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+}
+
+CVec3 MaxOf(const CVec3& a, const CVec3& b)
+{
+    return CVec3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+}
+
+// Unit direction and length of a segment vector; a zero vector gives zeros.
+CVec3 UnitAndLength(const CVec3& v, float& length)
+{
+    length = Length(v);
+    return length > 0.0f ? v / length : g_ZeroVector;
+}
+
+// Lengths s1, s2 along two segments (unit directions e1, e2, lengths l1,
+// l2, w = start2 - start1) of their nearest points, each clamped to its own
+// segment.
+void SegmentApproach(const CVec3& e1, float l1, const CVec3& e2, float l2, const CVec3& w, float& s1, float& s2)
+{
+    float a = Dot(w, e1);
+    float b = Dot(w, e2);
+    float c = Dot(e1, e2);
+    float denom = 1.0f - c * c;
+    if (denom > kParallel) {
+        s1 = Clamp((a - b * c) / denom, l1);
+        s2 = Clamp(-(b - c * a) / denom, l2);
+        return;
+    }
+    // Parallel: start from segment 1's start, take the nearest point of
+    // segment 2, then the point of segment 1 nearest that.
+    s2 = Clamp(-b, l2);
+    s1 = Clamp(a + s2 * c, l1);
+}
+
+} // namespace
+
+void CBoundingBox::Init()
+{
+    min = CVec3(VERY_HIGH, VERY_HIGH, VERY_HIGH);
+    max = CVec3(-VERY_HIGH, -VERY_HIGH, -VERY_HIGH);
+}
+
+void CBoundingBox::ExtendToPoint(const CVec3& p)
+{
+    min = MinOf(min, p);
+    max = MaxOf(max, p);
+}
+
+void CBoundingBox::ExtendToBox(const CBoundingBox& b)
+{
+    min = MinOf(min, b.min);
+    max = MaxOf(max, b.max);
+}
+
+void AABB3::Invalidate()
+{
+    min = CVec3(FLT_MAX, FLT_MAX, FLT_MAX);
+    max = CVec3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+}
+
+void AABB3::Include(const CVec3& p)
+{
+    min = MinOf(min, p);
+    max = MaxOf(max, p);
+}
+
+void AABB3::Extend(const CVec3& e)
+{
+    min -= e;
+    max += e;
+}
+
+STraceTri::STraceTri(const SIMPLEVERTEX* a, const SIMPLEVERTEX* b, const SIMPLEVERTEX* c, unsigned char twoSidedFlag)
+    : corner{a, b, c},
+      origin(a->position),
+      edge1(b->position - a->position),
+      edge2(c->position - a->position),
+      normal(Normalised(Cross(edge1, edge2))),
+      twoSided(twoSidedFlag)
+{
+}
+
+bool CRay::IntersectTriangle(const CVec3& a, const CVec3& b, const CVec3& c, float& u, float& v, float& t) const
+{
+    CVec3 e1 = b - a;
+    CVec3 e2 = c - a;
+    CVec3 p = Cross(direction, e2);
+    float det = Dot(e1, p);
+    if (std::fabs(det) < VERY_SMALL)
+        return false;
+    float inverse = 1.0f / det;
+    CVec3 s = origin - a;
+    float hitU = Dot(s, p) * inverse;
+    if (hitU < 0.0f || hitU > 1.0f)
+        return false;
+    CVec3 q = Cross(s, e1);
+    float hitV = Dot(direction, q) * inverse;
+    if (hitV < 0.0f || hitU + hitV > 1.0f)
+        return false;
+    u = hitU;
+    v = hitV;
+    t = Dot(e2, q) * inverse;
+    return true;
+}
+
+bool CRay::IntersectTri(const SApplyTri* tri, float& t) const
+{
+    CVec3 p = Cross(direction, tri->edge2);
+    float det = Dot(tri->edge1, p);
+    if (!(std::fabs(det) > VERY_SMALL))
+        return false;
+    float inverse = 1.0f / det;
+    CVec3 s = origin - tri->origin;
+    float u = Dot(s, p) * inverse;
+    if (!(u > 0.0f && u < 1.0f))
+        return false;
+    CVec3 q = Cross(s, tri->edge1);
+    float v = Dot(direction, q) * inverse;
+    if (!(v > 0.0f && u + v < 1.0f))
+        return false;
+    t = Dot(tri->edge2, q) * inverse;
+    return true;
+}
+
+bool CRay::IntersectTri(const STraceTri* tri, float& u, float& v, float& t, unsigned char& backFace) const
+{
+    ++g_NUM_INTERSECTIONS;
+    unsigned char back = Dot(direction, tri->normal) < 0.0f ? 0 : 1;
+    if (back && !tri->twoSided)
+        return false;
+    // The same edges on both sides, so u and v always weigh corners 1 and 2.
+    CVec3 p = Cross(direction, tri->edge2);
+    float det = Dot(tri->edge1, p);
+    if (det == 0.0f)
+        return false;
+    float inverse = 1.0f / det;
+    CVec3 s = origin - tri->origin;
+    float hitU = Dot(s, p) * inverse;
+    if (!(hitU > 0.0f && hitU < 1.0f))
+        return false;
+    CVec3 q = Cross(s, tri->edge1);
+    float hitV = Dot(direction, q) * inverse;
+    if (!(hitV > 0.0f && hitU + hitV < 1.0f))
+        return false;
+    u = hitU;
+    v = hitV;
+    t = Dot(tri->edge2, q) * inverse;
+    backFace = back;
+    return true;
+}
+
+float CRay::ClosestDistToPoint(const CVec3& p) const
+{
+    CVec3 d = Normalised(direction);
+    float t = Dot(p - origin, d);
+    return Length(origin + d * t - p);
+}
+
+CVec3 CRay::SegmentPointNearestLine(const CVec3& a, const CVec3& b, float* along, float* segmentLength) const
+{
+    float length;
+    CVec3 e = UnitAndLength(b - a, length);
+    CVec3 d = Normalised(direction);
+    CVec3 w = a - origin;
+    float c = Dot(d, e);
+    float denom = 1.0f - c * c;
+    // A point segment, or one parallel to the line, is equally near
+    // everywhere: its start answers.
+    float s = 0.0f;
+    if (length > 0.0f && denom > kParallel)
+        s = Clamp(-(Dot(w, e) - Dot(w, d) * c) / denom, length);
+    if (along)
+        *along = s;
+    if (segmentLength)
+        *segmentLength = length;
+    return a + e * s;
+}
+
+void CRay::ClosestPointOnSegment(float& dist, CVec3& q, const CVec3& a, const CVec3& b) const
+{
+    q = SegmentPointNearestLine(a, b, nullptr, nullptr);
+    dist = ClosestDistToPoint(q);
+}
+
+void CRay::TestSegment(float& dist, float& t, const CVec3& a, const CVec3& b) const
+{
+    CVec3 q = SegmentPointNearestLine(a, b, nullptr, nullptr);
+    CVec3 d = Normalised(direction);
+    t = Dot(q - origin, d);
+    dist = Length(origin + d * t - q);
+}
+
+bool CRay::ClosestVertOnSegment(float& dist, const CVec3& a, const CVec3& b) const
+{
+    float s, length;
+    CVec3 q = SegmentPointNearestLine(a, b, &s, &length);
+    dist = ClosestDistToPoint(q);
+    return s < length * 0.5f;
+}
+
+void ClosestApproachPointToSegment(float& dist, float& s, const CVec3& a, const CVec3& b, const CVec3& p)
+{
+    float length;
+    CVec3 e = UnitAndLength(b - a, length);
+    s = Clamp(Dot(p - a, e), length);
+    dist = Length(p - (a + e * s));
+}
+
+void ClosestApproachBetweenSegments(CVec3& p1, CVec3& p2, float& f1, float& f2, const CVec3& a1, const CVec3& b1,
+                                   const CVec3& a2, const CVec3& b2)
+{
+    float l1, l2, s1, s2;
+    CVec3 e1 = UnitAndLength(b1 - a1, l1);
+    CVec3 e2 = UnitAndLength(b2 - a2, l2);
+    SegmentApproach(e1, l1, e2, l2, a2 - a1, s1, s2);
+    p1 = a1 + e1 * s1;
+    p2 = a2 + e2 * s2;
+    f1 = l1 > 0.0f ? s1 / l1 : 0.0f;
+    f2 = l2 > 0.0f ? s2 / l2 : 0.0f;
+}
+
+void ClosestApproachBetweenSegments2D(CVec3& p1, CVec3& p2, const CVec3& a1, const CVec3& b1, const CVec3& a2,
+                                     const CVec3& b2, const CVec3& n)
+{
+    CVec3 v1 = b1 - a1, v2 = b2 - a2, w = a2 - a1;
+    Project2D(&v1, n);
+    Project2D(&v2, n);
+    Project2D(&w, n);
+    float l1, l2, s1, s2;
+    CVec3 e1 = UnitAndLength(v1, l1);
+    CVec3 e2 = UnitAndLength(v2, l2);
+    SegmentApproach(e1, l1, e2, l2, w, s1, s2);
+    // Back to the real segments by fraction: a slanted segment is longer
+    // than it looks along n.
+    p1 = a1 + (b1 - a1) * (l1 > 0.0f ? s1 / l1 : 0.0f);
+    p2 = a2 + (b2 - a2) * (l2 > 0.0f ? s2 / l2 : 0.0f);
+}
+
+bool CPlane::Intersect(CVec3* hit, const CRay& ray) const
+{
+    CVec3 n = Normalised(normal);
+    CVec3 d = Normalised(ray.direction);
+    float cosine = Dot(n, d);
+    if (!(std::fabs(cosine) >= VERY_SMALL))
+        return false;
+    float t = Dot(n, point - ray.origin) / cosine;
+    *hit = ray.origin + d * t;
+    return true;
+}
+
+bool Triangle3D::Circumsphere(CSphere* out) const
+{
+    // Nearly collinear corners would give a huge circle from round-off.
+    CVec3 e1 = corner[1] - corner[0], e2 = corner[2] - corner[0];
+    float area = LengthSq(Cross(e1, e2));
+    if (!(area > 1e-10f * LengthSq(e1) * LengthSq(e2)))
+        return false;
+
+    ParametricPlane plane(*this);
+    plane.Normalise();
+    CVec2 c0, c1, c2;
+    plane.ClosestParametricPoint(&c0, corner[0]);
+    plane.ClosestParametricPoint(&c1, corner[1]);
+    plane.ClosestParametricPoint(&c2, corner[2]);
+
+    CVec2 d1 = c1 - c0, d2 = c2 - c0;
+    ParametricLine2D bisector1((c0 + c1) * 0.5f, CVec2(-d1.y, d1.x));
+    ParametricLine2D bisector2((c0 + c2) * 0.5f, CVec2(-d2.y, d2.x));
+    CVec2 centre2D;
+    if (!bisector1.Intersection(&centre2D, bisector2))
+        return false;
+
+    CVec3 centre;
+    plane.PointAt(&centre, centre2D);
+    out->centre = centre;
+    out->radius = Length(centre - corner[0]);
+    out->radiusSq = out->radius * out->radius;
+    return true;
+}
+
+bool plane_box_overlap(const CVec3& normal, float d, const CVec3& halfSize)
+{
+    CVec3 vmin, vmax;
+    for (int q = 0; q < 3; ++q) {
+        if (normal[q] > 0.0f) {
+            vmin[q] = -halfSize[q];
+            vmax[q] = halfSize[q];
+        } else {
+            vmin[q] = halfSize[q];
+            vmax[q] = -halfSize[q];
+        }
+    }
+    if (Dot(normal, vmin) + d > 0.0f)
+        return false;
+    return Dot(normal, vmax) + d >= 0.0f;
+}
+
+bool tri_box_overlap(const CVec3& boxCentre, const CVec3& boxHalfSize, const CVec3& t0, const CVec3& t1,
+                     const CVec3& t2)
+{
+    const CVec3 v0 = t0 - boxCentre, v1 = t1 - boxCentre, v2 = t2 - boxCentre;
+    const CVec3 edges[3] = {v1 - v0, v2 - v1, v0 - v2};
+    const CVec3& h = boxHalfSize;
+
+    // The nine axes edge x box axis. Edge x X = (0, e.z, -e.y), and so on.
+    for (const CVec3& e : edges) {
+        const CVec3 axes[3] = {CVec3(0.0f, e.z, -e.y), CVec3(-e.z, 0.0f, e.x), CVec3(e.y, -e.x, 0.0f)};
+        for (const CVec3& axis : axes) {
+            float p0 = Dot(axis, v0), p1 = Dot(axis, v1), p2 = Dot(axis, v2);
+            float lo = std::min(p0, std::min(p1, p2));
+            float hi = std::max(p0, std::max(p1, p2));
+            float radius = h.x * std::fabs(axis.x) + h.y * std::fabs(axis.y) + h.z * std::fabs(axis.z);
+            if (lo > radius || hi < -radius)
+                return false;
+        }
+    }
+
+    // The box's own axes.
+    for (int q = 0; q < 3; ++q) {
+        float lo = std::min(v0[q], std::min(v1[q], v2[q]));
+        float hi = std::max(v0[q], std::max(v1[q], v2[q]));
+        if (lo > h[q] || hi < -h[q])
+            return false;
+    }
+
+    // The triangle's plane.
+    CVec3 normal = Cross(edges[0], edges[1]);
+    return plane_box_overlap(normal, -Dot(normal, v0), h);
+}

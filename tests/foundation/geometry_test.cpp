@@ -1,0 +1,362 @@
+#include "foundation/Geometry.h"
+#include "foundation/ParametricPlane.h"
+#include "foundation/SimpleVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+void ExpectNear(const CVec3& a, const CVec3& b, float tolerance, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+bool IsFinite(const CVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+TEST(Boxes, EmptyExtendAndCentre)
+{
+    CBoundingBox box;
+    EXPECT_TRUE(box.IsEmpty());
+    EXPECT_EQ(box.Center(), g_ZeroVector);
+    box.ExtendToPoint(CVec3(1, 2, 3));
+    EXPECT_EQ(box.min, CVec3(1, 2, 3));
+    EXPECT_EQ(box.max, CVec3(1, 2, 3));
+    CBoundingBox other(CVec3(-1, 5, 0), CVec3(0, 6, 1));
+    box.ExtendToBox(other);
+    EXPECT_EQ(box.min, CVec3(-1, 2, 0));
+    EXPECT_EQ(box.max, CVec3(1, 6, 3));
+    EXPECT_EQ(box.Center(), CVec3(0, 4, 1.5f));
+
+    AABB3 aabb;
+    EXPECT_TRUE(aabb.IsEmpty());
+    aabb.Include(CVec3(1, 1, 1));
+    aabb.Include(CVec3(3, -1, 1));
+    aabb.Extend(CVec3(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(aabb.min, CVec3(0.5f, -1.5f, 0.5f));
+    EXPECT_EQ(aabb.max, CVec3(3.5f, 1.5f, 1.5f));
+    EXPECT_EQ(aabb.GetCenter(), CVec3(2, 0, 1));
+}
+
+// Triangle (0,0,0), (1,0,0), (0,1,0); its normal is +z, so rays heading
+// down -z see its front.
+TEST(RayTriangle, EveryVariantAgainstOneTable)
+{
+    const CVec3 A(0, 0, 0), B(1, 0, 0), C(0, 1, 0);
+    SIMPLEVERTEX va(A, g_UpVector), vb(B, g_UpVector), vc(C, g_UpVector);
+    const STraceTri oneSided(&va, &vb, &vc, 0);
+    const STraceTri twoSided(&va, &vb, &vc, 1);
+    const SApplyTri apply(A, B, C);
+    ExpectNear(oneSided.normal, CVec3(0, 0, 1), 0, "trace normal");
+
+    struct {
+        const char* name;
+        CVec3 origin, direction;
+        bool triangle, apply, traceOne, traceTwo;
+        float u, v, t;
+        unsigned char backFace;
+    } const cases[] = {
+        {"inside", {0.25f, 0.25f, 1}, {0, 0, -1}, true, true, true, true, 0.25f, 0.25f, 1, 0},
+        {"unnormalised direction", {0.25f, 0.5f, 3}, {0, 0, -2}, true, true, true, true, 0.25f, 0.5f, 1.5f, 0},
+        {"on edge u = 0", {0, 0.5f, 1}, {0, 0, -1}, true, false, false, false, 0, 0.5f, 1, 0},
+        {"on hypotenuse", {0.5f, 0.5f, 1}, {0, 0, -1}, true, false, false, false, 0.5f, 0.5f, 1, 0},
+        {"at corner A", {0, 0, 1}, {0, 0, -1}, true, false, false, false, 0, 0, 1, 0},
+        {"at corner B", {1, 0, 1}, {0, 0, -1}, true, false, false, false, 1, 0, 1, 0},
+        {"outside", {0.6f, 0.6f, 1}, {0, 0, -1}, false, false, false, false, 0, 0, 0, 0},
+        {"behind the origin", {0.25f, 0.25f, -2}, {0, 0, -1}, true, true, true, true, 0.25f, 0.25f, -2, 0},
+        {"in the plane", {-1, 0.25f, 0}, {1, 0, 0}, false, false, false, false, 0, 0, 0, 0},
+        {"back face", {0.25f, 0.25f, -1}, {0, 0, 1}, true, true, false, true, 0.25f, 0.25f, 1, 1},
+        {"slanted back face", {0.5f, 0.25f, -1}, {-0.25f, 0, 1}, true, true, false, true, 0.25f, 0.25f, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const CRay ray(c.origin, c.direction);
+        float u = -9, v = -9, t = -9;
+        ASSERT_EQ(ray.IntersectTriangle(A, B, C, u, v, t), c.triangle) << c.name;
+        if (c.triangle) {
+            EXPECT_NEAR(u, c.u, 1e-6f) << c.name;
+            EXPECT_NEAR(v, c.v, 1e-6f) << c.name;
+            EXPECT_NEAR(t, c.t, 1e-6f) << c.name;
+        }
+
+        t = -9;
+        ASSERT_EQ(ray.IntersectTri(&apply, t), c.apply) << c.name;
+        if (c.apply) {
+            EXPECT_NEAR(t, c.t, 1e-6f) << c.name;
+        }
+
+        const uint32_t before = g_NUM_INTERSECTIONS;
+        unsigned char back = 7;
+        ASSERT_EQ(ray.IntersectTri(&oneSided, u, v, t, back), c.traceOne) << c.name;
+        if (c.traceOne) {
+            EXPECT_EQ(back, 0) << c.name;
+        }
+        ASSERT_EQ(ray.IntersectTri(&twoSided, u, v, t, back), c.traceTwo) << c.name;
+        if (c.traceTwo) {
+            // u and v weigh the same corners from either side.
+            EXPECT_NEAR(u, c.u, 1e-6f) << c.name;
+            EXPECT_NEAR(v, c.v, 1e-6f) << c.name;
+            EXPECT_NEAR(t, c.t, 1e-6f) << c.name;
+            EXPECT_EQ(back, c.backFace) << c.name;
+        }
+        EXPECT_EQ(g_NUM_INTERSECTIONS, before + 2) << c.name;
+    }
+}
+
+TEST(RaySegments, NearestPointsAndDegenerateSegments)
+{
+    // The x axis against a segment parallel to y, one unit above in z.
+    const CRay ray(CVec3(0, 0, 0), CVec3(5, 0, 0));
+    float dist = 0, t = 0;
+    CVec3 q;
+    ray.ClosestPointOnSegment(dist, q, CVec3(3, -1, 1), CVec3(3, 3, 1));
+    ExpectNear(q, CVec3(3, 0, 1), 1e-6f, "skew");
+    EXPECT_NEAR(dist, 1.0f, 1e-6f);
+    ray.TestSegment(dist, t, CVec3(3, -1, 1), CVec3(3, 3, 1));
+    EXPECT_NEAR(t, 3.0f, 1e-6f);
+    EXPECT_NEAR(dist, 1.0f, 1e-6f);
+    // Nearest point beyond the end clamps to it.
+    ray.ClosestPointOnSegment(dist, q, CVec3(2, 1, 0), CVec3(2, 4, 0));
+    ExpectNear(q, CVec3(2, 1, 0), 0, "clamped");
+    EXPECT_TRUE(ray.ClosestVertOnSegment(dist, CVec3(3, -1, 1), CVec3(3, 3, 1)));
+    EXPECT_FALSE(ray.ClosestVertOnSegment(dist, CVec3(3, -3, 1), CVec3(3, 1, 1)));
+
+    // Zero-length and parallel segments give finite answers.
+    ray.TestSegment(dist, t, CVec3(4, 2, 0), CVec3(4, 2, 0));
+    EXPECT_NEAR(dist, 2.0f, 1e-6f);
+    EXPECT_NEAR(t, 4.0f, 1e-6f);
+    ray.ClosestPointOnSegment(dist, q, CVec3(1, 2, 0), CVec3(6, 2, 0));
+    EXPECT_TRUE(IsFinite(q));
+    EXPECT_NEAR(dist, 2.0f, 1e-6f);
+    EXPECT_NEAR(ray.ClosestDistToPoint(CVec3(-7, 3, 4)), 5.0f, 1e-5f);
+}
+
+TEST(Segments, ClosestApproaches)
+{
+    float dist = 0, s = 0;
+    ClosestApproachPointToSegment(dist, s, CVec3(0, 0, 0), CVec3(4, 0, 0), CVec3(1, 2, 0));
+    EXPECT_FLOAT_EQ(s, 1.0f);
+    EXPECT_FLOAT_EQ(dist, 2.0f);
+    ClosestApproachPointToSegment(dist, s, CVec3(0, 0, 0), CVec3(4, 0, 0), CVec3(7, 4, 0));
+    EXPECT_FLOAT_EQ(s, 4.0f);
+    EXPECT_FLOAT_EQ(dist, 5.0f);
+    ClosestApproachPointToSegment(dist, s, CVec3(1, 1, 1), CVec3(1, 1, 1), CVec3(1, 1, 3));
+    EXPECT_EQ(s, 0.0f);
+    EXPECT_FLOAT_EQ(dist, 2.0f);
+
+    struct {
+        const char* name;
+        CVec3 a1, b1, a2, b2;
+        CVec3 p1, p2;
+        float f1, f2;
+    } const cases[] = {
+        {"skew crossing", {-1, 0, 0}, {3, 0, 0}, {0, -1, 1}, {0, 1, 1}, {0, 0, 0}, {0, 0, 1}, 0.25f, 0.5f},
+        {"parallel apart", {0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {1, 0, 0}, {2, 1, 0}, 1, 0},
+        {"parallel overlapping", {0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {3, 1, 0}, {1, 0, 0}, {1, 1, 0}, 0.5f, 0},
+        {"antiparallel", {0, 0, 0}, {2, 0, 0}, {5, 1, 0}, {3, 1, 0}, {2, 0, 0}, {3, 1, 0}, 1, 1},
+        {"point and segment", {1, 5, 0}, {1, 5, 0}, {0, 0, 0}, {4, 0, 0}, {1, 5, 0}, {1, 0, 0}, 0, 0.25f},
+        {"two points", {1, 1, 1}, {1, 1, 1}, {2, 2, 2}, {2, 2, 2}, {1, 1, 1}, {2, 2, 2}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CVec3 p1, p2;
+        float f1 = -1, f2 = -1;
+        ClosestApproachBetweenSegments(p1, p2, f1, f2, c.a1, c.b1, c.a2, c.b2);
+        ExpectNear(p1, c.p1, 1e-5f, c.name);
+        ExpectNear(p2, c.p2, 1e-5f, c.name);
+        EXPECT_NEAR(f1, c.f1, 1e-5f) << c.name;
+        EXPECT_NEAR(f2, c.f2, 1e-5f) << c.name;
+    }
+
+    // Seen along z, two segments at different heights cross; a slanted one
+    // is found at the fraction where it appears to cross.
+    CVec3 p1, p2;
+    ClosestApproachBetweenSegments2D(p1, p2, CVec3(-1, 0, 0), CVec3(1, 0, 4), CVec3(0, -1, 9), CVec3(0, 1, 9),
+                                     CVec3(0, 0, 1));
+    ExpectNear(p1, CVec3(0, 0, 2), 1e-5f, "2D slanted");
+    ExpectNear(p2, CVec3(0, 0, 9), 1e-5f, "2D flat");
+    // A segment along the view direction is seen as a point.
+    ClosestApproachBetweenSegments2D(p1, p2, CVec3(3, 0, 0), CVec3(3, 0, 5), CVec3(0, -1, 0), CVec3(0, 1, 0),
+                                     CVec3(0, 0, 1));
+    ExpectNear(p1, CVec3(3, 0, 0), 1e-5f, "2D end-on");
+    ExpectNear(p2, CVec3(0, 0, 0), 1e-5f, "2D end-on other");
+}
+
+TEST(PlaneAndSphere, IntersectAndInside)
+{
+    const CPlane plane(CVec3(0, 2, 0), CVec3(0, 3, 0));
+    CVec3 hit(9, 9, 9);
+    EXPECT_FALSE(plane.Intersect(&hit, CRay(CVec3(0, 0, 0), CVec3(1, 0, 1))));
+    EXPECT_EQ(hit, CVec3(9, 9, 9));
+    ASSERT_TRUE(plane.Intersect(&hit, CRay(CVec3(1, 0, 0), CVec3(0, 4, 0))));
+    ExpectNear(hit, CVec3(1, 2, 0), 1e-6f, "ahead");
+    ASSERT_TRUE(plane.Intersect(&hit, CRay(CVec3(1, 5, 1), CVec3(0, 1, 0))));
+    ExpectNear(hit, CVec3(1, 2, 1), 1e-6f, "behind");
+
+    const CSphere sphere(CVec3(1, 1, 1), 2);
+    EXPECT_TRUE(sphere.Inside(CVec3(1, 2, 1)));
+    EXPECT_FALSE(sphere.Inside(CVec3(3, 1, 1)));
+    EXPECT_FALSE(sphere.Inside(CVec3(3.01f, 1, 1)));
+}
+
+TEST(Triangle, CircleThroughThreePoints)
+{
+    CSphere sphere;
+    ASSERT_TRUE(Triangle3D(CVec3(0, 0, 0), CVec3(2, 0, 0), CVec3(0, 2, 0)).Circumsphere(&sphere));
+    ExpectNear(sphere.centre, CVec3(1, 1, 0), 1e-6f, "right triangle");
+    EXPECT_NEAR(sphere.radius, std::sqrt(2.0f), 1e-6f);
+    EXPECT_NEAR(sphere.radiusSq, 2.0f, 1e-5f);
+
+    // Random triangles in space: the centre is equidistant and in their plane.
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+    for (int n = 0; n < 100; ++n) {
+        const Triangle3D tri(CVec3(coordinate(rng), coordinate(rng), coordinate(rng)),
+                             CVec3(coordinate(rng), coordinate(rng), coordinate(rng)),
+                             CVec3(coordinate(rng), coordinate(rng), coordinate(rng)));
+        if (!tri.Circumsphere(&sphere))
+            continue;
+        const float tolerance = 1e-4f * std::max(1.0f, sphere.radius);
+        for (const CVec3& corner : tri.corner)
+            ASSERT_NEAR(Length(corner - sphere.centre), sphere.radius, tolerance) << n;
+        const CVec3 normal = Normalised(Cross(tri.corner[1] - tri.corner[0], tri.corner[2] - tri.corner[0]));
+        ASSERT_NEAR(Dot(sphere.centre - tri.corner[0], normal), 0.0f, tolerance) << n;
+    }
+
+    // Collinear or repeated corners: no circle, the sphere is left alone.
+    const CSphere untouched(CVec3(7, 7, 7), 3);
+    for (const Triangle3D& tri : {Triangle3D(CVec3(0, 0, 0), CVec3(1, 1, 1), CVec3(3, 3, 3)),
+                                  Triangle3D(CVec3(0.1f, 0.2f, 0.3f), CVec3(0.4f, 0.5f, 0.6f), CVec3(0.7f, 0.8f, 0.9f)),
+                                  Triangle3D(CVec3(1, 2, 3), CVec3(1, 2, 3), CVec3(4, 5, 6)),
+                                  Triangle3D(CVec3(1, 2, 3), CVec3(1, 2, 3), CVec3(1, 2, 3))}) {
+        sphere = untouched;
+        EXPECT_FALSE(tri.Circumsphere(&sphere));
+        EXPECT_EQ(sphere.centre, untouched.centre);
+        EXPECT_EQ(sphere.radius, untouched.radius);
+    }
+}
+
+TEST(ParametricPlane, FrameAndLines)
+{
+    ParametricPlane plane(Triangle3D(CVec3(0, 0, 0), CVec3(1, 0, 0), CVec3(0, 1, 0)));
+    plane.Normalise();
+    EXPECT_EQ(plane.u, CVec3(1, 0, 0));
+    EXPECT_EQ(plane.normal, CVec3(0, 0, 1));
+    EXPECT_EQ(plane.v, CVec3(0, -1, 0));
+    CVec2 st;
+    plane.ClosestParametricPoint(&st, CVec3(2, 3, 5));
+    EXPECT_EQ(st, CVec2(2, -3));
+    CVec3 p;
+    plane.PointAt(&p, st);
+    EXPECT_EQ(p, CVec3(2, 3, 0));
+    EXPECT_EQ(plane.DistFromPlane(CVec3(2, 3, 5)), 5.0f);
+
+    // Degenerate triangles still give an orthonormal frame.
+    for (const Triangle3D& tri : {Triangle3D(CVec3(1, 1, 1), CVec3(2, 2, 2), CVec3(3, 3, 3)),
+                                  Triangle3D(CVec3(1, 1, 1), CVec3(1, 1, 1), CVec3(1, 3, 1)),
+                                  Triangle3D(CVec3(1, 1, 1), CVec3(1, 1, 1), CVec3(1, 1, 1))}) {
+        ParametricPlane frame(tri);
+        frame.Normalise();
+        for (const CVec3* axis : {&frame.u, &frame.v, &frame.normal}) {
+            ASSERT_TRUE(IsFinite(*axis));
+            EXPECT_NEAR(Length(*axis), 1.0f, 1e-6f);
+        }
+        EXPECT_NEAR(Dot(frame.u, frame.v), 0.0f, 1e-6f);
+        EXPECT_NEAR(Dot(frame.u, frame.normal), 0.0f, 1e-6f);
+        EXPECT_NEAR(Dot(frame.v, frame.normal), 0.0f, 1e-6f);
+    }
+
+    const ParametricLine2D line(CVec2(0, 1), CVec2(2, 0));
+    CVec2 out(9, 9);
+    EXPECT_FALSE(line.Intersection(&out, line));
+    EXPECT_FALSE(line.Intersection(&out, ParametricLine2D(CVec2(5, 5), CVec2(-1, 0))));
+    EXPECT_EQ(out, CVec2(9, 9));
+    ASSERT_TRUE(line.Intersection(&out, ParametricLine2D(CVec2(3, -4), CVec2(0, 0.5f))));
+    EXPECT_EQ(out, CVec2(3, 1));
+    line.PointAt(&out, 2.5f);
+    EXPECT_EQ(out, CVec2(5, 1));
+}
+
+// Sutherland-Hodgman clip of the triangle by the box, in double precision,
+// with the box grown by `margin` on every side.
+bool ClipperOverlaps(const CVec3& centre, const CVec3& half, const CVec3 tri[3], double margin)
+{
+    struct P {
+        double v[3];
+    };
+    std::vector<P> polygon;
+    for (int i = 0; i < 3; ++i)
+        polygon.push_back({{tri[i].x - double(centre.x), tri[i].y - double(centre.y), tri[i].z - double(centre.z)}});
+    for (int axis = 0; axis < 3; ++axis) {
+        for (double sign : {1.0, -1.0}) {
+            const double limit = double(half[axis]) + margin;
+            std::vector<P> next;
+            for (size_t i = 0; i < polygon.size(); ++i) {
+                const P& a = polygon[i];
+                const P& b = polygon[(i + 1) % polygon.size()];
+                const double da = sign * a.v[axis] - limit, db = sign * b.v[axis] - limit;
+                if (da <= 0)
+                    next.push_back(a);
+                if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
+                    const double f = da / (da - db);
+                    P cut;
+                    for (int k = 0; k < 3; ++k)
+                        cut.v[k] = a.v[k] + f * (b.v[k] - a.v[k]);
+                    next.push_back(cut);
+                }
+            }
+            polygon.swap(next);
+            if (polygon.empty())
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST(TriBoxOverlap, AgreesWithBruteForceClipper)
+{
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> position(-2.0f, 2.0f);
+    std::uniform_real_distribution<float> size(0.05f, 1.0f);
+    int overlaps = 0, separate = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const CVec3 centre(position(rng) * 0.5f, position(rng) * 0.5f, position(rng) * 0.5f);
+        const CVec3 half(size(rng), size(rng), size(rng));
+        CVec3 tri[3];
+        const float spread = size(rng) * 2.0f;
+        const CVec3 anchor(position(rng), position(rng), position(rng));
+        for (CVec3& corner : tri)
+            corner = anchor + CVec3(position(rng), position(rng), position(rng)) * spread;
+
+        // Skip the cases that touch within round-off.
+        const bool grown = ClipperOverlaps(centre, half, tri, 1e-4);
+        const bool shrunk = ClipperOverlaps(centre, half, tri, -1e-4);
+        if (grown != shrunk)
+            continue;
+        ASSERT_EQ(tri_box_overlap(centre, half, tri[0], tri[1], tri[2]), grown) << "case " << n;
+        (grown ? overlaps : separate)++;
+    }
+    EXPECT_GT(overlaps, 2000);
+    EXPECT_GT(separate, 2000);
+}
+
+TEST(TriBoxOverlap, TouchingAndPlaneSeparated)
+{
+    const CVec3 centre(0, 0, 0), half(1, 1, 1);
+    EXPECT_TRUE(tri_box_overlap(centre, half, CVec3(1, -0.5f, -0.5f), CVec3(1, 0.5f, -0.5f), CVec3(1, 0, 0.5f)));
+    EXPECT_FALSE(
+        tri_box_overlap(centre, half, CVec3(1.001f, -0.5f, -0.5f), CVec3(1.001f, 0.5f, -0.5f), CVec3(1.001f, 0, 0.5f)));
+    // Its bounds overlap the box but its plane x + y = 2.5 passes the corner.
+    EXPECT_FALSE(tri_box_overlap(centre, half, CVec3(2.5f, 0, -5), CVec3(0, 2.5f, -5), CVec3(1.25f, 1.25f, 5)));
+    // A large triangle through the middle, all corners outside the box.
+    EXPECT_TRUE(tri_box_overlap(centre, half, CVec3(-10, -10, 0), CVec3(10, -10, 0), CVec3(0, 10, 0)));
+    // Degenerate triangles: a segment through the box, and a point in it.
+    EXPECT_TRUE(tri_box_overlap(centre, half, CVec3(-3, 0, 0), CVec3(3, 0, 0), CVec3(3, 0, 0)));
+    EXPECT_TRUE(tri_box_overlap(centre, half, CVec3(0.5f, 0.5f, 0.5f), CVec3(0.5f, 0.5f, 0.5f), CVec3(0.5f, 0.5f, 0.5f)));
+    EXPECT_FALSE(tri_box_overlap(centre, half, CVec3(-3, 2, 0), CVec3(3, 1.5f, 0), CVec3(3, 1.5f, 0)));
+}
+
+} // namespace
