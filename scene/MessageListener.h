@@ -1,0 +1,26 @@
+// CSMessageListener: a receiver of text commands ("action:arguments").
+#pragma once
+
+#include "foundation/SString.h"
+
+class CSMessageListener {
+public:
+    CSMessageListener() = default;
+    // A copy is a new receiver: it is registered nowhere and bound nowhere.
+    CSMessageListener(CSMessageListener const&) {}
+    CSMessageListener& operator=(CSMessageListener const&) { return *this; }
+    // Leaves every router: its registrations and every binding to it go, so
+    // no router keeps a pointer to a destroyed listener.
+    virtual ~CSMessageListener();
+
+    // The command handler. A listener that does not know the action ignores it.
+    virtual void ExecuteAction(SString const& action, SString const& args) = 0;
+    // The name the listener registers under; every registered listener overrides it.
+    virtual SString GetListenerID() const;
+
+    // Registers under GetListenerID() with gpMessageRouter.
+    void Register();
+    // Splits the message at its first ':' into action and arguments. Without a
+    // ':' the whole text is both, after a traced assertion.
+    void ExecuteMessage(SString const& message);
+};

@@ -1,0 +1,110 @@
+// CSMessageRouter: delivers command lines to listeners, by registered name
+// or by role, synchronously and without a queue.
+//
+//   instant command   "!" target ":" action ":" arguments
+//   message           action ":" arguments   (to the active listener)
+//   target            a registered name, "?" + a role name, or (only through
+//                     SetActiveListener) "?View:" + a view's name
+#pragma once
+
+#include "foundation/SArray.h"
+#include "foundation/SString.h"
+#include "foundation/WinGeometry.h"
+
+#include <functional>
+#include <vector>
+
+class CSMessageListener;
+
+// The roles of "?" targets; the scene says which listener plays each.
+enum SCENE_LISTENER {
+    SL_SELECTED_OBJECT = 0,
+    SL_SELECTED_CURVE = 1,
+    SL_SELECTED_ITEM = 2,
+    SL_SCRATCH_CURVE = 3,
+    SL_SELECTED_TEXTURE = 4,
+    SL_ROLE_COUNT = 5
+};
+
+// "SelectedObject", "SelectedCurve", "SelectedItem", "ScratchCurve",
+// "SelectedTexture"; null outside the range.
+char const* SceneListenerName(int role);
+
+class CSMessageRouter {
+public:
+    // Who plays a role, and which view has a name. Either may answer null.
+    // The application wires them to the scene and the GUI manager; without
+    // them every role and view resolves to no listener.
+    using RoleLookup = std::function<CSMessageListener*(SCENE_LISTENER role)>;
+    using ViewLookup = std::function<CSMessageListener*(SString const& viewName)>;
+
+    CSMessageRouter();
+    virtual ~CSMessageRouter();
+    CSMessageRouter(CSMessageRouter const&) = delete;
+    CSMessageRouter& operator=(CSMessageRouter const&) = delete;
+
+    void SetRoleLookup(RoleLookup lookup) { m_roleLookup = std::move(lookup); }
+    void SetViewLookup(ViewLookup lookup) { m_viewLookup = std::move(lookup); }
+
+    // A second listener under a taken name fails an assertion; the first stays.
+    void RegisterMessageListener(SString const& name, CSMessageListener* listener);
+    // The listener registered under the name, or null.
+    CSMessageListener* LookupListener(SString const& name) const;
+
+    // Binds the active listener to the target, resolved now (a role reaches
+    // whatever plays it at this moment). A target that names nothing
+    // (unregistered name, unknown role, empty) unbinds and traces, so later
+    // messages cannot reach a listener bound earlier.
+    void SetActiveListener(SString const& target);
+    void ClearActiveListener() { m_activeListener = nullptr; }
+    CSMessageListener* GetActiveListener() const { return m_activeListener; }
+
+    // Delivers "action:arguments" to the active listener; dropped when none.
+    void SendMessageToActiveListener(SString const& message);
+
+    // "!target:action:args" goes to the target for this one message, and the
+    // binding active before is restored afterwards. A target that names
+    // nothing drops the message with a trace. Text without '!' goes to the
+    // active listener.
+    void EmitInstantMessage(SString const& command);
+
+    // Gestures: "START:" + name, then values as name + ":" + value text, then
+    // "END:" + name, all to the active listener.
+    void StartAction(SString const& name);
+    void EndAction();
+    // Ends the gesture only when one is current.
+    void LazyEndAction();
+    SString const& GetCurrentAction() const { return m_currentAction; }
+
+    void SendCPointToActiveListener(CPoint const& p);
+    void SendFloatToActiveListener(float v);
+    void SendCStringToActiveListener(SString const& text);
+
+    // Called as a listener is destroyed: drops it from every live router.
+    static void ForgetListener(CSMessageListener* listener);
+
+private:
+    // Whether the target names something; listener is what it names (null
+    // for a role or view that nothing plays right now).
+    bool ResolveTarget(SString const& target, CSMessageListener*& listener) const;
+    void Forget(CSMessageListener* listener);
+    // Current action + ':' + value text; traces when no gesture is current.
+    void SendValue(SString const& valueText);
+
+    SMap<SString, SString const&, CSMessageListener*, CSMessageListener*> m_listeners;
+    CSMessageListener* m_activeListener = nullptr;
+    SString m_currentAction;
+    // The bindings that instant commands in progress will restore, outermost
+    // first; a destroyed listener's entries become null.
+    std::vector<CSMessageListener*> m_savedListeners;
+    RoleLookup m_roleLookup;
+    ViewLookup m_viewLookup;
+
+    // Every live router, so a dying listener can leave them all. A plain
+    // pointer chain: valid during static destruction too.
+    CSMessageRouter* m_nextRouter = nullptr;
+    static CSMessageRouter* s_firstRouter;
+};
+
+// The application's router; set by the application manager, null before.
+extern CSMessageRouter* gpMessageRouter;
