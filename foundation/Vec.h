@@ -119,6 +119,8 @@ CVec2* D3DXVec2Normalize(CVec2* out, const CVec2* a);
 // The vector orthogonal to all three.
 CVec4* D3DXVec4Cross(CVec4* out, const CVec4* a, const CVec4* b, const CVec4* c);
 
+inline bool IsFinite(const CVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // Value forms of the same.
 inline float Dot(const CVec3& a, const CVec3& b) { return D3DXVec3Dot(&a, &b); }
 inline CVec3 Cross(const CVec3& a, const CVec3& b)

@@ -17,7 +17,6 @@ void ExpectNear(const CVec3& a, const CVec3& b, float tolerance, const char* wha
     EXPECT_NEAR(a.z, b.z, tolerance) << what;
 }
 
-bool IsFinite(const CVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 CVec3 Coord(const CMat4& m, CVec3 p) { return TransformCoord(p, m); }
 
