@@ -106,6 +106,23 @@ TEST(RayTriangle, EveryVariantAgainstOneTable)
     }
 }
 
+TEST(RayTriangle, DegenerateTrianglesAreMissed)
+{
+    const CVec3 A(0, 0, 0), B(1, 1, 0), C(2, 2, 0);
+    SIMPLEVERTEX va(A, g_UpVector), vb(B, g_UpVector), vc(C, g_UpVector);
+    const STraceTri trace(&va, &vb, &vc, 1);
+    EXPECT_EQ(trace.normal, g_ZeroVector);
+    const SApplyTri apply(A, B, C);
+    for (const CRay& ray : {CRay(CVec3(1, 1, 1), CVec3(0, 0, -1)), CRay(CVec3(-1, -1, 0), CVec3(1, 1, 0)),
+                            CRay(CVec3(1, 1, 0), CVec3(0, 0, 0))}) {
+        float u, v, t;
+        unsigned char back;
+        EXPECT_FALSE(ray.IntersectTriangle(A, B, C, u, v, t));
+        EXPECT_FALSE(ray.IntersectTri(&apply, t));
+        EXPECT_FALSE(ray.IntersectTri(&trace, u, v, t, back));
+    }
+}
+
 TEST(RaySegments, NearestPointsAndDegenerateSegments)
 {
     // The x axis against a segment parallel to y, one unit above in z.
