@@ -1,0 +1,346 @@
+#include "render/BitmapFile.h"
+
+#include "foundation/Trace.h"
+
+#include <cctype>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+uint16_t Get16(unsigned char const* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Get32(unsigned char const* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+void Put16(unsigned char* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void Put32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+// Whether the path's last four characters are `ext` (lower case, with the dot).
+bool HasExtension(char const* path, char const* ext)
+{
+    size_t n = std::strlen(path);
+    if (n < 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[n - 4 + i])) != ext[i])
+            return false;
+    return true;
+}
+
+constexpr int kBmpHeaderBytes = 54;
+
+struct FileCloser {
+    FILE* f;
+    ~FileCloser()
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+
+} // namespace
+
+CBitmapFile::CBitmapFile() = default;
+
+CBitmapFile::CBitmapFile(char const* path)
+{
+    if (path && *path)
+        Init(path);
+}
+
+CBitmapFile::~CBitmapFile() { Free(); }
+
+void CBitmapFile::Free()
+{
+    std::free(m_pData);
+    m_pData = nullptr;
+    m_Width = m_Height = m_Stride = 0;
+}
+
+bool CBitmapFile::Init(char const* path)
+{
+    Free();
+    if (!path)
+        return false;
+    if (HasExtension(path, ".bmp"))
+        return InitBMP(path);
+    if (HasExtension(path, ".jpg"))
+        return InitJPG(path);
+    return false;
+}
+
+// Checks a BMP header (all 54 bytes, signature first) against the file size,
+// and on success sets the size fields and gives the offset of the pixels.
+bool CBitmapFile::TakeBMP(unsigned char const* h, uint64_t fileSize, uint32_t& offset)
+{
+    if (h[0] != 'B' || h[1] != 'M') {
+        CX_Trace("BMP: no BM signature");
+        return false;
+    }
+    std::memcpy(m_Header, h + 2, sizeof m_Header);
+    offset = Get32(h + 10);
+    uint32_t infoSize = Get32(h + 14);
+    // Width and height are signed; a negative height is a top-down file.
+    int64_t width = int32_t(Get32(h + 18));
+    int64_t height = int32_t(Get32(h + 22));
+    uint16_t planes = Get16(h + 26);
+    uint16_t bits = Get16(h + 28);
+    uint32_t compression = Get32(h + 30);
+    if (infoSize < 40 || planes != 1 || bits != 24 || compression != 0) {
+        CX_Trace("BMP: not a plain 24-bit file (info %u, planes %u, bits %u, compression %u)",
+                 unsigned(infoSize), unsigned(planes), unsigned(bits), unsigned(compression));
+        return false;
+    }
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
+        CX_Trace("BMP: unsupported size %lld x %lld", (long long)width, (long long)height);
+        return false;
+    }
+    int32_t stride = BmpRowBytes(int32_t(width));
+    if (uint64_t(offset) < 14 + uint64_t(infoSize) ||
+        uint64_t(offset) + uint64_t(stride) * uint64_t(height) > fileSize) {
+        CX_Trace("BMP: pixel rows do not fit the file (offset %u, %lld x %lld)", unsigned(offset),
+                 (long long)width, (long long)height);
+        return false;
+    }
+    m_Width = int32_t(width);
+    m_Height = int32_t(height);
+    m_Stride = stride;
+    return true;
+}
+
+bool CBitmapFile::InitBMP(char const* path)
+{
+    Free();
+    FileCloser file{std::fopen(path, "rb")};
+    if (!file.f)
+        return false;
+    unsigned char header[kBmpHeaderBytes];
+    uint32_t offset = 0;
+    long fileSize = -1;
+    if (std::fseek(file.f, 0, SEEK_END) == 0)
+        fileSize = std::ftell(file.f);
+    if (fileSize < kBmpHeaderBytes || std::fseek(file.f, 0, SEEK_SET) != 0 ||
+        std::fread(header, 1, sizeof header, file.f) != sizeof header) {
+        CX_Trace("BMP: cannot read the header of %s", path);
+        return false;
+    }
+    if (!TakeBMP(header, uint64_t(fileSize), offset) || std::fseek(file.f, long(offset), SEEK_SET) != 0) {
+        Free();
+        return false;
+    }
+    size_t bytes = size_t(m_Stride) * size_t(m_Height);
+    m_pData = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!m_pData || std::fread(m_pData, 1, bytes, file.f) != bytes) {
+        CX_Trace("BMP: short read in %s", path);
+        Free();
+        return false;
+    }
+    return true;
+}
+
+bool CBitmapFile::InitBMPMemory(unsigned char const* bytes, size_t size)
+{
+    Free();
+    uint32_t offset = 0;
+    if (!bytes || size < size_t(kBmpHeaderBytes) || !TakeBMP(bytes, size, offset)) {
+        Free();
+        return false;
+    }
+    size_t n = size_t(m_Stride) * size_t(m_Height);
+    m_pData = static_cast<unsigned char*>(std::malloc(n));
+    if (!m_pData) {
+        Free();
+        return false;
+    }
+    std::memcpy(m_pData, bytes + offset, n);
+    return true;
+}
+
+// JPEG decoding. libjpeg's own error handler ends the process; this one jumps
+// back to the reader, which then fails with no data.
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    CX_Trace("JPEG: %s", text);
+    longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void JpegMessage(j_common_ptr info, int level)
+{
+    // A file that ends early would decode as grey padding: refuse it instead.
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        JpegErrorExit(info);
+}
+
+} // namespace
+
+bool CBitmapFile::InitJPG(char const* path)
+{
+    Free();
+    FileCloser file{std::fopen(path, "rb")};
+    if (!file.f)
+        return false;
+    return DecodeJPG(file.f, nullptr, 0);
+}
+
+bool CBitmapFile::InitJPGMemory(unsigned char const* bytes, size_t size)
+{
+    Free();
+    if (!bytes || size == 0)
+        return false;
+    return DecodeJPG(nullptr, bytes, size);
+}
+
+// Decodes from `file` when it is set, else from the bytes in memory.
+bool CBitmapFile::DecodeJPG(std::FILE* file, unsigned char const* bytes, size_t size)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = JpegErrorExit;
+    error.mgr.emit_message = JpegMessage;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        Free();
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    if (file)
+        jpeg_stdio_src(&info, file);
+    else
+        jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if (info.num_components != 3) {
+        CX_Trace("JPEG: %d colour components, only 3 are read", info.num_components);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_RGB;
+    if (int64_t(info.image_width) * int64_t(info.image_height) > kMaxJpegPixels ||
+        info.image_width > unsigned(kMaxImageSide) || info.image_height > unsigned(kMaxImageSide)) {
+        CX_Trace("JPEG: image of %u x %u is too large", unsigned(info.image_width),
+                 unsigned(info.image_height));
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    if (info.output_components != 3 || info.output_width == 0 || info.output_height == 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    m_Width = int32_t(info.output_width);
+    m_Height = int32_t(info.output_height);
+    m_Stride = m_Width * 3;
+    m_pData = static_cast<unsigned char*>(std::malloc(size_t(m_Stride) * size_t(m_Height)));
+    if (!m_pData) {
+        jpeg_destroy_decompress(&info);
+        Free();
+        return false;
+    }
+    // The first scanline is the top of the picture: store it as the last row.
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = m_pData + size_t(m_Height - 1 - int32_t(info.output_scanline)) * size_t(m_Stride);
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            break;
+        for (int32_t x = 0; x < m_Width; ++x)
+            std::swap(row[3 * x], row[3 * x + 2]);
+    }
+    bool complete = info.output_scanline == info.output_height;
+    if (complete)
+        jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    if (!complete)
+        Free();
+    return complete;
+}
+
+void InitBmpHeader(unsigned char* header, long width, long height)
+{
+    static unsigned char const kTemplate[kBmpHeaderBytes] = {
+        'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,           // file header
+        40, 0, 0, 0, 0x00, 0x05, 0, 0, 0xC0, 0x03, 0, 0,        // size, 1280 x 960
+        1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0,                    // planes, bits, compression, image size
+        0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(header, kTemplate, kBmpHeaderBytes);
+    uint32_t imageSize = uint32_t(BmpRowBytes(int32_t(width))) * uint32_t(height);
+    Put32(header + 2, kBmpHeaderBytes + imageSize);
+    Put32(header + 18, uint32_t(width));
+    Put32(header + 22, uint32_t(height));
+    Put32(header + 34, imageSize);
+}
+
+bool WriteBMP(char const* path, unsigned char const* pixels, int width, int height, int stride)
+{
+    if (!path || !pixels || width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide ||
+        stride < width * 3)
+        return false;
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        CX_Trace("BMP: cannot write %s", path);
+        return false;
+    }
+    unsigned char header[kBmpHeaderBytes];
+    InitBmpHeader(header, width, height);
+    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    int32_t rowBytes = BmpRowBytes(width);
+    unsigned char const pad[3] = {0, 0, 0};
+    for (int y = 0; ok && y < height; ++y) {
+        ok = std::fwrite(pixels + size_t(y) * size_t(stride), 1, size_t(width) * 3, f) == size_t(width) * 3 &&
+             std::fwrite(pad, 1, size_t(rowBytes - width * 3), f) == size_t(rowBytes - width * 3);
+    }
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+bool WriteTGA(char const* path, unsigned char* pixels, int width, int height)
+{
+    if (!path || !pixels || width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF)
+        return false;
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        CX_Trace("Failed to open outputfile %s", path);
+        return false;
+    }
+    unsigned char header[18] = {};
+    header[2] = 2;   // uncompressed true colour
+    header[7] = 32;  // colour-map entry size, kept although there is no map
+    Put16(header + 12, uint32_t(width));
+    Put16(header + 14, uint32_t(height));
+    header[16] = 32;
+    header[17] = 8;  // 8 alpha bits, origin at the bottom left
+    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    size_t rowBytes = size_t(width) * 4;
+    // The buffer's first row is the top of the picture; TGA starts at the bottom.
+    for (int y = height - 1; ok && y >= 0; --y)
+        ok = std::fwrite(pixels + size_t(y) * rowBytes, 1, rowBytes, f) == rowBytes;
+    unsigned char footer[26] = {};
+    std::memcpy(footer + 8, "TRUEVISION-XFILE.", 17);
+    ok = ok && std::fwrite(footer, 1, sizeof footer, f) == sizeof footer;
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+SGLTexture* CreateBumpMap(SGLTexture*) { return nullptr; }
