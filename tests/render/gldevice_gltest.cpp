@@ -1,0 +1,366 @@
+// The device drawing into an offscreen EGL context: what lands on which pixel.
+#include "render/GLDevice.h"
+
+#include "support/EglContext.h"
+#include "support/TraceRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+struct ScreenUvVertex {
+    float x, y, z, rhw, u, v;
+};
+
+class DeviceGL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_gl.Ok()) << m_gl.Error();
+        m_saved = gD3D;
+        gD3D = &m_device;
+        m_device.SetWindowSize(W, H);
+        m_gl.ClearAll();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+    }
+    void TearDown() override { gD3D = m_saved; }
+
+    // A texture of w × h texels, texel (x, y) = f(x, y) as R, G, B, A.
+    template <class F>
+    SGLTexture* MakeTexture(int w, int h, F f)
+    {
+        SGLTexture* texture = nullptr;
+        EXPECT_EQ(m_device.CreateTexture(uint32_t(w), uint32_t(h), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                         &texture, nullptr),
+                  0);
+        Paint(texture, f);
+        return texture;
+    }
+    template <class F>
+    void Paint(SGLTexture* texture, F f)
+    {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), 0);
+        for (uint32_t y = 0; y < texture->GetHeight(); ++y)
+            for (uint32_t x = 0; x < texture->GetWidth(); ++x) {
+                uint32_t c = f(int(x), int(y));
+                unsigned char* p = static_cast<unsigned char*>(locked.pBits) + y * uint32_t(locked.Pitch) + 4 * x;
+                p[0] = uint8_t(c >> 24);
+                p[1] = uint8_t(c >> 16);
+                p[2] = uint8_t(c >> 8);
+                p[3] = uint8_t(c);
+            }
+        ASSERT_EQ(texture->UnlockRect(0), 0);
+    }
+
+    // A screen-space quad from (0, 0) to (w, h) with the whole texture.
+    void DrawTexturedQuad(SGLTexture* texture, float w, float h)
+    {
+        ScreenUvVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0}, {w, 0, 0.5f, 1, 1, 0}, {0, h, 0.5f, 1, 0, 1},
+                                  {w, h, 0.5f, 1, 1, 1}};
+        m_device.SetTexture(0, texture);
+        m_device.SetFVF(FVF_SCREEN_UV);
+        m_device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenUvVertex));
+    }
+
+    // Sets a camera at (0, 0, -5) looking at the origin, 60° vertical field.
+    void SetCamera(CMat4& worldViewProjection)
+    {
+        CMat4 world, view, projection;
+        CVec3 eye(0, 0, -5), at(0, 0, 0), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, float(M_PI) / 3.0f, float(W) / float(H), 1.0f, 100.0f);
+        m_device.SetTransform(D3DTS_PROJECTION, &projection);
+        m_device.SetTransform(D3DTS_VIEW, &view);
+        m_device.SetTransform(D3DTS_WORLD, &world);
+        worldViewProjection = world * view * projection;
+    }
+
+    // Mesh buffers of format 274 with the given positions and 16- or 32-bit indices.
+    void SetMesh(std::vector<CVec3> const& points, std::vector<uint32_t> const& indices, bool wide)
+    {
+        ReleaseMesh();
+        ASSERT_EQ(m_device.CreateVertexBuffer(uint32_t(points.size() * sizeof(PN_UV_VERTEX)), 0, FVF_XYZ_NORMAL_UV,
+                                              D3DPOOL_MANAGED, &m_vb, nullptr),
+                  0);
+        ASSERT_EQ(m_device.CreateIndexBuffer(uint32_t(indices.size() * (wide ? 4 : 2)), 0,
+                                             wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16, D3DPOOL_MANAGED, &m_ib, nullptr),
+                  0);
+        void* p = nullptr;
+        m_vb->Lock(0, 0, &p, 0);
+        auto* v = static_cast<PN_UV_VERTEX*>(p);
+        for (size_t i = 0; i < points.size(); ++i)
+            v[i] = PN_UV_VERTEX{points[i].x, points[i].y, points[i].z, 0, 0, -1, 0, 0};
+        m_ib->Lock(0, 0, &p, 0);
+        for (size_t i = 0; i < indices.size(); ++i) {
+            if (wide)
+                static_cast<uint32_t*>(p)[i] = indices[i];
+            else
+                static_cast<uint16_t*>(p)[i] = uint16_t(indices[i]);
+        }
+        m_device.SetStreamSource(0, m_vb, 0, sizeof(PN_UV_VERTEX));
+        m_device.SetIndices(m_ib);
+    }
+    void ReleaseMesh()
+    {
+        if (m_vb)
+            m_vb->Release();
+        if (m_ib)
+            m_ib->Release();
+        m_vb = nullptr;
+        m_ib = nullptr;
+    }
+
+    // The centre of the lit pixels (any channel above 128), or (-1, -1).
+    static CVec2 LitCentre(std::vector<uint8_t> const& rgba, int* count = nullptr)
+    {
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                uint8_t const* p = &rgba[(size_t(y) * W + x) * 4];
+                if (p[0] > 128 || p[1] > 128 || p[2] > 128) {
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                    ++n;
+                }
+            }
+        if (count)
+            *count = n;
+        return n ? CVec2(float(sx / n), float(sy / n)) : CVec2(-1, -1);
+    }
+
+    EglContext m_gl{W, H};
+    SGLDevice m_device;
+    SGLDevice* m_saved = nullptr;
+    SGLVertexBuffer* m_vb = nullptr;
+    SGLIndexBuffer* m_ib = nullptr;
+
+public:
+    ~DeviceGL() override { ReleaseMesh(); }
+};
+
+uint32_t TexelColour(int x, int y) { return uint32_t(40 + 50 * x) << 24 | uint32_t(60 + 120 * y) << 16 | 0x20FFu; }
+
+} // namespace
+
+TEST_F(DeviceGL, TexturedQuadShowsTexelsInOrderAndRows)
+{
+    // 4 × 2 texels, each drawn as an 8 × 8 pixel block.
+    SGLTexture* texture = MakeTexture(4, 2, TexelColour);
+    DrawTexturedQuad(texture, 32, 16);
+
+    SGLSurface* surface = nullptr;
+    ASSERT_EQ(m_device.GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface), 0);
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, uint32_t(W));
+    EXPECT_EQ(desc.Height, uint32_t(H));
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), 0);
+    for (int ty = 0; ty < 2; ++ty)
+        for (int tx = 0; tx < 4; ++tx) {
+            int px = 8 * tx + 4, py = 8 * ty + 4;
+            uint32_t want = TexelColour(tx, ty);
+            // Back-buffer pixels are B, G, R, A, the top row first.
+            auto const* b = static_cast<unsigned char const*>(locked.pBits) + py * locked.Pitch + px * 4;
+            EXPECT_NEAR(b[2], int(want >> 24), 2) << "texel " << tx << "," << ty;
+            EXPECT_NEAR(b[1], int((want >> 16) & 255), 2) << "texel " << tx << "," << ty;
+            EXPECT_NEAR(b[0], int((want >> 8) & 255), 2) << "texel " << tx << "," << ty;
+            EXPECT_EQ(m_gl.Pixel(px, py) >> 8, want >> 8);
+        }
+    // Outside the quad nothing was drawn.
+    EXPECT_EQ(m_gl.Pixel(40, 30), 0u);
+    surface->UnlockRect();
+    surface->Release();
+    texture->Release();
+}
+
+TEST_F(DeviceGL, LockAndUnlockChangeTheTexture)
+{
+    SGLTexture* texture = MakeTexture(2, 2, [](int, int) { return 0xFF0000FFu; });
+    DrawTexturedQuad(texture, 16, 16);
+    EXPECT_EQ(m_gl.Pixel(4, 4), 0xFF0000FFu);
+    // Repainting after the first upload must reach OpenGL too.
+    for (uint32_t colour : {0x00FF00FFu, 0x0000FFFFu}) {
+        Paint(texture, [colour](int, int) { return colour; });
+        m_gl.ClearAll();
+        DrawTexturedQuad(texture, 16, 16);
+        EXPECT_EQ(m_gl.Pixel(4, 4), colour);
+        EXPECT_EQ(m_gl.Pixel(12, 12), colour);
+    }
+    // With texturing off the same quad comes out in the vertex colour.
+    m_device.SetTexture(0, nullptr);
+    m_gl.ClearAll();
+    DrawTexturedQuad(nullptr, 16, 16);
+    EXPECT_EQ(m_gl.Pixel(4, 4), 0xFFFFFFFFu) << "no texture: the quad is drawn white";
+    texture->Release();
+}
+
+TEST_F(DeviceGL, TriangleLandsWhereTheMatricesPutIt)
+{
+    CMat4 wvp;
+    SetCamera(wvp);
+    glColor4ub(255, 255, 255, 255);
+    m_device.SetTexture(0, nullptr);
+    struct Case { CVec3 at; } const cases[] = {{{1.0f, 0.5f, 2.0f}}, {{-1.5f, -0.8f, 0.0f}}, {{0.3f, 1.2f, 4.0f}}};
+    for (auto const& c : cases) {
+        m_gl.ClearAll();
+        float const s = 0.12f;
+        // Small triangle whose centroid is `at`, wound clockwise on screen.
+        std::vector<CVec3> points = {c.at + CVec3(-s, -s, 0), c.at + CVec3(0, 2 * s, 0), c.at + CVec3(s, -s, 0)};
+        SetMesh(points, {0, 1, 2}, false);
+        m_device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1);
+
+        CVec3 ndc = TransformCoord(c.at, wvp);
+        CVec2 predicted((ndc.x + 1) * 0.5f * W, (1 - ndc.y) * 0.5f * H);
+        int lit = 0;
+        CVec2 centre = LitCentre(m_gl.ReadRGBA(), &lit);
+        EXPECT_GT(lit, 0);
+        EXPECT_NEAR(centre.x, predicted.x, 1.5f) << c.at.x << "," << c.at.y << "," << c.at.z;
+        EXPECT_NEAR(centre.y, predicted.y, 1.5f) << c.at.x << "," << c.at.y << "," << c.at.z;
+    }
+}
+
+TEST_F(DeviceGL, CullingFollowsTheCullState)
+{
+    CMat4 wvp;
+    SetCamera(wvp);
+    glColor4ub(255, 255, 255, 255);
+    m_device.SetTexture(0, nullptr);
+    glEnable(GL_CULL_FACE);
+    // (0, 1, 2) runs clockwise on screen, (0, 2, 1) counter-clockwise.
+    std::vector<CVec3> points = {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}};
+    struct Case { uint32_t cull; bool clockwise; bool drawn; } const cases[] = {
+        {D3DCULL_CCW, true, true},   {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},
+        {D3DCULL_CW, false, true},
+    };
+    for (auto const& c : cases) {
+        m_gl.ClearAll();
+        SetMesh(points, c.clockwise ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{0, 2, 1}, false);
+        m_device.SetRenderState(D3DRS_CULLMODE, c.cull);
+        m_device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1);
+        EXPECT_EQ(m_gl.Pixel(W / 2, H / 2) != 0, c.drawn) << "cull " << c.cull << " clockwise " << c.clockwise;
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+TEST_F(DeviceGL, SixteenAndThirtyTwoBitIndicesDrawTheSameImage)
+{
+    CMat4 wvp;
+    SetCamera(wvp);
+    glColor4ub(255, 255, 255, 255);
+    m_device.SetTexture(0, nullptr);
+    // A fan of triangles around the centre, indices out of vertex order.
+    std::vector<CVec3> points = {{0, 0, 0}};
+    for (int i = 0; i < 8; ++i) {
+        float a = float(i) * float(M_PI) / 4.0f;
+        points.push_back(CVec3(1.6f * std::cos(a), 1.6f * std::sin(a), 0.3f * float(i)));
+    }
+    std::vector<uint32_t> indices;
+    for (uint32_t i = 1; i <= 7; i += 2)
+        indices.insert(indices.end(), {0, i + 1, i});
+    std::vector<std::vector<uint8_t>> images;
+    for (bool wide : {false, true}) {
+        m_gl.ClearAll();
+        SetMesh(points, indices, wide);
+        m_device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, uint32_t(points.size()), 0,
+                                      uint32_t(indices.size() / 3));
+        images.push_back(m_gl.ReadRGBA());
+    }
+    int lit = 0;
+    LitCentre(images[0], &lit);
+    EXPECT_GT(lit, 100);
+    EXPECT_TRUE(images[0] == images[1]);
+}
+
+TEST_F(DeviceGL, BadBuffersDrawNothing)
+{
+    CMat4 wvp;
+    SetCamera(wvp);
+    glColor4ub(255, 255, 255, 255);
+    m_device.SetTexture(0, nullptr);
+    std::vector<CVec3> points = {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}};
+    struct Case { char const* what; std::vector<uint32_t> indices; bool wide; uint32_t count; } const cases[] = {
+        {"index past the vertices", {0, 1, 3}, false, 1},
+        {"32-bit index past the vertices", {0, 1, 0x10000}, true, 1},
+        {"more triangles than indices", {0, 1, 2}, false, 2},
+        {"huge count", {0, 1, 2}, true, 0x7FFFFFFF},
+    };
+    for (auto const& c : cases) {
+        m_gl.ClearAll();
+        SetMesh(points, c.indices, c.wide);
+        TraceRecorder trace;
+        EXPECT_EQ(m_device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, c.count), 0);
+        int lit = 0;
+        LitCentre(m_gl.ReadRGBA(), &lit);
+        EXPECT_EQ(lit, 0) << c.what;
+        EXPECT_EQ(trace.Count("DrawIndexedPrimitive"), 1) << c.what;
+    }
+    // With no buffers set the draw asserts and draws nothing.
+    m_device.SetIndices(nullptr);
+    TraceRecorder trace;
+    m_device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1);
+    EXPECT_EQ(trace.Asserts(), 1);
+
+    // Screen-space indexed strips check their indices against the vertex count.
+    ScreenUvVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0}, {20, 0, 0.5f, 1, 1, 0}, {0, 20, 0.5f, 1, 0, 1},
+                              {20, 20, 0.5f, 1, 1, 1}};
+    uint16_t good[4] = {0, 1, 2, 3}, bad[4] = {0, 1, 2, 9};
+    m_device.SetFVF(FVF_SCREEN_UV);
+    m_gl.ClearAll();
+    m_device.DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, bad, D3DFMT_INDEX16, quad, 24);
+    EXPECT_EQ(m_gl.Pixel(10, 10), 0u);
+    m_device.DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, good, D3DFMT_INDEX16, quad, 24);
+    EXPECT_EQ(m_gl.Pixel(10, 10), 0xFFFFFFFFu);
+    // Unsupported combinations draw nothing.
+    m_gl.ClearAll();
+    m_device.DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, good, D3DFMT_INDEX32, quad, 24);
+    m_device.DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, 24);
+    m_device.DrawPrimitiveUP(D3DPT_POINTLIST, 4, quad, 24);
+    EXPECT_EQ(m_gl.Pixel(10, 10), 0u);
+}
+
+TEST_F(DeviceGL, ClearFillsItsRectanglesBlendedByAlpha)
+{
+    D3DRECT rects[2] = {{2, 2, 10, 6}, {20, 30, 24, 40}};
+    m_device.Clear(2, rects, D3DCLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0);
+    EXPECT_EQ(m_gl.Pixel(5, 4), 0u) << "no target flag, nothing drawn";
+
+    glDisable(GL_DEPTH_TEST);
+    m_device.Clear(2, rects, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x80FF0000u, 1.0f, 0);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    uint32_t inside = m_gl.Pixel(5, 4);
+    EXPECT_NEAR(int(inside >> 24), 128, 2) << "half-transparent red over black";
+    EXPECT_EQ((inside >> 8) & 0xFFFF, 0u);
+    EXPECT_NEAR(int(m_gl.Pixel(22, 35) >> 24), 128, 2);
+    EXPECT_EQ(m_gl.Pixel(12, 4), 0u);
+    EXPECT_EQ(m_gl.Pixel(5, 7), 0u);
+}
+
+TEST_F(DeviceGL, ScreenSpaceLineStripDrawsInItsColour)
+{
+    struct ScreenColourVertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+    };
+    // A horizontal line along row 20 from column 10 to 30, in green.
+    ScreenColourVertex line[2] = {{10, 20, 0.5f, 1, 0xFF00FF00u}, {30, 20, 0.5f, 1, 0xFF00FF00u}};
+    m_device.SetTexture(0, nullptr);
+    m_device.SetFVF(FVF_SCREEN_COLOUR);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    m_device.DrawPrimitiveUP(D3DPT_LINESTRIP, 1, line, sizeof line[0]);
+    EXPECT_EQ(m_gl.Pixel(20, 20), 0x00FF00FFu);
+    EXPECT_EQ(m_gl.Pixel(20, 19), 0u);
+    EXPECT_EQ(m_gl.Pixel(20, 21), 0u);
+}
