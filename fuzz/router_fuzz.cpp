@@ -5,7 +5,7 @@
 // point at.
 //
 //   SetListener:<target>   START:<name>   END   LAZYEND   CLEAR
-//   F:<float>   P:<x,y>   S:<text>
+//   F:<float>   P:<x,y>   S:<text>   V2:<x,y>   V3:<x,y,z>   L:<x,y:x,y...>   M:<16 floats>
 #include "scene/MessageData.h"
 #include "scene/MessageListener.h"
 #include "scene/MessageRouter.h"
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,6 +80,23 @@ void Sink::ExecuteAction(SString const& action, SString const& args)
     RequireFinite(f);
     (void)DataToS32(args);
     (void)DataToCPoint(args);
+    CVec2 v2 = DataToSVector2(args);
+    RequireFinite(v2.x);
+    RequireFinite(v2.y);
+    CVec3 v3 = DataToSVector3(args);
+    RequireFinite(v3.x);
+    RequireFinite(v3.y);
+    RequireFinite(v3.z);
+    std::vector<CVec2> points;
+    DataToSVector2v(args, points);
+    for (CVec2 const& p : points) {
+        RequireFinite(p.x);
+        RequireFinite(p.y);
+    }
+    CMat4 m;
+    DataToMatrix(args, m);
+    for (float e : m.m)
+        RequireFinite(e);
     if (args.GetLength() == 1)
         (void)DataToBool(args);
 
@@ -145,6 +163,19 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             world.router.SendCPointToActiveListener(DataToCPoint(rest));
         else if (TakePrefix(line, "S:", rest))
             world.router.SendCStringToActiveListener(rest);
+        else if (TakePrefix(line, "V2:", rest))
+            world.router.SendSVector2ToActiveListener(DataToSVector2(rest));
+        else if (TakePrefix(line, "V3:", rest))
+            world.router.SendSVector3ToActiveListener(DataToSVector3(rest));
+        else if (TakePrefix(line, "L:", rest)) {
+            std::vector<CVec2> points;
+            DataToSVector2v(rest, points);
+            world.router.SendSVector2vToActiveListener(points);
+        } else if (TakePrefix(line, "M:", rest)) {
+            CMat4 m;
+            DataToMatrix(rest, m);
+            world.router.SendMatrixToActiveListener(m);
+        }
         else
             world.router.EmitInstantMessage(SString(line));
     }

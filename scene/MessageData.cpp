@@ -122,3 +122,48 @@ CPoint DataToCPoint(SString const& data)
     SASSERT(split);
     return CPoint(ReadInteger(x), ReadInteger(y));
 }
+
+CVec2 DataToSVector2(SString const& data)
+{
+    Field x, y;
+    bool split = Split(Whole(data), ',', x, y);
+    SASSERT(split);
+    return CVec2(ReadFloat(x), ReadFloat(y));
+}
+
+CVec3 DataToSVector3(SString const& data)
+{
+    Field x, y, z, rest;
+    bool first = Split(Whole(data), ',', x, rest);
+    bool second = Split(rest, ',', y, z);
+    SASSERT(first && second);
+    return CVec3(ReadFloat(x), ReadFloat(y), ReadFloat(z));
+}
+
+void DataToSVector2v(SString const& data, std::vector<CVec2>& points)
+{
+    Field rest = Whole(data);
+    if (rest.begin == rest.end)
+        return;
+    for (;;) {
+        Field point, x, y;
+        bool more = Split(rest, ':', point, rest);
+        bool split = Split(point, ',', x, y);
+        SASSERT(split);
+        points.emplace_back(ReadFloat(x), ReadFloat(y));
+        if (!more)
+            return;
+    }
+}
+
+void DataToMatrix(SString const& data, CMat4& matrix)
+{
+    Field rest = Whole(data);
+    if (!SCHECK(std::count(rest.begin, rest.end, ',') == 15))
+        return;
+    for (float& element : matrix.m) {
+        Field field;
+        Split(rest, ',', field, rest);
+        element = ReadFloat(field);
+    }
+}

@@ -8,8 +8,12 @@
 // missing ',' fails an assertion; the components after it read as 0.
 #pragma once
 
+#include "foundation/Matrix.h"
 #include "foundation/SString.h"
+#include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
+
+#include <vector>
 
 // "1" is true, "0" false; any other text fails an assertion and is false.
 bool DataToBool(SString const& data);
@@ -20,3 +24,12 @@ long DataToS32(SString const& data);
 void DataToS32andFloat(SString const& data, long* value, float* number);
 // "x,y" as integers.
 CPoint DataToCPoint(SString const& data);
+// "x,y".
+CVec2 DataToSVector2(SString const& data);
+// "x,y,z"; anything after z's number is ignored ("1,2,3,4" is (1, 2, 3)).
+CVec3 DataToSVector3(SString const& data);
+// "x,y:x,y:..." appended to points in order; the empty text holds no points.
+void DataToSVector2v(SString const& data, std::vector<CVec2>& points);
+// Sixteen comma-separated floats in memory order. Other than sixteen fields
+// fail an assertion and leave the matrix as it was.
+void DataToMatrix(SString const& data, CMat4& matrix);

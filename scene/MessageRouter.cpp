@@ -174,6 +174,43 @@ void CSMessageRouter::SendCPointToActiveListener(CPoint const& p)
     SendValue(ToString(p.x) + "," + ToString(p.y));
 }
 
+void CSMessageRouter::SendSVector2ToActiveListener(CVec2 const& v)
+{
+    SendValue(ToString(v.x, 6) + "," + ToString(v.y, 6));
+}
+
+void CSMessageRouter::SendSVector3ToActiveListener(CVec3 const& v)
+{
+    if (m_currentAction.IsEmpty())
+        return;
+    SendValue(ToString(v.x, 6) + "," + ToString(v.y, 6) + "," + ToString(v.z, 6));
+}
+
+void CSMessageRouter::SendSVector2vToActiveListener(std::vector<CVec2> const& points)
+{
+    SASSERT(!m_currentAction.IsEmpty());
+    SString message = m_currentAction;
+    for (CVec2 const& p : points)
+        message += ":" + ToString(p.x, 6) + "," + ToString(p.y, 6);
+    // An empty list still arrives as a well-formed message with no arguments.
+    if (points.empty())
+        message += ':';
+    SendMessageToActiveListener(message);
+}
+
+void CSMessageRouter::SendMatrixToActiveListener(CMat4 const& m)
+{
+    if (m_currentAction.IsEmpty())
+        return;
+    SString text;
+    for (int i = 0; i < 16; ++i) {
+        if (i > 0)
+            text += ',';
+        text += ToString(m.m[i], 6);
+    }
+    SendValue(text);
+}
+
 void CSMessageRouter::SendFloatToActiveListener(float v)
 {
     SendValue(ToString(v, 6));

@@ -7,8 +7,10 @@
 //                     SetActiveListener) "?View:" + a view's name
 #pragma once
 
+#include "foundation/Matrix.h"
 #include "foundation/SArray.h"
 #include "foundation/SString.h"
+#include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
 
 #include <functional>
@@ -76,7 +78,15 @@ public:
     void LazyEndAction();
     SString const& GetCurrentAction() const { return m_currentAction; }
 
+    // Value texts: integers for a point, 6 significant digits for floats,
+    // components separated by ',', the points of a list by ':'. The 3D vector
+    // and the matrix are not sent outside a gesture; the others are sent with
+    // an empty name after a traced assertion.
     void SendCPointToActiveListener(CPoint const& p);
+    void SendSVector2ToActiveListener(CVec2 const& v);
+    void SendSVector3ToActiveListener(CVec3 const& v);
+    void SendSVector2vToActiveListener(std::vector<CVec2> const& points);
+    void SendMatrixToActiveListener(CMat4 const& m);
     void SendFloatToActiveListener(float v);
     void SendCStringToActiveListener(SString const& text);
 

@@ -1,4 +1,5 @@
 #include "scene/Actions.h"
+#include "scene/MessageData.h"
 #include "scene/MessageListener.h"
 #include "scene/MessageRouter.h"
 
@@ -148,6 +149,54 @@ TEST_F(Router, GestureDeliversStartValuesEndAndNestedInstantCommandsInOrder)
     EXPECT_TRUE(router.GetCurrentAction().IsEmpty());
 }
 
+TEST_F(Router, VectorValuesTravelAsTextThatTheParsersReadBack)
+{
+    scene.Register();
+    std::vector<CVec2> points;
+    CVec3 vector;
+    CMat4 matrix;
+    D3DXMatrixIdentity(&matrix);
+    scene.onAction = [&](SString const& action, SString const& args) {
+        if (action == "P")
+            DataToSVector2v(args, points);
+        else if (action == "V")
+            vector = DataToSVector3(args);
+        else if (action == "M")
+            DataToMatrix(args, matrix);
+    };
+    CMat4 sent;
+    for (int i = 0; i < 16; ++i)
+        sent.m[i] = 0.5f * static_cast<float>(i) - 3.0f;
+
+    router.SetActiveListener("Scene");
+    router.StartAction("P");
+    router.SendSVector2vToActiveListener({CVec2(1, 2), CVec2(3, 4)});
+    router.SendSVector2vToActiveListener({});
+    router.SendSVector2ToActiveListener(CVec2(-0.5f, 1e-7f));
+    router.StartAction("V");
+    router.SendSVector3ToActiveListener(CVec3(1.0f / 3.0f, -2, 1e20f));
+    router.StartAction("M");
+    router.SendMatrixToActiveListener(sent);
+    router.EndAction();
+
+    EXPECT_EQ(log[1], "Scene P|1,2:3,4");
+    EXPECT_EQ(log[2], "Scene P|");
+    EXPECT_EQ(log[3], "Scene P|-0.5,1e-07");
+    EXPECT_EQ(log[6], "Scene V|0.333333,-2,1e+20");
+    EXPECT_EQ(points, (std::vector<CVec2>{CVec2(1, 2), CVec2(3, 4), CVec2(-0.5f, 1e-7f)}));
+    EXPECT_FLOAT_EQ(vector.x, 0.333333f);
+    EXPECT_EQ(vector.z, 1e20f);
+    EXPECT_EQ(matrix, sent);
+
+    // Outside a gesture the 3D vector and the matrix are not sent at all.
+    log.clear();
+    TraceRecorder traces;
+    router.SendSVector3ToActiveListener(CVec3(1, 2, 3));
+    router.SendMatrixToActiveListener(sent);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(traces.Asserts(), 0);
+}
+
 TEST_F(Router, ValuesAndEndsOutsideAGestureAssertAndCarryAnEmptyName)
 {
     router.SetActiveListener("");  // nothing bound: everything is dropped
@@ -157,9 +206,11 @@ TEST_F(Router, ValuesAndEndsOutsideAGestureAssertAndCarryAnEmptyName)
     router.SendFloatToActiveListener(2.0f);
     router.SendCPointToActiveListener(CPoint(1, 2));
     router.SendCStringToActiveListener("x");
+    router.SendSVector2ToActiveListener(CVec2(3, 4));
+    router.SendSVector2vToActiveListener({CVec2(5, 6)});
     router.EndAction();
-    EXPECT_EQ(traces.Asserts(), 4);
-    EXPECT_EQ(log, (Log{"Scene |2", "Scene |1,2", "Scene |x", "Scene END|"}));
+    EXPECT_EQ(traces.Asserts(), 6);
+    EXPECT_EQ(log, (Log{"Scene |2", "Scene |1,2", "Scene |x", "Scene |3,4", "Scene |5,6", "Scene END|"}));
 }
 
 TEST_F(Router, RolesResolveAfreshThroughTheLookups)
