@@ -12,6 +12,8 @@ SSpanDir const gSpanDir[8] = {
 };
 SArcDir const gArcDir[4] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
 
+static_assert(sizeof(CVec3) == 3 * sizeof(float), "GetVec3 views the floats as vectors");
+
 namespace {
 
 // Beyond this a request is a bad size, not an image.
@@ -83,6 +85,18 @@ void CImage::Swap(CImage& other)
 
 CImageF::CImageF(int channels) : CImage(4 * (channels > 0 ? channels : 1)), m_channels(channels > 0 ? channels : 1)
 {
+}
+
+CVec3* CImageF::GetVec3()
+{
+    if (!SCHECK(m_channels == 3))
+        return nullptr;
+    return reinterpret_cast<CVec3*>(m_bits);
+}
+
+CVec3 const* CImageF::GetVec3() const
+{
+    return const_cast<CImageF*>(this)->GetVec3();
 }
 
 void CImageF::TapF(float* out, float x, float y) const

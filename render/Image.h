@@ -5,6 +5,7 @@
 // an assertion and does nothing when channel counts or sizes do not fit.
 #pragma once
 
+#include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
 
 #include <cstddef>
@@ -71,6 +72,10 @@ public:
     {
         return FBuf() + (static_cast<std::size_t>(y) * m_width + x) * m_channels;
     }
+
+    // The pixels as 3-float vectors; asserts three channels (null otherwise).
+    CVec3* GetVec3();
+    CVec3 const* GetVec3() const;
 
     // Bilinear sample of every channel into out (Channels() floats). The point
     // is clamped to the image; an empty image gives zeros.

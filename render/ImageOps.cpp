@@ -12,7 +12,6 @@ float gMaxV = 0.0f;
 
 namespace {
 
-constexpr float kVerySmall = 1e-9f;
 constexpr float kHalfRoot2 = 0.70710677f;
 
 // Runs body on out, or on a copy of out when out is also one of the inputs,
@@ -216,7 +215,7 @@ void Spans2Arcs(CImageF& out, CImageF const& spans)
     for (long i = 0, n = spans.PixelCount(); i < n; ++i, s += 8, a += 4) {
         for (int k = 0; k < 4; ++k) {
             float sum = s[2 * k] + s[2 * k + 1];
-            a[k] = std::fabs(sum) > kVerySmall ? s[2 * k] * 2.0f / sum - 1.0f : 0.0f;
+            a[k] = std::fabs(sum) > VERY_SMALL ? s[2 * k] * 2.0f / sum - 1.0f : 0.0f;
         }
     }
 }
@@ -273,7 +272,7 @@ float Norm2PseudoCoord(float const* normal, int k)
     Normalise3(v);
     float q = 1.0f - v[1] * v[1];
     float root = std::sqrt(q > 0.0f ? q : 0.0f);
-    return root < kVerySmall ? 0.0f : v[0] / root;
+    return root < VERY_SMALL ? 0.0f : v[0] / root;
 }
 
 }  // namespace
@@ -418,7 +417,7 @@ void Spans2Height(CImageF& out, CImageF const& regions, CImageF const& scale, CI
                 float m = (a + sp[2 * k + 1]) * 0.5f;
                 // A pair with no length has no height (and must not divide).
                 float hk = 0.0f;
-                if (m > kVerySmall) {
+                if (m > VERY_SMALL) {
                     float t = std::max(std::fabs(a / m - 1.0f), 1.0f - sc[i] / m);
                     if (t <= 1.0f)
                         hk = m * std::sqrt(1.0f - t * t);

@@ -86,6 +86,19 @@ TEST(Image, OversizedRequestsTraceAndStayEmpty)
     EXPECT_EQ(trace.Asserts(), 2);
 }
 
+TEST(Image, GetVec3ViewsThreeChannelsOnly)
+{
+    CImageF normals = Filled(3, 2, 2, 0.0f);
+    normals.Pixel(1, 1)[2] = 4.0f;
+    ASSERT_NE(normals.GetVec3(), nullptr);
+    EXPECT_EQ(normals.GetVec3()[3], CVec3(0, 0, 4));
+
+    TraceRecorder trace;
+    CImageF heights = Filled(1, 2, 2, 0.0f);
+    EXPECT_EQ(heights.GetVec3(), nullptr);
+    EXPECT_EQ(trace.Asserts(), 1);
+}
+
 TEST(Image, CopyNeedsTheSamePixelSize)
 {
     CImageF src = Rows({{1, 2}, {3, 4}});
