@@ -458,8 +458,38 @@ std::vector<float> const& WeightsFor(int r)
     return w;
 }
 
+// The window sum at one pixel of a line of C-float pixels; a fixed count lets
+// the compiler keep the sums in registers.
+template <int C>
+inline void WindowSum(float const* centre, float const* wt, int r, int, float* out)
+{
+    float acc[C];
+    for (int c = 0; c < C; ++c)
+        acc[c] = centre[c] * wt[0];
+    for (int k = 1; k <= r; ++k) {
+        float const* ahead = centre + k * C;
+        float const* behind = centre - k * C;
+        float const wk = wt[k];
+        for (int c = 0; c < C; ++c)
+            acc[c] += (ahead[c] + behind[c]) * wk;
+    }
+    for (int c = 0; c < C; ++c)
+        out[c] = acc[c];
+}
+
+inline void WindowSumAny(float const* centre, float const* wt, int r, int C, float* out)
+{
+    for (int c = 0; c < C; ++c) {
+        float acc = centre[c] * wt[0];
+        for (int k = 1; k <= r; ++k)
+            acc += (centre[c + k * C] + centre[c - k * C]) * wt[k];
+        out[c] = acc;
+    }
+}
+
 // One smoothing pass over the lines of img (along x, or along y), reading each
 // line from a copy so that the pass is the same in place or not.
+template <void (*Sum)(float const*, float const*, int, int, float*)>
 void SmoothPass(CImageF& img, CImageF const& radius, CImageF const* mask, bool alongX, int maxRadius)
 {
     int const w = img.Width();
@@ -472,7 +502,6 @@ void SmoothPass(CImageF& img, CImageF const& radius, CImageF const* mask, bool a
     float const* rad = radius.FBuf();
     float const* msk = mask ? mask->FBuf() : nullptr;
     std::vector<float> line(std::size_t(length) * C);
-    std::vector<float> acc(static_cast<std::size_t>(C));
 
     for (int l = 0; l < lines; ++l) {
         long const start = alongX ? long(l) * w * C : long(l) * C;
@@ -493,19 +522,34 @@ void SmoothPass(CImageF& img, CImageF const& radius, CImageF const* mask, bool a
                 r = int(rp);
             if (r < 1)
                 continue;
-            float const* wt = WeightsFor(r).data();
-            float const* centre = line.data() + long(i) * C;
-            for (int c = 0; c < C; ++c)
-                acc[std::size_t(c)] = centre[c] * wt[0];
-            for (int k = 1; k <= r; ++k) {
-                float const* ahead = centre + long(k) * C;
-                float const* behind = centre - long(k) * C;
-                float const wk = wt[k];
-                for (int c = 0; c < C; ++c)
-                    acc[std::size_t(c)] += (ahead[c] + behind[c]) * wk;
-            }
-            std::copy(acc.begin(), acc.end(), first + i * step);
+            Sum(line.data() + long(i) * C, WeightsFor(r).data(), r, C, first + i * step);
         }
+    }
+}
+
+void SmoothPasses(CImageF& img, CImageF const& radius, CImageF const* mask, int maxRadius)
+{
+    switch (img.Channels()) {
+    case 1:
+        SmoothPass<WindowSum<1>>(img, radius, mask, true, maxRadius);
+        SmoothPass<WindowSum<1>>(img, radius, mask, false, maxRadius);
+        break;
+    case 3:
+        SmoothPass<WindowSum<3>>(img, radius, mask, true, maxRadius);
+        SmoothPass<WindowSum<3>>(img, radius, mask, false, maxRadius);
+        break;
+    case 4:
+        SmoothPass<WindowSum<4>>(img, radius, mask, true, maxRadius);
+        SmoothPass<WindowSum<4>>(img, radius, mask, false, maxRadius);
+        break;
+    case 8:
+        SmoothPass<WindowSum<8>>(img, radius, mask, true, maxRadius);
+        SmoothPass<WindowSum<8>>(img, radius, mask, false, maxRadius);
+        break;
+    default:
+        SmoothPass<WindowSumAny>(img, radius, mask, true, maxRadius);
+        SmoothPass<WindowSumAny>(img, radius, mask, false, maxRadius);
+        break;
     }
 }
 
@@ -545,8 +589,7 @@ void SmoothPatternF(CImageF& out, CImageF const& in, CImageF const& radius, CIma
     Copy(out, in);
     int const maxRadius = std::max(in.Width(), in.Height()) / 2;
     AllocWeights(maxRadius);
-    SmoothPass(out, radius, mask, true, maxRadius);
-    SmoothPass(out, radius, mask, false, maxRadius);
+    SmoothPasses(out, radius, mask, maxRadius);
 }
 
 void RippleZ(CImageF& out, CImageF const& z, CImageF const& zPrevious, CImageF const& normals, CImageF const& mask)

@@ -511,21 +511,24 @@ TEST(ImageSmoothing, InPlaceEqualsOutOfPlace)
     ClearWeights();  // the filter sizes its own weight table
     std::mt19937 random(3);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f), r(0.0f, 12.0f);
-    CImageF in(4), radius(1);
-    in.Init(CPoint(33, 21));
+    CImageF radius(1);
     radius.Init(CPoint(33, 21));
-    for (long i = 0; i < in.PixelCount() * 4; ++i)
-        in.FBuf()[i] = value(random);
     for (long i = 0; i < radius.PixelCount(); ++i)
         radius.FBuf()[i] = r(random);
     CImageF mask = RectRegion(33, 21, 3, 2, 29, 18);
 
-    CImageF out(4);
-    SmoothPatternF(out, in, radius, &mask);
-    CImageF same = in;
-    SmoothPatternF(same, same, radius, &mask);
-    EXPECT_TRUE(SamePixels(out, same));
-    EXPECT_FALSE(SamePixels(out, in));
+    for (int channels : {2, 8}) {
+        CImageF in(channels);
+        in.Init(CPoint(33, 21));
+        for (long i = 0; i < in.PixelCount() * channels; ++i)
+            in.FBuf()[i] = value(random);
+        CImageF out(channels);
+        SmoothPatternF(out, in, radius, &mask);
+        CImageF same = in;
+        SmoothPatternF(same, same, radius, &mask);
+        EXPECT_TRUE(SamePixels(out, same)) << channels;
+        EXPECT_FALSE(SamePixels(out, in)) << channels;
+    }
     ClearWeights();
 }
 
