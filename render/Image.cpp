@@ -1,6 +1,7 @@
 #include "render/Image.h"
 
 #include "foundation/Trace.h"
+#include "render/BitmapFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -127,6 +128,33 @@ void CImageF::TapF(float* out, float x, float y) const
     float const* p11 = Pixel(x1, y1);
     for (int c = 0; c < m_channels; ++c)
         out[c] = ((1.0f - fx) * p00[c] + fx * p10[c]) * (1.0f - fy) + ((1.0f - fx) * p01[c] + fx * p11[c]) * fy;
+}
+
+bool CImageRGB::LoadFile(char const* path)
+{
+    CBitmapFile file;
+    if (!file.Init(path) || !file.GetData())
+        return false;
+    int const w = file.GetWidth();
+    int const h = file.GetHeight();
+    if (w <= 0 || h <= 0 || file.GetStride() < w * 3)
+        return false;
+    CImageRGB loaded;
+    loaded.Init(CPoint(w, h));
+    if (!loaded.HasPixels())
+        return false;
+    for (int y = 0; y < h; ++y) {
+        unsigned char const* src = file.GetData() + std::size_t(y) * std::size_t(file.GetStride());
+        unsigned char* dst = loaded.m_bits + std::size_t(y) * std::size_t(loaded.m_rowBytes);
+        // The file holds blue, green, red.
+        for (int x = 0; x < w; ++x, src += 3, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    }
+    Swap(loaded);
+    return true;
 }
 
 void Copy(CImage& dst, CImage const& src)

@@ -96,6 +96,10 @@ class CImageRGB : public CImage {
 public:
     CImageRGB() : CImage(3) {}
 
+    // Reads a BMP or JPEG file, rows in file order (bottom row first). A file
+    // that cannot be read leaves the image as it was and gives false.
+    bool LoadFile(char const* path);
+
     unsigned char* RBuf() { return m_bits; }
     unsigned char* GBuf() { return m_bits ? m_bits + 1 : nullptr; }
     unsigned char* BBuf() { return m_bits ? m_bits + 2 : nullptr; }

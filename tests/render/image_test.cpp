@@ -1,12 +1,17 @@
 #include "render/Image.h"
 
+#include "render/BitmapFile.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -655,6 +660,28 @@ TEST(ImageHeights, ChamferHeightBlursInsideTheRegionAndCaps)
     ChamferHeight(expected, region, source);
     ChamferHeight(source, region, source);
     EXPECT_TRUE(SamePixels(source, expected));
+}
+
+TEST(Image, LoadFileGivesRedGreenBlueInFileRowOrder)
+{
+    char folder[] = "/tmp/morva-image-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::string const path = std::string(folder) + "/two.bmp";
+    // Two rows of two pixels, blue-green-red, bottom row first, rows padded to 8 bytes.
+    unsigned char const pixels[16] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+    ASSERT_TRUE(WriteBMP(path.c_str(), pixels, 2, 2, 8));
+
+    CImageRGB img;
+    ASSERT_TRUE(img.LoadFile(path.c_str()));
+    ASSERT_EQ(img.Size(), CPoint(2, 2));
+    unsigned char const expected[12] = {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
+    EXPECT_TRUE(std::equal(expected, expected + 12, img.Bits()));
+
+    EXPECT_FALSE(img.LoadFile((std::string(folder) + "/missing.bmp").c_str()));
+    EXPECT_EQ(img.Size(), CPoint(2, 2));
+    EXPECT_EQ(img.RBuf()[0], 3);
+    std::remove(path.c_str());
+    ::rmdir(folder);
 }
 
 }  // namespace
