@@ -138,6 +138,9 @@ void CDebugDraw::LineDynamic(CVec3 const& a, CVec3 const& b, D3DCOLOR colourA, D
 
 void CDebugDraw::BBox(CVec3 const& min, CVec3 const& max, D3DCOLOR colour)
 {
+    // A box is shown whole or not at all.
+    if (m_LineCount + 6 > kMaxLineVerts)
+        return;
     CVec3 const lo = WorldPos(min);
     CVec3 const d = WorldPos(max) - lo;
     // Already in world space: appended without a second mapping.
