@@ -73,10 +73,9 @@ TEST_F(Overlays, AppendsPastCapacityAreRefusedAndKeepTheCount)
         EXPECT_EQ(list.count(), full);
     }
 
-    // The lists stay full with their last entries intact.
-    EXPECT_EQ(g_LineDraw.GetLineVertexCount(), 128000u);
-    ExpectVec(Pos(g_LineDraw.GetLineVertices()[127999]), b);
-    EXPECT_EQ(g_LineDraw.GetLineVertices()[127999].colour, 2u);
+    // The last list filled stays full with its entries intact.
+    EXPECT_EQ(g_DebugDraw.GetCircleCount(), 4000u);
+    ExpectVec(g_DebugDraw.GetCircles()[3999].centre, a);
 
     // Emptying makes room again.
     g_LineDraw.Clear();
