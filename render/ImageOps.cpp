@@ -487,68 +487,111 @@ inline void WindowSumAny(float const* centre, float const* wt, int r, int C, flo
     }
 }
 
-// One smoothing pass over the lines of img (along x, or along y), reading each
-// line from a copy so that the pass is the same in place or not.
-template <void (*Sum)(float const*, float const*, int, int, float*)>
-void SmoothPass(CImageF& img, CImageF const& radius, CImageF const* mask, bool alongX, int maxRadius)
+using WindowSumFn = void (*)(float const*, float const*, int, int, float*);
+
+// The window radius at pixel (x, y), or 0 where the pixel is not smoothed.
+inline int RadiusAt(int x, int y, int w, int h, float const* rad, float const* msk, int maxRadius)
+{
+    long const p = long(y) * w + x;
+    if (msk && !(msk[p] > 0.0f))
+        return 0;
+    float const rp = rad[p];
+    if (!(rp >= 1.0f))
+        return 0;
+    int r = std::min({x, w - 1 - x, y, h - 1 - y, maxRadius});
+    if (rp < float(r))
+        r = int(rp);
+    return r;
+}
+
+// The pass along x. Each row is read from a copy, so the pass is the same in
+// place or not.
+template <WindowSumFn Sum>
+void SmoothRows(CImageF& img, CImageF const& radius, CImageF const* mask, int maxRadius)
 {
     int const w = img.Width();
     int const h = img.Height();
     int const C = img.Channels();
-    int const lines = alongX ? h : w;
-    int const length = alongX ? w : h;
-    long const step = alongX ? C : long(w) * C;
-    float* data = img.FBuf();
     float const* rad = radius.FBuf();
     float const* msk = mask ? mask->FBuf() : nullptr;
-    std::vector<float> line(std::size_t(length) * C);
-
-    for (int l = 0; l < lines; ++l) {
-        long const start = alongX ? long(l) * w * C : long(l) * C;
-        float* first = data + start;
-        for (int i = 0; i < length; ++i)
-            std::copy(first + i * step, first + i * step + C, line.begin() + long(i) * C);
-        for (int i = 0; i < length; ++i) {
-            int const x = alongX ? i : l;
-            int const y = alongX ? l : i;
-            long const p = long(y) * w + x;
-            if (msk && !(msk[p] > 0.0f))
-                continue;
-            float const rp = rad[p];
-            if (!(rp >= 1.0f))
-                continue;
-            int r = std::min({x, w - 1 - x, y, h - 1 - y, maxRadius});
-            if (rp < float(r))
-                r = int(rp);
-            if (r < 1)
-                continue;
-            Sum(line.data() + long(i) * C, WeightsFor(r).data(), r, C, first + i * step);
+    std::vector<float> line(std::size_t(w) * C);
+    for (int y = 0; y < h; ++y) {
+        float* row = img.FBuf() + long(y) * w * C;
+        std::copy(row, row + long(w) * C, line.begin());
+        for (int x = 0; x < w; ++x) {
+            int const r = RadiusAt(x, y, w, h, rad, msk, maxRadius);
+            if (r >= 1)
+                Sum(line.data() + long(x) * C, WeightsFor(r).data(), r, C, row + long(x) * C);
         }
     }
+}
+
+// The pass along y, over blocks of columns gathered into lines and written
+// back a row piece at a time: walking single columns of a wide image would
+// miss the cache on every pixel.
+template <WindowSumFn Sum>
+void SmoothColumns(CImageF& img, CImageF const& radius, CImageF const* mask, int maxRadius)
+{
+    int const w = img.Width();
+    int const h = img.Height();
+    int const C = img.Channels();
+    float const* rad = radius.FBuf();
+    float const* msk = mask ? mask->FBuf() : nullptr;
+    constexpr int kBlock = 16;
+    std::size_t const columnFloats = std::size_t(h) * C;
+    std::vector<float> in(kBlock * columnFloats);
+    std::vector<float> out(kBlock * columnFloats);
+    for (int x0 = 0; x0 < w; x0 += kBlock) {
+        int const n = std::min(kBlock, w - x0);
+        for (int y = 0; y < h; ++y) {
+            float const* src = img.FBuf() + (long(y) * w + x0) * C;
+            for (int b = 0; b < n; ++b)
+                std::copy(src + b * C, src + (b + 1) * C, in.begin() + long(b * columnFloats + std::size_t(y) * C));
+        }
+        std::copy(in.begin(), in.begin() + long(n * columnFloats), out.begin());
+        for (int b = 0; b < n; ++b) {
+            float const* line = in.data() + b * columnFloats;
+            float* result = out.data() + b * columnFloats;
+            for (int y = 0; y < h; ++y) {
+                int const r = RadiusAt(x0 + b, y, w, h, rad, msk, maxRadius);
+                if (r >= 1)
+                    Sum(line + long(y) * C, WeightsFor(r).data(), r, C, result + long(y) * C);
+            }
+        }
+        for (int y = 0; y < h; ++y) {
+            float* dst = img.FBuf() + (long(y) * w + x0) * C;
+            for (int b = 0; b < n; ++b) {
+                float const* from = out.data() + b * columnFloats + std::size_t(y) * C;
+                std::copy(from, from + C, dst + b * C);
+            }
+        }
+    }
+}
+
+template <WindowSumFn Sum>
+void SmoothBoth(CImageF& img, CImageF const& radius, CImageF const* mask, int maxRadius)
+{
+    SmoothRows<Sum>(img, radius, mask, maxRadius);
+    SmoothColumns<Sum>(img, radius, mask, maxRadius);
 }
 
 void SmoothPasses(CImageF& img, CImageF const& radius, CImageF const* mask, int maxRadius)
 {
     switch (img.Channels()) {
     case 1:
-        SmoothPass<WindowSum<1>>(img, radius, mask, true, maxRadius);
-        SmoothPass<WindowSum<1>>(img, radius, mask, false, maxRadius);
+        SmoothBoth<WindowSum<1>>(img, radius, mask, maxRadius);
         break;
     case 3:
-        SmoothPass<WindowSum<3>>(img, radius, mask, true, maxRadius);
-        SmoothPass<WindowSum<3>>(img, radius, mask, false, maxRadius);
+        SmoothBoth<WindowSum<3>>(img, radius, mask, maxRadius);
         break;
     case 4:
-        SmoothPass<WindowSum<4>>(img, radius, mask, true, maxRadius);
-        SmoothPass<WindowSum<4>>(img, radius, mask, false, maxRadius);
+        SmoothBoth<WindowSum<4>>(img, radius, mask, maxRadius);
         break;
     case 8:
-        SmoothPass<WindowSum<8>>(img, radius, mask, true, maxRadius);
-        SmoothPass<WindowSum<8>>(img, radius, mask, false, maxRadius);
+        SmoothBoth<WindowSum<8>>(img, radius, mask, maxRadius);
         break;
     default:
-        SmoothPass<WindowSumAny>(img, radius, mask, true, maxRadius);
-        SmoothPass<WindowSumAny>(img, radius, mask, false, maxRadius);
+        SmoothBoth<WindowSumAny>(img, radius, mask, maxRadius);
         break;
     }
 }
