@@ -1,6 +1,7 @@
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +58,10 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-// Opens a temporary file beside the file path names (following a link to
-// the file it names). Fills target and temp on success.
-FILE* BeginSafeSave(char const* path, SString& target, SString& temp)
+// Creates a temporary file beside the file path names (following a link to
+// the file it names). Its descriptor, with target and temp filled; -1 when
+// it cannot be made.
+int BeginSafeSave(char const* path, SString& target, SString& temp)
 {
     std::string file = S_ResolvePathCase(path, true).str();
     struct stat st;
@@ -74,56 +76,42 @@ FILE* BeginSafeSave(char const* path, SString& target, SString& temp)
     std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
     if (name.empty()) {
         CX_Trace("File: cannot save to a folder name: %s", path);
-        return nullptr;
+        return -1;
     }
     // Short enough that the temporary name stays within a name's limit.
     std::string pattern = folder + "." + name.substr(0, 200) + ".XXXXXX";
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
-    int fd = ::mkstemp(tempName.data());
+    int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0) {
         CX_Trace("File: cannot write beside %s: %s", file.c_str(), std::strerror(errno));
-        return nullptr;
+        return -1;
     }
     // The new file keeps the old one's permissions, or gets a new file's.
     mode_t mode = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777)
                                                                         : NewFileMode();
     ::fchmod(fd, mode);
-    FILE* stream = ::fdopen(fd, "wb");
-    if (!stream) {
-        ::close(fd);
-        ::unlink(tempName.data());
-        return nullptr;
-    }
     target = file.c_str();
     temp = tempName.data();
-    return stream;
+    return fd;
 }
 
 void SyncFolderOf(std::string const& file)
 {
     size_t slash = file.rfind('/');
     std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-// Ends a safe save: the new file replaces the target only when ok holds and
-// everything still to be written reaches the disk. Otherwise the temporary
-// file goes and the target stays as it was. Returns whether it replaced.
-bool FinishSafeSave(FILE* stream, bool ok, SString& target, SString& temp)
+// Ends a safe save whose temporary file is closed: it replaces the target
+// only when ok holds; otherwise it goes and the target stays as it was.
+// Returns whether it replaced the target.
+bool CommitSafeSave(bool ok, SString& target, SString& temp)
 {
-    if (ok && std::fflush(stream) != 0)
-        ok = false;
-    if (ok && std::ferror(stream))
-        ok = false;
-    if (ok && ::fsync(::fileno(stream)) != 0)
-        ok = false;
-    if (std::fclose(stream) != 0)
-        ok = false;
     if (ok && std::rename(temp.c_str(), target.c_str()) != 0)
         ok = false;
     if (ok) {
@@ -137,21 +125,44 @@ bool FinishSafeSave(FILE* stream, bool ok, SString& target, SString& temp)
     return ok;
 }
 
-void AbandonSafeSave(FILE* stream, SString& target, SString& temp)
+void DropSafeSave(SString& target, SString& temp)
 {
-    std::fclose(stream);
     ::unlink(temp.c_str());
     target.Empty();
     temp.Empty();
 }
 
-long long StreamLength(FILE* stream)
+// Bytes read at offset until count or the end of the file; -1 on an error.
+long long PreadAll(int fd, char* buffer, long long count, long long offset)
 {
-    struct stat st;
-    if (::fstat(::fileno(stream), &st) == 0 && S_ISREG(st.st_mode))
-        return static_cast<long long>(st.st_size);
-    // A pipe or device: no length known, so reads run to the end of data.
-    return 0x7fffffffffffffffLL;
+    long long done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(fd, buffer + done, static_cast<size_t>(count - done),
+                            static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool PwriteAll(int fd, char const* buffer, long long count, long long offset)
+{
+    long long done = 0;
+    while (done < count) {
+        ssize_t n = ::pwrite(fd, buffer + done, static_cast<size_t>(count - done),
+                             static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -190,103 +201,202 @@ SString S_ResolvePathCase(char const* path, bool forCreate)
 
 FILE* S_fopen(char const* path, char const* mode)
 {
-    if (!path || !mode)
+    if (!path || !mode || !*mode)
         return nullptr;
-    bool create = mode[0] == 'w' || mode[0] == 'a';
-    return std::fopen(S_ResolvePathCase(path, create).c_str(), mode);
+    bool const update = std::strchr(mode, '+') != nullptr;
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return nullptr;
+    }
+    // Non-blocking, so a pipe named in place of a file cannot hang the open;
+    // only regular files are taken.
+    int fd = ::open(S_ResolvePathCase(path, mode[0] != 'r').c_str(),
+                    flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = ::fdopen(fd, mode);
+    if (!stream)
+        ::close(fd);
+    return stream;
 }
 
 // ---------------------------------------------------------------------------
 // SFile
 
+SFile::SFile() = default;
+
 SFile::~SFile()
 {
-    if (!m_stream)
-        return;
-    if (!m_safeTemp.IsEmpty())
-        AbandonSafeSave(m_stream, m_safeTarget, m_safeTemp);
-    else
-        std::fclose(m_stream);
-    m_stream = nullptr;
+    if (IsOpen()) {
+        if (!m_safeTemp.IsEmpty()) {
+            ::close(m_fd);
+            DropSafeSave(m_safeTarget, m_safeTemp);
+        } else if (!m_memory) {
+            Finish(false);
+        }
+    }
+    delete[] m_window;
 }
 
 void SFile::Reset()
 {
-    m_stream = nullptr;
+    m_fd = -1;
+    m_memory = false;
+    m_writing = false;
+    m_writeFailed = false;
+    m_readErrors = 0;
     m_pos = 0;
     m_length = 0;
     m_readLimit = -1;
-    m_readErrors = 0;
-    m_writing = false;
-    m_writeFailed = false;
+    m_data = nullptr;
+    m_windowStart = 0;
+    m_windowLength = 0;
     m_safeTarget.Empty();
     m_safeTemp.Empty();
 }
 
 bool SFile::Open(char const* path, unsigned long flags, void*)
 {
-    if (m_stream)
+    if (IsOpen())
         Close();
     Reset();
     if (!path)
         return false;
-    bool write = (flags & 1) != 0;
-    if (write && (flags & modeSafe))
-        m_stream = BeginSafeSave(path, m_safeTarget, m_safeTemp);
-    else
-        m_stream = S_fopen(path, write ? "wb" : "rb");
-    if (!m_stream)
+    bool const write = (flags & 1) != 0;
+    int fd;
+    if (write && (flags & modeSafe)) {
+        fd = BeginSafeSave(path, m_safeTarget, m_safeTemp);
+    } else {
+        // Non-blocking, so a pipe named in place of a file cannot hang the
+        // open; it is refused below.
+        int const mode = write ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
+        fd = ::open(S_ResolvePathCase(path, write).c_str(), mode | O_CLOEXEC | O_NONBLOCK, 0666);
+    }
+    if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (!m_safeTemp.IsEmpty())
+            DropSafeSave(m_safeTarget, m_safeTemp);
+        return false;
+    }
+    if (!m_window)
+        m_window = new char[kWindow];
+    m_fd = fd;
     m_writing = write;
-    if (!write)
-        m_length = StreamLength(m_stream);
-    std::setvbuf(m_stream, nullptr, _IOFBF, 1 << 16);
+    m_length = write ? 0 : static_cast<long long>(st.st_size);
+    m_data = m_window;
     return true;
 }
 
 bool SFile::OpenMemory(void const* data, size_t size)
 {
-    if (m_stream)
+    if (IsOpen())
         Close();
     Reset();
-    static char empty = 0;
-    void* buffer = data ? const_cast<void*>(data) : &empty;
-    m_stream = ::fmemopen(buffer, data ? size : 0, "rb");
-    if (!m_stream)
-        return false;
-    m_length = static_cast<long long>(data ? size : 0);
+    m_memory = true;
+    m_data = data ? static_cast<char const*>(data) : "";
+    m_length = data ? static_cast<long long>(size) : 0;
+    m_windowLength = m_length;
     return true;
 }
 
-bool SFile::ReadBytes(void* buffer, size_t size)
+bool SFile::ReadSlow(void* buffer, size_t size)
 {
-    if (!m_stream || m_writing
-        || (m_readLimit >= 0 && static_cast<long long>(size) > m_readLimit - m_pos)) {
+    char* out = static_cast<char*>(buffer);
+    long long n = static_cast<long long>(size);
+    if (!IsOpen() || m_writing || (m_readLimit >= 0 && n > m_readLimit - m_pos)) {
         ++m_readErrors;
         return false;
     }
-    size_t got = ::fread_unlocked(buffer, 1, size, m_stream);
-    m_pos += static_cast<long long>(got);
-    if (got != size) {
-        ++m_readErrors;
+    // What the window holds first, then the file.
+    long long const at = m_pos - m_windowStart;
+    if (at >= 0 && at < m_windowLength) {
+        long long take = std::min(n, m_windowLength - at);
+        std::memcpy(out, m_data + at, static_cast<size_t>(take));
+        out += take;
+        n -= take;
+        m_pos += take;
+    }
+    if (n == 0)
+        return true;
+    if (!m_memory) {
+        if (n >= kWindow) {
+            long long got = PreadAll(m_fd, out, n, m_pos);
+            if (got > 0)
+                m_pos += got;
+            if (got == n)
+                return true;
+        } else {
+            long long got = PreadAll(m_fd, m_window, kWindow, m_pos);
+            m_windowStart = m_pos;
+            m_windowLength = got > 0 ? got : 0;
+            long long take = std::min(n, m_windowLength);
+            std::memcpy(out, m_window, static_cast<size_t>(take));
+            m_pos += take;
+            if (take == n)
+                return true;
+        }
+    }
+    ++m_readErrors;
+    return false;
+}
+
+bool SFile::Flush()
+{
+    bool ok = m_windowLength == 0 || PwriteAll(m_fd, m_window, m_windowLength, m_windowStart);
+    m_windowStart = m_pos;
+    m_windowLength = 0;
+    if (!ok)
+        m_writeFailed = true;
+    return ok;
+}
+
+bool SFile::WriteSlow(void const* buffer, size_t size)
+{
+    if (m_fd < 0 || !m_writing) {
+        m_writeFailed = true;
         return false;
     }
+    long long const n = static_cast<long long>(size);
+    if (!Flush())
+        return false;
+    if (n <= kWindow) {
+        std::memcpy(m_window, buffer, size);
+        m_windowLength = n;
+    } else if (!PwriteAll(m_fd, static_cast<char const*>(buffer), n, m_pos)) {
+        m_writeFailed = true;
+        return false;
+    }
+    m_pos += n;
+    m_windowStart = n <= kWindow ? m_windowStart : m_pos;
+    if (m_pos > m_length)
+        m_length = m_pos;
     return true;
 }
 
-bool SFile::WriteBytes(void const* buffer, size_t size)
+bool SFile::Finish(bool sync)
 {
-    if (!m_stream || !m_writing) {
-        m_writeFailed = true;
-        return false;
+    bool ok = true;
+    if (m_writing) {
+        ok = Flush() && !m_writeFailed;
+        if (ok && sync && ::fsync(m_fd) != 0)
+            ok = false;
     }
-    size_t put = ::fwrite_unlocked(buffer, 1, size, m_stream);
-    m_pos += static_cast<long long>(put);
-    if (put != size) {
-        m_writeFailed = true;
-        return false;
-    }
-    return true;
+    if (::close(m_fd) != 0)
+        ok = false;
+    m_fd = -1;
+    return ok;
 }
 
 unsigned int SFile::Read(void* buffer, unsigned int size)
@@ -307,16 +417,14 @@ void SFile::WriteString(char const*) {}
 
 int SFile::Close()
 {
-    if (!m_stream)
+    if (!IsOpen())
         return EOF;
-    int result;
+    int result = 0;
     if (!m_safeTemp.IsEmpty()) {
-        result = FinishSafeSave(m_stream, !m_writeFailed, m_safeTarget, m_safeTemp) ? 0 : EOF;
-    } else {
-        bool failed = m_writing && (m_writeFailed || std::ferror(m_stream));
-        result = std::fclose(m_stream);
-        if (failed)
-            result = EOF;
+        bool ok = Finish(true);
+        result = CommitSafeSave(ok, m_safeTarget, m_safeTemp) ? 0 : EOF;
+    } else if (!m_memory) {
+        result = Finish(false) ? 0 : EOF;
     }
     Reset();
     return result;
@@ -324,22 +432,26 @@ int SFile::Close()
 
 void SFile::Abandon()
 {
-    if (!m_stream)
+    if (!IsOpen())
         return;
-    if (!m_safeTemp.IsEmpty())
-        AbandonSafeSave(m_stream, m_safeTarget, m_safeTemp);
-    else
-        std::fclose(m_stream);
+    if (m_safeTemp.IsEmpty()) {
+        Close();
+        return;
+    }
+    ::close(m_fd);
+    DropSafeSave(m_safeTarget, m_safeTemp);
     Reset();
 }
 
 long long SFile::Seek(long long offset, unsigned int whence)
 {
-    if (!m_stream || whence > 2)
+    if (!IsOpen() || whence > 2)
         return -1;
-    if (::fseeko(m_stream, static_cast<off_t>(offset), static_cast<int>(whence)) != 0)
+    long long const base = whence == 0 ? 0 : whence == 1 ? m_pos : m_length;
+    long long target;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0)
         return -1;
-    m_pos = static_cast<long long>(::ftello(m_stream));
+    m_pos = target;
     return m_pos;
 }
 
@@ -352,7 +464,7 @@ long long SFile::SetReadLimit(long long end)
 
 long long SFile::BytesLeft() const
 {
-    if (!m_stream || m_writing)
+    if (!IsOpen() || m_writing)
         return 0;
     long long left = GetReadLimit() - m_pos;
     return left > 0 ? left : 0;
@@ -365,10 +477,9 @@ SStdioFile::~SStdioFile()
 {
     if (!m_stream)
         return;
+    std::fclose(m_stream);
     if (!m_safeTemp.IsEmpty())
-        AbandonSafeSave(m_stream, m_safeTarget, m_safeTemp);
-    else
-        std::fclose(m_stream);
+        DropSafeSave(m_safeTarget, m_safeTemp);
     m_stream = nullptr;
 }
 
@@ -379,10 +490,18 @@ bool SStdioFile::Open(char const* path, unsigned int flags, void*)
     if (!path)
         return false;
     bool write = (flags & 1) != 0;
-    if (write && (flags & modeSafe))
-        m_stream = BeginSafeSave(path, m_safeTarget, m_safeTemp);
-    else
+    if (write && (flags & modeSafe)) {
+        int fd = BeginSafeSave(path, m_safeTarget, m_safeTemp);
+        if (fd < 0)
+            return false;
+        m_stream = ::fdopen(fd, "w");
+        if (!m_stream) {
+            ::close(fd);
+            DropSafeSave(m_safeTarget, m_safeTemp);
+        }
+    } else {
         m_stream = S_fopen(path, write ? "w" : "r");
+    }
     return m_stream != nullptr;
 }
 
@@ -448,7 +567,10 @@ int SStdioFile::Close()
         return 0;
     int result;
     if (!m_safeTemp.IsEmpty()) {
-        result = FinishSafeSave(m_stream, !m_writeFailed, m_safeTarget, m_safeTemp) ? 0 : EOF;
+        bool ok = !m_writeFailed && std::fflush(m_stream) == 0 && !std::ferror(m_stream)
+                  && ::fsync(::fileno(m_stream)) == 0;
+        ok = std::fclose(m_stream) == 0 && ok;
+        result = CommitSafeSave(ok, m_safeTarget, m_safeTemp) ? 0 : EOF;
     } else {
         bool failed = m_writeFailed || std::ferror(m_stream);
         result = std::fclose(m_stream);
@@ -464,10 +586,9 @@ void SStdioFile::Abandon()
 {
     if (!m_stream)
         return;
+    std::fclose(m_stream);
     if (!m_safeTemp.IsEmpty())
-        AbandonSafeSave(m_stream, m_safeTarget, m_safeTemp);
-    else
-        std::fclose(m_stream);
+        DropSafeSave(m_safeTarget, m_safeTemp);
     m_stream = nullptr;
     m_writeFailed = false;
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 // The name under which path can be opened. When path exists it comes back
 // as given; otherwise each folder and the last name are matched without
@@ -16,7 +18,8 @@
 SString S_ResolvePathCase(char const* path, bool forCreate);
 
 // fopen through S_ResolvePathCase: reading modes need an existing file,
-// others may create the last name.
+// others may create the last name. Only regular files open: a pipe or
+// device in a file's place is refused rather than waited on.
 FILE* S_fopen(char const* path, char const* mode);
 
 class SFile {
@@ -32,14 +35,14 @@ public:
         modeSafe = 0x10000,
     };
 
-    SFile() = default;
+    SFile();
     SFile(SFile const&) = delete;
     SFile& operator=(SFile const&) = delete;
     // A file still open here is closed (a safe save is abandoned), so an
-    // early return never leaks the stream or leaves a temporary file.
+    // early return never leaks the file or leaves a temporary one.
     virtual ~SFile();
 
-    // True when the stream opened. The last argument is not used.
+    // True when a regular file opened. The last argument is not used.
     virtual bool Open(char const* path, unsigned long flags, void* unused = nullptr);
     // One block of size bytes: 1 when all of it was read, else 0.
     virtual unsigned int Read(void* buffer, unsigned int size);
@@ -47,19 +50,21 @@ public:
     virtual unsigned int Write(void const* buffer, long size);
     // Binary files take no text lines: does nothing.
     virtual void WriteString(char const* text);
-    // 0 on success. For a safe save, 0 means the new file is in place.
+    // 0 on success, also meaning every write reached the file. For a safe
+    // save, 0 means the new file is in place.
     virtual int Close();
     // whence as in the C library (0 start, 1 current, 2 end); the new
-    // position, or -1 when the seek failed (the position is then unchanged).
+    // position, or -1 when it would lie before the start (the position is
+    // then unchanged).
     virtual long long Seek(long long offset, unsigned int whence);
 
     long long GetPosition() const { return m_pos; }
 
     // Reads over a caller's buffer, which must outlive the open file.
     bool OpenMemory(void const* data, size_t size);
-    bool IsOpen() const { return m_stream != nullptr; }
+    bool IsOpen() const { return m_fd >= 0 || m_memory; }
     bool IsWriting() const { return m_writing; }
-    // The length of a file opened for reading (0 for one being written).
+    // The length of the file: as opened for reading, or as written so far.
     long long GetLength() const { return m_length; }
     // Gives up a safe save: the temporary file goes, the target stays.
     void Abandon();
@@ -81,20 +86,62 @@ public:
     bool WriteFailed() const { return m_writeFailed; }
 
     // The archive's paths: a whole block or nothing, bounded by the read
-    // limit, failures counted as above.
-    bool ReadBytes(void* buffer, size_t size);
-    bool WriteBytes(void const* buffer, size_t size);
+    // limit, failures counted as above. Blocks inside the window are copied
+    // in place; the rest goes through ReadSlow and WriteSlow.
+    bool ReadBytes(void* buffer, size_t size)
+    {
+        long long const at = m_pos - m_windowStart;
+        long long const n = static_cast<long long>(size);
+        if (!m_writing && at >= 0 && n <= m_windowLength - at
+            && (m_readLimit < 0 || n <= m_readLimit - m_pos)) {
+            std::memcpy(buffer, m_data + at, size);
+            m_pos += n;
+            return true;
+        }
+        return ReadSlow(buffer, size);
+    }
+    bool WriteBytes(void const* buffer, size_t size)
+    {
+        long long const at = m_pos - m_windowStart;
+        long long const n = static_cast<long long>(size);
+        if (m_writing && at >= 0 && at <= m_windowLength && n <= kWindow - at) {
+            std::memcpy(m_window + at, buffer, size);
+            m_pos += n;
+            if (at + n > m_windowLength)
+                m_windowLength = at + n;
+            if (m_pos > m_length)
+                m_length = m_pos;
+            return true;
+        }
+        return WriteSlow(buffer, size);
+    }
 
 private:
-    void Reset();
+    static constexpr long long kWindow = 1 << 16;
 
-    FILE* m_stream = nullptr;
+    void Reset();
+    bool ReadSlow(void* buffer, size_t size);
+    bool WriteSlow(void const* buffer, size_t size);
+    // Writes the window out and empties it; false when that failed.
+    bool Flush();
+    // Closes the descriptor after a last flush; whether everything held.
+    bool Finish(bool sync);
+
+    int m_fd = -1;
+    bool m_memory = false;
+    bool m_writing = false;
+    bool m_writeFailed = false;
+    int m_readErrors = 0;
     long long m_pos = 0;
     long long m_length = 0;
     long long m_readLimit = -1;
-    int m_readErrors = 0;
-    bool m_writing = false;
-    bool m_writeFailed = false;
+    // The window: file bytes from m_windowStart, m_windowLength of them,
+    // held in m_window (or, for a memory file, the caller's bytes). A
+    // writing file's window holds bytes not yet written out.
+    char* m_window = nullptr;
+    char const* m_data = nullptr;
+    long long m_windowStart = 0;
+    long long m_windowLength = 0;
     // A safe save: the target and the temporary file written in its place.
     SString m_safeTarget;
     SString m_safeTemp;

@@ -198,6 +198,33 @@ TEST_F(ChunksTest, UnknownChunksAreSkippedAndShortCoreReadsStillFindSubChunks)
     file.Close();
 }
 
+TEST_F(ChunksTest, LargeChunksPatchAndReadAcrossTheFileWindow)
+{
+    // Cores larger than the file's 64 KiB window, so headers are patched and
+    // read back after their bytes have left it.
+    Node root(1, std::string(70000, 'r'));
+    root.Add(10, std::string(50000, 'a')).Add(10, "g");
+    root.Add(11, std::string(200000, 'b'));
+    root.Add(10, "tail");
+    Bytes b = SaveTree(root);
+    size_t const first = 16 + 70000, second = first + 16 + 50000 + 17, third = second + 16 + 200000;
+    ASSERT_EQ(b.size(), third + 20);
+    EXPECT_EQ(Word(b, 8), b.size());
+    EXPECT_EQ(Word(b, 12), first);
+    EXPECT_EQ(Word(b, first + 8), 50033u);
+    EXPECT_EQ(Word(b, first + 12), 50016u);
+    EXPECT_EQ(Word(b, second + 8), 200016u);
+    EXPECT_EQ(Word(b, third + 8), 20u);
+
+    ReadPlan all{{10, 11}};
+    SFile file;
+    ASSERT_TRUE(file.Open(m_path.c_str(), SFile::modeRead));
+    Node back(1, "", &all);
+    EXPECT_TRUE(back.RestoreChunk(&file));
+    EXPECT_TRUE(back.Describe() == root.Describe());
+    file.Close();
+}
+
 TEST_F(ChunksTest, CoresReadThroughArchivesStopAtTheirOwnEnd)
 {
     // A core that reads more than was written gets nothing of its sub-chunks.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -301,6 +302,13 @@ TEST_F(FilesTest, OpenFallsBackToACaseBlindMatchFolderByFolder)
     file.Close();
     EXPECT_FALSE(file.Open(Path("maps/stone/grain.bmp").c_str(), SFile::modeRead));
     EXPECT_FALSE(file.IsOpen());
+    // Only regular files: a folder or a pipe in a file's place is refused, not waited on.
+    ASSERT_EQ(::mkfifo(Path("Maps/pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(file.Open(Path("maps/PIPE").c_str(), SFile::modeRead));
+    EXPECT_FALSE(file.Open(Path("maps/pipe").c_str(), SFile::modeWrite));
+    EXPECT_FALSE(file.Open(Path("maps").c_str(), SFile::modeRead));
+    SStdioFile pipeText;
+    EXPECT_FALSE(pipeText.Open(Path("maps/pipe").c_str(), SStdioFile::modeRead));
 
     // Writing finds the folders the same way; a new name keeps its case and an
     // existing one is written in place rather than beside it.
@@ -311,6 +319,7 @@ TEST_F(FilesTest, OpenFallsBackToACaseBlindMatchFolderByFolder)
     EXPECT_EQ(file.Close(), 0);
     std::vector<std::string> names;
     for (auto const& e : fs::directory_iterator(m_dir / "Maps" / "Wood"))
+        if (e.is_regular_file())
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Grain.BMP", "New.bmp"}));
