@@ -1,5 +1,6 @@
-// SFile: a binary file; SStdioFile: a text file read and written by lines.
-// Both sit on the C library's streams.
+// SFile: a binary file over a descriptor, with a window of its own so the
+// small fields and header patches of stored documents cost no system call;
+// SStdioFile: a text file read and written by lines over a C stream.
 #pragma once
 
 #include "foundation/SString.h"
