@@ -1,5 +1,6 @@
 #include "render/BitmapFile.h"
 
+#include "foundation/SFile.h"
 #include "foundation/Trace.h"
 
 #include <cctype>
@@ -126,7 +127,7 @@ bool CBitmapFile::TakeBMP(unsigned char const* h, uint64_t fileSize, uint32_t& o
 bool CBitmapFile::InitBMP(char const* path)
 {
     Free();
-    FileCloser file{std::fopen(path, "rb")};
+    FileCloser file{S_fopen(path, "rb")};
     if (!file.f)
         return false;
     unsigned char header[kBmpHeaderBytes];
@@ -200,7 +201,7 @@ void JpegMessage(j_common_ptr info, int level)
 bool CBitmapFile::InitJPG(char const* path)
 {
     Free();
-    FileCloser file{std::fopen(path, "rb")};
+    FileCloser file{S_fopen(path, "rb")};
     if (!file.f)
         return false;
     return DecodeJPG(file.f, nullptr, 0);

@@ -1,5 +1,7 @@
 // The resource generator: morva_resgen <folder> writes every generated
 // resource file into <folder>. Each generator step is a function of its own.
+#include "DefaultMaps.h"
+
 #include <cstdio>
 #include <string>
 
@@ -11,5 +13,6 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     bool ok = true;
+    ok = WriteDefaultMaps(folder) && ok;
     return ok ? 0 : 1;
 }

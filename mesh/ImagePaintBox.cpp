@@ -1,0 +1,49 @@
+#include "mesh/ImagePaintBox.h"
+
+#include "foundation/SFile.h"
+#include "foundation/Trace.h"
+#include "mesh/ImageSet.h"
+
+#include <algorithm>
+
+namespace {
+
+bool FileExists(SString const& path)
+{
+    SFile file;
+    if (!file.Open(path, SFile::modeRead))
+        return false;
+    file.Close();
+    return true;
+}
+
+} // namespace
+
+bool CImagePaintBox::SaveAllImages(SString const& documentPath)
+{
+    // The stem ends at the extension's dot, never at a dot in a folder name.
+    int const dot = documentPath.ReverseFind('.');
+    int const sep = std::max(documentPath.ReverseFind('/'), documentPath.ReverseFind('\\'));
+    SString const stem = dot > sep ? documentPath.Left(dot) : documentPath;
+    bool ok = true;
+    long n = 0;
+    for (long slot = 0; slot < g_imageset.GetCount(); ++slot) {
+        SString const name = g_imageset.GetName(slot);
+        if (name.IsEmpty() || name[0] != '?')
+            continue;
+        SString path;
+        do {
+            ++n;
+            path.Format("%s_i%ld.BMP", stem.c_str(), n);
+        } while (FileExists(path));
+        // Renaming after a failed write would lose the painting: the slot
+        // would name a file that does not hold it.
+        if (ISaveTextureToFile(path, g_imageset.GetTexture(slot))) {
+            g_imageset.SetName(slot, path);
+        } else {
+            CX_Trace("Saving painted texture failed: %s", path.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}

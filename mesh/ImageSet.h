@@ -1,0 +1,88 @@
+// The texture store: every texture map of every material is a slot here, so
+// items naming the same image file share one texture.
+#pragma once
+
+#include "foundation/SArray.h"
+#include "foundation/SString.h"
+#include "foundation/WinGeometry.h"
+
+class SGLTexture;
+
+// The slot value that stands for no image.
+constexpr long INVALID_IMAGE = -1;
+
+// Slot names: a file's name clipped to the working root and lower-cased; a
+// name starting with '?' is an image that exists only in memory (a painted
+// copy not yet saved); a name starting with '!' is never loaded.
+class CImageSet {
+public:
+    static constexpr long kMaxImages = 100;
+
+    CImageSet() = default;
+    ~CImageSet();
+    CImageSet(CImageSet const&) = delete;
+    CImageSet& operator=(CImageSet const&) = delete;
+
+    // The slot of the named image, loaded now (or reloaded when the name is
+    // known); the fallback's slot when it cannot be loaded; slot 0 when the
+    // fallback fails too.
+    long CndLoad(char const* name, char const* fallback);
+    // As CndLoad, but a known name gives its slot without reading the file.
+    long LazyCndLoad(char const* name, char const* fallback);
+    // Reads the file of a known name into its slot again.
+    long ReLoad(char const* name, char const* fallback);
+    // The slot to use when name could not be loaded: the fallback's, tried
+    // once; slot 0 when that fails as well.
+    long FailSafeImage(char const* name, char const* fallback);
+    // A paintable, single-level copy of a slot's image file in a new slot,
+    // named "?<n>,Clone?<source name>.BMP". INVALID_IMAGE when the store is
+    // full, the slot is not in use or its file cannot be read.
+    long Clone(long slot);
+
+    // Bump textures are never made, so these only keep the slots tidy.
+    SGLTexture* GetBump(long slot);
+    void FreeBump(long slot);
+
+    // The texture of a known name, else null.
+    SGLTexture* Lookup(char const* name) const;
+
+    // Lower-cases the name and removes the working root and its separator
+    // from its start.
+    static SString ClipFileName(char const* name);
+    static void ClipFileName(char const* text, SString& name);
+
+    long GetCount() const { return m_count; }
+    bool IsFull() const { return m_count >= kMaxImages; }
+    // Null for an empty slot or one outside the store.
+    SGLTexture* GetTexture(long slot) const;
+    // Empty for a slot outside the store.
+    SString GetName(long slot) const;
+    // Renames a slot in use (painting marks it '?', saving names its file).
+    void SetName(long slot, SString const& name);
+    CSize GetSize(long slot) const;
+
+private:
+    bool InUse(long slot) const { return slot >= 0 && slot < m_count; }
+    // Reads an image file into a new texture; null when it cannot be read.
+    static SGLTexture* LoadFile(char const* name, unsigned mipLevels, CSize& size);
+    void ReleaseSlot(long slot);
+
+    SGLTexture* m_textures[kMaxImages] = {};
+    SGLTexture* m_bumps[kMaxImages] = {};
+    SString m_names[kMaxImages];
+    CSize m_sizes[kMaxImages] = {};
+    long m_count = 0;
+    SMap<SString, char const*, long, long> m_index;
+    // Set while a fallback is being loaded: a failure then ends in slot 0.
+    bool m_inFallback = false;
+};
+
+extern CImageSet g_imageset;
+// Numbers the clone names; grows by one per clone.
+extern long g_tex_counter;
+
+// Fills the 54-byte header of a 24-bit BMP of that size.
+void IInitBmpHeader(unsigned char* header, long width, long height);
+// Writes level 0 of the texture as a 24-bit BMP (alpha dropped). True only
+// when the file was opened and every byte written.
+bool ISaveTextureToFile(char const* path, SGLTexture* texture);
