@@ -239,7 +239,14 @@ bool CBitmapFile::DecodeJPG(std::FILE* file, unsigned char const* bytes, size_t 
         jpeg_destroy_decompress(&info);
         return false;
     }
+#ifdef JCS_EXTENSIONS
+    // The decoder can write blue, green, red itself, sparing a pass over the pixels.
+    info.out_color_space = JCS_EXT_BGR;
+    bool const swap = false;
+#else
     info.out_color_space = JCS_RGB;
+    bool const swap = true;
+#endif
     if (int64_t(info.image_width) * int64_t(info.image_height) > kMaxJpegPixels ||
         info.image_width > unsigned(kMaxImageSide) || info.image_height > unsigned(kMaxImageSide)) {
         CX_Trace("JPEG: image of %u x %u is too large", unsigned(info.image_width),
@@ -266,8 +273,9 @@ bool CBitmapFile::DecodeJPG(std::FILE* file, unsigned char const* bytes, size_t 
         JSAMPROW row = m_pData + size_t(m_Height - 1 - int32_t(info.output_scanline)) * size_t(m_Stride);
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             break;
-        for (int32_t x = 0; x < m_Width; ++x)
-            std::swap(row[3 * x], row[3 * x + 2]);
+        if (swap)
+            for (int32_t x = 0; x < m_Width; ++x)
+                std::swap(row[3 * x], row[3 * x + 2]);
     }
     bool complete = info.output_scanline == info.output_height;
     if (complete)

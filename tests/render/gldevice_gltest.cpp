@@ -364,3 +364,43 @@ TEST_F(DeviceGL, ScreenSpaceLineStripDrawsInItsColour)
     EXPECT_EQ(m_gl.Pixel(20, 19), 0u);
     EXPECT_EQ(m_gl.Pixel(20, 21), 0u);
 }
+
+TEST_F(DeviceGL, TextTrianglesComeFromTheVertexBufferWithTheFont)
+{
+    struct TextVertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+        float u, v;
+    };
+    // The font: left half opaque white, right half transparent.
+    SGLTexture* font = MakeTexture(4, 1, [](int x, int) { return x < 2 ? 0xFFFFFFFFu : 0xFFFFFF00u; });
+    SGLTexture* saved = gFontTexture;
+    gFontTexture = font;
+    SGLVertexBuffer* vb = nullptr;
+    ASSERT_EQ(m_device.CreateVertexBuffer(6 * sizeof(TextVertex), 0, FVF_SCREEN_COLOUR_UV, D3DPOOL_MANAGED, &vb,
+                                          nullptr),
+              0);
+    void* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    D3DCOLOR const red = 0xFFFF0000u;
+    // One glyph quad over (0, 0)-(32, 16) as two triangles.
+    TextVertex const quad[6] = {{0, 0, 0, 1, red, 0, 0},   {32, 0, 0, 1, red, 1, 0},  {0, 16, 0, 1, red, 0, 1},
+                                {32, 0, 0, 1, red, 1, 0},  {32, 16, 0, 1, red, 1, 1}, {0, 16, 0, 1, red, 0, 1}};
+    std::memcpy(p, quad, sizeof quad);
+    m_device.SetStreamSource(0, vb, 0, sizeof(TextVertex));
+    m_device.SetFVF(FVF_SCREEN_COLOUR_UV);
+
+    // More triangles than the buffer holds: nothing is drawn.
+    m_device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 3);
+    EXPECT_EQ(m_gl.Pixel(8, 8), 0u);
+
+    m_device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    EXPECT_EQ(m_gl.Pixel(8, 8) >> 8, 0xFF0000u) << "vertex colour times the opaque texel";
+    EXPECT_EQ(m_gl.Pixel(24, 8), 0u) << "the transparent texels blend away";
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+
+    vb->Release();
+    font->Release();
+    gFontTexture = saved;
+}
