@@ -125,28 +125,33 @@ SGLTexture* CreateTexture(CPoint size)
         std::free(pixels);
         return nullptr;
     }
-    // Make the GL object now when a context is current, as the first bind
-    // would; texture state then matches what later uploads expect.
-    texture->GetGLName();
+    // The GL object is made and bound now when a context is current; its
+    // image waits for the first unlock or bind, as the pixels are not set yet.
+    if (HasGLContext())
+        texture->MakeName();
     return texture;
+}
+
+void SGLTexture::MakeName()
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    m_Name = name;
+    m_Uploaded = false;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 uint32_t SGLTexture::GetGLName()
 {
     if (!HasGLContext())
         return 0;
-    if (m_Name == 0) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        m_Name = name;
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        m_Uploaded = false;
-    }
+    if (m_Name == 0)
+        MakeName();
     if (m_Dirty)
         Upload();
     return m_Name;

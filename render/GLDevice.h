@@ -145,6 +145,7 @@ private:
     ~SGLTexture();
     SGLTexture(SGLTexture const&) = delete;
     SGLTexture& operator=(SGLTexture const&) = delete;
+    void MakeName();
     void Upload();
 
     uint32_t m_Name = 0;

@@ -204,7 +204,13 @@ TEST_F(DeviceGL, LockAndUnlockChangeTheTexture)
     m_gl.ClearAll();
     DrawTexturedQuad(nullptr, 16, 16);
     EXPECT_EQ(m_gl.Pixel(4, 4), 0xFFFFFFFFu) << "no texture: the quad is drawn white";
+
+    // The GL texture object goes with its texture.
+    GLuint name = texture->GetGLName();
+    ASSERT_NE(name, 0u);
+    EXPECT_TRUE(glIsTexture(name));
     texture->Release();
+    EXPECT_FALSE(glIsTexture(name));
 }
 
 TEST_F(DeviceGL, TriangleLandsWhereTheMatricesPutIt)
