@@ -410,3 +410,33 @@ TEST_F(DeviceGL, TextTrianglesComeFromTheVertexBufferWithTheFont)
     font->Release();
     gFontTexture = saved;
 }
+
+TEST_F(DeviceGL, WorldLineListsSendTheirColoursForBothLayouts)
+{
+    // Identity transforms: positions are normalised device coordinates.
+    CMat4 identity;
+    m_device.SetTransform(D3DTS_PROJECTION, &identity);
+    m_device.SetTransform(D3DTS_VIEW, &identity);
+    m_device.SetTransform(D3DTS_WORLD, &identity);
+    glEnable(GL_BLEND);
+    auto ndcY = [](int row) { return float(H - row - 0.5f) / (H / 2.0f) - 1.0f; };
+
+    struct XyzColour {
+        float x, y, z;
+        D3DCOLOR colour;
+    };
+    // Two lines: rows 10 and 20; alpha 0x80 must not blend (blending goes off).
+    XyzColour plain[4] = {{-1, ndcY(10), 0, 0x80FF8040u}, {1, ndcY(10), 0, 0x80FF8040u},
+                          {-1, ndcY(20), 0, 0xFF102030u}, {1, ndcY(20), 0, 0xFF102030u}};
+    m_device.SetFVF(FVF_XYZ_COLOUR);
+    m_device.DrawPrimitiveUP(D3DPT_LINELIST, 2, plain, sizeof plain[0]);
+    EXPECT_EQ(m_gl.Pixel(30, 10) >> 8, 0xFF8040u);
+    EXPECT_EQ(m_gl.Pixel(30, 20) >> 8, 0x102030u);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    NORMALVERTEX normal[2] = {{-1, ndcY(30), 0, 0, 1, 0, 0xFF00C0FFu}, {1, ndcY(30), 0, 0, 1, 0, 0xFF00C0FFu}};
+    m_device.SetFVF(FVF_XYZ_NORMAL_COLOUR);
+    m_device.DrawPrimitiveUP(D3DPT_LINELIST, 1, normal, sizeof normal[0]);
+    EXPECT_EQ(m_gl.Pixel(30, 30) >> 8, 0x00C0FFu);
+    EXPECT_EQ(m_gl.Pixel(30, 31), 0u);
+}
