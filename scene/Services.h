@@ -3,3 +3,9 @@
 
 // The texture store (mesh/): a material's maps are slots of it.
 #include "mesh/ImageSet.h"
+// The quad mesh that ConvertToMesh builds from an item's export triangles
+// (mesh/).
+#include "mesh/EditQMesh.h"
+// The solid item behind ConvertToSolid, the merges and the Boolean
+// operations, and g_UseCubes, which QMerge sets around a merge (solid/).
+#include "solid/EditSolid.h"

@@ -1,0 +1,305 @@
+#include "scene/EditItem.h"
+
+#include "foundation/SArchive.h"
+#include "foundation/SFile.h"
+#include "foundation/Trace.h"
+#include "render/GLDevice.h"
+#include "scene/MessageData.h"
+#include "scene/Scene.h"
+#include "scene/Services.h"
+#include "scene/UndoManager.h"
+
+#include <memory>
+#include <vector>
+
+SString const gNullName("NO NAME");
+SString const gEmptyName("");
+
+// ---------------------------------------------------------------------------
+// CEditGroup
+
+void CEditGroup::InternalSaveCore(SFile* file)
+{
+    SArchive ar(file, SArchive::store);
+    ar << static_cast<int32_t>(m_itemID) << static_cast<int32_t>(m_parentID);
+}
+
+void CEditGroup::InternalRestoreCore(SFile* file)
+{
+    SArchive ar(file, SArchive::load);
+    int32_t itemID = -1, parentID = -1;
+    ar >> itemID >> parentID;
+    // -1 is the only "none"; other negative IDs would pass for real ones.
+    if (itemID < -1 || parentID < -1) {
+        CX_Trace("Edit group: IDs %d, %d read as none", itemID, parentID);
+        file->NoteBadData();
+    }
+    m_itemID = itemID < -1 ? -1 : itemID;
+    m_parentID = parentID < -1 ? -1 : parentID;
+}
+
+// ---------------------------------------------------------------------------
+// CEditItem: chunk
+
+CEditItem::~CEditItem() = default;
+
+ACTIONS<CEditItem>& CEditItem::ItemActions()
+{
+    static ACTIONS<CEditItem> actions;
+    return actions;
+}
+
+void CEditItem::InternalSaveCore(SFile* file)
+{
+    SArchive ar(file, SArchive::store);
+    ar << m_flags;
+}
+
+void CEditItem::InternalRestoreCore(SFile* file)
+{
+    SArchive ar(file, SArchive::load);
+    uint32_t flags = 0;
+    ar >> flags;
+    // The merge and delete marks belong to operations in progress; taken
+    // from a file they would let it steer a merge or delete items.
+    if (flags & EF_TRANSIENT_MARKS) {
+        CX_Trace("Edit item: working marks %08x in a stored flags word dropped", flags & EF_TRANSIENT_MARKS);
+        flags &= ~EF_TRANSIENT_MARKS;
+    }
+    uint32_t const layer = (flags & EF_LAYER_MASK) >> EF_LAYER_SHIFT;
+    if (layer > static_cast<uint32_t>(kMaxLayer)) {
+        CX_Trace("Edit item: layer %u read as %ld", layer, kMaxLayer);
+        file->NoteBadData();
+        flags = (flags & ~EF_LAYER_MASK) | (static_cast<uint32_t>(kMaxLayer) << EF_LAYER_SHIFT);
+    }
+    m_flags = flags;
+}
+
+void CEditItem::InternalSaveSubChunks(SFile* file)
+{
+    m_group.SaveChunk(file);
+}
+
+CChunker* CEditItem::GetSubChunkReader(uint32_t id, uint32_t)
+{
+    switch (id) {
+    case CEditGroup::kChunkID:
+        return &m_group;
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+CEditItem& CEditItem::operator=(CEditItem const& other)
+{
+    if (&other != this)
+        MakeEqual(&other);
+    return *this;
+}
+
+void CEditItem::MakeEqual(CEditItem const* other)
+{
+    if (!SCHECK(other != nullptr) || other == this)
+        return;
+    m_group = other->m_group;
+    m_bbox = other->m_bbox;
+    m_rebuild = other->m_rebuild;
+    m_pose = other->m_pose;
+    CEditBase::MakeEqual(*other);
+}
+
+void CEditItem::CloneIdentity(CEditItem const* other)
+{
+    if (!SCHECK(other != nullptr))
+        return;
+    m_flags = other->m_flags;
+    m_group = other->m_group;
+}
+
+// ---------------------------------------------------------------------------
+// Base behaviour of the virtual operations
+
+void CEditItem::OnBeautifyExplicit(BEAUTIFY_MODE) {}
+CEditCurve* CEditItem::GetActiveEditCurve() { return nullptr; }
+void CEditItem::SelectEditItem(CRay const&) {}
+void CEditItem::SelectEditItem(CSelectContext const&) {}
+bool CEditItem::DeleteSelectedCurve() { return false; }
+bool CEditItem::DeleteSelectedSubObject() { return false; }
+void CEditItem::BeginIterateUVPoints(CPoint&, UV_POINT_CALLBACK) {}
+bool CEditItem::IterateUVPoints(CPoint&, CVec3&, CVec3&) { return false; }
+bool CEditItem::LookupFromUV(CVec2 const&, CVec3*, CVec3*) { return false; }
+CMorvaPrimBase* CEditItem::GetMorvaPrim() { return nullptr; }
+bool CEditItem::IsSubObjectSelected() { return false; }
+bool CEditItem::IsMesh() const { return false; }
+SString CEditItem::GetClassID() const { return "BASECLAS"; }
+void CEditItem::RestoreTexture(unsigned char*, long) {}
+void CEditItem::UpdateBoundingBox() { m_bbox.Init(); }
+void CEditItem::FlipFaceNormals() {}
+void CEditItem::Transform(CMat4*, CMat4*) {}
+
+void CEditItem::TransformPose(CMat4* m, CMat4*)
+{
+    if (SCHECK(m != nullptr))
+        D3DXMatrixMultiply(&m_pose, &m_pose, m);
+}
+
+bool CEditItem::CloseObject() { return true; }
+bool CEditItem::IsInactive() { return false; }
+bool CEditItem::Poseable() const { return false; }
+CSMessageListener* CEditItem::GetSelectedCurveMessageListener() { return nullptr; }
+SString CEditItem::GetListenerID() const { return "MiscEditItem"; }
+void CEditItem::Export3DSChunk(SFile&) {}
+void CEditItem::ExportOBJ(SStdioFile&, long*, long*, long*) {}
+void CEditItem::ExportSculptie(SString const&) {}
+void CEditItem::ExportRMap() {}
+void CEditItem::DoActivity(CPoint&) {}
+long CEditItem::GetNumTris() { return 0; }
+void CEditItem::FillBuffers(uint32_t*, PN_UV_VERTEX*, long, bool) {}
+long CEditItem::NumExportTris() { return 0; }
+long CEditItem::NumExportVerts() { return 0; }
+
+void CEditItem::SetLayer(long layer)
+{
+    SASSERT(layer >= 0 && layer <= kMaxLayer);
+    m_flags = (m_flags & ~EF_LAYER_MASK) | ((static_cast<uint32_t>(layer) << EF_LAYER_SHIFT) & EF_LAYER_MASK);
+}
+
+bool CEditItem::IsSelected() const
+{
+    CScene const* scene = CScene::Get();
+    return scene && scene->IsEditItemSelected(this);
+}
+
+// ---------------------------------------------------------------------------
+// Generic item commands
+
+void CEditItem::ExecuteAction(SString const& action, SString const& args)
+{
+    if (ItemActions().Try(this, action, args))
+        return;
+    if (action == "ClosedGroup") {
+        SetFlag(EF_CLOSED_GROUP, DataToBool(args));
+    } else if (action == "Mesh") {
+        if (args == "QMerge")
+            UpProgress(&CEditItem::QMerge);
+        else if (args == "SMerge")
+            UpProgress(&CEditItem::SMerge);
+        else if (args == "SSub")
+            UpProgress(static_cast<void (CEditItem::*)()>(&CEditItem::SolidSub));
+        else if (args == "SAnd")
+            UpProgress(static_cast<void (CEditItem::*)()>(&CEditItem::SolidAnd));
+    }
+    // "START", "END" and unknown words do nothing.
+}
+
+namespace {
+
+// The job a progress run calls.
+CEditItem* g_progressItem = nullptr;
+void (CEditItem::*g_progressFunction)() = nullptr;
+
+void RunStoredProgress()
+{
+    if (!SCHECK(g_progressItem != nullptr && g_progressFunction != nullptr))
+        return;
+    (g_progressItem->*g_progressFunction)();
+}
+
+} // namespace
+
+void CEditItem::UpProgress(void (CEditItem::*fn)())
+{
+    g_progressItem = this;
+    g_progressFunction = fn;
+    RunStoredProgress();
+    g_progressItem = nullptr;
+    g_progressFunction = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+CEditItem* CEditItem::ConvertToMesh()
+{
+    long const nTris = NumExportTris();
+    long const nVerts = NumExportVerts();
+    if (nVerts < 3 || nTris < 1)
+        return nullptr;
+    std::vector<uint32_t> indices(static_cast<size_t>(nTris) * 3, 0);
+    std::vector<PN_UV_VERTEX> vertices(static_cast<size_t>(nVerts), PN_UV_VERTEX{});
+    FillBuffers(indices.data(), vertices.data(), 0, false);
+
+    auto* mesh = new CEditQMesh;
+    mesh->GetGroup().SetItemID(GetItemID());
+    mesh->SetupFromBuffers(indices.data(), vertices.data(), nVerts, nTris);
+    mesh->SetWorldMatrix(m_world);
+    Rebuild();
+    return mesh;
+}
+
+CEditItem* CEditItem::ConvertToSolid()
+{
+    auto* solid = new CEditSolid;
+    solid->SolidFromItems(std::list<CEditItem*>{this});
+    return solid;
+}
+
+void MakeMeshList(std::list<CEditItem*>& list, CEditItem* except)
+{
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    scene->StartIterating();
+    while (CEditItem* item = scene->GetNext())
+        if (item != except)
+            list.push_back(item);
+}
+
+namespace {
+
+// Gives a merge result a new ID and puts a copy of it in the scene.
+void AddMergedMesh(CEditItem* mesh)
+{
+    std::unique_ptr<CEditItem> owned(mesh);
+    CScene* scene = CScene::Get();
+    if (!owned || !scene)
+        return;
+    owned->GetGroup().SetItemID(scene->GetNewUniqueID());
+    scene->AddItem(owned.get());
+}
+
+} // namespace
+
+void CEditItem::SMerge()
+{
+    std::list<CEditItem*> items;
+    MakeMeshList(items, nullptr);
+    CEditSolid solid;
+    solid.SolidFromItems(items);
+    AddMergedMesh(solid.ConvertToMesh());
+    // Undo states may hold the items as they were before the merge.
+    if (gpUndoManager)
+        gpUndoManager->ClearUndoBuffer();
+}
+
+void CEditItem::QMerge()
+{
+    g_UseCubes = 1;
+    SMerge();
+    g_UseCubes = 0;
+}
+
+void CEditItem::SolidOp(bool intersect)
+{
+    CEditSolid a;
+    a.SolidFromItems(std::list<CEditItem*>{this});
+    std::list<CEditItem*> others;
+    MakeMeshList(others, this);
+    CEditSolid b;
+    b.SolidFromItems(others);
+    a.BooleanOp(&b, intersect);
+    AddMergedMesh(a.ConvertToMesh());
+}

@@ -1,0 +1,210 @@
+// CEditItem: the base of every scene object (lathes, lines, lofts, meshes,
+// quad meshes, solids, imported geometry, bones, sketches), with its group
+// record CEditGroup. An item is saved as a chunk (its flags word as the core,
+// then its properties, group and material) and answers the generic item
+// commands; each class overrides the virtual operations it needs.
+#pragma once
+
+#include "foundation/Chunk.h"
+#include "foundation/Geometry.h"
+#include "foundation/Matrix.h"
+#include "foundation/SString.h"
+#include "foundation/Vec.h"
+#include "foundation/WinGeometry.h"
+#include "scene/Actions.h"
+#include "scene/EditBase.h"
+
+#include <cstdint>
+#include <list>
+
+class CEditCurve;
+class CMorvaPrimBase;
+class CSelectContext;
+class CTriMesh;
+class SFile;
+class SStdioFile;
+struct PN_UV_VERTEX;
+
+// The fits of a drawn curve; defined with the curve fitting.
+enum BEAUTIFY_MODE : int32_t;
+
+// Fallback names for callers that have none.
+extern SString const gNullName;  // "NO NAME"
+extern SString const gEmptyName; // ""
+
+// The item's place in the hierarchy: its own ID and its parent's, -1 for
+// none. Saved as chunk 0x3D010002: the two IDs as 32-bit integers.
+class CEditGroup : public CChunker {
+public:
+    enum : uint32_t { kChunkID = 0x3D010002 };
+
+    CEditGroup() = default;
+    CEditGroup(CEditGroup const&) = default;
+    CEditGroup& operator=(CEditGroup const&) = default;
+
+    long GetItemID() const { return m_itemID; }
+    void SetItemID(long id) { m_itemID = id; }
+    long GetParentID() const { return m_parentID; }
+    void SetParentID(long id) { m_parentID = id; }
+
+    uint32_t GetChunkID() const override { return kChunkID; }
+    uint32_t GetVersion() const override { return 1; }
+    void InternalSaveCore(SFile* file) override;
+    void InternalRestoreCore(SFile* file) override;
+
+private:
+    long m_itemID = -1;
+    long m_parentID = -1;
+};
+
+// Called for each texel a UV sweep covers, with the surface point there.
+using UV_POINT_CALLBACK = void (*)(CPoint const& texel, CVec3 const& position, CVec3 const& normal);
+
+class CEditItem : public CEditBase {
+public:
+    CEditItem() = default;
+    // Items are duplicated with Copy() and MakeEqual(), which the classes
+    // override; a plain copy would lose what a derived class holds.
+    CEditItem(CEditItem const&) = delete;
+    ~CEditItem() override;
+
+    // Handlers that the tools add ("Move", "Rotate", "Scale"), offered every
+    // item command before the generic words.
+    static ACTIONS<CEditItem>& ItemActions();
+
+    // -- chunk ---------------------------------------------------------------
+    uint32_t GetChunkID() const override = 0;
+    uint32_t GetVersion() const override = 0;
+    // The flags word.
+    void InternalSaveCore(SFile* file) override;
+    // The flags word, without the scene's working marks, layer at most 31.
+    void InternalRestoreCore(SFile* file) override;
+    // Properties, group, material.
+    void InternalSaveSubChunks(SFile* file) override;
+    CChunker* GetSubChunkReader(uint32_t id, uint32_t version) override;
+
+    // -- copies --------------------------------------------------------------
+    // A new item of the same class, made equal to this one; the caller owns it.
+    virtual CEditItem* Copy() const = 0;
+    // Runs MakeEqual, which the classes override.
+    CEditItem& operator=(CEditItem const& other);
+    // Copies group, bounding box, rebuild flag, pose matrix, properties,
+    // material and flags; the world matrix stays, since the scene derives
+    // it from this item's place in the tree.
+    virtual void MakeEqual(CEditItem const* other);
+
+    // -- editing -------------------------------------------------------------
+    virtual void OnBeautifyExplicit(BEAUTIFY_MODE mode);
+    // A new quad mesh of this item's export triangles, with its ID, world
+    // matrix and properties; null when it exports no triangle. Caller owns it.
+    virtual CEditItem* ConvertToMesh();
+    // A new solid item voxelised from this item alone. Caller owns it.
+    virtual CEditItem* ConvertToSolid();
+    virtual CEditCurve* GetActiveEditCurve();
+    virtual void SelectEditItem(CRay const& ray);
+    virtual void SelectEditItem(CSelectContext const& context);
+    virtual bool DeleteSelectedCurve();
+    virtual bool DeleteSelectedSubObject();
+    virtual void BeginIterateUVPoints(CPoint& size, UV_POINT_CALLBACK callback);
+    virtual bool IterateUVPoints(CPoint& texel, CVec3& position, CVec3& normal);
+    virtual bool LookupFromUV(CVec2 const& uv, CVec3* position, CVec3* normal);
+    virtual CMorvaPrimBase* GetMorvaPrim();
+    virtual CTriMesh* GetTriMesh() = 0;
+    virtual bool IsSubObjectSelected();
+    virtual bool IsMesh() const;
+    virtual SString GetClassID() const;
+    virtual void Rebuild() = 0;
+    virtual void PrepareForRender() = 0;
+    virtual void InitForRender() = 0;
+    virtual void DrawPrims() = 0;
+    // Painting is undone through the paint box; nothing calls this.
+    virtual void RestoreTexture(unsigned char* pixels, long size);
+    // Picking: the ray's distance from the item's geometry and how far along
+    // the ray it is; false when the item cannot be hit.
+    virtual bool TestRay(CRay const& ray, float* distance, float* along) = 0;
+    virtual void UpdateBoundingBox();
+    virtual void FlipFaceNormals();
+    virtual void Transform(CMat4* points, CMat4* normals);
+    // pose = pose * m.
+    virtual void TransformPose(CMat4* m, CMat4* normals);
+    // False when the item stays open (to finish a sub-object first).
+    virtual bool CloseObject();
+    virtual bool IsInactive();
+    virtual SString GetTypeName() const = 0;
+    virtual bool Poseable() const;
+    virtual CSMessageListener* GetSelectedCurveMessageListener();
+
+    // -- commands ------------------------------------------------------------
+    void ExecuteAction(SString const& action, SString const& args) override;
+    SString GetListenerID() const override;
+
+    // -- export --------------------------------------------------------------
+    virtual void Export3DSChunk(SFile& file);
+    // The item's primitive writes itself; an item without one writes nothing.
+    virtual void ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase);
+    virtual void ExportSculptie(SString const& path);
+    virtual void ExportRMap();
+    virtual SString GetActivity() const = 0;
+    virtual void DoActivity(CPoint& point);
+    virtual long GetNumTris();
+    // Writes NumExportTris() triangles (three indices each, base added to
+    // every index) and NumExportVerts() vertices.
+    virtual void FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, bool flag);
+    virtual long NumExportTris();
+    virtual long NumExportVerts();
+
+    // -- merges --------------------------------------------------------------
+    // The selection and the items below it become one mesh, added as a new item.
+    virtual void SMerge();
+    // SMerge with cell-aligned voxels.
+    virtual void QMerge();
+    // This item intersected with (or minus) the items below the selection,
+    // added as a new mesh item.
+    virtual void SolidOp(bool intersect);
+    void SolidAnd() { SolidOp(true); }
+    void SolidSub() { SolidOp(false); }
+    // Runs fn on this item under the progress display.
+    void UpProgress(void (CEditItem::*fn)());
+
+    // -- state ---------------------------------------------------------------
+    // Copies only the flags word and the group record.
+    void CloneIdentity(CEditItem const* other);
+
+    CBoundingBox* GetBBox() { return &m_bbox; }
+    CEditGroup& GetGroup() { return m_group; }
+    CEditGroup const& GetGroup() const { return m_group; }
+    long GetItemID() const { return m_group.GetItemID(); }
+    long GetParentID() const { return m_group.GetParentID(); }
+
+    CMat4& GetWorldMatrix() { return m_world; }
+    CMat4 const& GetWorldMatrix() const { return m_world; }
+    void SetWorldMatrix(CMat4 const& m) { m_world = m; }
+    CMat4& GetPoseMatrix() { return m_pose; }
+    CMat4 const& GetPoseMatrix() const { return m_pose; }
+    void SetPoseMatrix(CMat4 const& m) { m_pose = m; }
+
+    bool NeedsRebuild() const { return m_rebuild; }
+    void SetRebuild(bool on) { m_rebuild = on; }
+    long GetActiveTextureLayer() const { return m_activeTextureLayer; }
+    void SetActiveTextureLayer(long layer) { m_activeTextureLayer = layer; }
+
+    // Bits 16 to 23 of the flags word. A layer above 31 fails an assertion
+    // and is stored anyway (the bits hold up to 255).
+    void SetLayer(long layer);
+    long GetLayer() const { return static_cast<long>((m_flags & EF_LAYER_MASK) >> EF_LAYER_SHIFT); }
+
+    // Whether the scene's selection holds the item.
+    bool IsSelected() const;
+
+protected:
+    CMat4 m_world;
+    CMat4 m_pose;
+    CEditGroup m_group;
+    CBoundingBox m_bbox;
+    bool m_rebuild = true;
+    long m_activeTextureLayer = 0;
+};
+
+// Appends every item the scene's iteration yields (the selection and the
+// items below it), leaving out except (none when null).
+void MakeMeshList(std::list<CEditItem*>& list, CEditItem* except);
