@@ -1,5 +1,16 @@
 #include "mesh/EditGeom.h"
 
+#include "foundation/NumberText.h"
+
+namespace {
+long g_constructed = 0;
+} // namespace
+
+CEditGeom::CEditGeom()
+{
+    SetName("Geom" + ToString(++g_constructed));
+}
+
 CEditGeom::~CEditGeom() = default;
 
 CEditItem* CEditGeom::Copy() const

@@ -8,7 +8,8 @@ class CEditGeom : public CEditItem {
 public:
     enum : uint32_t { kChunkID = 0xED17000A };
 
-    CEditGeom() = default;
+    // Named "Geom" and the count of Geom items made so far.
+    CEditGeom();
     ~CEditGeom() override;
 
     uint32_t GetChunkID() const override { return kChunkID; }

@@ -1,10 +1,20 @@
 #include "mesh/EditQMesh.h"
 
+#include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "render/GLDevice.h"
 
 #include <algorithm>
 #include <vector>
+
+namespace {
+long g_constructed = 0;
+} // namespace
+
+CEditQMesh::CEditQMesh()
+{
+    SetName("QMesh" + ToString(++g_constructed));
+}
 
 CEditQMesh::~CEditQMesh() = default;
 

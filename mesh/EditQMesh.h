@@ -42,7 +42,8 @@ class CEditQMesh : public CEditItem {
 public:
     enum : uint32_t { kChunkID = 0xED170008 };
 
-    CEditQMesh() = default;
+    // Named "QMesh" and the count of QMesh items made so far.
+    CEditQMesh();
     ~CEditQMesh() override;
 
     uint32_t GetChunkID() const override { return kChunkID; }

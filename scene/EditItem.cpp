@@ -77,7 +77,9 @@ void CEditItem::InternalRestoreCore(SFile* file)
 
 void CEditItem::InternalSaveSubChunks(SFile* file)
 {
+    m_properties.SaveChunk(file);
     m_group.SaveChunk(file);
+    m_material.SaveChunk(file);
 }
 
 CChunker* CEditItem::GetSubChunkReader(uint32_t id, uint32_t)
@@ -85,6 +87,10 @@ CChunker* CEditItem::GetSubChunkReader(uint32_t id, uint32_t)
     switch (id) {
     case CEditGroup::kChunkID:
         return &m_group;
+    case CMaterial::kChunkID:
+        return &m_material;
+    case CObjProperties::kChunkID:
+        return &m_properties;
     default:
         return nullptr;
     }
@@ -108,6 +114,8 @@ void CEditItem::MakeEqual(CEditItem const* other)
     m_bbox = other->m_bbox;
     m_rebuild = other->m_rebuild;
     m_pose = other->m_pose;
+    m_properties = other->m_properties;
+    m_material = other->m_material;
     CEditBase::MakeEqual(*other);
 }
 
@@ -117,6 +125,70 @@ void CEditItem::CloneIdentity(CEditItem const* other)
         return;
     m_flags = other->m_flags;
     m_group = other->m_group;
+}
+
+void CEditItem::PasteProperties(CEditItem const* other)
+{
+    if (!SCHECK(other != nullptr) || other == this)
+        return;
+    m_material = other->m_material;
+    SString const name = m_properties.GetName();
+    SString const link = m_properties.GetMaterialName();
+    m_properties = other->m_properties;
+    m_properties.SetName(name);
+    m_properties.SetMaterialName(link);
+}
+
+void CEditItem::PasteMaterial(CEditItem const* other)
+{
+    if (!SCHECK(other != nullptr) || other == this)
+        return;
+    for (long slot : {MM_DETAIL, MM_BASELIGHT, MM_HIGHLIGHT})
+        m_material.SetMap(slot, other->m_material.GetMap(slot));
+    for (long j = 0; j < NUM_MATERIAL_COLOURS; ++j)
+        m_material.SetColour(j, other->m_material.GetColour(j));
+    for (long i = OPF_BASELIGHT_ANGLE; i <= OPF_DETAIL_VSCALE; ++i)
+        m_properties.SetOPF(i, other->m_properties.GetOPF(i));
+    m_properties.SetRenderFlags(other->m_properties.GetRenderFlags());
+}
+
+CMaterial* CEditItem::GetMaterial()
+{
+    SString const& link = m_properties.GetMaterialName();
+    if (link.IsEmpty() || link == m_properties.GetName())
+        return &m_material;
+    CScene* scene = CScene::Get();
+    CEditItem* owner = scene ? scene->LookupItemFromName(link) : nullptr;
+    return owner ? &owner->m_material : &m_material;
+}
+
+bool CEditItem::GetMaterial(CMaterial* out)
+{
+    if (SCHECK(out != nullptr))
+        *out = *GetMaterial();
+    return true;
+}
+
+void CEditItem::SetMaterial(CMaterial& source, bool all)
+{
+    m_material.PrivateSetMaterial(source, all);
+    if (all) {
+        m_rebuild = true;
+        Rebuild();
+    }
+}
+
+void CEditItem::SetMorvaResolution(float resolution)
+{
+    m_properties.PrivateSetMorvaResolution(resolution);
+    m_rebuild = true;
+    Rebuild();
+}
+
+void CEditItem::SetMorvaDisplacement(float displacement)
+{
+    m_properties.SetOPF(OPF_DISPLACEMENT, displacement);
+    Rebuild();
 }
 
 // ---------------------------------------------------------------------------
@@ -180,7 +252,25 @@ void CEditItem::ExecuteAction(SString const& action, SString const& args)
 {
     if (ItemActions().Try(this, action, args))
         return;
-    if (action == "ClosedGroup") {
+    if (action == "SetName") {
+        m_properties.SetName(args);
+    } else if (action == "SetMaterialName") {
+        m_properties.SetMaterialName(args);
+    } else if (action == "SetMorvaDisplacement") {
+        SetMorvaDisplacement(DataToFloat(args));
+    } else if (action == "SetMorvaResolution") {
+        SetMorvaResolution(DataToFloat(args));
+    } else if (action == "SetOPF") {
+        long index = -1;
+        float value = 0.0f;
+        DataToS32andFloat(args, &index, &value);
+        if (!SCHECK(index >= 0 && index < NUM_OPF))
+            return;
+        m_properties.SetOPF(index, value);
+        // Only these change the surface's shape.
+        if (index == OPF_DISPLACEMENT || index == OPF_SMOOTH || index == OPF_WARP_DISPLACEMENT)
+            Rebuild();
+    } else if (action == "ClosedGroup") {
         SetFlag(EF_CLOSED_GROUP, DataToBool(args));
     } else if (action == "Mesh") {
         if (args == "QMerge")
@@ -188,9 +278,9 @@ void CEditItem::ExecuteAction(SString const& action, SString const& args)
         else if (args == "SMerge")
             UpProgress(&CEditItem::SMerge);
         else if (args == "SSub")
-            UpProgress(static_cast<void (CEditItem::*)()>(&CEditItem::SolidSub));
+            UpProgress(&CEditItem::SolidSub);
         else if (args == "SAnd")
-            UpProgress(static_cast<void (CEditItem::*)()>(&CEditItem::SolidAnd));
+            UpProgress(&CEditItem::SolidAnd);
     }
     // "START", "END" and unknown words do nothing.
 }
@@ -236,6 +326,11 @@ CEditItem* CEditItem::ConvertToMesh()
     mesh->GetGroup().SetItemID(GetItemID());
     mesh->SetupFromBuffers(indices.data(), vertices.data(), nVerts, nTris);
     mesh->SetWorldMatrix(m_world);
+    // The mesh keeps its own Morva map: the source's is laid out for the
+    // source's surface, not the mesh's UVs.
+    long const morva = mesh->GetOwnMaterial().GetMap(MM_MORVA);
+    mesh->PasteProperties(this);
+    mesh->GetOwnMaterial().SetMap(MM_MORVA, morva);
     Rebuild();
     return mesh;
 }

@@ -13,6 +13,8 @@
 #include "foundation/WinGeometry.h"
 #include "scene/Actions.h"
 #include "scene/EditBase.h"
+#include "scene/Material.h"
+#include "scene/ObjProperties.h"
 
 #include <cstdint>
 #include <list>
@@ -169,6 +171,34 @@ public:
     // -- state ---------------------------------------------------------------
     // Copies only the flags word and the group record.
     void CloneIdentity(CEditItem const* other);
+    // Copies the other's material, its four property words and its tuning
+    // values; the names stay.
+    void PasteProperties(CEditItem const* other);
+    // Copies the detail, base-light and highlight maps, both colours, the
+    // tuning values 3 to 6 and the render flags.
+    void PasteMaterial(CEditItem const* other);
+
+    CObjProperties& GetProperties() { return m_properties; }
+    CObjProperties const& GetProperties() const { return m_properties; }
+    SString const& GetName() const { return m_properties.GetName(); }
+    void SetName(SString const& name) { m_properties.SetName(name); }
+
+    // The material the item renders with: its own, or that of the scene
+    // item its material name names (its own when none does).
+    CMaterial* GetMaterial();
+    // Copies that material into out; true.
+    bool GetMaterial(CMaterial* out);
+    // The item's own material.
+    CMaterial& GetOwnMaterial() { return m_material; }
+    CMaterial const& GetOwnMaterial() const { return m_material; }
+    // Sets the own material from source (without all, the base-colour, Morva
+    // and highlight-colour maps stay); with all the item is rebuilt.
+    void SetMaterial(CMaterial& source, bool all);
+
+    // Segments from the resolution, then a rebuild.
+    void SetMorvaResolution(float resolution);
+    // Tuning value 0, then a rebuild.
+    void SetMorvaDisplacement(float displacement);
 
     CBoundingBox* GetBBox() { return &m_bbox; }
     CEditGroup& GetGroup() { return m_group; }
@@ -200,6 +230,8 @@ protected:
     CMat4 m_world;
     CMat4 m_pose;
     CEditGroup m_group;
+    CObjProperties m_properties;
+    CMaterial m_material;
     CBoundingBox m_bbox;
     bool m_rebuild = true;
     long m_activeTextureLayer = 0;

@@ -57,6 +57,16 @@ CEditItem* CScene::LookUpEditItem(long id) const
     return nullptr;
 }
 
+CEditItem* CScene::LookupItemFromName(SString const& name) const
+{
+    if (name.IsEmpty())
+        return nullptr;
+    for (CEditItem* item : m_items)
+        if (item->GetName() == name)
+            return item;
+    return nullptr;
+}
+
 CEditItem* CScene::GetItem(long index) const
 {
     return m_items.IsValidIndex(index) ? m_items[index] : nullptr;

@@ -31,6 +31,8 @@ public:
     // The largest item ID plus one; 1 for an empty scene.
     long GetNewUniqueID() const;
     CEditItem* LookUpEditItem(long id) const;
+    // The first item of that name; null for the empty name or none.
+    CEditItem* LookupItemFromName(SString const& name) const;
     long GetNumItems() const { return m_items.GetSize(); }
     CEditItem* GetItem(long index) const;
 

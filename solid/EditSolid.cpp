@@ -1,6 +1,17 @@
 #include "solid/EditSolid.h"
 
+#include "foundation/NumberText.h"
+
 unsigned char g_UseCubes = 0;
+
+namespace {
+long g_constructed = 0;
+} // namespace
+
+CEditSolid::CEditSolid()
+{
+    SetName("Solid" + ToString(++g_constructed));
+}
 
 CEditSolid::~CEditSolid() = default;
 

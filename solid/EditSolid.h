@@ -14,7 +14,8 @@ class CEditSolid : public CEditItem {
 public:
     enum : uint32_t { kChunkID = 0xED170009 };
 
-    CEditSolid() = default;
+    // Named "Solid" and the count of Solid items made so far.
+    CEditSolid();
     ~CEditSolid() override;
 
     uint32_t GetChunkID() const override { return kChunkID; }

@@ -2,6 +2,7 @@
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/MeshItems.h"
+#include "render/BitmapFile.h"
 #include "render/GLDevice.h"
 #include "scene/EditItem.h"
 #include "scene/ItemFactory.h"
@@ -13,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -103,8 +106,19 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_dir = pattern;
         m_path = (m_dir / "item.bin").string();
+        // Every material loads its default maps from the working folder.
+        unsigned char const pixels[8] = {90, 90, 90, 90, 90, 90, 0, 0};
+        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
+                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
+            ASSERT_TRUE(WriteBMP((m_dir / name).c_str(), pixels, 2, 1, 8));
+        m_oldDir = fs::current_path();
+        fs::current_path(m_dir);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override
+    {
+        fs::current_path(m_oldDir);
+        fs::remove_all(m_dir);
+    }
 
     Bytes Save(CChunker& chunker)
     {
@@ -124,6 +138,7 @@ protected:
     }
 
     fs::path m_dir;
+    fs::path m_oldDir;
     std::string m_path;
 };
 
@@ -154,6 +169,9 @@ TEST_F(EditItemTest, FactoryMakesTheClassEachIdNames)
         EXPECT_EQ(item->GetChunkID(), c.id);
         EXPECT_EQ(item->GetVersion(), 1u);
         EXPECT_EQ(item->GetTypeName(), SString(c.type));
+        if (c.id != CHUNK_EDIT_LATHE) { // each class names its items after itself
+            EXPECT_EQ(item->GetName().Left(static_cast<int>(strlen(c.type))), SString(c.type));
+        }
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetChunkID(), c.id);
     }
@@ -275,6 +293,12 @@ TEST_F(EditItemTest, ItemSurvivesAChunkRoundTrip)
     item.GetGroup().SetItemID(12);
     item.GetGroup().SetParentID(9);
     item.SetFlags(EF_SYMMETRICAL | EF_LOCAL_MIRROR | EF_FLIPPED | EF_CLOSED_GROUP | (17u << EF_LAYER_SHIFT));
+    item.SetName("Vase");
+    item.GetProperties().SetMaterialName("Jug");
+    item.GetProperties().PrivateSetMorvaResolution(0.5f);
+    item.GetProperties().SetRenderFlags(RF_TWOSIDED);
+    item.GetProperties().SetOPF(OPF_SHADOW, 0.25f);
+    item.GetOwnMaterial().SetColour(1, CVec4(0.1f, 0.2f, 0.3f, 0.4f));
     Bytes bytes = Save(item);
     ASSERT_GE(bytes.size(), 20u);
     EXPECT_EQ(S_LoadLE32(bytes.data()), static_cast<uint32_t>(CHUNK_EDIT_LATHE));
@@ -287,6 +311,24 @@ TEST_F(EditItemTest, ItemSurvivesAChunkRoundTrip)
     EXPECT_EQ(loaded->GetFlags(), item.GetFlags());
     EXPECT_EQ(loaded->GetItemID(), 12);
     EXPECT_EQ(loaded->GetParentID(), 9);
+    EXPECT_EQ(loaded->GetName(), SString("Vase"));
+    EXPECT_EQ(loaded->GetProperties().GetMaterialName(), SString("Jug"));
+    EXPECT_EQ(loaded->GetProperties().GetNumMeshSegments(), 67);
+    EXPECT_EQ(loaded->GetProperties().GetRenderFlags(), static_cast<uint32_t>(RF_TWOSIDED));
+    EXPECT_EQ(loaded->GetProperties().GetOPF(OPF_SHADOW), 0.25f);
+    CVec4 const colour = loaded->GetOwnMaterial().GetColour(1);
+    EXPECT_EQ(colour.x, 0.1f);
+    EXPECT_EQ(colour.w, 0.4f);
+}
+
+TEST_F(EditItemTest, SubChunksArePropertiesGroupMaterialInThatOrder)
+{
+    TestItem item;
+    Bytes bytes = Save(item);
+    std::vector<uint32_t> ids;
+    for (size_t at = S_LoadLE32(bytes.data() + 12); at + 16 <= bytes.size(); at += S_LoadLE32(bytes.data() + at + 8))
+        ids.push_back(S_LoadLE32(bytes.data() + at));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{0x45010002, 0x3D010002, 0x45010001}));
 }
 
 TEST_F(EditItemTest, StoredWorkingMarksAndBadLayersDoNotLoad)
@@ -357,6 +399,124 @@ TEST_F(EditItemTest, SceneLoadKeepsItemsAndSkipsAStrayCurve)
     EXPECT_EQ(scene.GetItem(1)->GetItemID(), 2);
 }
 
+// -- commands ----------------------------------------------------------------
+
+TEST_F(EditItemTest, PropertyChangesRebuildOnlyWhenTheShapeChanges)
+{
+    struct Case {
+        char const* action;
+        char const* args;
+        int rebuilds;
+    };
+    Case const cases[] = {
+        {"SetOPF", "0,0.5", 1},  {"SetOPF", "1,0.5", 1},      {"SetOPF", "12,-1", 1},
+        {"SetOPF", "5,0.5", 0},  {"SetOPF", "2,0.5", 0},      {"SetOPF", "11,0.5", 0},
+        {"SetOPF", "13,0.5", 0}, {"SetOPF", "-1,0.5", 0},     {"SetMorvaDisplacement", "0.3", 1},
+        {"SetMorvaResolution", "1", 1}, {"SetName", "Cup", 0}, {"SetMaterialName", "Cup", 0},
+        {"ClosedGroup", "1", 0}, {"START", "", 0},            {"Unknown", "1", 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + ":" + c.args);
+        TestItem item;
+        item.SetRebuild(false);
+        item.ExecuteAction(c.action, c.args);
+        EXPECT_EQ(item.rebuilds, c.rebuilds);
+    }
+}
+
+TEST_F(EditItemTest, PropertyWordsReachTheirFields)
+{
+    TraceRecorder trace;
+    TestItem item;
+    item.SetFlags(EF_HIDDEN);
+    item.ExecuteAction("SetOPF", "5,0.75");
+    item.ExecuteAction("SetMorvaDisplacement", "-0.5");
+    item.ExecuteAction("SetMorvaResolution", "1");
+    item.ExecuteAction("SetName", "Cup");
+    item.ExecuteAction("SetMaterialName", "Saucer");
+    item.ExecuteAction("ClosedGroup", "1");
+    EXPECT_EQ(item.GetProperties().GetOPF(OPF_DETAIL_USCALE), 0.75f);
+    EXPECT_EQ(item.GetProperties().GetOPF(OPF_DISPLACEMENT), -0.5f);
+    EXPECT_EQ(item.GetProperties().GetNumMeshSegments(), 256);
+    EXPECT_EQ(item.GetName(), SString("Cup"));
+    EXPECT_EQ(item.GetProperties().GetMaterialName(), SString("Saucer"));
+    EXPECT_EQ(item.GetFlags(), static_cast<uint32_t>(EF_HIDDEN | EF_CLOSED_GROUP));
+    item.ExecuteAction("ClosedGroup", "0");
+    EXPECT_EQ(item.GetFlags(), static_cast<uint32_t>(EF_HIDDEN));
+    EXPECT_EQ(trace.Asserts(), 0);
+}
+
+TEST_F(EditItemTest, RegisteredHandlersSeeCommandsFirst)
+{
+    static int seen = 0;
+    CEditItem::ItemActions().Add([](CEditItem*, SString const& action, SString const&) {
+        if (action != "Move")
+            return false;
+        ++seen;
+        return true;
+    });
+    TestItem item;
+    item.ExecuteAction("Move", "1,2,3");
+    item.ExecuteAction("SetOPF", "0,0.5");
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(item.rebuilds, 1);
+}
+
+TEST_F(EditItemTest, PasteCopiesSurfaceButNotNames)
+{
+    TestItem source;
+    source.SetName("Source");
+    source.GetProperties().SetMaterialName("Other");
+    source.GetProperties().PrivateSetMorvaResolution(1.0f);
+    source.GetProperties().SetRenderFlags(RF_CUTOUT);
+    source.GetProperties().SetOPF(OPF_DISPLACEMENT, 1.5f);
+    source.GetProperties().SetOPF(OPF_BASELIGHT_ANGLE, 2.0f);
+    source.GetOwnMaterial().SetColour(0, CVec4(0.5f, 0, 0, 1));
+    source.GetOwnMaterial().SetMap(MM_BASECOLOUR, 3);
+    source.GetOwnMaterial().SetMap(MM_HIGHLIGHT, 2);
+
+    TestItem pasted;
+    pasted.SetName("Target");
+    pasted.PasteProperties(&source);
+    EXPECT_EQ(pasted.GetName(), SString("Target"));
+    EXPECT_TRUE(pasted.GetProperties().GetMaterialName().IsEmpty());
+    EXPECT_EQ(pasted.GetProperties().GetNumMeshSegments(), 256);
+    EXPECT_EQ(pasted.GetProperties().GetRenderFlags(), static_cast<uint32_t>(RF_CUTOUT));
+    EXPECT_EQ(pasted.GetProperties().GetOPF(OPF_DISPLACEMENT), 1.5f);
+    EXPECT_EQ(pasted.GetOwnMaterial().GetMap(MM_BASECOLOUR), 3);
+
+    // PasteMaterial: maps 0 to 2, colours, values 3 to 6 and render flags.
+    TestItem material;
+    long const baseColour = material.GetOwnMaterial().GetMap(MM_BASECOLOUR);
+    material.PasteMaterial(&source);
+    EXPECT_EQ(material.GetOwnMaterial().GetMap(MM_HIGHLIGHT), 2);
+    EXPECT_EQ(material.GetOwnMaterial().GetMap(MM_BASECOLOUR), baseColour);
+    EXPECT_EQ(material.GetOwnMaterial().GetColour(0).x, 0.5f);
+    EXPECT_EQ(material.GetProperties().GetOPF(OPF_BASELIGHT_ANGLE), 2.0f);
+    EXPECT_EQ(material.GetProperties().GetOPF(OPF_DISPLACEMENT), gOPFRange[OPF_DISPLACEMENT].def);
+    EXPECT_EQ(material.GetProperties().GetNumMeshSegments(), 32);
+    EXPECT_EQ(material.GetProperties().GetRenderFlags(), static_cast<uint32_t>(RF_CUTOUT));
+}
+
+TEST_F(EditItemTest, MaterialNameLinksToAnotherItemsMaterial)
+{
+    CScene scene;
+    TestItem owner;
+    owner.GetGroup().SetItemID(1);
+    owner.SetName("Owner");
+    owner.GetOwnMaterial().SetColour(0, CVec4(0.25f, 0, 0, 1));
+    scene.AddItem(&owner);
+    TestItem user;
+    EXPECT_EQ(user.GetMaterial(), &user.GetOwnMaterial());
+    user.GetProperties().SetMaterialName("Owner");
+    EXPECT_EQ(user.GetMaterial(), &scene.GetItem(0)->GetOwnMaterial());
+    CMaterial copy;
+    EXPECT_TRUE(user.GetMaterial(&copy));
+    EXPECT_EQ(copy.GetColour(0).x, 0.25f);
+    user.GetProperties().SetMaterialName("Nobody");
+    EXPECT_EQ(user.GetMaterial(), &user.GetOwnMaterial());
+}
+
 // -- conversions -------------------------------------------------------------
 
 TEST_F(EditItemTest, ConvertToMeshKeepsIdAndWorldMatrix)
@@ -369,12 +529,18 @@ TEST_F(EditItemTest, ConvertToMeshKeepsIdAndWorldMatrix)
     // (a, b, c) and (d, c, b): one quad.
     item.positions = {CVec3(0, 0, 0), CVec3(1, 0, 0), CVec3(0, 1, 0), CVec3(1, 1, 0)};
     item.triangles = {0, 1, 2, 3, 2, 1};
+    item.GetProperties().SetOPF(OPF_SHADOW, 0.5f);
+    item.GetOwnMaterial().SetMap(MM_MORVA, 6);
+    item.GetOwnMaterial().SetMap(MM_HIGHLIGHT, 5);
     std::unique_ptr<CEditItem> mesh(item.ConvertToMesh());
     ASSERT_NE(mesh, nullptr);
     EXPECT_TRUE(mesh->IsMesh());
     EXPECT_EQ(mesh->GetItemID(), 5);
     EXPECT_EQ(mesh->GetWorldMatrix(), world);
     EXPECT_EQ(item.rebuilds, 1);
+    EXPECT_EQ(mesh->GetProperties().GetOPF(OPF_SHADOW), 0.5f);
+    EXPECT_EQ(mesh->GetOwnMaterial().GetMap(MM_MORVA), CMaterial().GetMap(MM_MORVA));
+    EXPECT_EQ(mesh->GetOwnMaterial().GetMap(MM_HIGHLIGHT), 5);
     auto* q = dynamic_cast<CEditQMesh*>(mesh.get());
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->Points().GetSize(), 4);
