@@ -1,0 +1,58 @@
+#include "app/AppMgr.h"
+
+#include "app/Camera.h"
+#include "app/Editor.h"
+#include "app/MenuMgr.h"
+#include "foundation/Trace.h"
+#include "gui/Input.h"
+
+CAppMgr* gAppMgr = nullptr;
+
+CAppMgr::CAppMgr()
+{
+    SASSERT(!gAppMgr);
+    gAppMgr = this;
+    gpGUIRectManager = &guiManager;
+    gpWindowsGUI = &windowsGUI;
+    gpToolManager = &toolManager;
+    new CEditor;
+    CMenuMgr::Get();
+}
+
+CAppMgr::~CAppMgr()
+{
+    if (gAppMgr == this)
+        gAppMgr = nullptr;
+    delete CEditor::Get();
+    if (gpToolManager == &toolManager)
+        gpToolManager = nullptr;
+    if (gpWindowsGUI == &windowsGUI)
+        gpWindowsGUI = nullptr;
+    if (gpGUIRectManager == &guiManager)
+        gpGUIRectManager = nullptr;
+}
+
+CAppMgr* CAppMgr::Get()
+{
+    return gAppMgr;
+}
+
+void CAppMgr::Init()
+{
+    gInput.Init();
+    guiManager.Init();
+    toolManager.Init();
+    CEditor::Get()->Init();
+    CMenuMgr::Get()->Rebuild();
+}
+
+void CAppMgr::Update()
+{
+    CEditor::Get()->Update();
+}
+
+void CAppMgr::Render()
+{
+    guiManager.Render();
+    g_DirtyViewManager.ClearDirtyFlags();
+}

@@ -1,0 +1,31 @@
+// The application manager: holds the system's managers and publishes a
+// global pointer to each.
+#pragma once
+
+#include "app/ToolManager.h"
+#include "gui/GUIRectManager.h"
+#include "gui/WindowsGUI.h"
+
+class CAppMgr {
+public:
+    CAppMgr();
+    ~CAppMgr();
+    CAppMgr(CAppMgr const&) = delete;
+    CAppMgr& operator=(CAppMgr const&) = delete;
+
+    static CAppMgr* Get();
+
+    // First frame: input, views and panels, tools, listeners, editor, menus.
+    void Init();
+    // Before every render.
+    void Update();
+    // Draws the GUI tree; the dirty views are clean afterwards.
+    void Render();
+
+    // Constructed in this order, destroyed in reverse.
+    CGUIRectManager guiManager;
+    CSWindowsGUI windowsGUI;
+    CToolManager toolManager;
+};
+
+extern CAppMgr* gAppMgr;

@@ -1,0 +1,24 @@
+// The cameras of the 3D views and the record of which views must redraw.
+#pragma once
+
+#include "foundation/Trace.h"
+
+// Views by number (EVIEWPORT): 0 perspective, 1 scene camera, 2 to 7 the axis
+// views, 8 to 14 the texture-map views.
+enum { NUM_VIEWPORTS = 15 };
+
+class CDirtyViewManager {
+public:
+    void ClearDirtyFlags() { viewMask = lineMask = 0; }
+    void SetDirtyViewFlags() { viewMask = ~0u; }
+    void SetDirtyLineFlags() { lineMask = ~0u; }
+    void SetDirtyViewFlag(long view);
+    void SetDirtyLineFlag(long view);
+    int GetDirtyViewFlag(long view) const;
+    int GetDirtyLineFlag(long view) const;
+
+    unsigned viewMask = 0;  // bit N: view N redraws its scene
+    unsigned lineMask = 0;  // bit N: view N redraws its lines
+};
+
+extern CDirtyViewManager g_DirtyViewManager;

@@ -1,0 +1,43 @@
+// "Misc": the holder of the application's run-time state and its commands.
+#pragma once
+
+// The option bytes, by number.
+enum OP_OPTIONS {
+    OP_SMOOTH_LINES = 0,
+    OP_FAST_EDIT = 1,
+    OP_SHOW_EDIT_CURVES = 2,
+    OP_SHOW_CENTRE_LINES = 3,
+    OP_EXPERT_GUI = 4,
+    OP_IGNORE_MASKED = 10,
+    OP_POSING_MODE = 11,
+    OP_POSE_BONES_ONLY = 12,
+    OP_HIDE_BONES = 13,
+    OP_SCULPTIE_MODE = 14,
+    OP_UNIFORM_SCULPTIES = 15,
+    OP_MIRROR_WARP_PAINTING = 16,
+    OP_NUM_OPTIONS = 17
+};
+
+class CMisc {
+public:
+    CMisc();
+    virtual ~CMisc();
+    CMisc(CMisc const&) = delete;
+    CMisc& operator=(CMisc const&) = delete;
+
+    // Start-up on the first frame, before the application manager's Init.
+    void Initialise();
+    // The idle step's dynamic request: rebuilds the selected item.
+    void RebuildSelectedObject() {}
+
+    // Toggles or sets an option, then redraws everything.
+    void OnOption(OP_OPTIONS n);
+    void OnOption(OP_OPTIONS n, bool value);
+
+    // There is no preference store: these are the defaults at every start.
+    unsigned char options[OP_NUM_OPTIONS] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+};
+
+extern CMisc* gpMisc;
+// The option bytes of gpMisc, by OP_OPTIONS number.
+extern unsigned char* g_options;

@@ -1,0 +1,44 @@
+// The one application object: owns the application manager and "Misc", keeps
+// the render requests and decides once a frame whether to render.
+#pragma once
+
+#include "foundation/SString.h"
+#include "platform/GLApp.h"
+#include "platform/GLUTApp.h"
+
+class CMisc;
+
+class CMorvaApp : public CGLUTApp, public CGLApp {
+public:
+    CMorvaApp();
+    ~CMorvaApp() override;
+
+    long Render() override;
+    bool InitInstance() override;
+    long InitDeviceObjects() override;
+    void OnInitialUpdate(CChildView* view) override;
+    bool OnIdle(long count) override;
+    void RenderAuto(SString const& reason) override;
+
+    // A render of the base pass at a later idle step.
+    void RequestBaseRender();
+    // Renders what the GUI manager's dirty word names, at once.
+    void RenderImmediate();
+    void RenderScene(unsigned long flags);
+    void GetDisplayScaling(float& x, float& y) const { x = y = 1.0f; }
+    // Quits at once: nothing is asked or saved.
+    [[noreturn]] void TryAppExit();
+
+    bool renderRequest = true;
+    bool baseRenderRequest = false;
+    CMisc* misc = nullptr;
+};
+
+extern CMorvaApp* pTheApp;
+// The idle step's answer: more work is pending, run the next frame at once.
+extern bool g_MoreTime;
+// Set when the selected object must be rebuilt before the next render.
+extern bool gRequestDynamic;
+
+// Creates the application object and stores it in pTheApp.
+void InitApp();

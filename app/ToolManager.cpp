@@ -1,0 +1,3 @@
+#include "app/ToolManager.h"
+
+CToolManager* gpToolManager = nullptr;

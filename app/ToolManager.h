@@ -1,0 +1,11 @@
+// The tool manager: the tool the user chose and the tool the next drag runs.
+#pragma once
+
+class CToolManager {
+public:
+    void Init() {}
+
+    long selectedTool = 1;  // the tool last set, before buttons and keys
+};
+
+extern CToolManager* gpToolManager;

@@ -1,0 +1,62 @@
+#include "platform/GLApp.h"
+
+#include "foundation/SString.h"
+#include "foundation/Trace.h"
+#include "platform/Services.h"
+
+#include <GL/freeglut.h>
+
+int g_onsize = 0;
+int g_WindowHeight = 0;
+
+CGLApp::CGLApp()
+{
+    CX_Trace("CGLApp");
+}
+
+CGLApp::~CGLApp() = default;
+
+long CGLApp::Render3DEnvironment()
+{
+    if (m_depthClearPending) {
+        m_depthClearPending = false;
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    ++m_rendersThisFrame;
+    Render();
+    return 0;
+}
+
+void CGLApp::BeginFrame()
+{
+    m_depthClearPending = true;
+    m_rendersThisFrame = 0;
+}
+
+void CGLApp::UpdateParams()
+{
+    SetWindowSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+}
+
+bool CGLApp::SetWindowSize(int width, int height)
+{
+    if (width == m_width && height == m_height)
+        return false;
+    m_width = width;
+    m_height = height;
+    OnWindowSizeChanged();
+    return true;
+}
+
+void CGLApp::OnWindowSizeChanged()
+{
+    RedrawAll();
+    g_onsize = 10;
+}
+
+void CGLApp::RedrawAll()
+{
+    DirtyGui(7);
+    DirtyViewManager_SetDirtyViewFlags();
+    RenderAuto("");
+}

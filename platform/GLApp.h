@@ -1,0 +1,66 @@
+// The application's second base: the 3D side of the frame loop.
+#pragma once
+
+class CChildView;
+class CMainFrame;
+class SString;
+
+// Set to 10 whenever the window size changes; the application's idle step
+// clears it once it has handled the change.
+extern int g_onsize;
+// The height from the last reshape (tooltips are placed against it).
+extern int g_WindowHeight;
+
+class CGLApp {
+public:
+    CGLApp();
+    virtual ~CGLApp();
+    virtual long Render() = 0;
+
+    // The frame loop's calls on the application, which overrides them.
+    // Once, on the first frame, before anything is drawn.
+    virtual long InitDeviceObjects() { return 0; }
+    virtual void OnInitialUpdate(CChildView*) {}
+    // Every frame; true when more work is pending at once.
+    virtual bool OnIdle(long) { return false; }
+    // Asks for one render at the next idle step; the reason only names it.
+    virtual void RenderAuto(SString const&) {}
+
+    // Renders through Render. The first render of a frame clears the depth
+    // buffer, so frames with nothing to render cost nothing.
+    long Render3DEnvironment();
+    // The frame loop's bracket: renders since BeginFrame tell it whether the
+    // frame drew anything worth showing.
+    void BeginFrame();
+    bool RenderedThisFrame() const { return m_rendersThisFrame > 0; }
+    long Resize3DEnvironment() { return 0; }
+    // Reads the window size from GLUT and reacts to a change.
+    void UpdateParams();
+    // Stores the size; when it differs from the stored one, runs the
+    // size-change steps and returns true.
+    bool SetWindowSize(int width, int height);
+    // What every size change does: RedrawAll and g_onsize set to 10.
+    void OnWindowSizeChanged();
+    // Marks the GUI and every view dirty and asks for a render.
+    void RedrawAll();
+
+    int m_width = 0;
+    int m_height = 0;
+    // Seconds of one frame, read by the keyboard orbit and the animation.
+    float m_frameTime = 0.05f;
+    bool m_bActive = true;
+    bool m_bReady = true;  // held false while the device is resized
+    bool m_bWindowed = true;
+    // The document to open at start-up; empty in this system.
+    char const* m_startupDocument = "";
+    CMainFrame* m_pMainFrame = nullptr;
+
+private:
+    bool m_depthClearPending = false;
+    int m_rendersThisFrame = 0;
+
+public:
+
+    CGLApp(CGLApp const&) = delete;
+    CGLApp& operator=(CGLApp const&) = delete;
+};

@@ -1,0 +1,10 @@
+#include "platform/GLUTApp.h"
+
+#include "foundation/Trace.h"
+
+CGLUTApp::CGLUTApp()
+{
+    CX_Trace("CGLUTApp");
+}
+
+CGLUTApp::~CGLUTApp() = default;

@@ -1,0 +1,237 @@
+#include "platform/GLUTShell.h"
+
+#include "foundation/SString.h"
+#include "foundation/Trace.h"
+#include "foundation/XCompat.h"
+#include "platform/ChildView.h"
+#include "platform/GLApp.h"
+#include "platform/GLUTApp.h"
+#include "platform/GLUTInput.h"
+#include "platform/Services.h"
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+CGLUTApp* gShellApp = nullptr;
+CGLApp* gShellGLApp = nullptr;
+SGLUTMouse gMouse;
+bool gFirstFrame = true;
+int gPreviousMs = 0;
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point gFrameStart;
+
+// About 60 frames a second when the program has nothing to do.
+constexpr std::chrono::microseconds kIdleFramePeriod(16667);
+
+void animate()
+{
+    glutPostRedisplay();
+}
+
+// Frames stop while the window cannot be seen. Coming back into sight, it is
+// drawn whole: idle frames do not swap, so the front buffer is not refreshed.
+void WindowStatus(int state)
+{
+    bool visible = state != GLUT_HIDDEN && state != GLUT_FULLY_COVERED;
+    glutIdleFunc(visible ? animate : nullptr);
+    if (visible && gShellGLApp)
+        gShellGLApp->RedrawAll();
+}
+
+void resize(int, int height)
+{
+    g_WindowHeight = height;
+    if (gShellGLApp)
+        gShellGLApp->OnWindowSizeChanged();
+}
+
+void keyboard(unsigned char key, int, int)
+{
+    if (gpChildView)
+        KeyEvent(*gpChildView, MapGLUTKey(key));
+}
+
+void special(int key, int, int)
+{
+    unsigned code = MapGLUTSpecialKey(key);
+    if (code && gpChildView)
+        KeyEvent(*gpChildView, code);
+}
+
+void MouseButtonFn(int button, int state, int x, int y)
+{
+    if (gpChildView)
+        MouseButtonEvent(gMouse, *gpChildView, button, state, glutGetModifiers(), x, y);
+}
+
+void MouseMotionFn(int x, int y)
+{
+    if (gpChildView)
+        MouseMotionEvent(gMouse, *gpChildView, x, y);
+}
+
+void MouseWheelFn(int wheel, int direction, int x, int y)
+{
+    if (wheel == 0 && gpChildView)
+        MouseWheelEvent(gMouse, *gpChildView, direction, glutGetModifiers(), x, y);
+}
+
+void SetFrustum()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-1, 1, -1, 1, 1, 20);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Ties buffer swaps to the display refresh where the driver offers it.
+bool SetSwapInterval()
+{
+    using SwapEXT = void (*)(Display*, GLXDrawable, int);
+    using SwapInt = int (*)(int);
+    auto name = [](char const* s) { return reinterpret_cast<GLubyte const*>(s); };
+    Display* display = glXGetCurrentDisplay();
+    GLXDrawable drawable = glXGetCurrentDrawable();
+    char const* ext = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
+    auto has = [&](char const* e) { return ext && std::strstr(ext, e); };
+    if (has("GLX_EXT_swap_control")) {
+        if (auto f = reinterpret_cast<SwapEXT>(glXGetProcAddress(name("glXSwapIntervalEXT")))) {
+            f(display, drawable, 1);
+            return true;
+        }
+    }
+    if (has("GLX_MESA_swap_control")) {
+        if (auto f = reinterpret_cast<SwapInt>(glXGetProcAddress(name("glXSwapIntervalMESA"))))
+            return f(1) == 0;
+    }
+    if (has("GLX_SGI_swap_control")) {
+        if (auto f = reinterpret_cast<SwapInt>(glXGetProcAddress(name("glXSwapIntervalSGI"))))
+            return f(1) == 0;
+    }
+    return false;
+}
+
+void draw()
+{
+    gShellGLApp->BeginFrame();
+    glClearColor(0.5f, 0.5f, 0.0f, 0.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    SetFrustum();
+    glLoadIdentity();
+    bool moreWork = DrawMorva();
+    // A frame that rendered nothing leaves the shown image as it is: with
+    // multisampling a swap costs a resolve of the whole window.
+    if (gShellGLApp->RenderedThisFrame())
+        glutSwapBuffers();
+
+    int now = glutGet(GLUT_ELAPSED_TIME);
+    if (gFirstFrame)
+        gPreviousMs = now;
+    gFirstFrame = false;
+    TimerUpdate(static_cast<float>(now - gPreviousMs) / 1000.0f);
+    gPreviousMs = now;
+
+    // Without a refresh-tied swap an idle program would spin: pace it.
+    Clock::time_point end = Clock::now();
+    if (!moreWork && end - gFrameStart < kIdleFramePeriod)
+        std::this_thread::sleep_for(kIdleFramePeriod - (end - gFrameStart));
+    gFrameStart = Clock::now();
+}
+
+} // namespace
+
+bool DrawMorva()
+{
+    static bool first = true;
+    if (first) {
+        first = false;
+        gShellGLApp->InitDeviceObjects();
+        gShellGLApp->OnInitialUpdate(nullptr);
+        DirtyGui(7);
+        gShellGLApp->RenderAuto("");
+        char const* extensions = reinterpret_cast<char const*>(glGetString(GL_EXTENSIONS));
+        CX_Trace("%s", extensions ? extensions : "");
+    }
+    gShellGLApp->UpdateParams();
+    return gShellGLApp->OnIdle(0);
+}
+
+bool ChangeToResourceFolder()
+{
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) {
+        CX_Trace("Cannot find the program's folder");
+        return false;
+    }
+    exe[n] = '\0';
+    std::string folder(exe);
+    folder.erase(folder.rfind('/') + 1);
+    folder += "resources";
+    if (S_chdir(folder.c_str()) != 0) {
+        CX_Trace("No resources folder at %s", folder.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RunGLUTShell(CGLUTApp* app)
+{
+    gShellApp = app;
+    gShellGLApp = dynamic_cast<CGLApp*>(app);
+    if (!SCHECK(gShellGLApp))
+        std::exit(1);
+
+    static char arg0[] = "Morva.exe", arg1[] = "-nograb", arg2[] = "-noprint";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    int argc = 3;
+    glutInit(&argc, argv);
+    glutInitWindowSize(1024, 768);
+    unsigned mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_MULTISAMPLE;
+    glutInitDisplayMode(mode);
+    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
+        mode &= ~GLUT_MULTISAMPLE;
+        glutInitDisplayMode(mode);
+    }
+    glutCreateWindow("Vindrell Morva 3D");
+    glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
+    SetSwapInterval();
+
+    glutDisplayFunc(draw);
+    glutKeyboardFunc(keyboard);
+    glutSpecialFunc(special);
+    glutWindowStatusFunc(WindowStatus);
+    glutReshapeFunc(resize);
+    glutMouseFunc(MouseButtonFn);
+    glutMotionFunc(MouseMotionFn);
+    glutPassiveMotionFunc(MouseMotionFn);
+    glutMouseWheelFunc(MouseWheelFn);
+
+    glClearDepth(1.0);
+    glClearColor(0, 0, 0, 0);
+    SetFrustum();
+
+    srandom(static_cast<unsigned>(getpid()));
+
+    if (!app->InitInstance()) {
+        CX_Trace("The application did not start");
+        std::exit(1);
+    }
+    gShellGLApp->m_startupDocument = "";
+
+    gFrameStart = Clock::now();
+    glutIdleFunc(animate);
+    glutMainLoop();
+}

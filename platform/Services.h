@@ -1,0 +1,36 @@
+// What the window shell needs from the folders above it. Each function is
+// defined beside the object it reaches, named in the comment above it.
+#pragma once
+
+class CGLUTApp;
+class CPoint;
+
+// app/MorvaApp.cpp: builds the one application object (pTheApp) and returns it.
+CGLUTApp* CreateMorvaApp();
+
+// app/Camera.cpp: marks every view's scene dirty (g_DirtyViewManager).
+void DirtyViewManager_SetDirtyViewFlags();
+
+// app/MenuMgr.cpp: runs or updates the menu command with that id (CMenuMgr).
+bool MenuMgr_OnCmdMsg(unsigned id, int code, void* extra, void* handlerInfo);
+
+// gui/GUIRectManager.cpp: ORs 1 (base), 2 (active) or 4 (GUI) into the GUI
+// manager's dirty word.
+void DirtyGui(long flags);
+// gui/GUIRectManager.cpp: the GUI manager's tooltip and cursor (gpGUIRectManager).
+void GUIRectManager_ShowToolTip(CPoint const& point);
+void GUIRectManager_HideToolTip();
+void GUIRectManager_SetGUICursor(CPoint const& point);
+
+// gui/WindowsGUI.cpp: the window GUI (gpWindowsGUI) receives the view's input.
+void WindowsGUI_OnKeyDown(unsigned key);
+void WindowsGUI_OnKeyUp(unsigned key);
+void WindowsGUI_OnMouseDown(int button, CPoint const& point);
+void WindowsGUI_OnMouseUp(int button, CPoint const& point);
+void WindowsGUI_OnMouseMove(unsigned flags, CPoint const& point);
+void WindowsGUI_OnMouseWheel(float delta, CPoint const& point);
+CPoint WindowsGUI_MousePoint();
+
+// gui/Input.cpp: the polled input (gInput).
+void Input_AddWheel(float amount);
+void Input_SetFocus();

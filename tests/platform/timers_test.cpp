@@ -1,0 +1,115 @@
+// The view's two one-shot timers count down by the time between frames.
+#include "platform/ChildView.h"
+#include "platform/GLView.h"
+
+#include "support/TraceRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Fired {
+    int frame;
+    unsigned id;
+    bool operator==(Fired const& o) const { return frame == o.frame && id == o.id; }
+};
+
+// The real view, recording which timer fired on which frame.
+class TimedView : public CChildView {
+public:
+    std::vector<Fired> fired;
+    int frame = 0;
+    bool rearmInHandler = false;
+
+    void OnTimer(unsigned id) override
+    {
+        fired.push_back({frame, id});
+        CChildView::OnTimer(id);
+        if (rearmInHandler && id == PRESS_TIMER)
+            StartTimer(1);
+    }
+
+    // Runs frames 16 ms apart, as the frame loop does.
+    void RunFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            ++frame;
+            timers.Update(0.016f, *this);
+        }
+    }
+};
+
+class Timers : public ::testing::Test {
+protected:
+    void SetUp() override { timers = CFrameTimers(); }
+    void TearDown() override { timers = CFrameTimers(); }
+    TimedView view;
+};
+
+TEST_F(Timers, TooltipFiresAfter250msAndPressAfter150ms)
+{
+    view.StartTimer(0);
+    view.StartTimer(1);
+    view.RunFrames(30);
+    EXPECT_EQ(view.fired, (std::vector<Fired>{{10, PRESS_TIMER}, {16, TOOLTIP_TIMER}}));
+    EXPECT_FALSE(view.m_timerStarted[0]);
+    EXPECT_FALSE(view.m_timerStarted[1]);
+    EXPECT_FALSE(timers.IsActive(TOOLTIP_TIMER));
+    EXPECT_FALSE(timers.IsActive(PRESS_TIMER));
+}
+
+TEST_F(Timers, StartingAgainRestartsTheCountdown)
+{
+    view.StartTimer(1);
+    view.RunFrames(8);
+    view.StartTimer(1);
+    view.RunFrames(20);
+    EXPECT_EQ(view.fired, (std::vector<Fired>{{18, PRESS_TIMER}}));
+}
+
+TEST_F(Timers, StoppedTimersDoNotFire)
+{
+    view.StartTimer(0);
+    view.StartTimer(1);
+    view.RunFrames(5);
+    view.StopTimer(0);
+    view.StopTimer(1);
+    view.RunFrames(30);
+    EXPECT_TRUE(view.fired.empty());
+}
+
+TEST_F(Timers, ATimerArmedAgainByItsHandlerFiresAgain)
+{
+    view.rearmInHandler = true;
+    view.StartTimer(1);
+    view.RunFrames(20);
+    EXPECT_EQ(view.fired, (std::vector<Fired>{{10, PRESS_TIMER}, {20, PRESS_TIMER}}));
+    EXPECT_TRUE(view.m_timerStarted[1]);
+}
+
+TEST_F(Timers, OneLongFrameFiresBothInIdOrder)
+{
+    view.StartTimer(1);
+    view.StartTimer(0);
+    view.frame = 1;
+    timers.Update(1.0f, view);
+    EXPECT_EQ(view.fired, (std::vector<Fired>{{1, TOOLTIP_TIMER}, {1, PRESS_TIMER}}));
+}
+
+TEST_F(Timers, UnknownIdsAreRefusedAndAFiringWithoutStartTraces)
+{
+    TraceRecorder trace;
+    timers.Set(99, 10);
+    EXPECT_EQ(trace.Asserts(), 1);
+    view.StartTimer(2);
+    EXPECT_EQ(trace.Asserts(), 2);
+    // A timer armed behind the view's back still fires, with a trace.
+    view.SetTimer(PRESS_TIMER, 150, nullptr);
+    view.RunFrames(10);
+    EXPECT_EQ(view.fired.size(), 1u);
+    EXPECT_EQ(trace.Asserts(), 3);
+}
+
+} // namespace
