@@ -14,6 +14,7 @@ CAppMgr::CAppMgr()
     gAppMgr = this;
     gpGUIRectManager = &guiManager;
     gpWindowsGUI = &windowsGUI;
+    gpMessageRouter = &router;
     gpToolManager = &toolManager;
     new CEditor;
     CMenuMgr::Get();
@@ -26,6 +27,8 @@ CAppMgr::~CAppMgr()
     delete CEditor::Get();
     if (gpToolManager == &toolManager)
         gpToolManager = nullptr;
+    if (gpMessageRouter == &router)
+        gpMessageRouter = nullptr;
     if (gpWindowsGUI == &windowsGUI)
         gpWindowsGUI = nullptr;
     if (gpGUIRectManager == &guiManager)

@@ -5,6 +5,7 @@
 #include "app/ToolManager.h"
 #include "gui/GUIRectManager.h"
 #include "gui/WindowsGUI.h"
+#include "scene/MessageRouter.h"
 
 class CAppMgr {
 public:
@@ -25,6 +26,7 @@ public:
     // Constructed in this order, destroyed in reverse.
     CGUIRectManager guiManager;
     CSWindowsGUI windowsGUI;
+    CSMessageRouter router;
     CToolManager toolManager;
 };
 

@@ -3,6 +3,9 @@
 #include "platform/Services.h"
 
 CDirtyViewManager g_DirtyViewManager;
+CVec3 g_CurrentUpVector;
+CVec3 g_CurrentRightVector;
+CVec3 g_CurrentForwardVector;
 
 namespace {
 bool ValidView(long view)

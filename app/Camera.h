@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/Trace.h"
+#include "foundation/Vec.h"
 
 // Views by number (EVIEWPORT): 0 perspective, 1 scene camera, 2 to 7 the axis
 // views, 8 to 14 the texture-map views.
@@ -22,3 +23,9 @@ public:
 };
 
 extern CDirtyViewManager g_DirtyViewManager;
+
+// The unit vectors of the 3D view being drawn; each 3D view sets them before
+// it draws.
+extern CVec3 g_CurrentUpVector;
+extern CVec3 g_CurrentRightVector;
+extern CVec3 g_CurrentForwardVector;

@@ -3,6 +3,8 @@
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
 #include "foundation/Trace.h"
+#include "gui/GUIRectManager.h"
+#include "scene/MessageData.h"
 
 CEditor* gEditor = nullptr;
 
@@ -30,12 +32,43 @@ bool CEditor::IsPosing() const
 
 bool CEditor::IsPosingBonesOnly() const
 {
-    return g_options && g_options[OP_POSE_BONES_ONLY];
+    return IsPosing() && g_options[OP_POSE_BONES_ONLY];
 }
+
+namespace {
+unsigned LayerBit(long layer)
+{
+    return 1u << (static_cast<unsigned long>(layer) & 31u);
+}
+} // namespace
 
 bool CEditor::GetLayerVisibility(long layer) const
 {
-    return layer >= 0 && layer < 32 && ((layerMask >> layer) & 1u);
+    return (layerMask & LayerBit(layer)) != 0;
+}
+
+void CEditor::SetLayerVisibility(long layer, bool visible)
+{
+    if (visible)
+        layerMask |= LayerBit(layer);
+    else
+        layerMask &= ~LayerBit(layer);
+    DirtyGui(7);
+}
+
+void CEditor::Init()
+{
+    Register();
+}
+
+void CEditor::ExecuteAction(SString const& action, SString const& args)
+{
+    if (action == "ShowLayer")
+        SetLayerVisibility(DataToS32(args), true);
+    else if (action == "HideLayer")
+        SetLayerVisibility(DataToS32(args), false);
+    else
+        SASSERT(false);
 }
 
 void CEditor::DynamicUpdate()

@@ -1,6 +1,8 @@
 // "Misc": the holder of the application's run-time state and its commands.
 #pragma once
 
+#include "scene/MessageListener.h"
+
 // The option bytes, by number.
 enum OP_OPTIONS {
     OP_SMOOTH_LINES = 0,
@@ -18,14 +20,21 @@ enum OP_OPTIONS {
     OP_NUM_OPTIONS = 17
 };
 
-class CMisc {
+class CMisc : public CSMessageListener {
 public:
     CMisc();
-    virtual ~CMisc();
+    ~CMisc() override;
     CMisc(CMisc const&) = delete;
     CMisc& operator=(CMisc const&) = delete;
 
-    // Start-up on the first frame, before the application manager's Init.
+    // "!Misc:" commands. None is understood yet; "START" and "END" (script
+    // markers) and unknown words do nothing.
+    void ExecuteAction(SString const& action, SString const& args) override;
+    SString GetListenerID() const override { return "Misc"; }
+
+    // Start-up on the first frame, before the application manager's Init:
+    // registers "Misc", sets the default render states, records the start-up
+    // folder as the working root and marks every view dirty.
     void Initialise();
     // The idle step's dynamic request: rebuilds the selected item.
     void RebuildSelectedObject() {}

@@ -3,6 +3,7 @@
 #include "foundation/SString.h"
 #include "foundation/Trace.h"
 #include "platform/Services.h"
+#include "render/GLDevice.h"
 
 #include <GL/freeglut.h>
 
@@ -12,6 +13,8 @@ int g_WindowHeight = 0;
 CGLApp::CGLApp()
 {
     CX_Trace("CGLApp");
+    static SGLDevice device;
+    gD3D = &device;
 }
 
 CGLApp::~CGLApp() = default;
@@ -44,6 +47,7 @@ bool CGLApp::SetWindowSize(int width, int height)
         return false;
     m_width = width;
     m_height = height;
+    gD3D->SetWindowSize(width, height);
     OnWindowSizeChanged();
     return true;
 }

@@ -13,6 +13,7 @@ extern int g_WindowHeight;
 
 class CGLApp {
 public:
+    // Publishes the one rendering device in gD3D.
     CGLApp();
     virtual ~CGLApp();
     virtual long Render() = 0;

@@ -2,12 +2,17 @@
 // defined beside the object it reaches, named in the comment above it.
 #pragma once
 
+#include "foundation/Vec.h"
+
 class CGLUTApp;
 class CPoint;
 
 // app/MorvaApp.cpp: builds the one application object (pTheApp) and returns it.
 CGLUTApp* CreateMorvaApp();
 
+// app/Camera.cpp: the right and up vectors of the 3D view being drawn.
+extern CVec3 g_CurrentRightVector;
+extern CVec3 g_CurrentUpVector;
 // app/Camera.cpp: marks every view's scene dirty (g_DirtyViewManager).
 void DirtyViewManager_SetDirtyViewFlags();
 

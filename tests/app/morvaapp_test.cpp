@@ -6,6 +6,7 @@
 #include "app/MorvaApp.h"
 #include "gui/GUIRectManager.h"
 #include "platform/GLApp.h"
+#include "scene/MessageRouter.h"
 
 #include "support/TraceRecorder.h"
 
@@ -112,6 +113,25 @@ TEST_F(MorvaApp, OptionsToggleAndAskForARender)
     EXPECT_EQ(Idle(), 7u);
     app->misc->OnOption(OP_POSING_MODE);
     EXPECT_FALSE(CEditor::Get()->IsPosing());
+}
+
+TEST_F(MorvaApp, EditorLayerCommandsTakeTheLayerModulo32)
+{
+    CEditor* editor = CEditor::Get();
+    editor->Init();
+    ASSERT_EQ(gpMessageRouter, &gAppMgr->router);
+    gpGUIRectManager->dirty = 0;
+    gpMessageRouter->EmitInstantMessage("!Editor:HideLayer:33");
+    EXPECT_FALSE(editor->GetLayerVisibility(1));
+    EXPECT_TRUE(editor->GetLayerVisibility(0));
+    EXPECT_TRUE(editor->GetLayerVisibility(2));
+    EXPECT_EQ(gpGUIRectManager->dirty, 7u);
+    gpMessageRouter->EmitInstantMessage("!Editor:ShowLayer:1");
+    EXPECT_EQ(editor->layerMask, ~0u);
+
+    TraceRecorder trace;
+    gpMessageRouter->EmitInstantMessage("!Editor:Unknown:1");
+    EXPECT_EQ(trace.Asserts(), 1);
 }
 
 TEST(DirtyViews, OneViewAtATimeAndOutOfRangeViewsTrace)
