@@ -36,6 +36,7 @@ void CMeshChunk::ReleaseIndexBuffer()
 void CMeshChunk::AllocateD3DBuffers(unsigned long vertexCount, unsigned long indexCount)
 {
     m_bReady = false;
+    m_DrawVertexCount = m_DrawTriangleCount = 0;
     // A byte length past 32 bits would wrap into a short buffer.
     if (!SCHECK(gD3D) || !SCHECK(vertexCount <= kMaxBytes / kVertexBytes) ||
         !SCHECK(indexCount <= kMaxBytes / kIndexBytes))

@@ -21,7 +21,19 @@ public:
     // buffers exist. An index count of 0 leaves the chunk not ready.
     void AllocateD3DBuffers(unsigned long vertexCount, unsigned long indexCount);
     // Marks the chunk for refilling; the buffers stay.
-    void Reset() { m_bReady = false; }
+    void Reset()
+    {
+        m_bReady = false;
+        m_DrawVertexCount = m_DrawTriangleCount = 0;
+    }
+    // What the last fill wrote and a draw covers; at most the buffers' counts.
+    void SetDrawCounts(uint32_t vertices, uint32_t triangles)
+    {
+        m_DrawVertexCount = vertices < m_VertexCount ? vertices : m_VertexCount;
+        m_DrawTriangleCount = triangles < m_IndexCount / 3 ? triangles : m_IndexCount / 3;
+    }
+    uint32_t GetDrawVertexCount() const { return m_DrawVertexCount; }
+    uint32_t GetDrawTriangleCount() const { return m_DrawTriangleCount; }
 
     bool IsReady() const { return m_bReady; }
     bool Is32BitIndices() const { return m_b32BitIndices; }
@@ -42,4 +54,6 @@ private:
     SGLIndexBuffer* m_pIB = nullptr;
     uint32_t m_VertexCount = 0;
     uint32_t m_IndexCount = 0;
+    uint32_t m_DrawVertexCount = 0;
+    uint32_t m_DrawTriangleCount = 0;
 };

@@ -9,3 +9,6 @@
 // The solid item behind ConvertToSolid, the merges and the Boolean
 // operations, and g_UseCubes, which QMerge sets around a merge (solid/).
 #include "solid/EditSolid.h"
+// The 3DS chunk writer of the exports (mesh/), which render meshes nest
+// their object chunks with.
+#include "mesh/Chunk3DS.h"

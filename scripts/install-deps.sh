@@ -12,6 +12,7 @@ PACKAGES=(
   zenity xdg-utils xvfb xauth xdotool x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  assimp-utils
   locales
 )
 

@@ -1,0 +1,51 @@
+#include "scene/MeshBase.h"
+
+#include "foundation/Trace.h"
+
+void CMeshBase::Reset()
+{
+    m_VertexCount = 0;
+    m_TriangleCount = 0;
+    m_bAllocated = false;
+    m_bDirty = true;
+    m_RenderChunk.Reset();
+}
+
+void CMeshBase::AllocateInternalBuffers(long vertices, long triangles)
+{
+    Reset();
+    if (!SCHECK(vertices >= 0 && vertices <= kMaxVertices && triangles >= 0 && triangles <= kMaxTriangles)) {
+        CX_Trace("Mesh: refused arrays of %ld vertices and %ld triangles", vertices, triangles);
+        m_Vertices.clear();
+        m_Vertices.shrink_to_fit();
+        m_Tris.clear();
+        m_Tris.shrink_to_fit();
+        m_VertexCapacity = m_TriangleCapacity = 0;
+        return;
+    }
+    if (vertices != m_VertexCapacity || m_Vertices.size() != size_t(vertices)) {
+        std::vector<SIMPLEVERTEX>(size_t(vertices)).swap(m_Vertices);
+        m_VertexCapacity = vertices;
+    }
+    if (triangles != m_TriangleCapacity || m_Tris.size() != size_t(triangles)) {
+        std::vector<CMorvaTri>(size_t(triangles)).swap(m_Tris);
+        m_TriangleCapacity = triangles;
+    }
+    m_bAllocated = true;
+}
+
+void CMeshBase::SetVertexCount(long n)
+{
+    if (!SCHECK(n >= 0 && n <= m_VertexCapacity))
+        n = n < 0 ? 0 : m_VertexCapacity;
+    m_VertexCount = n;
+    m_bDirty = true;
+}
+
+void CMeshBase::SetTriangleCount(long n)
+{
+    if (!SCHECK(n >= 0 && n <= m_TriangleCapacity))
+        n = n < 0 ? 0 : m_TriangleCapacity;
+    m_TriangleCount = n;
+    m_bDirty = true;
+}

@@ -1,0 +1,86 @@
+// The triangle mesh behind every tessellated primitive and mesh item: it
+// fills the device buffers, transforms, answers ray queries, hands its
+// triangles to the tracers and writes itself as 3DS mesh objects.
+#pragma once
+
+#include "foundation/Geometry.h"
+#include "foundation/Matrix.h"
+#include "foundation/SString.h"
+#include "scene/MeshBase.h"
+
+class CMaterial;
+class SFile;
+
+// How far an item's box is grown past its mesh.
+inline constexpr CVec3 OBJECT_AABB_EXTENSION(0.001f, 0.001f, 0.001f);
+// Red, green, blue, alpha: white, then light grey.
+inline constexpr CVec4 g_default_cols[2] = {CVec4(1.0f, 1.0f, 1.0f, 1.0f), CVec4(0.7f, 0.7f, 0.7f, 1.0f)};
+
+class CTriMesh : public CMeshBase {
+public:
+    // A 3DS object holds at most this many vertices and faces (u16 counts).
+    static constexpr long k3DSMaxCount = 65535;
+
+    CTriMesh() = default;
+    // The arrays and counts are copied; the device buffers are not.
+    CTriMesh(const CTriMesh& other);
+    CTriMesh& operator=(const CTriMesh& other);
+    ~CTriMesh() override = default;
+
+    void Reset() override;
+    // Refills the device buffers from the arrays: 1 when done, 0 when there
+    // is nothing to draw or the buffers could not be had.
+    virtual int RebuildRenderMesh();
+    // Positions (and their backups) become (p, 1) * points, w dropped; with
+    // normals, normals (and backups) become (n, 1) * normals, unnormalised,
+    // so pass a matrix without translation there.
+    virtual void Transform(const CMat4* points, const CMat4* normals);
+    virtual bool IsSymmetrical() const { return false; }
+    virtual CVec2 GetActualDimensions() const { return CVec2(); }
+    // Primitives recompute their normals here and weld their seams in
+    // Stitch; a plain triangle mesh keeps both as they are.
+    virtual void RegularQuadCalcNormals(bool) {}
+    virtual void Stitch() {}
+
+    // Appends at the count. An append past the capacity traces and is dropped.
+    void AddVert(const SIMPLEVERTEX& vertex);
+    void AddTri(const CMorvaTri& tri);
+    // Two triangles: (q0, q1, q2) and (q3, q2, q1).
+    void AddQuad(const CMorvaQuad& quad);
+
+    // Copies every position and normal into its backup, or back.
+    void BackupMeshData();
+    void RestoreMeshData();
+
+    // Rebuilds the device buffers when the mesh has vertices and is dirty.
+    void PrepareForRender();
+    // Points the device at this mesh's buffers (format 274, stride 32).
+    void InitForRender();
+    void SetBuffers();
+    // Draws what the last rebuild put in the buffers.
+    void DrawPrims();
+
+    void ExpandBBox(CBoundingBox* box) const;
+    // One one-sided trace triangle per triangle at array[*index] onward;
+    // *index advances by the triangle count. The array must have room.
+    void AddToTraceTris(STraceTri* array, long* index) const;
+
+    // The hit nearest the ray's origin over both faces of every triangle
+    // (the ray's whole line, as the ray tests go); ties keep the earlier
+    // triangle. Distance is from the origin to the hit point.
+    bool RayTracePoint(const CRay& ray, CVec3* point, float* distance) const;
+    // The nearest hit on a triangle that faces the ray, with its texture
+    // coordinate; a triangle across the u seam is read as if unwrapped.
+    bool RayTrace(const CRay& ray, CVec3* point, CVec2* uv) const;
+
+    // Writes the mesh as 3DS named objects (0x4000 with its triangle object)
+    // in the exporters' frame: x = 100x (negated when mirrored), y = 100z,
+    // z = 100y + 150. A mesh past 65,535 vertices or faces is written as
+    // several objects that share its triangles out. The material is not
+    // written. Returns the number of objects written.
+    int Export3DSChunk(SFile& file, bool mirror, const SString& name, const CMaterial* material) const;
+};
+
+// Puts the texture stages below n and the blend, depth, cull and lighting
+// states back the way item drawing expects to find them.
+void RestoreRenderStates(long n);
