@@ -1,6 +1,8 @@
 // What the scene needs from the folders above it, and who provides it.
 #pragma once
 
+// Brush falloff, shared with the quad mesh's warps (mesh/).
+#include "mesh/Brush.h"
 // The texture store (mesh/): a material's maps are slots of it.
 #include "mesh/ImageSet.h"
 // The quad mesh that ConvertToMesh builds from an item's export triangles

@@ -1,0 +1,102 @@
+// CPolyLine: a drawn curve as an ordered run of 3D points. Index 0 is the
+// start, the last index the end; a closed curve repeats its first point last.
+#pragma once
+
+#include "foundation/Chunker.h"
+#include "foundation/Geometry.h"
+#include "foundation/Matrix.h"
+#include "foundation/SArray.h"
+#include "foundation/Vec.h"
+#include "foundation/WinGeometry.h"
+
+class CPolyLine : public CChunker {
+public:
+    static constexpr unsigned long CHUNK_ID = 0x23010001;
+
+    CPolyLine() = default;
+    CPolyLine(CPolyLine const& other);
+    CPolyLine& operator=(CPolyLine const& other);
+    ~CPolyLine() override;
+
+    // CChunker
+    unsigned long GetChunkID() override { return CHUNK_ID; }
+    unsigned long GetVersion() override { return 1; }
+    void InternalSaveCore(SFile* file) override;
+    bool InternalRestoreCore(SFile* file) override;
+
+    // Points
+    // Appends p unless it repeats the last point exactly.
+    void AddPoint(CVec3 const& p);
+    void Clear() { m_points.RemoveAll(); }
+    long NumPoints() const { return m_points.GetSize(); }
+    SArray<CVec3, CVec3&>& GetPoints() { return m_points; }
+    SArray<CVec3, CVec3&> const& GetPoints() const { return m_points; }
+    CVec3& GetPoint(long i) { return m_points[i]; }
+    CVec3 const& GetPoint(long i) const { return m_points[i]; }
+
+    // Measures
+    float Length() const;
+    // Length of the first min(i, n - 1) segments.
+    float LengthToPoint(long i) const;
+    // Segments measured across the unit direction dir.
+    float ProjectedLength(CVec3& dir) const;
+    // Segments measured along axis.
+    float ProjectedLength1D(CVec3& axis) const;
+
+    // Sampling by length: 0 gives the start, a negative length extrapolates
+    // back along the first segment, a length past the end gives the end.
+    CVec3 GetAtLength(float L) const;
+    CVec3 GetAtProjectedLength(float L, CVec3& dir) const;
+    CVec3 GetAtProjectedLength1D(float L, CVec3& axis) const;
+
+    // Replaces the points by count points evenly spaced by length, keeping
+    // both ends.
+    void Resample(long count);
+    void Smooth();
+    void SmoothSub(long start, long count);
+    // The stroke clean-up: halve, smooth, restore the count, smooth.
+    void Beautify();
+
+    // Point-run edits
+    // Cuts the curve at point i, dropping the shorter part by length.
+    void Trim(long i);
+    // Straightens the stretch between points a and b into one segment.
+    void Rule(long a, long b);
+    // Becomes src's points in reverse order.
+    void Reverse(CPolyLine& src);
+    void Mirror();
+    void Mirror(CVec3 const& normal, CVec3 const& point);
+    void Transform(CMat4* m);
+
+    // Soft transform: the grabbed point (grab.x) moves fully, its neighbours
+    // less and less over a run set by falloff.x (a fraction of the point
+    // count); falloff.z is the softness of the blend.
+    void WidgitTransform(CMat4* m, CPoint const& grab, CVec3 const& falloff);
+    // Prepares the widget weights for a curve of n points grabbed at k.
+    static void WidgitSetup(long n, long k, CVec3 const& falloff);
+    // Weight of point j after WidgitSetup: 1 at the grabbed point, falling
+    // linearly to 0 at the end of the run.
+    static float WidgitWeight(long j);
+
+    // Queries. Ties go to the earliest segment.
+    long FindPointNearRay(CRay const& ray) const;
+    void ClosestPointToRay(CRay const& ray, CVec3* out) const;
+    void TestRay(CRay const& ray, float* dist, float* t) const;
+    long GetSegFromPoint(CVec3 const& q, float* along) const;
+    // Root-mean-square distance to other, point by point after matching counts.
+    float Difference(CPolyLine& other) const;
+
+    // Drawing through the overlay collectors and the device.
+    void Render(unsigned long colour);
+    void Render(CVec3& offset, float scale, unsigned long colour);
+    void Render2D(CVec2 const& offset, float scale, unsigned long colour);
+    void RenderWithWidgit(unsigned long grabColour, unsigned long restColour, CPoint const& grab,
+                          CVec3 const& falloff);
+
+private:
+    SArray<CVec3, CVec3&> m_points;
+
+    static long s_widgit_point;
+    static float s_i_stw;
+    static float s_i_wte;
+};
