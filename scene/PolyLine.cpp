@@ -51,7 +51,7 @@ float TotalMeasure(SArray<CVec3, CVec3&> const& pts, MEASURE measure)
     return acc;
 }
 
-float SegLength(CVec3 const& d) { return Length(d); }
+float SegLength(CVec3 const& d) { return ::Length(d); }
 
 } // namespace
 
@@ -82,7 +82,7 @@ float CPolyLine::LengthToPoint(long i) const
     long const segs = std::min(i, NumPoints() - 1);
     float acc = 0.0f;
     for (long s = 0; s < segs; ++s)
-        acc += Length(p[s + 1] - p[s]);
+        acc += ::Length(p[s + 1] - p[s]);
     return acc;
 }
 
@@ -127,7 +127,7 @@ void CPolyLine::Resample(long count)
         long k = 1;
         for (long i = 0; i + 1 < n && k < count - 1; ++i) {
             CVec3 const d = p[i + 1] - p[i];
-            float const len = Length(d);
+            float const len = ::Length(d);
             acc += len;
             while (acc >= step && k < count - 1 && len > 0.0f) {
                 acc -= step;
