@@ -1,6 +1,7 @@
 #include "scene/PolyLine.h"
 
-#include "foundation/Archive.h"
+#include "foundation/SArchive.h"
+#include "foundation/VecArchive.h"
 #include "scene/Services.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ void CPolyLine::AddPoint(CVec3 const& p)
     long const n = NumPoints();
     if (n > 0 && m_points.GetData()[n - 1] == p)
         return;
-    m_points.Add(const_cast<CVec3&>(p));
+    m_points.Vector().push_back(p);
 }
 
 float CPolyLine::Length() const { return TotalMeasure(m_points, SegLength); }
@@ -376,18 +377,22 @@ float CPolyLine::Difference(CPolyLine& other) const
 
 void CPolyLine::InternalSaveCore(SFile* file)
 {
-    SArchive ar(file, 0);
-    unsigned long count = static_cast<unsigned long>(NumPoints());
-    ar << count;
-    for (CVec3& p : m_points)
+    SArchive ar(file, SArchive::store);
+    ar << static_cast<uint32_t>(NumPoints());
+    for (CVec3 const& p : m_points)
         ar << p;
 }
 
-bool CPolyLine::InternalRestoreCore(SFile* file)
+void CPolyLine::InternalRestoreCore(SFile* file)
 {
     m_points.RemoveAll();
-    SArchive ar(file, 1);
-    unsigned long count = 0;
-    ar >> count;
-    return false;
+    SArchive ar(file, SArchive::load);
+    uint32_t count = 0;
+    // The count is checked against the bytes the core still holds, so a
+    // damaged file cannot make us allocate for points that are not there.
+    if (!ar.ReadCount(count, 3 * sizeof(float)))
+        return;
+    m_points.SetSize(static_cast<long>(count));
+    for (CVec3& p : m_points)
+        ar >> p;
 }

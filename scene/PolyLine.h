@@ -2,7 +2,7 @@
 // start, the last index the end; a closed curve repeats its first point last.
 #pragma once
 
-#include "foundation/Chunker.h"
+#include "foundation/Chunk.h"
 #include "foundation/Geometry.h"
 #include "foundation/Matrix.h"
 #include "foundation/SArray.h"
@@ -11,7 +11,7 @@
 
 class CPolyLine : public CChunker {
 public:
-    static constexpr unsigned long CHUNK_ID = 0x23010001;
+    static constexpr uint32_t CHUNK_ID = 0x23010001;
 
     CPolyLine() = default;
     CPolyLine(CPolyLine const& other);
@@ -19,10 +19,11 @@ public:
     ~CPolyLine() override;
 
     // CChunker
-    unsigned long GetChunkID() override { return CHUNK_ID; }
-    unsigned long GetVersion() override { return 1; }
+    uint32_t GetChunkID() const override { return CHUNK_ID; }
+    uint32_t GetVersion() const override { return 1; }
+    // Core: u32 count, then count x (f32 x, y, z).
     void InternalSaveCore(SFile* file) override;
-    bool InternalRestoreCore(SFile* file) override;
+    void InternalRestoreCore(SFile* file) override;
 
     // Points
     // Appends p unless it repeats the last point exactly.

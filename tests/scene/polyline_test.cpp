@@ -1,9 +1,18 @@
 #include "scene/PolyLine.h"
+
+#include "foundation/ByteOrder.h"
+#include "foundation/SFile.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -376,6 +385,106 @@ TEST(PolyLine, DifferenceIsTheRootMeanSquareDistance)
     EXPECT_FLOAT_EQ(one.Difference(c), 1.0f);
     EXPECT_TRUE(std::isfinite(a.Difference(one)));
     EXPECT_GT(a.Difference(empty), 1e10f);
+}
+
+using Bytes = std::vector<unsigned char>;
+
+class PolyLineChunk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/morva_polyline_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    Bytes Save(CPolyLine& line)
+    {
+        std::string const path = m_dir + "/line.bin";
+        SFile file;
+        EXPECT_TRUE(file.Open(path.c_str(), SFile::modeWrite));
+        EXPECT_TRUE(line.SaveChunk(&file));
+        EXPECT_EQ(file.Close(), 0);
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static bool Load(Bytes const& bytes, CPolyLine& line)
+    {
+        SFile file;
+        EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
+        return line.RestoreChunk(&file);
+    }
+
+    // A polyline chunk with the given count word and raw point floats.
+    static Bytes Craft(uint32_t count, std::vector<float> const& floats)
+    {
+        Bytes b(20 + 4 * floats.size());
+        uint32_t const size = static_cast<uint32_t>(b.size());
+        uint32_t const words[] = {CPolyLine::CHUNK_ID, 1, size, size, count};
+        for (int i = 0; i < 5; ++i)
+            S_StoreLE32(b.data() + 4 * i, words[i]);
+        if (!floats.empty())
+            std::memcpy(b.data() + 20, floats.data(), 4 * floats.size());
+        return b;
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(PolyLineChunk, RoundTripKeepsEveryPointExactly)
+{
+    CPolyLine line = Make({{0.1f, -2.5f, 3e-7f}, {1e6f, 0, -0.0f}, {0.1f, -2.5f, 3e-7f}});
+    Bytes const b = Save(line);
+    ASSERT_EQ(b.size(), 16u + 4 + 3 * 12);
+    EXPECT_EQ(S_LoadLE32(b.data()), 0x23010001u);
+    EXPECT_EQ(S_LoadLE32(b.data() + 4), 1u);
+    EXPECT_EQ(S_LoadLE32(b.data() + 8), 56u);
+    EXPECT_EQ(S_LoadLE32(b.data() + 12), 56u);
+    EXPECT_EQ(S_LoadLE32(b.data() + 16), 3u);
+    float x;
+    std::memcpy(&x, b.data() + 20, 4);
+    EXPECT_EQ(x, 0.1f);
+
+    CPolyLine back = Straight(7); // whatever it held goes
+    ASSERT_TRUE(Load(b, back));
+    EXPECT_EQ(Points(back), Points(line));
+
+    CPolyLine empty;
+    Bytes const e = Save(empty);
+    EXPECT_EQ(e.size(), 20u);
+    ASSERT_TRUE(Load(e, back));
+    EXPECT_EQ(back.NumPoints(), 0);
+}
+
+TEST_F(PolyLineChunk, DamagedCoresLoadNoMoreThanIsThere)
+{
+    struct Case {
+        char const* name;
+        uint32_t count;
+        std::vector<float> floats;
+        long points; // left after the load
+    } const cases[] = {
+        {"count beyond the bytes", 1000000000u, {1, 2, 3, 4, 5, 6}, 0},
+        {"count one too many", 3, {1, 2, 3, 4, 5, 6}, 0},
+        {"count of all ones", 0xffffffffu, {}, 0},
+        {"a point cut short", 2, {1, 2, 3, 4, 5}, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceRecorder traces;
+        CPolyLine line = Straight(4);
+        EXPECT_FALSE(Load(Craft(c.count, c.floats), line));
+        EXPECT_EQ(line.NumPoints(), c.points);
+        EXPECT_GT(traces.Lines().size(), 0u);
+    }
+
+    // A coordinate that is not a number loads as 0 and marks the chunk bad.
+    CPolyLine line;
+    EXPECT_FALSE(Load(Craft(2, {1, 2, 3, 4, NAN, 6}), line));
+    ASSERT_EQ(line.NumPoints(), 2);
+    EXPECT_EQ(line.GetPoint(1), CVec3(4, 0, 6));
 }
 
 } // namespace
