@@ -30,10 +30,7 @@ struct XyzColourUvVertex {  // 322
     D3DCOLOR colour;
     float u, v;
 };
-struct ScreenColourVertex {  // 68
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-};
+using ScreenColourVertex = SCREENVERTEX;  // 68
 struct ScreenUvVertex {  // 260
     float x, y, z, rhw;
     float u, v;

@@ -41,6 +41,9 @@ enum D3DBACKBUFFER_TYPE : uint32_t { D3DBACKBUFFER_TYPE_MONO = 0 };
 // and ignored).
 constexpr uint32_t D3DRS_CULLMODE = 22;
 constexpr uint32_t D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3;
+// Accepted and ignored, so code written for the full interface keeps them.
+constexpr uint32_t D3DRS_ZWRITEENABLE = 14, D3DRS_SRCBLEND = 19, D3DRS_DESTBLEND = 20, D3DRS_LIGHTING = 137;
+constexpr uint32_t D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6;
 constexpr uint32_t D3DTSS_COLOROP = 1;
 constexpr uint32_t D3DTOP_DISABLE = 1;
 constexpr uint32_t D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
@@ -63,6 +66,13 @@ struct NORMALVERTEX {
     D3DCOLOR colour;
 };
 static_assert(sizeof(NORMALVERTEX) == 28, "format 82 is 28 bytes");
+
+// Screen-space vertex with colour (format 68, 20 bytes); rhw is not used.
+struct SCREENVERTEX {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+};
+static_assert(sizeof(SCREENVERTEX) == 20, "format 68 is 20 bytes");
 
 // Mesh vertex (format 274, 32 bytes).
 struct PN_UV_VERTEX {

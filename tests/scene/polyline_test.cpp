@@ -2,6 +2,7 @@
 
 #include "foundation/ByteOrder.h"
 #include "foundation/SFile.h"
+#include "render/LineDraw.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,53 @@ TEST(PolyLine, DifferenceIsTheRootMeanSquareDistance)
     EXPECT_FLOAT_EQ(one.Difference(c), 1.0f);
     EXPECT_TRUE(std::isfinite(a.Difference(one)));
     EXPECT_GT(a.Difference(empty), 1e10f);
+}
+
+TEST(PolyLine, RenderAppendsOneOverlayLinePerSegment)
+{
+    g_DebugDraw.ClearDynamic();
+    CPolyLine line = Ell();
+    CVec3 offset(1, 0, 0);
+    line.Render(offset, 2.0f, 0xFF102030u);
+    ASSERT_EQ(g_DebugDraw.GetLineVertexCount(), 4u);
+    LINEVERTEX const* v = g_DebugDraw.GetLineVertices();
+    float const expected[4][3] = {{1, 0, 0}, {7, 0, 0}, {7, 0, 0}, {7, 8, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(CVec3(v[i].x, v[i].y, v[i].z), CVec3(expected[i][0], expected[i][1], expected[i][2])) << i;
+        EXPECT_EQ(v[i].colour, 0xFF102030u);
+    }
+
+    g_DebugDraw.ClearDynamic();
+    Straight(0).Render(0xFFFFFFFFu);
+    Straight(1).Render(0xFFFFFFFFu);
+    Straight(1).RenderWithWidgit(0xFFFFFFFFu, 0xFF000000u, CPoint(0, 0), CVec3(0.5f, 0, 0));
+    EXPECT_EQ(g_DebugDraw.GetLineVertexCount(), 0u);
+}
+
+TEST(PolyLine, WidgetColoursFollowTheWeights)
+{
+    // Five points grabbed at 2 with a run of 2: weights 0, 0.5, 1, 0.5, 0.
+    struct Case {
+        long grab;
+        uint32_t colours[5];
+    } const cases[] = {
+        {2, {0xFF000000u, 0xFF7F7F7Fu, 0xFFFFFFFFu, 0xFF7F7F7Fu, 0xFF000000u}},
+        {-1, {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}},
+        {5, {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.grab);
+        g_DebugDraw.ClearDynamic();
+        Straight(5).RenderWithWidgit(0xFFFFFFFFu, 0xFF000000u, CPoint(c.grab, 0), CVec3(0.2f, 0.5f, 0));
+        ASSERT_EQ(g_DebugDraw.GetLineVertexCount(), 8u);
+        LINEVERTEX const* v = g_DebugDraw.GetLineVertices();
+        for (int j = 1; j < 5; ++j) {
+            EXPECT_EQ(v[2 * (j - 1)].colour, c.colours[j - 1]) << j;
+            EXPECT_EQ(v[2 * (j - 1) + 1].colour, c.colours[j]) << j;
+            EXPECT_EQ(v[2 * (j - 1) + 1].x, float(j));
+        }
+    }
+    g_DebugDraw.ClearDynamic();
 }
 
 using Bytes = std::vector<unsigned char>;
