@@ -356,6 +356,18 @@ bool CTriMesh::RayTracePoint(const CRay& ray, CVec3* point, float* distance) con
 
 bool CTriMesh::RayTrace(const CRay& ray, CVec3* point, CVec2* uv) const
 {
+    float distance;
+    return NearestFacingHit(ray, point, &distance, uv);
+}
+
+bool CTriMesh::RayTrace(const CRay& ray, float& distance, CVec2& uv) const
+{
+    CVec3 point;
+    return NearestFacingHit(ray, &point, &distance, &uv);
+}
+
+bool CTriMesh::NearestFacingHit(const CRay& ray, CVec3* point, float* distance, CVec2* uv) const
+{
     bool hit = false;
     float best = VERY_HIGH;
     for (long i = 0; i < m_TriangleCount; ++i) {
@@ -380,6 +392,7 @@ bool CTriMesh::RayTrace(const CRay& ray, CVec3* point, CVec2* uv) const
         if (d < best) {
             best = d;
             *point = p;
+            *distance = d;
             // A triangle across the seam of a wrapped surface has corners
             // near u = 0 and near u = 1: bring the high ones down to the low
             // side so the coordinate runs across the seam, not back along it.

@@ -72,6 +72,8 @@ public:
     // The nearest hit on a triangle that faces the ray, with its texture
     // coordinate; a triangle across the u seam is read as if unwrapped.
     bool RayTrace(const CRay& ray, CVec3* point, CVec2* uv) const;
+    // The same hit given by its distance from the ray's origin.
+    bool RayTrace(const CRay& ray, float& distance, CVec2& uv) const;
 
     // Writes the mesh as 3DS named objects (0x4000 with its triangle object)
     // in the exporters' frame: x = 100x (negated when mirrored), y = 100z,
@@ -79,6 +81,9 @@ public:
     // several objects that share its triangles out. The material is not
     // written. Returns the number of objects written.
     int Export3DSChunk(SFile& file, bool mirror, const SString& name, const CMaterial* material) const;
+
+private:
+    bool NearestFacingHit(const CRay& ray, CVec3* point, float* distance, CVec2* uv) const;
 };
 
 // Puts the texture stages below n and the blend, depth, cull and lighting

@@ -332,6 +332,10 @@ TEST(TriMesh, RayTraceSkipsFacesTurnedAwayAndUnwrapsTheSeam)
     EXPECT_EQ(point, CVec3(0.5f, 0.25f, 0.0f));
     EXPECT_FLOAT_EQ(uv.x, 0.1f + (-0.1f - 0.1f) * 0.5f + (-0.05f - 0.1f) * 0.25f);
     EXPECT_FLOAT_EQ(uv.y, 0.5f * 0.5f + 1.0f * 0.25f);
+    CVec2 uv2;
+    ASSERT_TRUE(mesh.RayTrace(towards, distance, uv2));
+    EXPECT_FLOAT_EQ(distance, 1.0f);
+    EXPECT_EQ(uv2, uv);
 
     // Looking up +z the same face points along the ray: only RayTracePoint hits.
     CRay along(CVec3(0.5f, 0.25f, -1.0f), CVec3(0, 0, 1));
