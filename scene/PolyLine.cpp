@@ -87,24 +87,24 @@ float CPolyLine::LengthToPoint(long i) const
     return acc;
 }
 
-float CPolyLine::ProjectedLength(CVec3& dir) const
+float CPolyLine::ProjectedLength(CVec3 const& dir) const
 {
     return TotalMeasure(m_points, [&dir](CVec3 const& d) { return ProjectedVectorLength(d, dir); });
 }
 
-float CPolyLine::ProjectedLength1D(CVec3& axis) const
+float CPolyLine::ProjectedLength1D(CVec3 const& axis) const
 {
     return TotalMeasure(m_points, [&axis](CVec3 const& d) { return ProjectedVectorLength1D(d, axis); });
 }
 
 CVec3 CPolyLine::GetAtLength(float L) const { return AtMeasure(m_points, L, SegLength); }
 
-CVec3 CPolyLine::GetAtProjectedLength(float L, CVec3& dir) const
+CVec3 CPolyLine::GetAtProjectedLength(float L, CVec3 const& dir) const
 {
     return AtMeasure(m_points, L, [&dir](CVec3 const& d) { return ProjectedVectorLength(d, dir); });
 }
 
-CVec3 CPolyLine::GetAtProjectedLength1D(float L, CVec3& axis) const
+CVec3 CPolyLine::GetAtProjectedLength1D(float L, CVec3 const& axis) const
 {
     return AtMeasure(m_points, L, [&axis](CVec3 const& d) { return ProjectedVectorLength1D(d, axis); });
 }
@@ -207,7 +207,7 @@ void CPolyLine::Rule(long a, long b)
         m_points.RemoveAt(lo + 1, hi - lo - 1);
 }
 
-void CPolyLine::Reverse(CPolyLine& src)
+void CPolyLine::Reverse(CPolyLine const& src)
 {
     SArray<CVec3, CVec3&> rev(src.m_points);
     std::reverse(rev.begin(), rev.end());
@@ -349,7 +349,7 @@ long CPolyLine::GetSegFromPoint(CVec3 const& q, float* along) const
     return index;
 }
 
-float CPolyLine::Difference(CPolyLine& other) const
+float CPolyLine::Difference(CPolyLine const& other) const
 {
     long const n = NumPoints();
     if (n == 0)

@@ -40,15 +40,15 @@ public:
     // Length of the first min(i, n - 1) segments.
     float LengthToPoint(long i) const;
     // Segments measured across the unit direction dir.
-    float ProjectedLength(CVec3& dir) const;
+    float ProjectedLength(CVec3 const& dir) const;
     // Segments measured along axis.
-    float ProjectedLength1D(CVec3& axis) const;
+    float ProjectedLength1D(CVec3 const& axis) const;
 
     // Sampling by length: 0 gives the start, a negative length extrapolates
     // back along the first segment, a length past the end gives the end.
     CVec3 GetAtLength(float L) const;
-    CVec3 GetAtProjectedLength(float L, CVec3& dir) const;
-    CVec3 GetAtProjectedLength1D(float L, CVec3& axis) const;
+    CVec3 GetAtProjectedLength(float L, CVec3 const& dir) const;
+    CVec3 GetAtProjectedLength1D(float L, CVec3 const& axis) const;
 
     // Replaces the points by count points evenly spaced by length, keeping
     // both ends.
@@ -64,7 +64,7 @@ public:
     // Straightens the stretch between points a and b into one segment.
     void Rule(long a, long b);
     // Becomes src's points in reverse order.
-    void Reverse(CPolyLine& src);
+    void Reverse(CPolyLine const& src);
     void Mirror();
     void Mirror(CVec3 const& normal, CVec3 const& point);
     void Transform(CMat4* m);
@@ -85,11 +85,11 @@ public:
     void TestRay(CRay const& ray, float* dist, float* t) const;
     long GetSegFromPoint(CVec3 const& q, float* along) const;
     // Root-mean-square distance to other, point by point after matching counts.
-    float Difference(CPolyLine& other) const;
+    float Difference(CPolyLine const& other) const;
 
     // Drawing through the overlay collectors and the device.
     void Render(unsigned long colour);
-    void Render(CVec3& offset, float scale, unsigned long colour);
+    void Render(CVec3 const& offset, float scale, unsigned long colour);
     void Render2D(CVec2 const& offset, float scale, unsigned long colour);
     void RenderWithWidgit(unsigned long grabColour, unsigned long restColour, CPoint const& grab,
                           CVec3 const& falloff);

@@ -21,7 +21,7 @@ void CPolyLine::Render(unsigned long colour)
     Render(offset, 1.0f, colour);
 }
 
-void CPolyLine::Render(CVec3& offset, float scale, unsigned long colour)
+void CPolyLine::Render(CVec3 const& offset, float scale, unsigned long colour)
 {
     CVec3 const* p = m_points.GetData();
     for (long i = 1; i < NumPoints(); ++i)
