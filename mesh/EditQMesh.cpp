@@ -1,7 +1,10 @@
 #include "mesh/EditQMesh.h"
 
 #include "foundation/NumberText.h"
+#include "foundation/SArchive.h"
+#include "foundation/SFile.h"
 #include "foundation/Trace.h"
+#include "foundation/VecArchive.h"
 #include "render/GLDevice.h"
 
 #include <algorithm>
@@ -17,6 +20,102 @@ CEditQMesh::CEditQMesh()
 }
 
 CEditQMesh::~CEditQMesh() = default;
+
+void CEditQMesh::InternalSaveCore(SFile* file)
+{
+    CEditItem::InternalSaveCore(file);
+    SArchive ar(file, SArchive::store);
+    ar << static_cast<int32_t>(m_points.GetSize());
+    for (QPoint const& p : m_points)
+        ar << p.base;
+    ar << uint32_t(0); // edges are never kept
+    ar << static_cast<int32_t>(m_faces.GetSize());
+    for (QFace const& f : m_faces)
+        for (long v : {f.p0, f.p1, f.p2, f.p3, f.uv0, f.uv1, f.uv2, f.uv3})
+            ar << static_cast<int32_t>(v);
+    ar << static_cast<int32_t>(m_uvPoints.GetSize());
+    for (QUVPoint const& uv : m_uvPoints)
+        ar << uv.uv << static_cast<int32_t>(uv.index);
+}
+
+void CEditQMesh::InternalRestoreCore(SFile* file)
+{
+    CEditItem::InternalRestoreCore(file);
+    m_points.RemoveAll();
+    m_uvPoints.RemoveAll();
+    m_faces.RemoveAll();
+    m_pointSelection = 0;
+    SArchive ar(file, SArchive::load);
+
+    int32_t nPoints = 0;
+    if (!ar.ReadCount(nPoints, 12))
+        return;
+    m_points.SetSize(nPoints);
+    for (QPoint& p : m_points) {
+        ar >> p.base;
+        p.display = p.base;
+        p.normal = CVec3(0.5f, 0.5f, -0.5f); // until the rebuild
+    }
+
+    uint32_t nEdges = 0;
+    if (!ar.ReadCount(nEdges, 8))
+        return;
+    for (uint32_t i = 0; i < nEdges; ++i) {
+        int32_t a = 0, b = 0;
+        ar >> a >> b;
+    }
+
+    int32_t nFaces = 0;
+    if (!ar.ReadCount(nFaces, 32))
+        return;
+    std::vector<int32_t> corners(static_cast<size_t>(nFaces) * 8);
+    for (int32_t& c : corners)
+        ar >> c;
+
+    int32_t nUV = 0;
+    if (!ar.ReadCount(nUV, 12))
+        return;
+    m_uvPoints.SetSize(nUV);
+    long badUV = 0;
+    for (QUVPoint& uv : m_uvPoints) {
+        int32_t index = 0;
+        ar >> uv.uv >> index;
+        if (index < 0 || index >= nPoints) {
+            ++badUV;
+            index = 0;
+        }
+        uv.index = index;
+    }
+    if (badUV > 0 && nPoints == 0)
+        m_uvPoints.RemoveAll();
+
+    // The file's indices are checked here, once, so that nothing later
+    // reads past an array.
+    long badFaces = 0;
+    long const uvCount = m_uvPoints.GetSize();
+    for (int32_t f = 0; f < nFaces; ++f) {
+        int32_t const* c = &corners[static_cast<size_t>(f) * 8];
+        bool ok = true;
+        for (int k = 0; k < 4; ++k)
+            ok = ok && c[k] >= 0 && c[k] < nPoints && c[4 + k] >= 0 && c[4 + k] < uvCount;
+        if (!ok) {
+            ++badFaces;
+            continue;
+        }
+        QFace face(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        m_faces.Add(face);
+    }
+    if (badUV > 0 || badFaces > 0) {
+        CX_Trace("Quad mesh: %ld UV points and %ld faces name corners that are not stored", badUV, badFaces);
+        file->NoteBadData();
+    }
+}
+
+void CEditQMesh::PostRestoreAction()
+{
+    Rebuild();
+    UpdateBoundingBox();
+}
 
 CEditItem* CEditQMesh::Copy() const
 {

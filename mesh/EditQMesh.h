@@ -48,6 +48,11 @@ public:
 
     uint32_t GetChunkID() const override { return kChunkID; }
     uint32_t GetVersion() const override { return 1; }
+    // The flags word, then points, an (empty) edge list, faces and UV points.
+    void InternalSaveCore(SFile* file) override;
+    // Faces whose corners name no stored point or UV point are dropped.
+    void InternalRestoreCore(SFile* file) override;
+    void PostRestoreAction() override;
     CEditItem* Copy() const override;
     void MakeEqual(CEditItem const* other) override;
     CTriMesh* GetTriMesh() override { return nullptr; }

@@ -309,6 +309,12 @@ void CEditItem::UpProgress(void (CEditItem::*fn)())
     g_progressFunction = nullptr;
 }
 
+bool CEditItem::ParentSelected() const
+{
+    CScene const* scene = CScene::Get();
+    return scene && scene->IsBelowSelection(this);
+}
+
 // ---------------------------------------------------------------------------
 // Conversions
 

@@ -225,6 +225,8 @@ public:
 
     // Whether the scene's selection holds the item.
     bool IsSelected() const;
+    // Whether the item lies below the selected item in the hierarchy.
+    bool ParentSelected() const;
 
 protected:
     CMat4 m_world;

@@ -517,6 +517,149 @@ TEST_F(EditItemTest, MaterialNameLinksToAnotherItemsMaterial)
     EXPECT_EQ(user.GetMaterial(), &user.GetOwnMaterial());
 }
 
+TEST_F(EditItemTest, MeshListIsTheSelectionAndWhatLiesBelowIt)
+{
+    // 1 <- 2 <- 3, 4 alone, and 5 <-> 6 parents of each other.
+    CScene scene;
+    long const parents[] = {-1, 1, 2, -1, 6, 5};
+    for (long id = 1; id <= 6; ++id) {
+        TestItem item;
+        item.GetGroup().SetItemID(id);
+        item.GetGroup().SetParentID(parents[id - 1]);
+        scene.AddItem(&item);
+    }
+    scene.Select(scene.LookUpEditItem(2));
+    EXPECT_TRUE(scene.LookUpEditItem(2)->IsSelected());
+    EXPECT_FALSE(scene.LookUpEditItem(2)->ParentSelected());
+    EXPECT_TRUE(scene.LookUpEditItem(3)->ParentSelected());
+    EXPECT_FALSE(scene.LookUpEditItem(1)->ParentSelected());
+    EXPECT_FALSE(scene.LookUpEditItem(5)->ParentSelected()); // a cycle ends the walk
+
+    std::list<CEditItem*> list;
+    MakeMeshList(list, nullptr);
+    std::vector<long> ids;
+    for (CEditItem* item : list)
+        ids.push_back(item->GetItemID());
+    EXPECT_EQ(ids, (std::vector<long>{2, 3}));
+    list.clear();
+    MakeMeshList(list, scene.LookUpEditItem(2));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front()->GetItemID(), 3);
+    EXPECT_EQ(scene.GetNewUniqueID(), 7);
+}
+
+// -- quad mesh payload --------------------------------------------------------
+
+class QMeshChunkTest : public EditItemTest {
+protected:
+    // A quad and a triangle over five points, each corner its own UV point.
+    void Fill(CEditQMesh& mesh)
+    {
+        for (int i = 0; i < 5; ++i) {
+            QPoint p;
+            p.base = CVec3(static_cast<float>(i), static_cast<float>(i * i), -1.0f);
+            p.flags = 1; // selection is not stored
+            mesh.Points().Add(p);
+            QUVPoint uv;
+            uv.uv = CVec2(0.1f * static_cast<float>(i), 0.5f);
+            uv.index = i;
+            mesh.UVPoints().Add(uv);
+        }
+        QFace quad(0, 1, 2, 3, 0, 1, 2, 3);
+        QFace tri(2, 3, 4, 2, 3, 4);
+        mesh.Faces().Add(quad);
+        mesh.Faces().Add(tri);
+        mesh.SetFlags(EF_SYMMETRICAL);
+        mesh.GetGroup().SetItemID(3);
+    }
+    // Where the edge count lies: header, flags, point count, the points.
+    static size_t EdgeCountAt(size_t points) { return 16 + 4 + 4 + 12 * points; }
+    static void InsertWords(Bytes& b, size_t at, std::vector<uint32_t> const& words)
+    {
+        Bytes raw(words.size() * 4);
+        for (size_t i = 0; i < words.size(); ++i)
+            S_StoreLE32(raw.data() + 4 * i, words[i]);
+        b.insert(b.begin() + static_cast<long>(at), raw.begin(), raw.end());
+        S_StoreLE32(b.data() + 8, S_LoadLE32(b.data() + 8) + static_cast<uint32_t>(raw.size()));
+        S_StoreLE32(b.data() + 12, S_LoadLE32(b.data() + 12) + static_cast<uint32_t>(raw.size()));
+    }
+};
+
+TEST_F(QMeshChunkTest, PointsFacesAndUVPointsSurviveARoundTrip)
+{
+    CEditQMesh mesh;
+    Fill(mesh);
+    Bytes bytes = Save(mesh);
+    std::unique_ptr<CEditItem> made(CEditItemFactory::CreateItemFromID(S_LoadLE32(bytes.data())));
+    auto* loaded = dynamic_cast<CEditQMesh*>(made.get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(Load(*loaded, bytes));
+    EXPECT_EQ(loaded->GetFlags(), static_cast<uint32_t>(EF_SYMMETRICAL));
+    EXPECT_EQ(loaded->GetItemID(), 3);
+    ASSERT_EQ(loaded->Points().GetSize(), 5);
+    EXPECT_EQ(loaded->Points()[4].base.y, 16.0f);
+    EXPECT_EQ(loaded->Points()[4].flags, 0u);
+    ASSERT_EQ(loaded->UVPoints().GetSize(), 5);
+    EXPECT_EQ(loaded->UVPoints()[3].uv.x, 0.3f);
+    EXPECT_EQ(loaded->UVPoints()[3].index, 3);
+    ASSERT_EQ(loaded->Faces().GetSize(), 2);
+    EXPECT_EQ(loaded->Faces()[0].NumCorners(), 4);
+    EXPECT_EQ(loaded->Faces()[1].NumCorners(), 3);
+    EXPECT_EQ(loaded->Faces()[1].uv3, 4);
+    EXPECT_FALSE(loaded->GetBBox()->IsEmpty());
+}
+
+TEST_F(QMeshChunkTest, StoredEdgesAreSkipped)
+{
+    CEditQMesh mesh;
+    Fill(mesh);
+    Bytes bytes = Save(mesh);
+    size_t const at = EdgeCountAt(5);
+    ASSERT_EQ(S_LoadLE32(bytes.data() + at), 0u);
+    S_StoreLE32(bytes.data() + at, 2);
+    InsertWords(bytes, at + 4, {0, 1, 1, 2});
+    CEditQMesh loaded;
+    EXPECT_TRUE(Load(loaded, bytes));
+    EXPECT_EQ(loaded.Faces().GetSize(), 2);
+    EXPECT_EQ(loaded.UVPoints().GetSize(), 5);
+}
+
+TEST_F(QMeshChunkTest, CornersOutsideTheArraysAreDropped)
+{
+    struct Case {
+        char const* what;
+        int face, corner; // which face word to spoil (0..7)
+        uint32_t value;
+    };
+    Case const cases[] = {
+        {"point past the end", 0, 2, 5},
+        {"negative point", 1, 0, 0xFFFFFFFF},
+        {"UV point past the end", 0, 7, 99},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEditQMesh mesh;
+        Fill(mesh);
+        Bytes bytes = Save(mesh);
+        size_t const faces = EdgeCountAt(5) + 4 + 4;
+        S_StoreLE32(bytes.data() + faces + 32 * c.face + 4 * c.corner, c.value);
+        CEditQMesh loaded;
+        EXPECT_FALSE(Load(loaded, bytes));
+        ASSERT_EQ(loaded.Faces().GetSize(), 1);
+        EXPECT_EQ(loaded.Faces()[0].NumCorners(), c.face == 0 ? 3 : 4);
+    }
+
+    // A point count larger than the core holds reads nothing.
+    CEditQMesh mesh;
+    Fill(mesh);
+    Bytes bytes = Save(mesh);
+    S_StoreLE32(bytes.data() + 20, 1000000);
+    CEditQMesh loaded;
+    EXPECT_FALSE(Load(loaded, bytes));
+    EXPECT_EQ(loaded.Points().GetSize(), 0);
+    EXPECT_EQ(loaded.Faces().GetSize(), 0);
+}
+
 // -- conversions -------------------------------------------------------------
 
 TEST_F(EditItemTest, ConvertToMeshKeepsIdAndWorldMatrix)
