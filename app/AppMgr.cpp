@@ -5,6 +5,8 @@
 #include "app/MenuMgr.h"
 #include "foundation/Trace.h"
 #include "gui/Input.h"
+#include "mesh/MeshItems.h"
+#include "solid/SolidItems.h"
 
 CAppMgr* gAppMgr = nullptr;
 
@@ -18,6 +20,9 @@ CAppMgr::CAppMgr()
     gpToolManager = &toolManager;
     new CEditor;
     CMenuMgr::Get();
+    // Loading makes items by chunk id; every item class must be known first.
+    RegisterMeshItems();
+    RegisterSolidItems();
 }
 
 CAppMgr::~CAppMgr()

@@ -6,6 +6,8 @@
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "render/GLDevice.h"
+#include "scene/EditItem.h"
+#include "scene/Scene.h"
 
 CMisc* gpMisc = nullptr;
 unsigned char* g_options = nullptr;
@@ -49,4 +51,30 @@ void CMisc::OnOption(OP_OPTIONS n, bool value)
     DirtyGui(7);
     if (pTheApp)
         pTheApp->RenderAuto("OnOption");
+}
+
+void CMisc::SetLayerSelected(long layer)
+{
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    scene->StartIterating();
+    while (CEditItem* item = scene->GetNext())
+        item->SetLayer(layer);
+}
+
+void CMisc::SetSelectedHide(bool hide)
+{
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    scene->StartIterating();
+    while (CEditItem* item = scene->GetNext())
+        item->SetFlag(EF_HIDDEN, hide);
+}
+
+void CMisc::RunProgress(void (*fn)(), char const*)
+{
+    if (SCHECK(fn != nullptr))
+        fn();
 }

@@ -39,6 +39,13 @@ public:
     // The idle step's dynamic request: rebuilds the selected item.
     void RebuildSelectedObject() {}
 
+    // The selected items and the items below them go on the layer.
+    void SetLayerSelected(long layer);
+    // The selected items and the items below them are hidden or shown.
+    void SetSelectedHide(bool hide);
+    // Runs fn to its end on this thread; there is no progress dialog.
+    void RunProgress(void (*fn)(), char const* text);
+
     // Toggles or sets an option, then redraws everything.
     void OnOption(OP_OPTIONS n);
     void OnOption(OP_OPTIONS n, bool value);

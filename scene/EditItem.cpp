@@ -250,16 +250,28 @@ bool CEditItem::IsSelected() const
 
 void CEditItem::ExecuteAction(SString const& action, SString const& args)
 {
+    DirtyGui(2);
     if (ItemActions().Try(this, action, args))
         return;
     if (action == "SetName") {
         m_properties.SetName(args);
+        DirtyGui(4);
     } else if (action == "SetMaterialName") {
         m_properties.SetMaterialName(args);
+        DirtyGui(4);
+    } else if (action == "SetLayer") {
+        if (gpMisc)
+            gpMisc->SetLayerSelected(DataToS32(args));
+    } else if (action == "SetHide") {
+        if (gpMisc)
+            gpMisc->SetSelectedHide(DataToBool(args));
+        DirtyGui(6);
     } else if (action == "SetMorvaDisplacement") {
         SetMorvaDisplacement(DataToFloat(args));
+        DirtyGui(4);
     } else if (action == "SetMorvaResolution") {
         SetMorvaResolution(DataToFloat(args));
+        DirtyGui(4);
     } else if (action == "SetOPF") {
         long index = -1;
         float value = 0.0f;
@@ -267,20 +279,27 @@ void CEditItem::ExecuteAction(SString const& action, SString const& args)
         if (!SCHECK(index >= 0 && index < NUM_OPF))
             return;
         m_properties.SetOPF(index, value);
+        DirtyGui(6);
         // Only these change the surface's shape.
         if (index == OPF_DISPLACEMENT || index == OPF_SMOOTH || index == OPF_WARP_DISPLACEMENT)
             Rebuild();
     } else if (action == "ClosedGroup") {
         SetFlag(EF_CLOSED_GROUP, DataToBool(args));
+        DirtyGui(4);
     } else if (action == "Mesh") {
+        void (CEditItem::*fn)() = nullptr;
         if (args == "QMerge")
-            UpProgress(&CEditItem::QMerge);
+            fn = &CEditItem::QMerge;
         else if (args == "SMerge")
-            UpProgress(&CEditItem::SMerge);
+            fn = &CEditItem::SMerge;
         else if (args == "SSub")
-            UpProgress(&CEditItem::SolidSub);
+            fn = &CEditItem::SolidSub;
         else if (args == "SAnd")
-            UpProgress(&CEditItem::SolidAnd);
+            fn = &CEditItem::SolidAnd;
+        if (fn) {
+            UpProgress(fn);
+            DirtyGui(7);
+        }
     }
     // "START", "END" and unknown words do nothing.
 }
@@ -304,7 +323,10 @@ void CEditItem::UpProgress(void (CEditItem::*fn)())
 {
     g_progressItem = this;
     g_progressFunction = fn;
-    RunStoredProgress();
+    if (gpMisc)
+        gpMisc->RunProgress(&RunStoredProgress, "Calculating Surfaces...");
+    else
+        RunStoredProgress();
     g_progressItem = nullptr;
     g_progressFunction = nullptr;
 }

@@ -14,3 +14,8 @@
 // The 3DS chunk writer of the exports (mesh/), which render meshes nest
 // their object chunks with.
 #include "mesh/Chunk3DS.h"
+// The run-time state and its helpers (app/): the selection's layer and
+// hidden flag, and the (synchronous) progress runner.
+#include "app/Misc.h"
+// The GUI manager's dirty word (gui/): DirtyGui(1 base, 2 active, 4 GUI).
+#include "gui/GUIRectManager.h"

@@ -1,4 +1,6 @@
+#include "app/Misc.h"
 #include "foundation/ByteOrder.h"
+#include "gui/GUIRectManager.h"
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/MeshItems.h"
@@ -444,6 +446,52 @@ TEST_F(EditItemTest, PropertyWordsReachTheirFields)
     item.ExecuteAction("ClosedGroup", "0");
     EXPECT_EQ(item.GetFlags(), static_cast<uint32_t>(EF_HIDDEN));
     EXPECT_EQ(trace.Asserts(), 0);
+}
+
+TEST_F(EditItemTest, CommandsAskForTheRedrawTheyNeed)
+{
+    CGUIRectManager gui;
+    gpGUIRectManager = &gui;
+    struct Case {
+        char const* action;
+        char const* args;
+        unsigned long dirty;
+    };
+    Case const cases[] = {
+        {"SetName", "Cup", 6},  {"SetOPF", "7,0.5", 6},  {"SetHide", "1", 6}, {"ClosedGroup", "1", 6},
+        {"Mesh", "SMerge", 7},  {"Mesh", "Other", 2},    {"START", "", 2},    {"Unknown", "", 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + ":" + c.args);
+        TestItem item;
+        gui.dirty = 0;
+        item.ExecuteAction(c.action, c.args);
+        EXPECT_EQ(gui.dirty, c.dirty);
+    }
+    gpGUIRectManager = nullptr;
+}
+
+TEST_F(EditItemTest, LayerAndHideWordsReachTheSelectionAndWhatLiesBelow)
+{
+    CScene scene;
+    CMisc misc;
+    for (long id = 1; id <= 3; ++id) {
+        TestItem item;
+        item.GetGroup().SetItemID(id);
+        item.GetGroup().SetParentID(id == 2 ? 1 : -1);
+        scene.AddItem(&item);
+    }
+    CEditItem* parent = scene.LookUpEditItem(1);
+    scene.Select(parent);
+    parent->ExecuteAction("SetLayer", "9");
+    parent->ExecuteAction("SetHide", "1");
+    EXPECT_EQ(scene.LookUpEditItem(1)->GetLayer(), 9);
+    EXPECT_EQ(scene.LookUpEditItem(2)->GetLayer(), 9);
+    EXPECT_EQ(scene.LookUpEditItem(3)->GetLayer(), 0);
+    EXPECT_TRUE(scene.LookUpEditItem(2)->GetFlag(EF_HIDDEN));
+    EXPECT_FALSE(scene.LookUpEditItem(3)->GetFlag(EF_HIDDEN));
+    parent->ExecuteAction("SetHide", "0");
+    EXPECT_FALSE(scene.LookUpEditItem(2)->GetFlag(EF_HIDDEN));
 }
 
 TEST_F(EditItemTest, RegisteredHandlersSeeCommandsFirst)
