@@ -72,6 +72,8 @@ public:
     float GetMorvaResolution() const;
     long GetNumMeshSegments() const { return static_cast<long>(m_segments); }
 
+    // Word 1 is the displacement pass count, word 2 the smoothing pass
+    // count that ApplySmoothing last used (CTriMesh).
     uint32_t GetWord1() const { return m_word1; }
     uint32_t GetWord2() const { return m_word2; }
     void SetWord1(uint32_t w) { m_word1 = w; }

@@ -9,12 +9,13 @@
 #include "scene/MeshBase.h"
 
 class CMaterial;
+class CObjProperties;
 class SFile;
+class SGLTexture;
 
 // How far an item's box is grown past its mesh.
 inline constexpr CVec3 OBJECT_AABB_EXTENSION(0.001f, 0.001f, 0.001f);
-// Red, green, blue, alpha: white, then light grey.
-inline constexpr CVec4 g_default_cols[2] = {CVec4(1.0f, 1.0f, 1.0f, 1.0f), CVec4(0.7f, 0.7f, 0.7f, 1.0f)};
+// The default colours, g_default_cols, are the material's (Material.h).
 
 class CTriMesh : public CMeshBase {
 public:
@@ -74,6 +75,28 @@ public:
     bool RayTrace(const CRay& ray, CVec3* point, CVec2* uv) const;
     // The same hit given by its distance from the ray's origin.
     bool RayTrace(const CRay& ray, float& distance, CVec2& uv) const;
+
+    // Reshaping by the item's properties (TriMeshDisplace.cpp).
+    //
+    // Displacement passes a document may ask for: each pass rereads the
+    // whole map, and the count is stored unchecked.
+    static constexpr uint32_t kMaxDisplacementPasses = 64;
+    // Pushes every vertex along its normal by the brightness of the
+    // material's Morva map, mid grey staying put, white going out by half
+    // the displacement amount. The stored pass count splits the amount; a
+    // non-zero amount on a map of the user's own runs at least one pass.
+    void ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material);
+    // One pass: position += (brightness + offset) * amount * normal, the
+    // brightness read bilinearly at the vertex's texture coordinate (edge
+    // texels repeat past the map's border). Ends with
+    // RegularQuadCalcNormals(false).
+    void ApplyDisplacementMap(float amount, float offset, const SGLTexture* map);
+    // Up to ten passes of Smooth, each followed by Stitch; the pass count
+    // is written back into the properties.
+    void ApplySmoothing(CObjProperties* properties);
+    // Moves every vertex towards the edge midpoints of its triangles. The
+    // normals are used as the accumulators and are left holding the moves.
+    void Smooth(float strength);
 
     // Writes the mesh as 3DS named objects (0x4000 with its triangle object)
     // in the exporters' frame: x = 100x (negated when mirrored), y = 100z,
