@@ -1,5 +1,6 @@
 #include "mesh/EditQMesh.h"
 
+#include "app/Misc.h"
 #include "foundation/NumberText.h"
 #include "foundation/SArchive.h"
 #include "foundation/SFile.h"
@@ -160,7 +161,8 @@ void CEditQMesh::UpdateBoundingBox()
 
 void CEditQMesh::SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* vertices, long nVerts, long nTris)
 {
-    SetupFromBuffers(indices, vertices, nVerts, nTris, false);
+    bool const sculptie = g_options && g_options[OP_SCULPTIE_MODE];
+    SetupFromBuffers(indices, vertices, nVerts, nTris, sculptie);
 }
 
 namespace {

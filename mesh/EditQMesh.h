@@ -69,10 +69,11 @@ public:
 
     // Replaces the mesh by the triangles: vertices at equal positions are
     // welded into one point, every vertex keeps its own UV point, and
-    // consecutive triangles that share an edge become quads. Every index
-    // must be below nVerts.
+    // consecutive triangles that share an edge become quads; in Sculptie Mode
+    // (an option of "Misc") degenerate triangles pair as well. An index at or
+    // past nVerts builds no mesh.
     void SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* vertices, long nVerts, long nTris);
-    // The same with the pairing of degenerate triangles chosen by the caller.
+    // The same with the Sculptie Mode pairing chosen by the caller.
     void SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* vertices, long nVerts, long nTris,
                           bool sculptieMode);
 

@@ -789,6 +789,26 @@ TEST(QMeshSetup, PairsConsecutiveTrianglesThatShareAnEdge)
     }
 }
 
+TEST(QMeshSetup, SculptieModePairsDegenerateTriangles)
+{
+    // (a, b, c) then the degenerate (b, c, b) over the same edge: without
+    // Sculptie Mode the second is dropped; with it they make the quad
+    // (a, b, b, c), which repeats a point.
+    std::vector<PN_UV_VERTEX> v = {{0, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, 0, 1, 1, 0}, {0, 1, 0, 0, 0, 1, 0, 1}};
+    std::vector<uint32_t> tris = {0, 1, 2, 1, 2, 1};
+    CMisc misc;
+    for (bool sculptie : {false, true}) {
+        SCOPED_TRACE(sculptie);
+        misc.options[OP_SCULPTIE_MODE] = sculptie;
+        CEditQMesh mesh;
+        mesh.SetupFromBuffers(tris.data(), v.data(), 3, 2);
+        ASSERT_EQ(mesh.Faces().GetSize(), 1);
+        QFace const& f = mesh.Faces()[0];
+        EXPECT_EQ(f.NumCorners(), sculptie ? 4 : 3);
+        EXPECT_EQ(f.p1 == f.p2, sculptie);
+    }
+}
+
 TEST(QMeshSetup, WeldsEqualPositionsAndKeepsEveryUV)
 {
     // A seam: vertices 0 and 3 share a position but not a texture coordinate.
