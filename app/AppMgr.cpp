@@ -6,6 +6,9 @@
 #include "foundation/Trace.h"
 #include "gui/Input.h"
 #include "mesh/MeshItems.h"
+#include "render/Effects.h"
+#include "render/GLDevice.h"
+#include "scene/Scene.h"
 #include "solid/SolidItems.h"
 
 CAppMgr* gAppMgr = nullptr;
@@ -18,6 +21,9 @@ CAppMgr::CAppMgr()
     gpWindowsGUI = &windowsGUI;
     gpMessageRouter = &router;
     gpToolManager = &toolManager;
+    gpUndoManager = &undoManager;
+    new CEffects;
+    new CScene;
     new CEditor;
     CMenuMgr::Get();
     // Loading makes items by chunk id; every item class must be known first.
@@ -29,7 +35,11 @@ CAppMgr::~CAppMgr()
 {
     if (gAppMgr == this)
         gAppMgr = nullptr;
+    delete CScene::Get();
     delete CEditor::Get();
+    delete CEffects::Get();
+    if (gpUndoManager == &undoManager)
+        gpUndoManager = nullptr;
     if (gpToolManager == &toolManager)
         gpToolManager = nullptr;
     if (gpMessageRouter == &router)
@@ -50,7 +60,10 @@ void CAppMgr::Init()
     gInput.Init();
     guiManager.Init();
     toolManager.Init();
+    undoManager.Register();
+    CScene::Get()->Register();
     CEditor::Get()->Init();
+    CEffects::Get()->Load();
     CMenuMgr::Get()->Rebuild();
 }
 
@@ -61,6 +74,19 @@ void CAppMgr::Update()
 
 void CAppMgr::Render()
 {
-    guiManager.Render();
+    if (gD3D->BeginScene() >= 0) {
+        guiManager.Render();
+        gD3D->EndScene();
+    }
     g_DirtyViewManager.ClearDirtyFlags();
+}
+
+void CAppMgr::OnLostDevice()
+{
+    CEffects::Get()->OnLostDevice();
+}
+
+void CAppMgr::OnResetDevice()
+{
+    CEffects::Get()->OnResetDevice();
 }

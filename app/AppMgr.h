@@ -6,6 +6,7 @@
 #include "gui/GUIRectManager.h"
 #include "gui/WindowsGUI.h"
 #include "scene/MessageRouter.h"
+#include "scene/UndoManager.h"
 
 class CAppMgr {
 public:
@@ -22,12 +23,16 @@ public:
     void Update();
     // Draws the GUI tree; the dirty views are clean afterwards.
     void Render();
+    // The device's lost and reset events, for the effects.
+    void OnLostDevice();
+    void OnResetDevice();
 
     // Constructed in this order, destroyed in reverse.
     CGUIRectManager guiManager;
     CSWindowsGUI windowsGUI;
     CSMessageRouter router;
     CToolManager toolManager;
+    CUndoManager undoManager;
 };
 
 extern CAppMgr* gAppMgr;

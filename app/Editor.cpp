@@ -4,6 +4,8 @@
 #include "app/MorvaApp.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
+#include "render/LineDraw.h"
+#include "scene/EditItem.h"
 #include "scene/MessageData.h"
 
 CEditor* gEditor = nullptr;
@@ -56,6 +58,31 @@ void CEditor::SetLayerVisibility(long layer, bool visible)
     DirtyGui(7);
 }
 
+bool CEditor::IsVisible(CEditItem const* item) const
+{
+    return item && !item->GetFlag(EF_HIDDEN) && GetLayerVisibility(item->GetLayer());
+}
+
+void CEditor::Update()
+{
+    g_DebugDraw.ClearDynamic();
+    g_LineDraw.Clear();
+}
+
+void CEditor::RenderAppLines()
+{
+    g_LineDraw.RenderSimple();
+    g_DebugDraw.RenderLines();
+}
+
+void CEditor::SetRenderMode(unsigned char mode)
+{
+    g_DebugDraw.m_RenderMode = g_DebugDraw.m_RenderMode == mode ? 0 : mode;
+    DirtyGui(7);
+    if (pTheApp)
+        pTheApp->RenderAuto("RenderMode");
+}
+
 void CEditor::Init()
 {
     Register();
@@ -67,6 +94,8 @@ void CEditor::ExecuteAction(SString const& action, SString const& args)
         SetLayerVisibility(DataToS32(args), true);
     else if (action == "HideLayer")
         SetLayerVisibility(DataToS32(args), false);
+    else if (action == "RenderMode")
+        SetRenderMode(static_cast<unsigned char>(DataToS32(args)));
     else
         SASSERT(false);
 }

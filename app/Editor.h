@@ -4,6 +4,8 @@
 
 #include "scene/MessageListener.h"
 
+class CEditItem;
+
 class CEditor : public CSMessageListener {
 public:
     CEditor();
@@ -19,10 +21,16 @@ public:
 
     // Registers "Editor".
     void Init();
-    // Once a frame, before the render's preparation.
-    void Update() {}
+    // Before every render: empties the frame's overlay lines.
+    void Update();
+    // After the scene of a 3D view's active pass: draws the overlay lines.
+    void RenderAppLines();
+    // Toggles the debug drawing's render mode between mode and 0.
+    void SetRenderMode(unsigned char mode);
     // The selected object is rebuilt and redrawn at the next idle step.
     void DynamicUpdate();
+    // Not hidden, and on a shown layer.
+    bool IsVisible(CEditItem const* item) const;
     bool IsPosing() const;
     bool IsPosingBonesOnly() const;
     // Bit (layer mod 32) of the layer mask.

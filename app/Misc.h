@@ -1,7 +1,11 @@
 // "Misc": the holder of the application's run-time state and its commands.
 #pragma once
 
+#include "foundation/Vec.h"
+#include "foundation/WinGeometry.h"
 #include "scene/MessageListener.h"
+
+#include <cstdint>
 
 // The option bytes, by number.
 enum OP_OPTIONS {
@@ -49,6 +53,21 @@ public:
     // Toggles or sets an option, then redraws everything.
     void OnOption(OP_OPTIONS n);
     void OnOption(OP_OPTIONS n, bool value);
+
+    // Set by "SetTransformCentre" and "SetRotationAxis"; the transform tools
+    // read them.
+    CVec3 transformCentre;
+    CVec3 rotationAxis;
+    // On between "Widgit:Prepare" and "Widgit:CleanUp".
+    bool widgitPreparing = false;
+    CPoint widgitGrab{0, 0};    // x: the grabbed curve point
+    CPoint widgitParams{0, 0};  // set by "SetWidgitParams"
+    // Animation state, in frames.
+    int32_t currentFrame = 0;
+    int32_t markedFrame = 0;
+    int32_t lastFrame = 0;
+    int32_t frameTotal = 0;
+    float animationClock = 0.0f;
 
     // There is no preference store: these are the defaults at every start.
     unsigned char options[OP_NUM_OPTIONS] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};

@@ -9,6 +9,7 @@
 #include "gui/WindowsGUI.h"
 #include "platform/MainFrame.h"
 #include "platform/Services.h"
+#include "scene/Scene.h"
 
 #include <cstdlib>
 
@@ -58,7 +59,8 @@ long CMorvaApp::InitDeviceObjects()
 
 void CMorvaApp::OnInitialUpdate(CChildView*)
 {
-    // The scene is empty until a document is loaded; none is named here.
+    // No start-up document is named: the scene starts empty.
+    CScene::Get()->Select(nullptr);
 }
 
 void CMorvaApp::RenderAuto(SString const&)

@@ -22,7 +22,6 @@
 
 namespace {
 
-CGLUTApp* gShellApp = nullptr;
 CGLApp* gShellGLApp = nullptr;
 SGLUTMouse gMouse;
 bool gFirstFrame = true;
@@ -189,7 +188,6 @@ bool ChangeToResourceFolder()
 
 void RunGLUTShell(CGLUTApp* app)
 {
-    gShellApp = app;
     gShellGLApp = dynamic_cast<CGLApp*>(app);
     if (!SCHECK(gShellGLApp))
         std::exit(1);
