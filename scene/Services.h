@@ -15,7 +15,8 @@
 // their object chunks with.
 #include "mesh/Chunk3DS.h"
 // The run-time state and its helpers (app/): the selection's layer and
-// hidden flag, and the (synchronous) progress runner.
+// hidden flag, the (synchronous) progress runner, and the option bytes
+// (g_options) that the primitives' export reads.
 #include "app/Misc.h"
 // The GUI manager's dirty word (gui/): DirtyGui(1 base, 2 active, 4 GUI).
 #include "gui/GUIRectManager.h"
