@@ -9,6 +9,22 @@
 #include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
 
+#include <cstdint>
+
+// The shapes a drawn curve can be replaced by.
+enum BEAUTIFY_MODE : int32_t {
+    B_LINE = 0,           // the two end points
+    B_LOOP_CIRCLE = 1,    // closed circle, 64 points
+    B_LOOP_ELIPSE = 2,    // closed ellipse, 64 points
+    B_SEMI_CIRCLE = 3,    // half circle over the chord, 64 points
+    B_SEMI_ELIPSE = 4,    // half ellipse over the chord, 64 points
+    B_CIRCLE_SEGMENT = 5, // arc through start, middle and end, 64 points
+    B_ELIPSE_SEGMENT = 6, // the same arc
+    B_LOOP = 7,           // the end gap spread over the curve
+    B_BEZIER_CURVE = 8,   // one cubic, 32 points
+    MAX_B_MODE = 9        // count of modes; does nothing
+};
+
 class CPolyLine : public CChunker {
 public:
     static constexpr uint32_t CHUNK_ID = 0x23010001;
@@ -57,6 +73,26 @@ public:
     void SmoothSub(long start, long count);
     // The stroke clean-up: halve, smooth, restore the count, smooth.
     void Beautify();
+
+    // Shape fitting: replaces the curve by an ideal shape through it. Curves
+    // of fewer than two points, and any mode outside the table, are left
+    // alone; degenerate strokes give a finite result.
+    void Beautify(BEAUTIFY_MODE mode);
+    void BeautifyToCircle();
+    void BeautifyToElipse();
+    void BeautifyToSemiCircle();
+    void BeautifyToSemiElipse();
+    void BeautifyToCircleSegment();
+    void BeautifyToElipseSegment();
+    void BeautifyToLoop();
+    void BeautifyToBezierCurve();
+
+    // Fills this polyline with base, the stretch that stroke covers (seen
+    // along dir) replaced by stroke. A stroke near the curve at neither end
+    // replaces it whole; one running against the curve is reversed first.
+    // smooth blends the joins. base and stroke may be this polyline.
+    void FindMappingClone(CPolyLine const& base, CPolyLine const& stroke, CVec3 const& dir, bool smooth,
+                          bool reversed);
 
     // Point-run edits
     // Cuts the curve at point i, dropping the shorter part by length.
