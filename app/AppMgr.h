@@ -5,6 +5,7 @@
 #include "app/ToolManager.h"
 #include "gui/GUIRectManager.h"
 #include "gui/WindowsGUI.h"
+#include "mesh/ImagePaintBox.h"
 #include "scene/MessageRouter.h"
 #include "scene/UndoManager.h"
 
@@ -33,6 +34,7 @@ public:
     CSMessageRouter router;
     CToolManager toolManager;
     CUndoManager undoManager;
+    CImagePaintBox paintBox; // gpPaintBox
 };
 
 extern CAppMgr* gAppMgr;

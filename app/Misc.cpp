@@ -6,13 +6,14 @@
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "render/GLDevice.h"
+#include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/Scene.h"
 
 CMisc* gpMisc = nullptr;
 unsigned char* g_options = nullptr;
 
-CMisc::CMisc()
+CMisc::CMisc() : scratchCurve(new CEditCurve)
 {
     gpMisc = this;
     g_options = options;
@@ -20,6 +21,7 @@ CMisc::CMisc()
 
 CMisc::~CMisc()
 {
+    delete scratchCurve;
     if (gpMisc == this) {
         gpMisc = nullptr;
         g_options = nullptr;
@@ -77,4 +79,18 @@ void CMisc::RunProgress(void (*fn)(), char const*)
 {
     if (SCHECK(fn != nullptr))
         fn();
+}
+
+void CMisc::RebuildSelectedObject()
+{
+    CScene* scene = CScene::Get();
+    if (CEditItem* item = scene ? scene->SelectedItem() : nullptr)
+        item->Rebuild();
+}
+
+void CMisc::InvalidateMeshSelectedObject()
+{
+    CScene* scene = CScene::Get();
+    if (CEditItem* item = scene ? scene->SelectedItem() : nullptr)
+        item->SetRebuild(true);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class CEditCurve;
+
 // The option bytes, by number.
 enum OP_OPTIONS {
     OP_SMOOTH_LINES = 0,
@@ -41,7 +43,10 @@ public:
     // folder as the working root and marks every view dirty.
     void Initialise();
     // The idle step's dynamic request: rebuilds the selected item.
-    void RebuildSelectedObject() {}
+    void RebuildSelectedObject();
+    // The selected item's mesh is out of date with its curves: its next
+    // rebuild rebuilds the primitive.
+    void InvalidateMeshSelectedObject();
 
     // The selected items and the items below them go on the layer.
     void SetLayerSelected(long layer);
@@ -68,6 +73,11 @@ public:
     int32_t lastFrame = 0;
     int32_t frameTotal = 0;
     float animationClock = 0.0f;
+
+    // The curve the drawing tools record each stroke into (the
+    // "?ScratchCurve" role); owned. Before a widget drag it also keeps the
+    // selected curve as it was.
+    CEditCurve* scratchCurve = nullptr;
 
     // There is no preference store: these are the defaults at every start.
     unsigned char options[OP_NUM_OPTIONS] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};

@@ -19,6 +19,20 @@ bool FileExists(SString const& path)
 
 } // namespace
 
+CImagePaintBox* gpPaintBox = nullptr;
+
+CImagePaintBox::CImagePaintBox()
+{
+    if (!gpPaintBox)
+        gpPaintBox = this;
+}
+
+CImagePaintBox::~CImagePaintBox()
+{
+    if (gpPaintBox == this)
+        gpPaintBox = nullptr;
+}
+
 bool CImagePaintBox::SaveAllImages(SString const& documentPath)
 {
     // The stem ends at the extension's dot, never at a dot in a folder name.

@@ -2,12 +2,41 @@
 #pragma once
 
 #include "foundation/SString.h"
+#include "foundation/Vec.h"
+
+// The brush records, by brush type.
+enum : long {
+    BRUSH_PAINT = 0,
+    BRUSH_SMOOTH = 1,
+    BRUSH_WIDGIT_MOVE = 2,
+    BRUSH_WIDGIT_ROTATE = 3,
+    BRUSH_WARP = 6,
+    BRUSH_WARP_PINCH = 7,
+    BRUSH_WARP_SMOOTH = 8,
+    NUM_BRUSH_TYPES = 9
+};
 
 class CImagePaintBox {
 public:
+    // The first paint box made becomes gpPaintBox.
+    CImagePaintBox();
+    ~CImagePaintBox();
+    CImagePaintBox(CImagePaintBox const&) = delete;
+    CImagePaintBox& operator=(CImagePaintBox const&) = delete;
+
+    // Per brush type: x strength, y size, z softness, w pinch. The widget
+    // brushes read x as the falloff run, a fraction of the curve's points.
+    CVec4 brushes[NUM_BRUSH_TYPES] = {
+        {1, 8, 0.5f, 0},     {1, 8, 0.5f, 0},    {1, 8, 0.5f, 0},     {0.2f, 8, 0.5f, 0}, {1, 8, 0.5f, 0},
+        {1, 8, 0.5f, 0},     {0.15f, 8, 0.5f, 0}, {0.15f, 8, 0.5f, 0.25f}, {1, 8, 0.5f, 0},
+    };
+
     // Writes every unsaved (painted) texture of the store beside the document
     // as "<document stem>_i<n>.BMP", n counting up past the files that
     // exist, and names the slot after its file. A slot whose file could not
     // be written keeps its name and its pixels. False when any write failed.
     static bool SaveAllImages(SString const& documentPath);
 };
+
+// The application's paint box; null before one is made.
+extern CImagePaintBox* gpPaintBox;

@@ -15,8 +15,18 @@
 // their object chunks with.
 #include "mesh/Chunk3DS.h"
 // The run-time state and its helpers (app/): the selection's layer and
-// hidden flag, the (synchronous) progress runner, and the option bytes
-// (g_options) that the primitives' export reads.
+// hidden flag, the (synchronous) progress runner, the option bytes
+// (g_options: smooth lines, the primitives' export), the scratch curve, the
+// transform centre and axis, the widget grab, and the selected item's
+// rebuild requests.
 #include "app/Misc.h"
+// The editor's dynamic update after a transform (app/).
+#include "app/Editor.h"
+// The transform tools' mask and matrix helpers (app/).
+#include "app/ToolTransform.h"
+// The context popup (app/).
+#include "app/PopupManager.h"
 // The GUI manager's dirty word (gui/): DirtyGui(1 base, 2 active, 4 GUI).
 #include "gui/GUIRectManager.h"
+// The paint box's brush records, whose widget falloffs bend curves (mesh/).
+#include "mesh/ImagePaintBox.h"

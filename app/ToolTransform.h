@@ -1,0 +1,19 @@
+// The transform tools' shared state and matrix helpers.
+#pragma once
+
+#include "foundation/Matrix.h"
+#include "foundation/SString.h"
+#include "foundation/Vec.h"
+
+#include <cstdint>
+
+// The axes a transform may change: 1 x, 2 y, 4 z. Set by the scene's
+// "TransformMask" word.
+extern int32_t gTMask;
+
+// "x,y,z" with each axis the mask leaves out set to 0.
+CVec3 DataToMaskedMoveVector(SString const& args);
+// The translation by v.
+void GetMoveTransform(CVec3 v, CMat4* out);
+// The rotation by angle (radians) about axis through c.
+void GetRotateTransform(CVec3 const& c, CVec3 const& axis, float angle, CMat4* out);

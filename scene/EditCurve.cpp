@@ -1,0 +1,316 @@
+#include "scene/EditCurve.h"
+
+#include "foundation/SArchive.h"
+#include "foundation/SFile.h"
+#include "foundation/Trace.h"
+#include "foundation/VecArchive.h"
+#include "scene/MessageData.h"
+#include "scene/Services.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool gDrawing2D = false;
+long lRuleStart = 0;
+
+namespace {
+
+// Cross products of free directions shorter than this mean the same view.
+constexpr float SAME_VIEW = 0.1f;
+
+bool SmoothLines() { return g_options ? g_options[OP_SMOOTH_LINES] != 0 : true; }
+
+CEditCurve* ScratchCurve() { return gpMisc ? gpMisc->scratchCurve : nullptr; }
+
+void InvalidateSelected()
+{
+    if (gpMisc)
+        gpMisc->InvalidateMeshSelectedObject();
+}
+
+// After a transform: the item's mesh is stale and the views redraw.
+void CommonTail()
+{
+    InvalidateSelected();
+    if (gEditor)
+        gEditor->DynamicUpdate();
+}
+
+// The widget falloff of a brush record (x run, z softness).
+bool WidgitFalloff(long brush, CVec3* falloff)
+{
+    if (!SCHECK(gpPaintBox != nullptr))
+        return false;
+    CVec4 const& b = gpPaintBox->brushes[brush];
+    *falloff = CVec3(b.x, b.y, b.z);
+    return true;
+}
+
+} // namespace
+
+CEditCurve::CEditCurve() = default;
+
+CEditCurve::CEditCurve(CPolyLine const& line, CVec3 const& dir) : m_polyline(line), m_freeDir(Normalised(dir)) {}
+
+CEditCurve::CEditCurve(CEditCurve const& other) : CEditBase(other) { CopyFields(other); }
+
+CEditCurve& CEditCurve::operator=(CEditCurve const& other)
+{
+    if (this != &other) {
+        CEditBase::operator=(other);
+        CopyFields(other);
+    }
+    return *this;
+}
+
+CEditCurve::~CEditCurve() = default;
+
+void CEditCurve::CopyFields(CEditCurve const& other)
+{
+    m_polyline = other.m_polyline;
+    m_freeDir = other.m_freeDir;
+    m_projectedMapping = other.m_projectedMapping;
+    m_keptValue = other.m_keptValue;
+}
+
+ACTIONS<CEditCurve>& CEditCurve::CurveActions()
+{
+    static ACTIONS<CEditCurve> actions;
+    return actions;
+}
+
+// ---------------------------------------------------------------------------
+// Chunk
+
+void CEditCurve::InternalSaveCore(SFile* file)
+{
+    SArchive ar(file, SArchive::store);
+    unsigned char const flag = m_projectedMapping ? 1 : 0;
+    ar.Write(&flag, 1);
+    ar << m_freeDir;
+    ar << m_keptValue;
+}
+
+void CEditCurve::InternalRestoreCore(SFile* file)
+{
+    // What the file holds replaces the curve, points included.
+    m_polyline.Clear();
+    SArchive ar(file, SArchive::load);
+    unsigned char flag = 1;
+    ar.Read(&flag, 1);
+    m_projectedMapping = flag != 0;
+    ar >> m_freeDir;
+    ar >> m_keptValue;
+    if (!std::isfinite(m_keptValue)) {
+        m_keptValue = 0.0f;
+        file->NoteBadData();
+    }
+}
+
+void CEditCurve::InternalSaveSubChunks(SFile* file) { m_polyline.SaveChunk(file); }
+
+CChunker* CEditCurve::GetSubChunkReader(uint32_t id, uint32_t)
+{
+    return id == CPolyLine::CHUNK_ID ? &m_polyline : nullptr;
+}
+
+void CEditCurve::PostRestoreAction()
+{
+    // Kept: every user of a curve copes with an empty one.
+    SASSERT(m_polyline.NumPoints() > 0);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and queries
+
+void CEditCurve::Prefilter()
+{
+    if (!SmoothLines())
+        return;
+    m_polyline.Beautify();
+    m_polyline.Beautify();
+}
+
+void CEditCurve::Render2D(CVec2 const& offset, float scale, unsigned long colour)
+{
+    if (GetFlag(EF_HIDDEN) || m_polyline.NumPoints() < 2)
+        return;
+    m_polyline.Render2D(offset, scale, colour);
+}
+
+void CEditCurve::PrepareForRender()
+{
+    if (GetFlag(EF_HIDDEN) || m_polyline.NumPoints() < 2)
+        return;
+    m_polyline.Render(CURVE_COLOUR);
+}
+
+void CEditCurve::TestRay(CRay const& ray, float* dist, float* t) const { m_polyline.TestRay(ray, dist, t); }
+
+void CEditCurve::DoActivity(CPoint&) { DoPopup(0); }
+
+void CEditCurve::Transform(CMat4* m, CMat4*)
+{
+    m_polyline.Transform(m);
+    m_projectedMapping = false;
+    InvalidateSelected();
+}
+
+// ---------------------------------------------------------------------------
+// Shape and merging
+
+void CEditCurve::CalcNormals()
+{
+    long const q = m_polyline.NumPoints() / 4;
+    CPolyLine c(m_polyline);
+    c.Resample(q + 2);
+    CVec3 sum(0.0f, 0.0f, 0.0f);
+    if (c.NumPoints() == q + 2)
+        for (long i = 2; i <= q + 1; ++i)
+            sum += UniformPointsCurvature(c.GetPoint(i - 2), c.GetPoint(i - 1), c.GetPoint(i));
+    m_freeDir = Normalised(sum);
+}
+
+void CEditCurve::ApplyCurve(CEditCurve const& stroke, bool smooth, bool detail)
+{
+    CPolyLine const a(m_polyline);
+    CPolyLine b(stroke.m_polyline);
+    CVec3 const ns = stroke.m_freeDir;
+    CVec3 const nc = m_freeDir;
+    if (b.NumPoints() < 2)
+        return; // nothing drawn: nothing to merge
+    if (detail)
+        b.FindMappingClone(a, b, ns, smooth, false);
+
+    // A curve with no course yet simply takes the stroke.
+    if (a.NumPoints() < 2) {
+        m_polyline = b;
+        CalcNormals();
+        return;
+    }
+
+    long const k = std::max(a.NumPoints(), b.NumPoints());
+    SArray<CVec3, CVec3&>& out = m_polyline.GetPoints();
+    CVec3 axis = Cross(nc, ns);
+    // Position across the stroke's view from b, depth along it from a.
+    auto merge = [&](CVec3 const& pa, CVec3 const& pb) { return pb - ns * Dot(pb, ns) + ns * Dot(pa, ns); };
+
+    if (m_projectedMapping) {
+        if (Length(axis) >= SAME_VIEW) {
+            // Still planar: match the two by their extent along the views'
+            // common axis.
+            axis = Normalised(axis);
+            float const la = a.ProjectedLength1D(axis);
+            float const lb = b.ProjectedLength1D(axis);
+            out.SetSize(k);
+            for (long i = 0; i < k; ++i) {
+                float const f = float(i) / float(k - 1);
+                out[i] = merge(a.GetAtProjectedLength1D(f * la, axis), b.GetAtProjectedLength1D(f * lb, axis));
+            }
+            m_projectedMapping = false;
+        } else {
+            m_polyline = b; // the same view: the stroke replaces the curve
+        }
+    } else {
+        float const la = a.ProjectedLength(ns);
+        float const lb = b.ProjectedLength(ns);
+        out.SetSize(k);
+        for (long i = 0; i < k; ++i) {
+            float const f = float(i) / float(k - 1);
+            out[i] = merge(a.GetAtProjectedLength(f * la, ns), b.GetAtProjectedLength(f * lb, ns));
+        }
+    }
+    CalcNormals();
+}
+
+void CEditCurve::InternalApplyEditCurve(CEditCurve const& strokeIn, bool detail)
+{
+    bool const smooth = SmoothLines();
+    CEditCurve const stroke(strokeIn); // may be this curve
+    CEditCurve const old(*this);
+    ApplyCurve(stroke, smooth, detail);
+    if (old.m_projectedMapping && Length(Cross(old.m_freeDir, stroke.m_freeDir)) > SAME_VIEW)
+        ApplyCurve(old, smooth, detail);
+    InvalidateSelected();
+    if (gpMisc)
+        gpMisc->RebuildSelectedObject();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void CEditCurve::ExecuteAction(SString const& action, SString const& args)
+{
+    DirtyGui(2);
+    if (CurveActions().Try(this, action, args))
+        return;
+
+    if (action == "Drawing") {
+        if (args == "Prepare" || args == "Prepare2D") {
+            gDrawing2D = args == "Prepare2D";
+            m_polyline.Clear();
+            SetFlag(EF_HIDDEN, false);
+        } else if (args == "CleanUp") {
+            gDrawing2D = false;
+            SetFlag(EF_HIDDEN, true);
+            DirtyGui(1);
+        }
+    } else if (action == "SetFreeDir") {
+        CVec3 const dir = DataToSVector3(args);
+        if (SCHECK(IsFinite(dir))) {
+            m_freeDir = dir;
+            m_projectedMapping = true;
+        }
+    } else if (action == "AddPoint") {
+        CVec3 const p = DataToSVector3(args);
+        if (SCHECK(IsFinite(p)))
+            m_polyline.AddPoint(p);
+    } else if (action == "ReDraw" || action == "DetReDraw") {
+        CEditCurve* scratch = ScratchCurve();
+        if (!scratch)
+            return;
+        scratch->Prefilter();
+        if (scratch->m_polyline.NumPoints() >= 2)
+            InternalApplyEditCurve(*scratch, action == "DetReDraw");
+    } else if (action == "Rotate") {
+        if (!gpMisc)
+            return;
+        float const angle = DataToFloat(args);
+        CMat4 m1, m2;
+        GetRotateTransform(gpMisc->transformCentre, gpMisc->rotationAxis, angle, &m1);
+        GetRotateTransform(g_ZeroVector, gpMisc->rotationAxis, angle, &m2);
+        Transform(&m1, &m2);
+        CommonTail();
+    } else if (action == "WidgitMove") {
+        CVec3 falloff;
+        if (!gpMisc || !WidgitFalloff(BRUSH_WIDGIT_MOVE, &falloff))
+            return;
+        CMat4 m;
+        GetMoveTransform(DataToMaskedMoveVector(args), &m);
+        m_polyline.WidgitTransform(&m, gpMisc->widgitGrab, falloff);
+        m_projectedMapping = false;
+        CommonTail();
+    } else if (action == "WidgitRotate") {
+        CVec3 falloff;
+        if (!gpMisc || !WidgitFalloff(BRUSH_WIDGIT_ROTATE, &falloff))
+            return;
+        // Each step rotates the curve as it was when the drag began.
+        if (CEditCurve* scratch = ScratchCurve())
+            m_polyline.GetPoints() = scratch->m_polyline.GetPoints();
+        CMat4 m;
+        GetRotateTransform(gpMisc->transformCentre, gpMisc->rotationAxis, DataToFloat(args), &m);
+        m_polyline.WidgitTransform(&m, gpMisc->widgitGrab, falloff);
+        m_projectedMapping = false;
+        CommonTail();
+    } else if (action == "Trim") {
+        m_polyline.Trim(DataToS32(args));
+        InvalidateSelected();
+        DirtyGui(7);
+    } else if (action == "RuleStart") {
+        lRuleStart = DataToS32(args);
+    } else if (action == "RuleEnd") {
+        m_polyline.Rule(lRuleStart, DataToS32(args));
+        InvalidateSelected();
+        DirtyGui(7);
+    }
+}
