@@ -46,6 +46,53 @@ bool WidgitFalloff(long brush, CVec3* falloff)
     return true;
 }
 
+// Samples a polyline at non-decreasing measures in one walk, where each
+// GetAtProjectedLength call would walk from the start: a merge stays linear
+// in the points. Answers are those of the polyline's own sampling.
+template <class MEASURE>
+class ForwardSampler {
+public:
+    ForwardSampler(CPolyLine const& line, MEASURE measure)
+        : m_p(line.GetPoints().GetData()), m_n(line.NumPoints()), m_measure(measure)
+    {
+    }
+
+    CVec3 At(float L)
+    {
+        if (m_n < 2)
+            return CVec3(0.0f, 0.0f, 0.0f);
+        for (; m_i + 1 < m_n; ++m_i, m_counted = false) {
+            if (!m_counted) {
+                m_len = m_measure(m_p[m_i + 1] - m_p[m_i]);
+                m_acc += m_len;
+                m_counted = true;
+            }
+            if (m_acc >= L) {
+                if (m_len < VERY_SMALL)
+                    return m_p[m_i];
+                float const t = (m_acc - L) / m_len;
+                return m_p[m_i + 1] * (1.0f - t) + m_p[m_i] * t;
+            }
+        }
+        return m_p[m_n - 1];
+    }
+
+private:
+    CVec3 const* m_p;
+    long m_n;
+    MEASURE m_measure;
+    long m_i = 0;
+    float m_acc = 0.0f; // measure up to the end of segment m_i, once counted
+    float m_len = 0.0f;
+    bool m_counted = false;
+};
+
+template <class MEASURE>
+ForwardSampler<MEASURE> Sampler(CPolyLine const& line, MEASURE measure)
+{
+    return ForwardSampler<MEASURE>(line, measure);
+}
+
 } // namespace
 
 CEditCurve::CEditCurve() = default;
@@ -202,22 +249,29 @@ void CEditCurve::ApplyCurve(CEditCurve const& stroke, bool smooth, bool detail)
             axis = Normalised(axis);
             float const la = a.ProjectedLength1D(axis);
             float const lb = b.ProjectedLength1D(axis);
+            auto along = [&axis](CVec3 const& d) { return ProjectedVectorLength1D(d, axis); };
+            auto sa = Sampler(a, along);
+            auto sb = Sampler(b, along);
             out.SetSize(k);
             for (long i = 0; i < k; ++i) {
                 float const f = float(i) / float(k - 1);
-                out[i] = merge(a.GetAtProjectedLength1D(f * la, axis), b.GetAtProjectedLength1D(f * lb, axis));
+                out[i] = merge(sa.At(f * la), sb.At(f * lb));
             }
             m_projectedMapping = false;
         } else {
             m_polyline = b; // the same view: the stroke replaces the curve
         }
     } else {
+        // Matched by their extent across the stroke's view.
         float const la = a.ProjectedLength(ns);
         float const lb = b.ProjectedLength(ns);
+        auto across = [&ns](CVec3 const& d) { return ProjectedVectorLength(d, ns); };
+        auto sa = Sampler(a, across);
+        auto sb = Sampler(b, across);
         out.SetSize(k);
         for (long i = 0; i < k; ++i) {
             float const f = float(i) / float(k - 1);
-            out[i] = merge(a.GetAtProjectedLength(f * la, ns), b.GetAtProjectedLength(f * lb, ns));
+            out[i] = merge(sa.At(f * la), sb.At(f * lb));
         }
     }
     CalcNormals();

@@ -177,6 +177,34 @@ TEST_F(EditCurve, RedrawFromAnotherViewMatchesBothViews)
     EXPECT_TRUE(std::all_of(r.GetPoints().begin(), r.GetPoints().end(), [](CVec3 const& p) { return IsFinite(p); }));
 }
 
+TEST(EditCurveMerge, EachPointPairsTheCurvesAtEqualFractions)
+{
+    // Curve and stroke of different counts and uneven spacing; the planar
+    // merge matches them along the views' common axis, the later one across
+    // the stroke's view.
+    CEditCurve const curve(Sampled(37, 0.0f, 3.0f, [](float t) { return CVec3(t * t, std::sin(3 * t), 0.5f * t); }), kZ);
+    CEditCurve const stroke(Sampled(53, 0.0f, 2.0f, [](float t) { return CVec3(5 * t, 1, t * t * t); }), kY);
+    for (bool planar : {true, false}) {
+        SCOPED_TRACE(planar);
+        CEditCurve c = curve;
+        c.SetProjectedMapping(planar);
+        c.ApplyCurve(stroke, false, false);
+        CPolyLine const& a = curve.GetPolyLine();
+        CPolyLine const& b = stroke.GetPolyLine();
+        CVec3 const axis = Normalised(Cross(kZ, kY));
+        float const la = planar ? a.ProjectedLength1D(axis) : a.ProjectedLength(kY);
+        float const lb = planar ? b.ProjectedLength1D(axis) : b.ProjectedLength(kY);
+        ASSERT_EQ(c.GetPolyLine().NumPoints(), 53);
+        for (long i = 0; i < 53; ++i) {
+            float const f = float(i) / 52.0f;
+            CVec3 const pa = planar ? a.GetAtProjectedLength1D(f * la, axis) : a.GetAtProjectedLength(f * la, kY);
+            CVec3 const pb = planar ? b.GetAtProjectedLength1D(f * lb, axis) : b.GetAtProjectedLength(f * lb, kY);
+            EXPECT_EQ(c.GetPolyLine().GetPoint(i), CVec3(pb.x, pa.y, pb.z)) << i;
+        }
+        EXPECT_FALSE(c.IsProjectedMapping());
+    }
+}
+
 TEST_F(EditCurve, DetailRedrawReplacesOnlyTheCoveredStretch)
 {
     // A straight curve along x, 0 to 10 in steps of 0.1, and a bump drawn
