@@ -310,15 +310,10 @@ void CEditCurve::ExecuteAction(SString const& action, SString const& args)
             DirtyGui(1);
         }
     } else if (action == "SetFreeDir") {
-        CVec3 const dir = DataToSVector3(args);
-        if (SCHECK(IsFinite(dir))) {
-            m_freeDir = dir;
-            m_projectedMapping = true;
-        }
+        m_freeDir = DataToSVector3(args);
+        m_projectedMapping = true;
     } else if (action == "AddPoint") {
-        CVec3 const p = DataToSVector3(args);
-        if (SCHECK(IsFinite(p)))
-            m_polyline.AddPoint(p);
+        m_polyline.AddPoint(DataToSVector3(args));
     } else if (action == "ReDraw" || action == "DetReDraw") {
         CEditCurve* scratch = ScratchCurve();
         if (!scratch)
