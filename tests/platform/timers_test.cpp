@@ -1,5 +1,7 @@
 // The view's two one-shot timers count down by the time between frames.
 #include "platform/ChildView.h"
+#include "gui/Input.h"
+#include "gui/WindowsGUI.h"
 #include "platform/GLView.h"
 
 #include "support/TraceRecorder.h"
@@ -110,6 +112,49 @@ TEST_F(Timers, UnknownIdsAreRefusedAndAFiringWithoutStartTraces)
     view.RunFrames(10);
     EXPECT_EQ(view.fired.size(), 1u);
     EXPECT_EQ(trace.Asserts(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// What the view passes on to the window GUI and the polled input.
+class ChildViewInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        timers = CFrameTimers();
+        gpWindowsGUI = &gui;
+        gInput.wheel = 0.0f;
+    }
+    void TearDown() override
+    {
+        gpWindowsGUI = nullptr;
+        timers = CFrameTimers();
+    }
+    CSWindowsGUI gui;
+    CChildView view;
+};
+
+TEST_F(ChildViewInput, AHeldPressNudgesTheWindowGUIOnePixelDown)
+{
+    view.OnLButtonDown(0x14, CPoint(30, 40));
+    view.OnMouseMove(0x14, CPoint(31, 40));
+    EXPECT_EQ(gui.mousePoint, CPoint(31, 40));
+    view.StartTimer(1);
+    for (int i = 0; i < 10; ++i)
+        TimerUpdate(0.016f);
+    EXPECT_EQ(gui.mousePoint, CPoint(31, 41));
+    EXPECT_EQ(gui.pressPoint, CPoint(31, 41));  // the nudge keeps the held flags
+    EXPECT_EQ(view.m_lastPoint, CPoint(31, 40));
+}
+
+TEST_F(ChildViewInput, WheelNotchesAddToThePolledInputInHundredths)
+{
+    view.OnMouseWheel(0, 120, CPoint(1, 1));
+    view.OnMouseWheel(0, -120, CPoint(1, 1));
+    view.OnMouseWheel(0, 120, CPoint(1, 1));
+    EXPECT_FLOAT_EQ(gInput.wheel, 1.2f);
 }
 
 } // namespace
