@@ -18,6 +18,7 @@ namespace {
 // Cross products of free directions shorter than this mean the same view.
 constexpr float SAME_VIEW = 0.1f;
 
+// Without the application's option bytes, the option's default: on.
 bool SmoothLines() { return g_options ? g_options[OP_SMOOTH_LINES] != 0 : true; }
 
 CEditCurve* ScratchCurve() { return gpMisc ? gpMisc->scratchCurve : nullptr; }
