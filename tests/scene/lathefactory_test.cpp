@@ -340,3 +340,25 @@ TEST(LatheMultiCurve, CurvesAtOneAngleStillGetASegmentEach)
     EXPECT_GT(Build(lathe, curves), 0);
     ExpectAllFinite(lathe);
 }
+
+TEST(LatheOneCurve, InitKeepsTheItemsChoices)
+{
+    // Flip-U and symmetry reach the texture coordinates; the mirror plane
+    // and the resolution are the ones given.
+    Curves curves = Of({Meridian(0.0f, 1.0f, 60)});
+    CMorvaLathe lathe;
+    CVec3 const normal(0, 0, 1), centre(1, 2, 3);
+    ASSERT_GT(lathe.Init(curves, 24, true, true, normal, centre), 0);
+    EXPECT_TRUE(lathe.IsSymmetrical());
+    EXPECT_TRUE(lathe.IsFlipU());
+    EXPECT_EQ(lathe.GetSegsAroundPrim(), 24u);
+    EXPECT_EQ(lathe.GetMirrorVector(), normal);
+    EXPECT_EQ(lathe.GetMirrorCenter(), centre);
+    long const U = lathe.GetActualDims().x;
+    // Flipped then folded: 0 at both ends of a ring, 1 half way round.
+    EXPECT_FLOAT_EQ(Vert(lathe, 1, 0).uv.x, 0.0f);
+    EXPECT_FLOAT_EQ(Vert(lathe, 1, U).uv.x, 0.0f);
+    if (U % 2 == 0)
+        EXPECT_FLOAT_EQ(Vert(lathe, 1, U / 2).uv.x, 1.0f);
+    ExpectAllFinite(lathe);
+}
