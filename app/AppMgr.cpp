@@ -20,6 +20,7 @@ CAppMgr::CAppMgr()
     gpGUIRectManager = &guiManager;
     gpWindowsGUI = &windowsGUI;
     gpMessageRouter = &router;
+    CScene::ResolveRolesThrough(router);
     gpToolManager = &toolManager;
     gpUndoManager = &undoManager;
     new CEffects;

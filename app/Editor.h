@@ -31,6 +31,8 @@ public:
     void DynamicUpdate();
     // Not hidden, and on a shown layer.
     bool IsVisible(CEditItem const* item) const;
+    // Resets the views after the scene was emptied.
+    void InitViews() {}
     bool IsPosing() const;
     bool IsPosingBonesOnly() const;
     // Bit (layer mod 32) of the layer mask.

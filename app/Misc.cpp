@@ -8,6 +8,7 @@
 #include "render/GLDevice.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
+#include "scene/MessageData.h"
 #include "scene/Scene.h"
 
 CMisc* gpMisc = nullptr;
@@ -28,8 +29,14 @@ CMisc::~CMisc()
     }
 }
 
-void CMisc::ExecuteAction(SString const&, SString const&)
+void CMisc::ExecuteAction(SString const& action, SString const& args)
 {
+    if (action == "SetParent") {
+        CScene* scene = CScene::Get();
+        CEditItem* item = scene ? scene->SelectedItem() : nullptr;
+        if (item && scene->SetParent(item, DataToS32(args)))
+            DirtyGui(7);
+    }
 }
 
 void CMisc::Initialise()
@@ -93,4 +100,22 @@ void CMisc::InvalidateMeshSelectedObject()
     CScene* scene = CScene::Get();
     if (CEditItem* item = scene ? scene->SelectedItem() : nullptr)
         item->SetRebuild(true);
+}
+
+CSceneTree* CMisc::GetSceneTreeRoot()
+{
+    CScene* scene = CScene::Get();
+    return scene ? scene->GetSceneTree() : nullptr;
+}
+
+void CMisc::FillTree()
+{
+    if (CScene* scene = CScene::Get())
+        scene->FillTree();
+}
+
+bool CMisc::IsParentSelected(CEditItem const* item)
+{
+    CScene* scene = CScene::Get();
+    return scene && scene->IsBelowSelection(item);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 class CEditCurve;
+class CEditItem;
+class CSceneTree;
 
 // The option bytes, by number.
 enum OP_OPTIONS {
@@ -33,8 +35,9 @@ public:
     CMisc(CMisc const&) = delete;
     CMisc& operator=(CMisc const&) = delete;
 
-    // "!Misc:" commands. None is understood yet; "START" and "END" (script
-    // markers) and unknown words do nothing.
+    // "!Misc:" commands: "SetParent" with an item ID (-1: none) reparents
+    // the selected item. "START" and "END" (script markers) and unknown
+    // words do nothing.
     void ExecuteAction(SString const& action, SString const& args) override;
     SString GetListenerID() const override { return "Misc"; }
 
@@ -54,6 +57,14 @@ public:
     void SetSelectedHide(bool hide);
     // Runs fn to its end on this thread; there is no progress dialog.
     void RunProgress(void (*fn)(), char const* text);
+
+    // The item hierarchy: the scene keeps it, rebuilt from the group
+    // records whenever the items change; FillTree rebuilds it now. Null
+    // without a scene.
+    CSceneTree* GetSceneTreeRoot();
+    void FillTree();
+    // Whether the item lies strictly below the selected item.
+    bool IsParentSelected(CEditItem const* item);
 
     // Toggles or sets an option, then redraws everything.
     void OnOption(OP_OPTIONS n);

@@ -6,6 +6,7 @@ public:
     void Init() {}
 
     long selectedTool = 1;  // the tool last set, before buttons and keys
+    long defaultTool = 0;   // current again once the selected object closes
 };
 
 extern CToolManager* gpToolManager;

@@ -3,8 +3,10 @@
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "mesh/ImageSet.h"
+#include "render/GLDevice.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -60,4 +62,20 @@ bool CImagePaintBox::SaveAllImages(SString const& documentPath)
         }
     }
     return ok;
+}
+
+void CImagePaintBox::RestoreTexture(long index, unsigned char const* pixels, long size)
+{
+    SGLTexture* texture = g_imageset.GetTexture(index);
+    if (!SCHECK(texture != nullptr && pixels != nullptr))
+        return;
+    // The texture may have been resized or replaced since the stroke.
+    long const bytes = static_cast<long>(texture->GetWidth()) * static_cast<long>(texture->GetHeight()) * 4;
+    if (!SCHECK(size == bytes))
+        return;
+    D3DLOCKED_RECT locked{};
+    if (texture->LockRect(0, &locked, nullptr, 0) != 0 || !locked.pBits)
+        return;
+    std::memcpy(locked.pBits, pixels, static_cast<size_t>(size));
+    texture->UnlockRect(0);
 }

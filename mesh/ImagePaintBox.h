@@ -36,6 +36,9 @@ public:
     // exist, and names the slot after its file. A slot whose file could not
     // be written keeps its name and its pixels. False when any write failed.
     static bool SaveAllImages(SString const& documentPath);
+    // Writes size bytes of saved pixels back into texture index of the
+    // store (the undo of a stroke); sizes that do not match are refused.
+    static void RestoreTexture(long index, unsigned char const* pixels, long size);
 };
 
 // The application's paint box; null before one is made.

@@ -1,11 +1,35 @@
 #include "scene/Scene.h"
 
+#include "foundation/Geometry.h"
 #include "foundation/SArchive.h"
 #include "foundation/Trace.h"
+#include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/ItemFactory.h"
+#include "scene/MessageData.h"
+#include "scene/Services.h"
+#include "scene/UndoManager.h"
+
+#include <algorithm>
+#include <vector>
 
 CScene* gScene = nullptr;
+
+namespace {
+
+void ClearUndo()
+{
+    if (gpUndoManager)
+        gpUndoManager->ClearUndoBuffer();
+}
+
+void AskRender(char const* reason)
+{
+    if (pTheApp)
+        pTheApp->RenderAuto(reason);
+}
+
+} // namespace
 
 CScene::CScene()
 {
@@ -15,10 +39,7 @@ CScene::CScene()
 
 CScene::~CScene()
 {
-    m_selection.RemoveAll();
-    for (CEditItem* item : m_items)
-        delete item;
-    m_items.RemoveAll();
+    EmptyScene(true);
     if (gScene == this)
         gScene = nullptr;
 }
@@ -28,24 +49,41 @@ CScene* CScene::Get()
     return gScene;
 }
 
+ACTIONS<CScene>& CScene::SceneActions()
+{
+    static ACTIONS<CScene> s_actions;
+    return s_actions;
+}
+
+// ---------------------------------------------------------------------------
+// Items and IDs
+
 void CScene::AddItem(CEditItem* item)
 {
-    if (!item)
-        return;
-    SASSERT(item->GetItemID() != -1);
-    CEditItem* copy = item->Copy();
-    if (!SCHECK(copy != nullptr))
-        return;
-    m_items.Add(copy);
-    Select(copy);
+    if (SelectedItem())
+        CloseObject();
+    if (item) {
+        SASSERT(item->GetItemID() != -1);
+        CEditItem* copy = item->Copy();
+        if (SCHECK(copy != nullptr)) {
+            long const id = copy->GetItemID();
+            if (id == -1 || LookUpEditItem(id)) {
+                long const fresh = GetNewUniqueID();
+                CX_Trace("CScene::AddItem: ID %ld is not free, the copy gets %ld", id, fresh);
+                copy->GetGroup().SetItemID(fresh);
+            }
+            m_items.AddTail(copy);
+            Select(copy);
+        }
+    }
+    Refresh("AddItem");
 }
 
 long CScene::GetNewUniqueID() const
 {
     long largest = 0;
     for (CEditItem const* item : m_items)
-        if (item->GetItemID() > largest)
-            largest = item->GetItemID();
+        largest = std::max(largest, item->GetItemID());
     return largest + 1;
 }
 
@@ -67,58 +105,399 @@ CEditItem* CScene::LookupItemFromName(SString const& name) const
     return nullptr;
 }
 
-CEditItem* CScene::GetItem(long index) const
+void CScene::AddSelectedChildrenToBoundingBox(CBoundingBox* box)
 {
-    return m_items.IsValidIndex(index) ? m_items[index] : nullptr;
+    if (!SCHECK(box != nullptr))
+        return;
+    for (CEditItem* item : m_items)
+        if (IsBelowSelection(item))
+            box->ExtendToBox(*item->GetBBox());
 }
+
+void CScene::UpdateMatrices()
+{
+    GetSceneTree()->PropagateMatrices(nullptr);
+}
+
+bool CScene::SetParent(CEditItem* item, long parentID)
+{
+    if (!SCHECK(ContainsItem(item)))
+        return false;
+    if (parentID != -1) {
+        CEditItem* parent = LookUpEditItem(parentID);
+        if (!parent) {
+            CX_Trace("CScene::SetParent: no item has ID %ld", parentID);
+            return false;
+        }
+        if (parent == item || GetSceneTree()->IsParent(item, parent, false)) {
+            CX_Trace("CScene::SetParent: item %ld cannot go below itself", item->GetItemID());
+            return false;
+        }
+    }
+    item->GetGroup().SetParentID(parentID);
+    FillTree();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Selection
 
 void CScene::Select(CEditItem* item)
 {
     m_selection.RemoveAll();
     if (item)
-        m_selection.Add(item);
-}
-
-CEditItem* CScene::SelectedItem() const
-{
-    return m_selection.IsEmpty() ? nullptr : m_selection[0];
+        m_selection.AddTail(item);
 }
 
 bool CScene::IsEditItemSelected(CEditBase const* item) const
 {
-    for (CEditItem const* selected : m_selection)
+    if (!item)
+        return false;
+    for (CEditItem* selected : m_selection) {
         if (selected == item)
             return true;
+        CEditCurve* curve = selected->GetActiveEditCurve();
+        if (curve && static_cast<CEditBase const*>(curve) == item)
+            return true;
+    }
     return false;
 }
 
 bool CScene::IsBelowSelection(CEditItem const* item) const
 {
+    CEditItem* selected = SelectedItem();
+    return selected && item && Tree().IsParent(selected, item, false);
+}
+
+void CScene::CloseObject()
+{
+    CEditItem* item = SelectedItem();
     if (!item)
-        return false;
-    // Parent links come from files: a cycle must not trap the walk, and no
-    // chain is longer than the list.
-    long parentID = item->GetParentID();
-    for (long steps = 0; parentID != -1 && steps < m_items.GetSize(); ++steps) {
-        CEditItem const* parent = LookUpEditItem(parentID);
-        if (!parent)
-            return false;
-        if (IsEditItemSelected(parent))
-            return true;
-        parentID = parent->GetParentID();
+        return;
+    if (!item->CloseObject()) {
+        // It stays open, to finish a sub-object first.
+        DirtyGui(2);
+        if (pTheApp)
+            pTheApp->RequestBaseRender();
+        return;
     }
-    return false;
+    Select(nullptr);
+    if (gpToolManager)
+        gpToolManager->selectedTool = gpToolManager->defaultTool;
+    DirtyGui(1);
+}
+
+bool CScene::IsShown(CEditItem const* item) const
+{
+    CEditor const* editor = CEditor::Get();
+    return editor ? editor->IsVisible(item) : !item->GetFlag(EF_HIDDEN);
+}
+
+void CScene::SelectEditItem(CRay const& ray)
+{
+    CEditor const* editor = CEditor::Get();
+    bool const posing = editor && editor->IsPosing();
+    bool const bonesOnly = editor && editor->IsPosingBonesOnly();
+    float best = kPickTolerance;
+    CEditItem* chosen = nullptr;
+    for (CEditItem* item : m_items) {
+        if (bonesOnly && !item->Poseable())
+            continue;
+        if (!IsShown(item))
+            continue;
+        CRay local = ray;
+        if (posing) {
+            CMat4 inverse;
+            // A collapsed item cannot be hit.
+            if (!D3DXMatrixInverse(&inverse, nullptr, &item->GetWorldMatrix()))
+                continue;
+            local.origin = TransformCoord(ray.origin, inverse);
+            local.direction = TransformDirection(ray.direction, inverse);
+        }
+        float distance = VERY_HIGH;
+        float along = 0.0f;
+        // Strictly nearer: on a tie the earlier item keeps the pick.
+        if (item->TestRay(local, &distance, &along) && distance < best) {
+            best = distance;
+            chosen = item;
+        }
+    }
+    Select(chosen);
+    g_DirtyViewManager.SetDirtyViewFlags();
+}
+
+void CScene::SelectEditItem(CSelectContext const& context)
+{
+    CEditor const* editor = CEditor::Get();
+    bool const bonesOnly = editor && editor->IsPosingBonesOnly();
+    CEditItem* chosen = nullptr;
+    for (CEditItem* item : m_items) {
+        if (bonesOnly && !item->Poseable())
+            continue;
+        if (!IsShown(item))
+            continue;
+        if (context.Inside(item->GetBBox()->Center())) {
+            chosen = item;
+            break;
+        }
+    }
+    Select(chosen);
+    g_DirtyViewManager.SetDirtyViewFlags();
+}
+
+CEditCurve* CScene::GetSelectedEditCurve() const
+{
+    CEditItem* item = SelectedItem();
+    return item ? item->GetActiveEditCurve() : nullptr;
+}
+
+CEditItem* CScene::SelectedMesh() const
+{
+    CEditItem* item = SelectedItem();
+    return item && item->IsMesh() ? item : nullptr;
 }
 
 CEditItem* CScene::GetNext()
 {
-    while (m_cursor >= 0 && m_cursor < m_items.GetSize()) {
-        CEditItem* item = m_items[m_cursor++];
-        if (IsEditItemSelected(item) || IsBelowSelection(item))
+    if (m_selection.IsEmpty()) {
+        m_cursor = SEditItemList::kEnd;
+        return nullptr;
+    }
+    while (m_cursor != SEditItemList::kEnd) {
+        CEditItem* item = m_items.GetNext(m_cursor);
+        if (item && (IsEditItemSelected(item) || IsBelowSelection(item)))
             return item;
     }
     return nullptr;
 }
+
+CEditItem* CScene::GetNextVisible()
+{
+    while (m_cursor != SEditItemList::kEnd) {
+        CEditItem* item = m_items.GetNext(m_cursor);
+        if (item && IsShown(item))
+            return item;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Roles
+
+CSMessageListener* CScene::GetMessageListener(SCENE_LISTENER role)
+{
+    CEditItem* item = SelectedItem();
+    switch (role) {
+    case SL_SELECTED_OBJECT:
+        return item;
+    case SL_SELECTED_CURVE:
+        return item ? item->GetSelectedCurveMessageListener() : nullptr;
+    case SL_SELECTED_ITEM:
+        if (!item)
+            return nullptr;
+        if (CSMessageListener* curve = item->GetSelectedCurveMessageListener())
+            return curve;
+        return item;
+    case SL_SCRATCH_CURVE:
+        return gpMisc ? gpMisc->scratchCurve : nullptr;
+    default:
+        SASSERT(!"no listener plays this role");
+        return nullptr;
+    }
+}
+
+void CScene::ResolveRolesThrough(CSMessageRouter& router)
+{
+    router.SetRoleLookup([](SCENE_LISTENER role) -> CSMessageListener* {
+        CScene* scene = CScene::Get();
+        return scene ? scene->GetMessageListener(role) : nullptr;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+
+void CScene::DestroyItem(CEditItem* item)
+{
+    m_selection.Remove(item);
+    SEditItemList::POSITION const pos = m_items.Find(item);
+    if (pos != SEditItemList::kEnd) {
+        m_items.RemoveAt(pos);
+        // An iteration in progress goes on with the item after it.
+        if (m_cursor != SEditItemList::kEnd && m_cursor > pos)
+            --m_cursor;
+    }
+    // The tree holds the item's pointer until it is rebuilt.
+    m_tree.Reset();
+    m_treeDirty = true;
+    // A command bound to the item (a role resolved to it, an instant
+    // command in progress) must not reach it once it is gone.
+    CSMessageRouter::ForgetListener(item);
+    delete item;
+}
+
+void CScene::Refresh(char const* reason)
+{
+    FillTree();
+    DirtyGui(7);
+    AskRender(reason);
+}
+
+void CScene::DeleteObject()
+{
+    while (CEditItem* item = SelectedItem()) {
+        ClearUndo();
+        if (gpUndoManager)
+            gpUndoManager->SaveEditItemForDelete(item, "Delete");
+        DestroyItem(item);
+    }
+    Refresh("OnDeleteObject");
+}
+
+void CScene::DeleteSelection()
+{
+    for (CEditItem* item : m_items)
+        if (IsEditItemSelected(item) || IsBelowSelection(item))
+            item->SetFlag(EF_DELETE, true);
+    DeleteFlagged();
+}
+
+void CScene::DeleteFlagged()
+{
+    std::vector<CEditItem*> doomed;
+    for (CEditItem* item : m_items)
+        if (item->GetFlag(EF_DELETE))
+            doomed.push_back(item);
+    for (CEditItem* item : doomed) {
+        ClearUndo();
+        DestroyItem(item);
+    }
+    Select(nullptr);
+    Refresh("del");
+}
+
+void CScene::DeleteByID(long id)
+{
+    for (CEditItem* item : m_items)
+        if (item->GetItemID() == id)
+            item->SetFlag(EF_DELETE, true);
+    DeleteFlagged();
+}
+
+void CScene::DeleteInactiveObjects()
+{
+    CEditItem* selected = SelectedItem();
+    std::vector<CEditItem*> doomed;
+    for (CEditItem* item : m_items)
+        if (item != selected && item->IsInactive())
+            doomed.push_back(item);
+    for (CEditItem* item : doomed) {
+        ClearUndo();
+        DestroyItem(item);
+        g_DirtyViewManager.SetDirtyViewFlags();
+    }
+    if (!doomed.empty())
+        FillTree();
+}
+
+void CScene::EmptyScene(bool quiet)
+{
+    Select(nullptr);
+    ClearUndo();
+    while (CEditItem* item = m_items.GetTail())
+        DestroyItem(item);
+    m_cursor = SEditItemList::kEnd;
+    if (quiet)
+        return;
+    g_DirtyViewManager.SetDirtyViewFlags();
+    if (CEditor* editor = CEditor::Get())
+        editor->InitViews();
+    DirtyGui(7);
+    FillTree();
+}
+
+void CScene::Reset()
+{
+    if (SMessageBox("Clear current model and start with an empty scene?", MB_YESNO, 0) == IDYES)
+        EmptyScene(false);
+}
+
+// ---------------------------------------------------------------------------
+// Merging
+
+void CScene::SetMergeTargetFlags()
+{
+    for (CEditItem* item : m_items) {
+        item->SetFlag(EF_MERGE_PRESENT, true);
+        item->SetFlag(EF_MERGE_REPARENTED, false);
+    }
+    m_mergeBaseID = GetNewUniqueID();
+}
+
+void CScene::ReIDMergedObjects()
+{
+    // Above every present ID, even when the base was not recorded.
+    long next = m_mergeBaseID;
+    for (CEditItem const* item : m_items)
+        if (item->GetFlag(EF_MERGE_PRESENT))
+            next = std::max(next, item->GetItemID() + 1);
+    std::vector<CEditItem*> merged;
+    for (CEditItem* item : m_items)
+        if (!item->GetFlag(EF_MERGE_PRESENT))
+            merged.push_back(item);
+    for (CEditItem* item : merged) {
+        long const old = item->GetItemID();
+        item->GetGroup().SetItemID(next);
+        for (CEditItem* other : merged) {
+            if (!other->GetFlag(EF_MERGE_REPARENTED) && other->GetParentID() == old) {
+                other->GetGroup().SetParentID(next);
+                other->SetFlag(EF_MERGE_REPARENTED, true);
+            }
+        }
+        ++next;
+    }
+    // A parent the merged file does not hold would now name whichever item
+    // happens to carry that ID; such items go to the top as they were.
+    for (CEditItem* item : merged)
+        if (!item->GetFlag(EF_MERGE_REPARENTED) && item->GetParentID() != -1)
+            item->GetGroup().SetParentID(-1);
+    m_mergeBaseID = next;
+    m_treeDirty = true;
+}
+
+void CScene::ClearMergeTargetFlags()
+{
+    for (CEditItem* item : m_items)
+        item->SetFlag(EF_MERGE_PRESENT | EF_MERGE_REPARENTED, false);
+}
+
+// ---------------------------------------------------------------------------
+// Tree
+
+CSceneTree& CScene::Tree() const
+{
+    if (m_treeDirty) {
+        m_tree.Reset();
+        for (CEditItem* item : m_items)
+            m_tree.AddItem(item);
+        m_treeDirty = false;
+    }
+    return m_tree;
+}
+
+CSceneTree* CScene::GetSceneTree()
+{
+    return &Tree();
+}
+
+void CScene::FillTree()
+{
+    m_treeDirty = true;
+    Tree();
+}
+
+// ---------------------------------------------------------------------------
+// Chunk
 
 void CScene::InternalSaveCore(SFile* file)
 {
@@ -145,9 +524,51 @@ void CScene::InternalSaveSubChunks(SFile* file)
 CChunker* CScene::GetSubChunkReader(uint32_t id, uint32_t)
 {
     CEditItem* item = CEditItemFactory::CreateItemFromID(id);
-    if (item)
-        m_items.Add(item);
+    if (item) {
+        m_items.AddTail(item);
+        m_treeDirty = true;
+    }
     return item;
 }
 
-void CScene::ExecuteAction(SString const&, SString const&) {}
+// ---------------------------------------------------------------------------
+// Commands
+
+void CScene::ExecuteAction(SString const& action, SString const& args)
+{
+    if (SceneActions().Try(this, action, args))
+        return;
+    if (action == "Delete") {
+        DirtyGui(7);
+        if (args == "Selected") {
+            if (CEditItem* item = SelectedItem()) {
+                if (item->GetActiveEditCurve()) {
+                    if (item->DeleteSelectedCurve())
+                        DeleteObject();
+                } else if (item->IsSubObjectSelected()) {
+                    item->DeleteSelectedSubObject();
+                } else if (SMessageBox("Delete Selected Model?", MB_YESNO, 0) == IDYES) {
+                    DeleteSelection();
+                }
+            }
+        }
+        Refresh("del");
+    } else if (action == "SelectItem") {
+        Select(LookUpEditItem(DataToS32(args)));
+        DirtyGui(7);
+    } else if (action == "Close") {
+        if (args == "Object")
+            CloseObject();
+    } else if (action == "File") {
+        // Saving, opening, merging and the exports live with the file code.
+        if (args == "Clear")
+            Reset();
+    } else if (action == "Anim") {
+        // Rebuilding the inverse kinematics and cloning a frame live with
+        // the animation code.
+        if (args == "MarkFrame" && gpMisc)
+            gpMisc->markedFrame = gpMisc->currentFrame;
+    } else if (action != "START" && action != "END") {
+        SASSERT(!"unknown Scene word");
+    }
+}

@@ -1,51 +1,139 @@
 // CScene: the one scene document. It owns its edit items, in creation and
-// load order, and holds the selection.
+// load order, holds the selection, hands out unique item IDs, picks, deletes
+// and answers the "Scene" listener and the router's "?" roles. The scene tree
+// built from the items' group records gives the hierarchy that selection and
+// transforms follow.
 #pragma once
 
 #include "foundation/Chunk.h"
-#include "foundation/SArray.h"
+#include "foundation/SString.h"
+#include "scene/Actions.h"
+#include "scene/EditItemList.h"
 #include "scene/MessageListener.h"
+#include "scene/MessageRouter.h"
+#include "scene/SceneTree.h"
 
 #include <cstdint>
 
+class CBoundingBox;
 class CEditBase;
+class CEditCurve;
 class CEditItem;
+class CRay;
+class CSelectContext;
 
 class CScene : public CChunker, public CSMessageListener {
 public:
     enum : uint32_t { kChunkID = 0x76726F4D }; // "Morv" in file order
 
-    // The first scene made becomes the one CScene::Get() returns.
+    // Only hits nearer than this pick an item.
+    static constexpr float kPickTolerance = 0.1f;
+
+    // The first scene made becomes the one CScene::Get() returns; a second
+    // fails an assertion.
     CScene();
-    // Deletes the items.
+    // Empties the scene quietly.
     ~CScene() override;
     CScene(CScene const&) = delete;
     CScene& operator=(CScene const&) = delete;
 
     static CScene* Get();
+    // Handlers that the tools add (selection words, "TransformMask"),
+    // offered every command before the scene's own words.
+    static ACTIONS<CScene>& SceneActions();
 
     // -- items ---------------------------------------------------------------
-    // Stores a Copy() of the item at the end of the list and selects it; the
-    // caller keeps its own. The item must have an ID.
+    // Closes the selected item, stores a Copy() of the item at the end of the
+    // list and selects the copy; the caller keeps its own. A copy whose ID
+    // is missing or already taken gets a new one, so IDs stay unique.
     void AddItem(CEditItem* item);
     // The largest item ID plus one; 1 for an empty scene.
     long GetNewUniqueID() const;
     CEditItem* LookUpEditItem(long id) const;
     // The first item of that name; null for the empty name or none.
     CEditItem* LookupItemFromName(SString const& name) const;
-    long GetNumItems() const { return m_items.GetSize(); }
-    CEditItem* GetItem(long index) const;
+    long GetNumItems() const { return m_items.GetCount(); }
+    CEditItem* GetItem(long index) const { return m_items.GetAt(index); }
+    SEditItemList const& GetItems() const { return m_items; }
+    bool ContainsItem(CEditItem const* item) const { return item && m_items.Contains(item); }
+    // Extends the box by every item below the selection.
+    void AddSelectedChildrenToBoundingBox(CBoundingBox* box);
+    // World matrices down the tree from the identity.
+    void UpdateMatrices();
+    // Makes parentID (-1: none) the item's parent. Refused, with a trace,
+    // when that parent does not exist or lies at or below the item, which
+    // would make the item its own ancestor.
+    bool SetParent(CEditItem* item, long parentID);
 
     // -- selection -----------------------------------------------------------
     // The selection becomes exactly the item; null clears it.
     void Select(CEditItem* item);
-    CEditItem* SelectedItem() const;
+    CEditItem* SelectedItem() const { return m_selection.GetHead(); }
+    SEditItemList const& GetSelection() const { return m_selection; }
+    // In the selection, or the active curve of a selected item.
     bool IsEditItemSelected(CEditBase const* item) const;
-    // Whether the item lies strictly below a selected item.
+    // Strictly below the selected item in the tree.
     bool IsBelowSelection(CEditItem const* item) const;
-    // Walks the items that are selected or below the selection.
-    void StartIterating() { m_cursor = 0; }
+    // Asks the selected item to close; one that agrees is deselected.
+    void CloseObject();
+    // Selects the shown item that passes nearest the ray (nearer than
+    // kPickTolerance; the earlier item on a tie), or nothing.
+    void SelectEditItem(CRay const& ray);
+    // Selects the first shown item whose box centre the context holds.
+    void SelectEditItem(CSelectContext const& context);
+    bool IsObjSelected() const { return !m_selection.IsEmpty(); }
+    bool IsCurveSelected() const { return GetSelectedEditCurve() != nullptr; }
+    CEditCurve* GetSelectedEditCurve() const;
+    bool IsMeshSelected() const { return SelectedMesh() != nullptr; }
+    CEditItem* SelectedMesh() const;
+    // True while the select tool's drag runs.
+    bool IsSelecting() const { return m_selecting; }
+    void SetSelecting(bool on) { m_selecting = on; }
+
+    // Walks the items that are selected or below the selection (GetNext) or
+    // that the editor shows (GetNextVisible); null at the end.
+    void StartIterating() { m_cursor = m_items.GetHeadPosition(); }
     CEditItem* GetNext();
+    CEditItem* GetNextVisible();
+
+    // -- roles ---------------------------------------------------------------
+    // The listener that plays the role now, or null.
+    CSMessageListener* GetMessageListener(SCENE_LISTENER role);
+    // Makes the router's "?" targets resolve through the scene that exists
+    // when they are used (none: no listener).
+    static void ResolveRolesThrough(CSMessageRouter& router);
+
+    // -- deleting ------------------------------------------------------------
+    // Every delete clears the undo ring first, so no state keeps a pointer
+    // to a deleted item.
+    // Deletes the selected item, recording a "Delete" state.
+    void DeleteObject();
+    // Deletes the selection and everything below it; no undo state.
+    void DeleteSelection();
+    // Deletes every item marked EF_DELETE and clears the selection.
+    void DeleteFlagged();
+    void DeleteByID(long id);
+    // Deletes the inactive items other than the selected one.
+    void DeleteInactiveObjects();
+    // Deletes everything; unless quiet, also resets the views and redraws.
+    void EmptyScene(bool quiet);
+    // Asks, then empties the scene.
+    void Reset();
+
+    // -- merging -------------------------------------------------------------
+    // Marks the items present before a merge and records the next free ID.
+    void SetMergeTargetFlags();
+    // Gives the merged items consecutive new IDs above every present one,
+    // with their parent links inside the merge following them.
+    void ReIDMergedObjects();
+    void ClearMergeTargetFlags();
+    long GetMergeBaseID() const { return m_mergeBaseID; }
+
+    // -- tree ----------------------------------------------------------------
+    // The tree of the current items, rebuilt first when the list changed.
+    CSceneTree* GetSceneTree();
+    // Rebuilds the tree from the item list, in list order.
+    void FillTree();
 
     // -- chunk ---------------------------------------------------------------
     uint32_t GetChunkID() const override { return kChunkID; }
@@ -61,10 +149,25 @@ public:
     SString GetListenerID() const override { return "Scene"; }
 
 private:
-    SArray<CEditItem*, CEditItem*> m_selection;
-    long m_cursor = 0;
+    // Takes the item out of the list, the selection and the tree, lets
+    // nothing keep pointing at it (undo ring, router bindings), then
+    // deletes it.
+    void DestroyItem(CEditItem* item);
+    // Rebuilds the tree, redraws everything and asks for a render.
+    void Refresh(char const* reason);
+    bool IsShown(CEditItem const* item) const;
+    // The tree, rebuilt first when the list changed since it was built.
+    CSceneTree& Tree() const;
+
+    SEditItemList m_selection;
+    SEditItemList::POSITION m_cursor = SEditItemList::kEnd;
     long m_mergeBaseID = 0;
-    SArray<CEditItem*, CEditItem*> m_items;
+    SEditItemList m_items;
+
+    // Derived from the list: kept up to date on use.
+    mutable CSceneTree m_tree;
+    mutable bool m_treeDirty = false;
+    bool m_selecting = false;
 };
 
 extern CScene* gScene;

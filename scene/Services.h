@@ -20,7 +20,9 @@
 // transform centre and axis, the widget grab, and the selected item's
 // rebuild requests.
 #include "app/Misc.h"
-// The editor's dynamic update after a transform (app/).
+// The editor (app/): its dynamic update after a transform, which items the
+// views show, whether bones are posed, and the views' reset when the scene
+// is emptied.
 #include "app/Editor.h"
 // The transform tools' mask and matrix helpers (app/).
 #include "app/ToolTransform.h"
@@ -28,5 +30,16 @@
 #include "app/PopupManager.h"
 // The GUI manager's dirty word (gui/): DirtyGui(1 base, 2 active, 4 GUI).
 #include "gui/GUIRectManager.h"
-// The paint box's brush records, whose widget falloffs bend curves (mesh/).
+// The paint box's brush records, whose widget falloffs bend curves, and
+// the texture pixels it takes back on undo (mesh/).
 #include "mesh/ImagePaintBox.h"
+// Render requests and the base render of an object that stays open (app/).
+#include "app/MorvaApp.h"
+// The record of which views must redraw: g_DirtyViewManager (app/).
+#include "app/Camera.h"
+// The tool that becomes current when the selected object closes (app/).
+#include "app/ToolManager.h"
+// The select tool's rectangle and loop shapes that pick items (app/).
+#include "app/SelectContext.h"
+// The questions before a model is deleted or the scene cleared (platform/).
+#include "platform/MessageBox.h"

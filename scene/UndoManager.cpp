@@ -1,10 +1,234 @@
 #include "scene/UndoManager.h"
 
+#include "foundation/Trace.h"
+#include "scene/EditItem.h"
+#include "scene/Scene.h"
+#include "scene/Services.h"
+
+#include <algorithm>
+#include <cstring>
+
 CUndoManager* gpUndoManager = nullptr;
 
-void CUndoManager::ExecuteAction(SString const&, SString const&) {}
+bool CUndoState::SamePointer(void const*) const
+{
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
+CUndoEditItemModify::~CUndoEditItemModify()
+{
+    delete m_copy;
+}
+
+void CUndoEditItemModify::SaveState(CEditItem* item)
+{
+    if (!SCHECK(item != nullptr))
+        return;
+    delete m_copy;
+    m_item = item;
+    m_copy = item->Copy();
+}
+
+void CUndoEditItemModify::RestoreState()
+{
+    // The ring is cleared before any item is deleted, so the item should
+    // still be in the scene; a state that outlived it must not touch it.
+    CScene* scene = CScene::Get();
+    if (!m_copy || !SCHECK(scene && scene->ContainsItem(m_item)))
+        return;
+    m_item->MakeEqual(m_copy);
+    m_item->Rebuild();
+    g_DirtyViewManager.SetDirtyViewFlags();
+    DirtyGui(2);
+}
+
+void CUndoEditItemDelete::SaveState(CEditItem* item)
+{
+    CUndoEditItemModify::SaveState(item);
+    m_item = nullptr;
+}
+
+void CUndoEditItemDelete::RestoreState()
+{
+    if (CScene* scene = CScene::Get(); scene && m_copy)
+        scene->AddItem(m_copy);
+}
+
+void CUndoEditItemCreate::RestoreState()
+{
+    if (CScene* scene = CScene::Get())
+        scene->DeleteByID(m_id);
+}
+
+CUndoTextureModify::~CUndoTextureModify()
+{
+    delete[] m_pixels;
+}
+
+void CUndoTextureModify::SaveState(long index, unsigned char const* pixels, long size)
+{
+    delete[] m_pixels;
+    m_pixels = nullptr;
+    m_index = index;
+    m_size = pixels && size > 0 ? size : 0;
+    if (m_size > 0) {
+        m_pixels = new unsigned char[static_cast<size_t>(m_size)];
+        std::memcpy(m_pixels, pixels, static_cast<size_t>(m_size));
+    }
+}
+
+void CUndoTextureModify::RestoreState()
+{
+    CImagePaintBox::RestoreTexture(m_index, m_pixels, m_size);
+}
+
+CUndoSelectionModify::~CUndoSelectionModify()
+{
+    for (long i = 0; i < m_count; ++i)
+        delete m_states[i];
+    delete[] m_states;
+}
+
+void CUndoSelectionModify::SaveState()
+{
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    SEditItemList items;
+    scene->StartIterating();
+    while (CEditItem* item = scene->GetNext())
+        items.AddTail(item);
+    for (long i = 0; i < m_count; ++i)
+        delete m_states[i];
+    delete[] m_states;
+    m_count = items.GetCount();
+    m_states = new CUndoEditItemModify*[static_cast<size_t>(m_count)];
+    for (long i = 0; i < m_count; ++i) {
+        m_states[i] = new CUndoEditItemModify;
+        m_states[i]->SaveState(items.GetAt(i));
+    }
+}
+
+void CUndoSelectionModify::RestoreState()
+{
+    for (long i = 0; i < m_count; ++i)
+        m_states[i]->RestoreState();
+}
+
+// ---------------------------------------------------------------------------
+
+CUndoManager::~CUndoManager()
+{
+    ClearUndoBuffer();
+}
+
+void CUndoManager::ExecuteAction(SString const& action, SString const& args)
+{
+    if (action == "SaveEditItem")
+        SaveSelectedEditItemForModify(args);
+    else if (action == "SaveSelection")
+        SaveSelectionForModify(args);
+}
+
+void CUndoManager::PushUndoState(CUndoState* state, SString const& label)
+{
+    if (!state)
+        return;
+    m_top = (m_top + 1) % kRingSize;
+    m_count = std::min(m_count + 1, static_cast<long>(kRingSize));
+    delete m_ring[m_top];
+    m_ring[m_top] = state;
+    state->SetLabel(label);
+}
+
+void CUndoManager::PopUndoState()
+{
+    CUndoState* state = m_ring[m_top];
+    if (!state)
+        return;
+    // Out of the ring before it runs: restoring may delete items, which
+    // clears the ring, and must not free the state that is running.
+    m_ring[m_top] = nullptr;
+    m_count = m_count > 0 ? m_count - 1 : 0;
+    m_top = (m_top + kRingSize - 1) % kRingSize;
+    state->RestoreState();
+    delete state;
+    g_DirtyViewManager.SetDirtyViewFlags();
+}
+
+void CUndoManager::SaveEditItemForModify(CEditItem* item, SString const& label)
+{
+    if (!SCHECK(item != nullptr))
+        return;
+    auto* state = new CUndoEditItemModify;
+    state->SaveState(item);
+    PushUndoState(state, label);
+}
+
+void CUndoManager::SaveSelectedEditItemForModify(SString const& label)
+{
+    CScene* scene = CScene::Get();
+    if (CEditItem* item = scene ? scene->SelectedItem() : nullptr)
+        SaveEditItemForModify(item, label);
+}
+
+void CUndoManager::SaveEditItemForDelete(CEditItem* item, SString const& label)
+{
+    if (!SCHECK(item != nullptr))
+        return;
+    auto* state = new CUndoEditItemDelete;
+    state->SaveState(item);
+    PushUndoState(state, label);
+}
+
+void CUndoManager::SaveEditItemForCreate(long id)
+{
+    auto* state = new CUndoEditItemCreate;
+    state->SaveState(id);
+    PushUndoState(state, "Create");
+}
+
+void CUndoManager::SaveSelectionForModify(SString const& label)
+{
+    CScene* scene = CScene::Get();
+    if (!scene || !scene->SelectedItem())
+        return;
+    auto* state = new CUndoSelectionModify;
+    state->SaveState();
+    PushUndoState(state, label);
+}
+
+void CUndoManager::SaveSelectionForDelete(SString const&) {}
+
+void CUndoManager::SaveTextureForModify(long index, unsigned char const* pixels, long size, SString const& label)
+{
+    auto* state = new CUndoTextureModify;
+    state->SaveState(index, pixels, size);
+    PushUndoState(state, label);
+}
+
+SString CUndoManager::GetLastActionString() const
+{
+    if (m_count == 0 || !m_ring[m_top])
+        return "Undo not Available";
+    return SString("Undo ") + m_ring[m_top]->GetLabel();
+}
 
 void CUndoManager::ClearUndoBuffer()
 {
-    m_count = 0;
+    for (CUndoState*& state : m_ring) {
+        // Emptied first: a state's destructor may reach back here.
+        CUndoState* doomed = state;
+        state = nullptr;
+        delete doomed;
+    }
+}
+
+void CUndoManager::RemoveFromUndoBuffer(CEditItem*)
+{
+    // The whole ring goes, whatever the item: a selection state holds
+    // several items, and deletes are rare enough not to pick states apart.
+    ClearUndoBuffer();
 }

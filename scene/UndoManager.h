@@ -1,25 +1,145 @@
-// CUndoManager: the undo ring and the "UndoManager" listener. It holds no
-// states yet; what the items need of it is that a merge can empty it.
+// CUndoManager: the last 24 undoable changes as self-contained states in a
+// ring, and the "UndoManager" listener through which panels and tools ask
+// for the selected item or the selection to be recorded before a change.
+// Undo restores the newest state and drops it; there is no redo.
 #pragma once
 
+#include "foundation/SString.h"
 #include "scene/MessageListener.h"
 
-class CUndoManager : public CSMessageListener {
+class CEditItem;
+
+class CUndoState {
 public:
-    CUndoManager() = default;
-    CUndoManager(CUndoManager const&) = delete;
-    CUndoManager& operator=(CUndoManager const&) = delete;
+    CUndoState() = default;
+    CUndoState(CUndoState const&) = delete;
+    CUndoState& operator=(CUndoState const&) = delete;
+    virtual ~CUndoState() = default;
 
-    void ExecuteAction(SString const& action, SString const& args) override;
-    SString GetListenerID() const override { return "UndoManager"; }
+    virtual void RestoreState() = 0;
+    // Whether the state refers to the item.
+    virtual bool SamePointer(void const* item) const;
 
-    // Forgets every state: after a merge or a deletion no state may refer
-    // to items as they were.
-    void ClearUndoBuffer();
+    SString const& GetLabel() const { return m_label; }
+    void SetLabel(SString const& label) { m_label = label; }
+
+private:
+    SString m_label;
+};
+
+// The item as it was: restoring makes the item equal to the kept copy again.
+class CUndoEditItemModify : public CUndoState {
+public:
+    ~CUndoEditItemModify() override;
+    // Remembers the item and keeps a copy of it.
+    void SaveState(CEditItem* item);
+    void RestoreState() override;
+    bool SamePointer(void const* item) const override { return item && item == m_item; }
+
+    CEditItem* GetItem() const { return m_item; }
+    CEditItem const* GetCopy() const { return m_copy; }
+
+protected:
+    CEditItem* m_item = nullptr;
+    CEditItem* m_copy = nullptr; // owned
+};
+
+// A deleted item: restoring puts a copy of it back into the scene.
+class CUndoEditItemDelete : public CUndoEditItemModify {
+public:
+    // Keeps only the copy: the item itself is deleted right after.
+    void SaveState(CEditItem* item);
+    void RestoreState() override;
+};
+
+// A created item: restoring deletes the item with that ID.
+class CUndoEditItemCreate : public CUndoState {
+public:
+    void SaveState(long id) { m_id = id; }
+    void RestoreState() override;
+
+private:
+    long m_id = -1;
+};
+
+// Pixels of a painted texture: restoring hands them back to the paint box.
+class CUndoTextureModify : public CUndoState {
+public:
+    ~CUndoTextureModify() override;
+    // Copies size bytes (none for a null buffer or a size below 1).
+    void SaveState(long index, unsigned char const* pixels, long size);
+    void RestoreState() override;
+
+private:
+    long m_index = -1;
+    long m_size = 0;
+    unsigned char* m_pixels = nullptr; // owned
+};
+
+// The selection and the items below it, in list order.
+class CUndoSelectionModify : public CUndoState {
+public:
+    ~CUndoSelectionModify() override;
+    // One modify state per item of the scene's iteration.
+    void SaveState();
+    void RestoreState() override;
     long GetCount() const { return m_count; }
 
 private:
+    CUndoEditItemModify** m_states = nullptr; // owned, with what they point to
     long m_count = 0;
+};
+
+class CUndoManager : public CSMessageListener {
+public:
+    enum { kRingSize = 24 };
+
+    CUndoManager() = default;
+    ~CUndoManager() override;
+    CUndoManager(CUndoManager const&) = delete;
+    CUndoManager& operator=(CUndoManager const&) = delete;
+
+    // "SaveEditItem" and "SaveSelection", each with a label; other words
+    // do nothing.
+    void ExecuteAction(SString const& action, SString const& args) override;
+    SString GetListenerID() const override { return "UndoManager"; }
+
+    // Takes the state (null does nothing); once the ring is full the oldest
+    // state goes.
+    void PushUndoState(CUndoState* state, SString const& label);
+    // Restores the newest state and drops it; nothing when there is none.
+    void PopUndoState();
+
+    void SaveEditItemForModify(CEditItem* item, SString const& label);
+    // Nothing when nothing is selected.
+    void SaveSelectedEditItemForModify(SString const& label);
+    void SaveEditItemForDelete(CEditItem* item, SString const& label);
+    // Labelled "Create".
+    void SaveEditItemForCreate(long id);
+    // Nothing when nothing is selected.
+    void SaveSelectionForModify(SString const& label);
+    // Records nothing: deletes clear the ring.
+    void SaveSelectionForDelete(SString const& label);
+    void SaveTextureForModify(long index, unsigned char const* pixels, long size, SString const& label);
+
+    // "Undo " and the newest label, or "Undo not Available".
+    SString GetLastActionString() const;
+
+    // Both drop every state; the count and top stay as they were, so undo
+    // does nothing until the next push.
+    void ClearUndoBuffer();
+    void RemoveFromUndoBuffer(CEditItem* item);
+    void RenderUndoBuffer() {}
+
+    long GetCount() const { return m_count; }
+    long GetTop() const { return m_top; }
+    // Whether undo would restore anything.
+    bool CanUndo() const { return m_ring[m_top] != nullptr; }
+
+private:
+    CUndoState* m_ring[kRingSize] = {};
+    long m_count = 0;
+    long m_top = 0;
 };
 
 // The application manager's undo manager; null before it exists.
