@@ -4,6 +4,7 @@
 #pragma once
 
 #include "render/BitmapFile.h"
+#include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/ItemFactory.h"
 #include "scene/Scene.h"
@@ -68,6 +69,12 @@ public:
     bool CloseObject() override { return closes; }
     bool IsInactive() override { return inactive; }
     CSMessageListener* GetSelectedCurveMessageListener() override { return curve.get(); }
+    CEditCurve* GetActiveEditCurve() override { return activeCurve.get(); }
+    bool DeleteSelectedCurve() override
+    {
+        activeCurve.reset();
+        return lastCurve;
+    }
 
     float shape = 0.0f;
     float pick = 1.0f;
@@ -77,6 +84,8 @@ public:
     bool inactive = false;
     int rebuilds = 0;
     std::unique_ptr<CurveListener> curve;
+    std::unique_ptr<CEditCurve> activeCurve;
+    bool lastCurve = false; // deleting the active curve empties the item
 };
 
 // Adds a copy of an item with that ID and parent to the scene; returns the

@@ -327,6 +327,19 @@ TEST_F(SceneTest, RolesFollowTheSelection)
     router.SetActiveListener("?SelectedObject");
     EXPECT_EQ(router.GetActiveListener(), curved);
 
+    // The active curve of a selected item counts as selected.
+    curved->activeCurve = std::make_unique<CEditCurve>();
+    EXPECT_TRUE(scene.IsEditItemSelected(curved->activeCurve.get()));
+    EXPECT_EQ(scene.GetSelectedEditCurve(), curved->activeCurve.get());
+    CEditCurve loose;
+    EXPECT_FALSE(scene.IsEditItemSelected(&loose));
+
+    EXPECT_EQ(scene.GetMessageListener(SL_SCRATCH_CURVE), nullptr);
+    {
+        CMisc misc;
+        EXPECT_EQ(scene.GetMessageListener(SL_SCRATCH_CURVE), misc.scratchCurve);
+    }
+
     TraceRecorder trace;
     EXPECT_EQ(scene.GetMessageListener(SL_SELECTED_TEXTURE), nullptr);
     EXPECT_EQ(trace.Asserts(), 1);
@@ -363,6 +376,21 @@ TEST_F(SceneTest, DeletingTheSelectionTakesItsSubtree)
     EXPECT_EQ(router.GetActiveListener(), nullptr);
     EXPECT_EQ(TreeParents(*scene.GetSceneTree()), (std::map<long, long>{{5, -1}}));
     router.SendMessageToActiveListener("SetName:Gone"); // dropped, not delivered
+}
+
+TEST_F(SceneTest, DeletingTheLastCurveDeletesTheItem)
+{
+    SceneTestItem* item = AddTestItem(scene, 1);
+    AddTestItem(scene, 2);
+    scene.Select(item);
+    item->activeCurve = std::make_unique<CEditCurve>();
+    scene.ExecuteAction("Delete", "Selected"); // a curve goes, the item stays
+    EXPECT_EQ(scene.GetNumItems(), 2);
+    item->activeCurve = std::make_unique<CEditCurve>();
+    item->lastCurve = true;
+    scene.ExecuteAction("Delete", "Selected");
+    EXPECT_EQ(IDs(scene.GetItems()), (std::vector<long>{2}));
+    EXPECT_EQ(undo.GetLastActionString(), SString("Undo Delete"));
 }
 
 TEST_F(SceneTest, DeletingTheObjectCanBeUndone)
