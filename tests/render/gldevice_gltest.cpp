@@ -1,7 +1,7 @@
 // The device drawing into an offscreen EGL context: what lands on which pixel.
 #include "render/GLDevice.h"
 
-#include "support/EglContext.h"
+#include "support/DeviceTest.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -14,26 +14,24 @@
 
 namespace {
 
-constexpr int W = 64, H = 48;
+constexpr int W = DeviceTest::kWidth, H = DeviceTest::kHeight;
 
 struct ScreenUvVertex {
     float x, y, z, rhw, u, v;
 };
 
-class DeviceGL : public ::testing::Test {
+class DeviceGL : public DeviceTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_gl.Ok()) << m_gl.Error();
-        m_saved = gD3D;
-        gD3D = &m_device;
-        m_device.SetWindowSize(W, H);
+        DeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_gl.ClearAll();
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
     }
-    void TearDown() override { gD3D = m_saved; }
 
     // A texture of w × h texels, texel (x, y) = f(x, y) as R, G, B, A.
     template <class F>
@@ -71,19 +69,6 @@ protected:
         m_device.SetTexture(0, texture);
         m_device.SetFVF(FVF_SCREEN_UV);
         m_device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenUvVertex));
-    }
-
-    // Sets a camera at (0, 0, -5) looking at the origin, 60° vertical field.
-    void SetCamera(CMat4& worldViewProjection)
-    {
-        CMat4 world, view, projection;
-        CVec3 eye(0, 0, -5), at(0, 0, 0), up(0, 1, 0);
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, float(M_PI) / 3.0f, float(W) / float(H), 1.0f, 100.0f);
-        m_device.SetTransform(D3DTS_PROJECTION, &projection);
-        m_device.SetTransform(D3DTS_VIEW, &view);
-        m_device.SetTransform(D3DTS_WORLD, &world);
-        worldViewProjection = world * view * projection;
     }
 
     // Mesh buffers of format 274 with the given positions and 16- or 32-bit indices.
@@ -140,9 +125,6 @@ protected:
         return n ? CVec2(float(sx / n), float(sy / n)) : CVec2(-1, -1);
     }
 
-    EglContext m_gl{W, H};
-    SGLDevice m_device;
-    SGLDevice* m_saved = nullptr;
     SGLVertexBuffer* m_vb = nullptr;
     SGLIndexBuffer* m_ib = nullptr;
 
@@ -215,8 +197,7 @@ TEST_F(DeviceGL, LockAndUnlockChangeTheTexture)
 
 TEST_F(DeviceGL, TriangleLandsWhereTheMatricesPutIt)
 {
-    CMat4 wvp;
-    SetCamera(wvp);
+    CMat4 const wvp = LookAlongZ();
     glColor4ub(255, 255, 255, 255);
     m_device.SetTexture(0, nullptr);
     struct Case { CVec3 at; } const cases[] = {{{1.0f, 0.5f, 2.0f}}, {{-1.5f, -0.8f, 0.0f}}, {{0.3f, 1.2f, 4.0f}}};
@@ -240,8 +221,7 @@ TEST_F(DeviceGL, TriangleLandsWhereTheMatricesPutIt)
 
 TEST_F(DeviceGL, CullingFollowsTheCullState)
 {
-    CMat4 wvp;
-    SetCamera(wvp);
+    LookAlongZ();
     glColor4ub(255, 255, 255, 255);
     m_device.SetTexture(0, nullptr);
     glEnable(GL_CULL_FACE);
@@ -263,8 +243,7 @@ TEST_F(DeviceGL, CullingFollowsTheCullState)
 
 TEST_F(DeviceGL, SixteenAndThirtyTwoBitIndicesDrawTheSameImage)
 {
-    CMat4 wvp;
-    SetCamera(wvp);
+    LookAlongZ();
     glColor4ub(255, 255, 255, 255);
     m_device.SetTexture(0, nullptr);
     // A fan of triangles around the centre, indices out of vertex order.
@@ -292,8 +271,7 @@ TEST_F(DeviceGL, SixteenAndThirtyTwoBitIndicesDrawTheSameImage)
 
 TEST_F(DeviceGL, BadBuffersDrawNothing)
 {
-    CMat4 wvp;
-    SetCamera(wvp);
+    LookAlongZ();
     glColor4ub(255, 255, 255, 255);
     m_device.SetTexture(0, nullptr);
     std::vector<CVec3> points = {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}};

@@ -3,7 +3,7 @@
 #include "render/LineDraw.h"
 #include "render/MeshChunk.h"
 
-#include "support/EglContext.h"
+#include "support/DeviceTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,34 +13,25 @@
 
 namespace {
 
-constexpr int W = 64, H = 48;
+constexpr int W = DeviceTest::kWidth, H = DeviceTest::kHeight;
 
-class OverlaysGL : public ::testing::Test {
+class OverlaysGL : public DeviceTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_gl.Ok()) << m_gl.Error();
-        m_saved = gD3D;
-        gD3D = &m_device;
-        m_device.SetWindowSize(W, H);
+        DeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         g_LineDraw.Clear();
         g_DebugDraw.ClearDynamic();
         g_DebugDraw.SetWorldMatrix(nullptr);
-
-        // Camera at (0, 0, -5) looking along +z.
-        CMat4 world, view, projection;
-        CVec3 eye(0, 0, -5), at(0, 0, 0), up(0, 1, 0);
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, float(M_PI) / 3.0f, float(W) / float(H), 1.0f, 100.0f);
-        m_device.SetTransform(D3DTS_PROJECTION, &projection);
-        m_device.SetTransform(D3DTS_VIEW, &view);
-        m_device.SetTransform(D3DTS_WORLD, &world);
+        LookAlongZ();
     }
     void TearDown() override
     {
         g_LineDraw.Clear();
         g_DebugDraw.ClearDynamic();
-        gD3D = m_saved;
+        DeviceTest::TearDown();
     }
 
     // A white square at z = -2 that fills the view, depth-tested.
@@ -78,9 +69,6 @@ protected:
         return n;
     }
 
-    EglContext m_gl{W, H};
-    SGLDevice m_device;
-    SGLDevice* m_saved = nullptr;
     CMeshChunk m_chunk;
 };
 

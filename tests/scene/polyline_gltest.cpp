@@ -2,7 +2,7 @@
 #include "render/GLDevice.h"
 #include "scene/PolyLine.h"
 
-#include "support/EglContext.h"
+#include "support/DeviceTest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +10,21 @@
 
 namespace {
 
-constexpr int W = 64, H = 48;
+constexpr int W = DeviceTest::kWidth, H = DeviceTest::kHeight;
 constexpr uint32_t kGreen = 0x00FF00FFu; // as EglContext::Pixel reports it
 
-class PolyLine2D : public ::testing::Test {
+class PolyLine2D : public DeviceTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_gl.Ok()) << m_gl.Error();
-        m_saved = gD3D;
-        gD3D = &m_device;
-        m_device.SetWindowSize(W, H);
+        DeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_gl.ClearAll();
         glDisable(GL_DEPTH_TEST);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    void TearDown() override { gD3D = m_saved; }
 
-    EglContext m_gl{W, H};
-    SGLDevice m_device;
-    SGLDevice* m_saved = nullptr;
 };
 
 TEST_F(PolyLine2D, DrawsAStripThroughThePoints)

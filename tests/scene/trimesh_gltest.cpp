@@ -2,7 +2,7 @@
 // either index width.
 #include "scene/TriMesh.h"
 
-#include "support/EglContext.h"
+#include "support/DeviceTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +12,17 @@
 
 namespace {
 
-constexpr int W = 64, H = 48;
+constexpr int W = DeviceTest::kWidth, H = DeviceTest::kHeight;
 
-class TriMeshGL : public ::testing::Test {
+class TriMeshGL : public DeviceTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_gl.Ok()) << m_gl.Error();
-        m_saved = gD3D;
-        gD3D = &m_device;
-        m_device.SetWindowSize(W, H);
-
-        // Camera at (0, 0, -5) looking along +z.
-        CMat4 world, view, projection;
-        CVec3 eye(0, 0, -5), at(0, 0, 0), up(0, 1, 0);
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, float(M_PI) / 3.0f, float(W) / float(H), 1.0f, 100.0f);
-        m_device.SetTransform(D3DTS_PROJECTION, &projection);
-        m_device.SetTransform(D3DTS_VIEW, &view);
-        m_device.SetTransform(D3DTS_WORLD, &world);
+        DeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        LookAlongZ();
     }
-    void TearDown() override { gD3D = m_saved; }
 
     // The left half of the view, from x = -10 to 0 at z = 0, as a quad
     // whose corners sit at the last four of `count` vertices; the rest lie
@@ -60,9 +50,6 @@ protected:
         mesh.DrawPrims();
     }
 
-    EglContext m_gl{W, H};
-    SGLDevice m_device;
-    SGLDevice* m_saved = nullptr;
 };
 
 }  // namespace
