@@ -144,6 +144,7 @@ bool CScene::SetParent(CEditItem* item, long parentID)
 
 void CScene::Select(CEditItem* item)
 {
+    m_belowValid = false;
     m_selection.RemoveAll();
     if (item)
         m_selection.AddTail(item);
@@ -166,7 +167,19 @@ bool CScene::IsEditItemSelected(CEditBase const* item) const
 bool CScene::IsBelowSelection(CEditItem const* item) const
 {
     CEditItem* selected = SelectedItem();
-    return selected && item && Tree().IsParent(selected, item, false);
+    if (!selected || !item)
+        return false;
+    CSceneTree& tree = Tree();
+    if (!m_belowValid) {
+        m_below.clear();
+        if (CSceneTree* node = tree.FindNode(selected))
+            node->RecurseFunc([&](CEditItem* below) {
+                if (below != selected)
+                    m_below.insert(below);
+            });
+        m_belowValid = true;
+    }
+    return m_below.count(item) != 0;
 }
 
 void CScene::CloseObject()
@@ -320,6 +333,7 @@ void CScene::ResolveRolesThrough(CSMessageRouter& router)
 void CScene::DestroyItem(CEditItem* item)
 {
     m_selection.Remove(item);
+    m_belowValid = false;
     SEditItemList::POSITION const pos = m_items.Find(item);
     if (pos != SEditItemList::kEnd) {
         m_items.RemoveAt(pos);
@@ -477,9 +491,8 @@ void CScene::ClearMergeTargetFlags()
 CSceneTree& CScene::Tree() const
 {
     if (m_treeDirty) {
-        m_tree.Reset();
-        for (CEditItem* item : m_items)
-            m_tree.AddItem(item);
+        m_belowValid = false;
+        m_tree.Fill(m_items);
         m_treeDirty = false;
     }
     return m_tree;

@@ -14,6 +14,7 @@
 #include "scene/SceneTree.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 class CBoundingBox;
 class CEditBase;
@@ -167,6 +168,10 @@ private:
     // Derived from the list: kept up to date on use.
     mutable CSceneTree m_tree;
     mutable bool m_treeDirty = false;
+    // The items strictly below the selected one: every item asks once a
+    // frame, so the answer is kept until the tree or the selection changes.
+    mutable std::unordered_set<CEditItem const*> m_below;
+    mutable bool m_belowValid = false;
     bool m_selecting = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include "foundation/Trace.h"
 #include "scene/EditItem.h"
+#include "scene/EditItemList.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,50 @@ bool CSceneTree::AddToChildren(CSceneTree* node)
             stack.push_back(at->m_children[i]);
     }
     return false;
+}
+
+void CSceneTree::Fill(SEditItemList const& items)
+{
+    Reset();
+    std::unordered_map<long, CEditItem*> byID;
+    byID.reserve(static_cast<size_t>(items.GetCount()));
+    bool simple = true;
+    for (CEditItem* item : items)
+        simple = byID.emplace(item->GetItemID(), item).second && simple;
+    // Walk each parent chain once: 1 on the current walk, 2 known to end.
+    std::unordered_map<CEditItem const*, int> state;
+    for (CEditItem* start : items) {
+        if (!simple)
+            break;
+        std::vector<CEditItem*> walk;
+        CEditItem* at = start;
+        while (at && state[at] == 0) {
+            state[at] = 1;
+            walk.push_back(at);
+            auto parent = at->GetParentID() == -1 ? byID.end() : byID.find(at->GetParentID());
+            at = parent == byID.end() ? nullptr : parent->second;
+        }
+        if (at && state[at] == 1)
+            simple = false; // a loop
+        for (CEditItem* done : walk)
+            state[done] = 2;
+    }
+    if (!simple) {
+        for (CEditItem* item : items)
+            AddItem(item);
+        return;
+    }
+    // Children in list order under their parents, which is where insertion
+    // puts them too.
+    std::unordered_map<CEditItem const*, CSceneTree*> nodes;
+    nodes.reserve(static_cast<size_t>(items.GetCount()));
+    for (CEditItem* item : items)
+        nodes[item] = new CSceneTree(item);
+    for (CEditItem* item : items) {
+        auto parent = item->GetParentID() == -1 ? byID.end() : byID.find(item->GetParentID());
+        CSceneTree* holder = parent == byID.end() ? this : nodes[parent->second];
+        holder->m_children.Add(nodes[item]);
+    }
 }
 
 bool CSceneTree::IsParent(CEditItem const* parent, CEditItem const* item, bool inside) const

@@ -13,6 +13,7 @@
 #include <functional>
 
 class CEditItem;
+class SEditItemList;
 
 class CSceneTree {
 public:
@@ -34,6 +35,10 @@ public:
     // Offers the node to this subtree: true when a node with the node's
     // parent ID took it.
     bool AddToChildren(CSceneTree* node);
+    // Reset, then AddItem for each item in list order. The usual case, IDs
+    // unique and no parent loop, is built straight from the parent links in
+    // linear time; it gives the same tree.
+    void Fill(SEditItemList const& items);
 
     // Whether item lies strictly below parent. inside says whether the walk
     // has already passed parent's node; call with false on the root.

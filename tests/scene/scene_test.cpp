@@ -30,6 +30,21 @@ std::map<long, long> TreeParents(CSceneTree& root)
     return parents;
 }
 
+// Every node in pre-order with its depth: the whole shape, child order too.
+std::vector<std::pair<CEditItem*, int>> Shape(CSceneTree const& root)
+{
+    std::vector<std::pair<CEditItem*, int>> shape;
+    std::vector<std::pair<CSceneTree const*, int>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        shape.emplace_back(node->GetItem(), depth);
+        for (long i = node->GetNumChildren() - 1; i >= 0; --i)
+            stack.emplace_back(node->GetChild(i), depth + 1);
+    }
+    return shape;
+}
+
 std::vector<long> IDs(SEditItemList const& list)
 {
     std::vector<long> ids;
@@ -118,6 +133,44 @@ TEST(SceneTreeTest, SameTreeFromParentIDsInAnyInsertionOrder)
     } while (std::next_permutation(order.begin(), order.end()) && tried < 2000);
     for (SceneTestItem* item : items)
         delete item;
+}
+
+TEST(SceneTreeTest, FillingAtOnceGivesTheTreeOfInsertions)
+{
+    DefaultMapsFolder folder;
+    // Scenes of 12 items. A third have IDs drawn from a small range (so
+    // some repeat) and parents drawn from a slightly larger one (so some are
+    // missing, some point at themselves and some loop); a third have unique
+    // IDs and such parents; a third unique IDs whose parents form no loop.
+    std::vector<std::unique_ptr<SceneTestItem>> items;
+    for (int i = 0; i < 12; ++i)
+        items.push_back(std::make_unique<SceneTestItem>());
+    unsigned seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<long>((seed >> 16) % static_cast<unsigned>(range));
+    };
+    for (int round = 0; round < 400; ++round) {
+        SEditItemList list;
+        std::vector<long> ids = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        for (size_t i = ids.size() - 1; i > 0; --i)
+            std::swap(ids[i], ids[static_cast<size_t>(next(static_cast<int>(i) + 1))]);
+        for (size_t i = 0; i < items.size(); ++i) {
+            long id = ids[i], parent = next(16) - 1;
+            if (round % 3 == 0)
+                id = next(13) + 1;
+            else if (round % 3 == 2 && parent != -1 && parent <= 12)
+                parent = parent < id ? parent : -1; // only to smaller IDs: no loop
+            items[i]->GetGroup().SetItemID(id);
+            items[i]->GetGroup().SetParentID(parent);
+            list.AddTail(items[i].get());
+        }
+        CSceneTree filled, inserted;
+        filled.Fill(list);
+        for (CEditItem* item : list)
+            inserted.AddItem(item);
+        ASSERT_EQ(Shape(filled), Shape(inserted)) << "round " << round;
+    }
 }
 
 TEST(SceneTreeTest, SkeletonRootIsTheOutermostPoseableNodeOnThePath)
