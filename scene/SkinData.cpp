@@ -4,6 +4,9 @@
 #include "foundation/Matrix.h"
 #include "foundation/Trace.h"
 #include "scene/BoneData.h"
+#include "scene/EditItem.h"
+#include "scene/Scene.h"
+#include "scene/SceneTree.h"
 #include "scene/Services.h"
 
 #include <algorithm>
@@ -100,6 +103,31 @@ struct SNearest {
 
 } // namespace
 
+void FindBoneNetwork(CSceneTree* node, std::vector<CBoneData*>& bones, CBoneData* parentBone)
+{
+    CEditItem* item = node ? node->GetItem() : nullptr;
+    if (!item || !item->Poseable())
+        return;
+    CBoneData* bone = GetBoneData(item);
+    if (!bone)
+        return;
+    bone->SetParentBone(parentBone);
+    bones.push_back(bone);
+    if (parentBone)
+        return;
+    for (long i = 0; i < node->GetNumChildren(); ++i)
+        FindBoneNetwork(node->GetChild(i), bones, bone);
+}
+
+bool CSkinData::Build(CEditItem* item, CVec3 const* points, long count, long strideBytes)
+{
+    std::vector<CBoneData*> network;
+    CScene* scene = CScene::Get();
+    if (scene && item)
+        FindBoneNetwork(scene->GetSceneTree()->FindSceneTreeParent(item), network, nullptr);
+    return Build(network, points, count, strideBytes);
+}
+
 bool CSkinData::Build(std::vector<CBoneData*> const& network, CVec3 const* points, long count, long strideBytes)
 {
     if (network != m_bones) {
@@ -171,4 +199,9 @@ void CSkinData::Apply(CVec3* points, long count, long strideBytes) const
         }
         p = sum;
     }
+}
+
+void CSkinData::Apply(CEditItem*, CVec3* points, long count, long strideBytes) const
+{
+    Apply(points, count, strideBytes);
 }

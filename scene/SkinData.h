@@ -9,6 +9,7 @@
 
 class CBoneData;
 class CEditItem;
+class CSceneTree;
 
 struct CSkinInfluence {
     CBoneData* bone = nullptr; // not owned
@@ -34,6 +35,12 @@ private:
     std::vector<CSkinInfluence> m_influences;
 };
 
+// Appends the node's item when it is a poseable bone, its parent bone set to
+// parentBone; for the first bone of a network (parentBone null) the same for
+// each child node. So a network is one bone and its child bones: deeper
+// bones belong to networks of their own.
+void FindBoneNetwork(CSceneTree* node, std::vector<CBoneData*>& bones, CBoneData* parentBone);
+
 // The fraction of segment a-b inside the sphere (c, r), 0 to 1.
 float LenSegSphere(CVec3 const& a, CVec3 const& b, CVec3 const& c, float r);
 
@@ -46,11 +53,15 @@ public:
     // result is false; otherwise the weights are rebuilt and the result is
     // true.
     bool Build(std::vector<CBoneData*> const& network, CVec3 const* points, long count, long strideBytes);
+    // The same for the item's points, towards the network of the scene-tree
+    // node the item hangs under.
+    bool Build(CEditItem* item, CVec3 const* points, long count, long strideBytes);
     // Moves every point with influences to the weighted sum of its positions
     // under its bones' skin matrices, only while the editor is posing.
     // Invalid data is reported and applied anyway; points beyond those built
     // for are left alone.
     void Apply(CVec3* points, long count, long strideBytes) const;
+    void Apply(CEditItem* item, CVec3* points, long count, long strideBytes) const;
 
     bool IsValid() const { return m_valid; }
     void Invalidate() { m_valid = false; }

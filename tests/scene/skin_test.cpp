@@ -2,11 +2,13 @@
 // fraction, weights built over a bone network, rebuild skipping, and moving
 // points while posing.
 #include "scene/BoneData.h"
+#include "scene/SceneTree.h"
 #include "scene/SkinData.h"
 
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "support/TraceRecorder.h"
+#include "SceneTestItem.h"
 
 #include <gtest/gtest.h>
 
@@ -226,4 +228,44 @@ TEST_F(SkinBuildTest, ApplyOnInvalidDataIsReported)
     skin.Apply(&v.position, 1, kStride);
     EXPECT_EQ(trace.Count("SkinData.cpp"), 1);
     EXPECT_EQ(v.position, CVec3());
+}
+
+namespace {
+
+class BoneTestItem : public SceneTestItem, public CBoneData {
+public:
+    BoneTestItem(long id, long parent) : SceneTestItem(id, parent) { poseable = true; }
+    CMat4 const& GetSkinMatrix() const override { return GetWorldMatrix(); }
+};
+
+} // namespace
+
+TEST(SkinNetwork, ABoneAndItsChildBones)
+{
+    // 1 bone > (2 bone > (4 bone, 5 item), 3 item); 6 item > 7 bone.
+    BoneTestItem b1(1, -1), b2(2, 1), b4(4, 2), b7(7, 6);
+    SceneTestItem i3(3, 1), i5(5, 2), i6(6, -1);
+    CSceneTree root;
+    for (CEditItem* item : std::vector<CEditItem*>{&b1, &b2, &i3, &b4, &i5, &i6, &b7})
+        root.AddItem(item);
+
+    std::vector<CBoneData*> bones;
+    FindBoneNetwork(root.FindSceneTreeParent(&i3), bones, nullptr);
+    EXPECT_EQ(bones, (std::vector<CBoneData*>{&b1, &b2}));
+    EXPECT_EQ(b1.GetParentBone(), nullptr);
+    EXPECT_EQ(b2.GetParentBone(), &b1);
+
+    // An item under the child bone is skinned to that bone's own network.
+    bones.clear();
+    FindBoneNetwork(root.FindSceneTreeParent(&i5), bones, nullptr);
+    EXPECT_EQ(bones, (std::vector<CBoneData*>{&b2, &b4}));
+    EXPECT_EQ(b2.GetParentBone(), nullptr);
+    EXPECT_EQ(b4.GetParentBone(), &b2);
+
+    // Under a plain item, or at the top: no bones, even with bones below.
+    for (CEditItem* item : std::vector<CEditItem*>{&b7, &i6}) {
+        bones.clear();
+        FindBoneNetwork(root.FindSceneTreeParent(item), bones, nullptr);
+        EXPECT_TRUE(bones.empty());
+    }
 }
