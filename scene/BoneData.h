@@ -62,6 +62,17 @@ protected:
     KEYFRAMES m_keys;
 };
 
+// The matrix without its translation and projective parts: elements 3, 7,
+// 11, 12, 13 and 14 zero, element 15 one.
+CMat4 RotationPart(CMat4 const& m);
+// A bone's pose turned by the rotation b about its start s: the pose's own
+// translation goes, and pose = T(-s) * pose * R * T(s). R is b, or, for a
+// bone with a parent item whose world matrix is given, b seen through that
+// matrix's rotation P (P * b * P^-1), so a rotation made in the view turns
+// a child bone the same way. A parent rotation that cannot be inverted
+// leaves R = b.
+CMat4 RotatePoseAbout(CMat4 const& pose, CMat4 const& b, CVec3 const& s, CMat4 const* parentWorld);
+
 // The item's bone part, or null when the item is no bone.
 CBoneData* GetBoneData(CEditItem* item);
 

@@ -269,3 +269,38 @@ TEST(SkinNetwork, ABoneAndItsChildBones)
         EXPECT_TRUE(bones.empty());
     }
 }
+
+TEST(BonePose, TurnsAboutTheStart)
+{
+    CMat4 pose, quarterZ;
+    D3DXMatrixTranslation(&pose, 5.0f, 5.0f, 5.0f);
+    D3DXMatrixRotationZ(&quarterZ, 1.5707963f);
+    CVec3 const start(1.0f, 0.0f, 0.0f);
+
+    // The old translation goes; the start stays put and the rest turns.
+    CMat4 turned = RotatePoseAbout(pose, quarterZ, start, nullptr);
+    auto near = [](CVec3 a, CVec3 b) { return Length(a - b) < 1e-5f; };
+    EXPECT_TRUE(near(TransformCoord(start, turned), start));
+    EXPECT_TRUE(near(TransformCoord(CVec3(2, 0, 0), turned), CVec3(1, 1, 0)));
+
+    // Posing again by the identity re-centres and keeps the turn.
+    CMat4 again = RotatePoseAbout(turned, CMat4(), start, nullptr);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(again.m[i], turned.m[i], 1e-5f) << i;
+
+    // Under a parent turned a quarter about z (its translation ignored), a
+    // quarter turn about x is made about the parent's x: x goes to z.
+    CMat4 quarterX, parent, shift;
+    D3DXMatrixRotationX(&quarterX, 1.5707963f);
+    D3DXMatrixTranslation(&shift, 3.0f, 0.0f, 0.0f);
+    parent = quarterZ * shift;
+    CMat4 child = RotatePoseAbout(CMat4(), quarterX, CVec3(), &parent);
+    EXPECT_TRUE(near(TransformCoord(CVec3(1, 0, 0), child), CVec3(0, 0, 1)));
+
+    // A parent that cannot be inverted leaves the rotation as given.
+    CMat4 flat;
+    D3DXMatrixScaling(&flat, 0.0f, 1.0f, 1.0f);
+    CMat4 plain = RotatePoseAbout(CMat4(), quarterX, CVec3(), &flat);
+    EXPECT_TRUE(near(TransformCoord(CVec3(1, 0, 0), plain), CVec3(1, 0, 0)));
+    EXPECT_TRUE(near(TransformCoord(CVec3(0, 1, 0), plain), CVec3(0, 0, 1)));
+}
