@@ -11,16 +11,19 @@
 #include "solid/SolidItems.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
 namespace {
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+#define Check(cond)                                                                   \
+    do {                                                                              \
+        if (!(cond)) {                                                                \
+            std::fprintf(stderr, "scene_fuzz.cpp %d: %s\n", __LINE__, #cond);         \
+            std::abort();                                                             \
+        }                                                                             \
+    } while (0)
 
 // Every item once in the tree.
 void CheckTree(CScene& scene)

@@ -479,6 +479,22 @@ void CScene::ReIDMergedObjects()
     m_treeDirty = true;
 }
 
+void CScene::MakeIDsUnique()
+{
+    std::unordered_set<long> taken;
+    long next = GetNewUniqueID();
+    for (CEditItem* item : m_items) {
+        if (item->GetFlag(EF_MERGE_PRESENT))
+            continue;
+        if (item->GetItemID() == -1 || !taken.insert(item->GetItemID()).second) {
+            CX_Trace("CScene: item ID %ld repeats, it becomes %ld", item->GetItemID(), next);
+            item->GetGroup().SetItemID(next);
+            taken.insert(next++);
+        }
+    }
+    m_treeDirty = true;
+}
+
 void CScene::ClearMergeTargetFlags()
 {
     for (CEditItem* item : m_items)
@@ -542,6 +558,12 @@ CChunker* CScene::GetSubChunkReader(uint32_t id, uint32_t)
         m_treeDirty = true;
     }
     return item;
+}
+
+void CScene::PostRestoreAction()
+{
+    MakeIDsUnique();
+    Refresh("restore");
 }
 
 // ---------------------------------------------------------------------------

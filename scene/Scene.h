@@ -128,6 +128,10 @@ public:
     // with their parent links inside the merge following them.
     void ReIDMergedObjects();
     void ClearMergeTargetFlags();
+    // Gives every item that repeats an earlier item's ID a new one (items
+    // present before a merge are left to the merge). A file may repeat IDs,
+    // and the hierarchy means nothing until they are unique.
+    void MakeIDsUnique();
     long GetMergeBaseID() const { return m_mergeBaseID; }
 
     // -- tree ----------------------------------------------------------------
@@ -145,6 +149,8 @@ public:
     // A new item for an item chunk, appended to the list; anything else
     // (the thumbnail, a stray curve, foreign chunks) is skipped.
     CChunker* GetSubChunkReader(uint32_t id, uint32_t version) override;
+    // After a load: unique IDs, the tree, a full redraw and a render.
+    void PostRestoreAction() override;
 
     void ExecuteAction(SString const& action, SString const& args) override;
     SString GetListenerID() const override { return "Scene"; }

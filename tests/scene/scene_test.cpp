@@ -304,6 +304,19 @@ TEST_F(SceneTest, MergedItemsGetNewIDsAboveThePresentOnes)
               (std::map<long, long>{{1, -1}, {2, -1}, {3, -1}, {4, 3}, {5, 4}, {6, -1}}));
 }
 
+TEST_F(SceneTest, ALoadThatRepeatsIDsEndsWithUniqueOnes)
+{
+    long const loaded[] = {4, 2, 4, -1, 2};
+    for (long id : loaded) {
+        auto* item = static_cast<CEditItem*>(scene.GetSubChunkReader(SceneTestItem::kChunkID, 1));
+        ASSERT_NE(item, nullptr);
+        item->GetGroup().SetItemID(id);
+    }
+    scene.PostRestoreAction();
+    EXPECT_EQ(IDs(scene.GetItems()), (std::vector<long>{4, 2, 5, 6, 7}));
+    EXPECT_EQ(TreeParents(*scene.GetSceneTree()).size(), 5u);
+}
+
 // -- selection and picking -------------------------------------------------------
 
 TEST_F(SceneTest, PickingTakesTheNearestHitWithinTheTolerance)
