@@ -5,11 +5,18 @@
 #include "foundation/FilePaths.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
+#include "mesh/EditQMesh.h"
 #include "render/GLDevice.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
+#include "scene/EditLathe.h"
+#include "scene/EditLine.h"
+#include "scene/EditLoft.h"
 #include "scene/MessageData.h"
 #include "scene/Scene.h"
+#include "scene/UndoManager.h"
+
+#include <memory>
 
 CMisc* gpMisc = nullptr;
 unsigned char* g_options = nullptr;
@@ -36,7 +43,47 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
         CEditItem* item = scene ? scene->SelectedItem() : nullptr;
         if (item && scene->SetParent(item, DataToS32(args)))
             DirtyGui(7);
+    } else if (action == "Create") {
+        Create(args);
     }
+}
+
+void CMisc::Create(SString const& kind)
+{
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    std::unique_ptr<CEditItem> item;
+    if (kind == "QMesh") {
+        item.reset(new CEditQMesh);
+    } else {
+        // A click without a drag draws no curve.
+        if (!scratchCurve || scratchCurve->GetPolyLine().NumPoints() < 2)
+            return;
+        CEditMultiLineBase* curveItem = nullptr;
+        if (kind == "Lathe") {
+            auto* lathe = new CEditLathe;
+            lathe->SetFlag(EF_FLIPPED, true);
+            CObjProperties& properties = lathe->GetProperties();
+            properties.SetRenderFlags(properties.GetRenderFlags() | TMF_CAP_ENDS);
+            curveItem = lathe;
+        } else if (kind == "Loft") {
+            curveItem = new CEditLoft;
+        } else if (kind == "Line") {
+            curveItem = new CEditLine;
+        } else {
+            SASSERT(false); // an item kind this program cannot make
+            return;
+        }
+        item.reset(curveItem);
+        curveItem->AddNewCurve(*scratchCurve);
+    }
+    long const id = scene->GetNewUniqueID();
+    item->GetGroup().SetItemID(id);
+    if (gpUndoManager)
+        gpUndoManager->SaveEditItemForCreate(id);
+    scene->AddItem(item.get());
+    FillTree();
 }
 
 void CMisc::Initialise()

@@ -36,9 +36,13 @@ public:
     CMisc& operator=(CMisc const&) = delete;
 
     // "!Misc:" commands: "SetParent" with an item ID (-1: none) reparents
-    // the selected item. "START" and "END" (script markers) and unknown
-    // words do nothing.
+    // the selected item; "Create" with an item kind. "START" and "END"
+    // (script markers) and unknown words do nothing.
     void ExecuteAction(SString const& action, SString const& args) override;
+    // A new selected item of the kind ("Lathe", "Line", "Loft" from the
+    // scratch curve, "QMesh" empty). A curve item needs a stroke of two
+    // points or more; an unknown kind makes nothing.
+    void Create(SString const& kind);
     SString GetListenerID() const override { return "Misc"; }
 
     // Start-up on the first frame, before the application manager's Init:

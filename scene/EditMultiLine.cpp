@@ -1,0 +1,569 @@
+#include "scene/EditMultiLine.h"
+
+#include "foundation/Trace.h"
+#include "foundation/XCompat.h"
+#include "scene/MessageData.h"
+#include "scene/MorvaPrimBase.h"
+#include "scene/Scene.h"
+#include "scene/Services.h"
+
+#include <algorithm>
+
+namespace {
+
+// A curve is picked only this close to the ray.
+constexpr float kPickDistance = 0.1f;
+// A smoothed curve keeps at least this many points.
+constexpr long kMinSmoothPoints = 64;
+// Windows' virtual key of the left Shift key.
+constexpr int kLeftShift = 0xA0;
+
+// A profile this close to x = 0 lies on the lathe's own mirror plane.
+constexpr float kOnMirrorPlane = 0.01f;
+
+// Curve drawing colours.
+constexpr unsigned long kSelectingColour = 0xFF0080FF;
+constexpr unsigned long kSelectedCurveColour = 0xFFFFAA00;
+constexpr unsigned long kWidgitGrabColour = 0xFF80FFFF;
+constexpr unsigned long kWidgitRestColour = 0xFF0000FF;
+constexpr unsigned long kOtherCurveDimColour = 0xFF802200;
+constexpr unsigned long kOtherCurveColour = 0xFFFF4400;
+constexpr unsigned long kCentreAxisColour = 0xFF4444A0;
+
+bool OptionOn(int n) { return g_options && g_options[n]; }
+
+void DirtyViews() { g_DirtyViewManager.SetDirtyViewFlags(); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CEditMultiLineBase
+
+CEditMultiLineBase::~CEditMultiLineBase() = default;
+
+ACTIONS<CEditMultiLineBase>& CEditMultiLineBase::EditMultiLineActions()
+{
+    static ACTIONS<CEditMultiLineBase> actions;
+    return actions;
+}
+
+void CEditMultiLineBase::InternalSaveSubChunks(SFile* file)
+{
+    CEditItem::InternalSaveSubChunks(file);
+    for (long i = 0; i < m_curves.GetSize(); ++i)
+        m_curves[i].SaveChunk(file);
+}
+
+CChunker* CEditMultiLineBase::GetSubChunkReader(uint32_t id, uint32_t version)
+{
+    if (CChunker* reader = CEditItem::GetSubChunkReader(id, version))
+        return reader;
+    if (id != CEditCurve::CHUNK_ID)
+        return nullptr;
+    // The reader is used before the next curve is appended, so the array
+    // may grow afterwards.
+    CEditCurve empty;
+    long const i = m_curves.Add(empty);
+    return &m_curves[i];
+}
+
+void CEditMultiLineBase::PostRestoreAction()
+{
+    m_selected = -1;
+    m_rebuild = true;
+    Rebuild();
+}
+
+void CEditMultiLineBase::MakeEqual(CEditItem const* other)
+{
+    auto const* o = dynamic_cast<CEditMultiLineBase const*>(other);
+    if (o && o != this) {
+        m_scratch = o->m_scratch;
+        m_curves = o->m_curves;
+        m_selected = o->m_selected;
+    }
+    CEditItem::MakeEqual(other);
+}
+
+void CEditMultiLineBase::OnBeautifyExplicit(BEAUTIFY_MODE mode)
+{
+    if (CEditCurve* curve = GetActiveEditCurve()) {
+        curve->OnBeautifyExplicit(mode);
+        m_rebuild = true;
+        Rebuild();
+    }
+}
+
+CEditCurve* CEditMultiLineBase::GetActiveEditCurve()
+{
+    return GetCurve(m_selected);
+}
+
+void CEditMultiLineBase::SelectEditItem(CRay const& ray)
+{
+    m_selected = -1;
+    float best = kPickDistance;
+    for (long i = 0; i < m_curves.GetSize(); ++i) {
+        float dist = VERY_HIGH, t = VERY_HIGH;
+        m_curves[i].TestRay(ray, &dist, &t);
+        if (dist < best) {
+            best = dist;
+            m_selected = static_cast<int32_t>(i);
+        }
+    }
+    DirtyViews();
+}
+
+bool CEditMultiLineBase::DeleteSelectedCurve()
+{
+    if (m_curves.IsValidIndex(m_selected)) {
+        m_curves.RemoveAt(m_selected);
+        m_selected = -1;
+        m_rebuild = true;
+        Rebuild();
+    }
+    return m_curves.IsEmpty();
+}
+
+bool CEditMultiLineBase::CloseObject()
+{
+    DirtyViews();
+    if (m_selected >= 0) {
+        m_selected = -1;
+        return false;
+    }
+    return true;
+}
+
+CSMessageListener* CEditMultiLineBase::GetSelectedCurveMessageListener()
+{
+    return GetActiveEditCurve();
+}
+
+SString CEditMultiLineBase::GetActivity() const
+{
+    if (m_curves.IsValidIndex(m_selected))
+        return m_curves[m_selected].GetActivity();
+    return SString("Edit ") + GetTypeName();
+}
+
+void CEditMultiLineBase::DoActivity(CPoint& point)
+{
+    if (CEditCurve* curve = GetActiveEditCurve())
+        curve->DoActivity(point);
+    else
+        DoPopup(0);
+}
+
+void CEditMultiLineBase::PrepareForRender()
+{
+    CScene const* scene = CScene::Get();
+    if (scene && scene->IsSelecting()) {
+        for (long i = 0; i < m_curves.GetSize(); ++i)
+            m_curves[i].GetPolyLine().Render(kSelectingColour);
+    }
+    if (!IsSelected())
+        return;
+    bool const anySelected = m_curves.IsValidIndex(m_selected);
+    for (long i = 0; i < m_curves.GetSize(); ++i) {
+        CPolyLine& line = m_curves[i].GetPolyLine();
+        if (i == m_selected) {
+            if (gpMisc && gpMisc->widgitPreparing && gpPaintBox) {
+                CVec4 const& b = gpPaintBox->brushes[BRUSH_WIDGIT_MOVE];
+                line.RenderWithWidgit(kWidgitGrabColour, kWidgitRestColour, gpMisc->widgitGrab,
+                                      CVec3(b.x, b.y, b.z));
+            } else {
+                line.Render(kSelectedCurveColour);
+            }
+        } else if (OptionOn(OP_SHOW_EDIT_CURVES)) {
+            line.Render(anySelected ? kOtherCurveDimColour : kOtherCurveColour);
+        }
+    }
+}
+
+bool CEditMultiLineBase::TestRay(CRay const& ray, float* distance, float* along)
+{
+    float bestDist = VERY_HIGH, bestT = VERY_HIGH;
+    for (long i = 0; i < m_curves.GetSize(); ++i) {
+        float d = VERY_HIGH, t = VERY_HIGH;
+        m_curves[i].TestRay(ray, &d, &t);
+        if (d < bestDist) {
+            bestDist = d;
+            bestT = t;
+        }
+    }
+    if (distance)
+        *distance = bestDist;
+    if (along)
+        *along = bestT;
+    return bestDist < VERY_HIGH;
+}
+
+bool CEditMultiLineBase::IsInactive()
+{
+    return !IsSelected() && m_curves.IsEmpty();
+}
+
+void CEditMultiLineBase::OnEditCurveSmooth()
+{
+    CEditCurve* curve = GetActiveEditCurve();
+    if (!curve)
+        return;
+    CPolyLine& line = curve->GetPolyLine();
+    line.Resample(std::max(kMinSmoothPoints, (3 * line.NumPoints()) / 4));
+    int const passes = (GetAsyncKeyState(kLeftShift) & 0x8000) ? 10 : 1;
+    for (int i = 0; i < passes; ++i)
+        line.Smooth();
+    m_rebuild = true;
+    Rebuild();
+}
+
+void CEditMultiLineBase::AddNewCurve(CEditCurve& stroke)
+{
+    if (stroke.GetPolyLine().NumPoints() < 2)
+        return;
+    CEditCurve curve(stroke);
+    curve.Prefilter();
+
+    CMorvaPrimBase const* prim = GetMorvaPrim();
+    bool fitted = false;
+    // A lathe reshapes its own axis by the stroke, so the new profile keeps
+    // the depth of the surface it is drawn over. An axis that was never
+    // built has nothing to give.
+    if (!m_curves.IsEmpty() && prim && !prim->AlwaysFreeLines() && prim->GetCentreAxis().NumPoints() >= 2) {
+        CEditCurve axis(prim->GetCentreAxis(), g_UpVector);
+        CEditCurve reversed(curve);
+        reversed.GetPolyLine().Reverse(curve.GetPolyLine());
+        CPolyLine const& a = axis.GetPolyLine();
+        bool const useReversed = a.Difference(curve.GetPolyLine()) > a.Difference(reversed.GetPolyLine());
+        axis.ApplyCurve(useReversed ? reversed : curve, false, false);
+        m_curves.Add(axis);
+        fitted = true;
+    }
+    if (!fitted) {
+        m_curves.Add(curve);
+        m_selected = -1;
+    }
+    m_rebuild = true;
+    Rebuild();
+}
+
+void CEditMultiLineBase::MirrorPlane(CPolyLine const& c0, CPolyLine const& c1, CVec3* normal, CVec3* centre)
+{
+    long const n0 = c0.NumPoints(), n1 = c1.NumPoints();
+    if (n0 < 1 || n1 < 1) {
+        *normal = CVec3(1.0f, 0.0f, 0.0f);
+        *centre = g_ZeroVector;
+        return;
+    }
+    CVec3 const p = (c0.GetPoint(0) + c1.GetPoint(0)) * 0.5f;
+    CVec3 const q = (c0.GetPoint(n0 - 1) + c1.GetPoint(n1 - 1)) * 0.5f;
+    CVec3 const m0 = c0.GetPoint(n0 / 2);
+    CVec3 const m1 = c1.GetPoint(n1 / 2);
+    CVec3 const run = q - p;
+    CVec3 const step = m1 - m0;
+    CVec3 cross;
+    D3DXVec3Cross(&cross, &run, &step);
+    // Parallel profiles give no plane; x stays the mirror then.
+    if (D3DXVec3Length(&cross) > VERY_SMALL)
+        D3DXVec3Normalize(normal, &cross);
+    else
+        *normal = CVec3(1.0f, 0.0f, 0.0f);
+    *centre = (p + q + m0 + m1) * 0.25f;
+}
+
+void CEditMultiLineBase::MirrorCloneCurve()
+{
+    if (!m_curves.IsValidIndex(m_selected))
+        return;
+    CEditCurve copy(m_curves[m_selected]);
+    long const index = m_curves.Add(copy);
+    m_selected = static_cast<int32_t>(index);
+    CPolyLine& line = m_curves[index].GetPolyLine();
+    if (m_curves.GetSize() > 3) {
+        CVec3 normal, centre;
+        MirrorPlane(m_curves[0].GetPolyLine(), m_curves[1].GetPolyLine(), &normal, &centre);
+        line.Mirror(normal, centre);
+    } else {
+        line.Mirror();
+    }
+    m_rebuild = true;
+    Rebuild();
+}
+
+void CEditMultiLineBase::ExpandBBox(CBoundingBox* box) const
+{
+    if (!SCHECK(box != nullptr))
+        return;
+    for (long i = 0; i < m_curves.GetSize(); ++i) {
+        CPolyLine const& line = m_curves[i].GetPolyLine();
+        for (long k = 0; k < line.NumPoints(); ++k)
+            box->ExtendToPoint(line.GetPoint(k));
+    }
+}
+
+void CEditMultiLineBase::CopyPolyLines(SArray<CPolyLine, CPolyLine&>& out) const
+{
+    out.RemoveAll();
+    for (long i = 0; i < m_curves.GetSize(); ++i)
+        out.Add(const_cast<CPolyLine&>(m_curves[i].GetPolyLine()));
+}
+
+void CEditMultiLineBase::ExecuteAction(SString const& action, SString const& args)
+{
+    DirtyGui(2);
+    if (EditMultiLineActions().Try(this, action, args))
+        return;
+    if (action == "Curve") {
+        if (args == "New" && gpMisc && gpMisc->scratchCurve) {
+            AddNewCurve(*gpMisc->scratchCurve);
+            m_selected = -1;
+        }
+    } else if (action == "AddMeshPoint" || action == "SelectMeshPoint" || action == "MoveMeshPoint" ||
+               action == "MeshPt") {
+        // Mesh points belong to the quad mesh; reaching a curve item is a
+        // caller's mistake.
+        SASSERT(false);
+    } else if (action == "Trans") {
+        if (args == "Update") {
+            Rebuild();
+            if (pTheApp)
+                pTheApp->RequestBaseRender();
+        }
+    } else if (action == "START" || action == "END") {
+    } else if (action == "Smooth") {
+        if (args == "Curve")
+            OnEditCurveSmooth();
+    } else if (action == "Beautify") {
+        struct Word {
+            char const* name;
+            BEAUTIFY_MODE mode;
+        };
+        static Word const words[] = {
+            {"Straight Line", B_LINE},         {"Semi-Circle", B_SEMI_CIRCLE},  {"Semi-Ellipse", B_SEMI_ELIPSE},
+            {"Circle-Arc", B_CIRCLE_SEGMENT}, {"Ellipse-Arc", B_ELIPSE_SEGMENT}, {"Bezier-Curve", B_BEZIER_CURVE},
+        };
+        for (Word const& w : words)
+            if (args == w.name) {
+                OnBeautifyExplicit(w.mode);
+                break;
+            }
+    } else if (action == "Clone") {
+        if (args == "Curve") {
+            if (m_curves.IsValidIndex(m_selected)) {
+                CEditCurve copy(m_curves[m_selected]);
+                m_selected = static_cast<int32_t>(m_curves.Add(copy));
+                m_rebuild = true;
+                Rebuild();
+            }
+        } else if (args == "MirrorCurve") {
+            MirrorCloneCurve();
+        }
+    } else if (action == "LocalMirror") {
+        SetFlag(EF_LOCAL_MIRROR, DataToBool(args));
+        m_rebuild = true;
+        Rebuild();
+    } else if (action == "SetTMF") {
+        CPoint const p = DataToCPoint(args);
+        // The flags word has 32 bits; any other bit number names none.
+        if (!SCHECK(p.x >= 0 && p.x < 32))
+            return;
+        uint32_t const bit = 1u << p.x;
+        uint32_t flags = m_properties.GetRenderFlags();
+        flags = p.y != 0 ? (flags | bit) : (flags & ~bit);
+        m_properties.SetRenderFlags(flags);
+        if (bit == TMF_SKINNED || bit == TMF_CAP_ENDS) {
+            m_rebuild = true;
+            Rebuild();
+        }
+        DirtyGui(6);
+    } else if (action == "ClosedGroup") {
+        SetFlag(EF_CLOSED_GROUP, DataToBool(args));
+        DirtyGui(4);
+        if (gpMisc)
+            gpMisc->FillTree();
+    } else if (action == "Symmetrical") {
+        SetFlag(EF_SYMMETRICAL, DataToBool(args));
+    } else {
+        CEditItem::ExecuteAction(action, args);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CEditMultiLine
+
+CEditMultiLine::~CEditMultiLine() = default;
+
+void CEditMultiLine::MakeEqual(CEditItem const* other)
+{
+    CEditMultiLineBase::MakeEqual(other);
+    m_rebuild = true;
+}
+
+CTriMesh* CEditMultiLine::GetTriMesh()
+{
+    return GetMorvaPrim();
+}
+
+void CEditMultiLine::Rebuild()
+{
+    CMorvaPrimBase* prim = GetMorvaPrim();
+    if (!SCHECK(prim != nullptr))
+        return;
+    if (m_rebuild) {
+        m_rebuild = false;
+        CreateMorvaPrim();
+        prim->BackupMeshData();
+    } else {
+        prim->RestoreMeshData();
+    }
+    prim->ApplyMorvaMapping(&m_properties, GetMaterial());
+    prim->ApplySmoothing(&m_properties);
+    if (prim->GetVertexCount() > 0)
+        CalcSkinning(&prim->GetVertices()->position, prim->GetVertexCount(), sizeof(SIMPLEVERTEX));
+    prim->RegularQuadCalcNormals(true);
+    DirtyViews();
+    UpdateBoundingBox();
+    DirtyGui(2);
+}
+
+void CEditMultiLine::UpdateBoundingBox()
+{
+    m_bbox.Init();
+    ExpandBBox(&m_bbox);
+    if (CMorvaPrimBase const* prim = GetConstMorvaPrim())
+        prim->ExpandBBox(&m_bbox);
+}
+
+void CEditMultiLine::Transform(CMat4* points, CMat4* normals)
+{
+    if (!SCHECK(points != nullptr))
+        return;
+    if (CMorvaPrimBase* prim = GetMorvaPrim()) {
+        prim->Transform(points, normals);
+        prim->GetCentreAxis().Transform(points);
+    }
+    for (long i = 0; i < m_curves.GetSize(); ++i)
+        m_curves[i].Transform(points, normals);
+    UpdateBoundingBox();
+}
+
+void CEditMultiLine::CalcSkinning(CVec3*, long, long)
+{
+    // Skin weights come with the bones; without them a skinned item is
+    // drawn unposed.
+}
+
+void CEditMultiLine::PrepareForRender()
+{
+    CEditMultiLineBase::PrepareForRender();
+    bool const selected = IsSelected();
+    CMorvaPrimBase* prim = GetMorvaPrim();
+    if (prim && !GetFlag(EF_HIDDEN))
+        prim->PrepareForRender();
+    if (prim && selected && OptionOn(OP_SHOW_EDIT_CURVES) && OptionOn(OP_SHOW_CENTRE_LINES))
+        prim->GetCentreAxis().Render(kCentreAxisColour);
+}
+
+void CEditMultiLine::InitForRender()
+{
+    if (CMorvaPrimBase* prim = GetMorvaPrim())
+        prim->InitForRender();
+}
+
+void CEditMultiLine::DrawPrims()
+{
+    if (CMorvaPrimBase* prim = GetMorvaPrim())
+        prim->DrawPrims();
+}
+
+namespace {
+
+// One UV walk at a time, as the painting tools run them.
+struct SUVIteration {
+    CPoint dims{0, 0};
+    long i = 0;
+    long j = 0;
+} g_uvIteration;
+
+} // namespace
+
+void CEditMultiLine::BeginIterateUVPoints(CPoint& dims, UV_POINT_CALLBACK)
+{
+    g_uvIteration = SUVIteration{dims, 0, 0};
+}
+
+bool CEditMultiLine::IterateUVPoints(CPoint& ij, CVec3& position, CVec3& normal)
+{
+    SUVIteration& it = g_uvIteration;
+    if (it.dims.x <= 0 || it.dims.y <= 0)
+        return false;
+    if (it.i >= it.dims.x) {
+        ++it.j;
+        it.i = 0;
+    }
+    if (it.j >= it.dims.y)
+        return false;
+    CVec2 const uv(float(it.i) / float(it.dims.x), float(it.j) / float(it.dims.y));
+    LookupFromUV(uv, &position, &normal);
+    ij = CPoint(it.i, it.j);
+    ++it.i;
+    return true;
+}
+
+bool CEditMultiLine::LookupFromUV(CVec2 const& uv, CVec3* position, CVec3* normal)
+{
+    CMorvaPrimBase const* prim = GetConstMorvaPrim();
+    return prim && prim->LookupFromUV(uv, position, normal);
+}
+
+void CEditMultiLine::Export3DSChunk(SFile& file)
+{
+    CMorvaPrimBase const* prim = GetConstMorvaPrim();
+    if (!prim)
+        return;
+    CMaterial const* material = GetMaterial();
+    prim->Export3DSChunk(file, false, GetName(), material);
+    if (GetFlag(EF_SYMMETRICAL))
+        prim->Export3DSChunk(file, true, GetName(), material);
+}
+
+long CEditMultiLine::GetNumTris()
+{
+    CMorvaPrimBase const* prim = GetConstMorvaPrim();
+    return prim ? prim->GetTriangleCount() : 0;
+}
+
+void CEditMultiLine::FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, bool mirror)
+{
+    if (CMorvaPrimBase* prim = GetMorvaPrim())
+        prim->FillBuffers(indices, vertices, base, mirror);
+}
+
+long CEditMultiLine::NumExportTris()
+{
+    CMorvaPrimBase const* prim = GetConstMorvaPrim();
+    return prim ? prim->NumExportTris() : 0;
+}
+
+long CEditMultiLine::NumExportVerts()
+{
+    CMorvaPrimBase const* prim = GetConstMorvaPrim();
+    return prim ? prim->GetVertexCount() : 0;
+}
+
+void CEditMultiLine::ExecuteAction(SString const& action, SString const& args)
+{
+    if (action != "SetTexture") {
+        CEditMultiLineBase::ExecuteAction(action, args);
+        return;
+    }
+    CPoint const p = DataToCPoint(args);
+    if (!SCHECK(p.x >= 0 && p.x < NUM_MATERIAL_MAPS))
+        return;
+    if (!SCHECK(p.y >= 0 && p.y < g_imageset.GetCount()))
+        return;
+    CMaterial copy = m_material;
+    copy.SetMap(p.x, p.y);
+    SetMaterial(copy, true);
+}

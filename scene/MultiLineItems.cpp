@@ -1,0 +1,163 @@
+#include "scene/MultiLineItems.h"
+
+#include "foundation/Trace.h"
+#include "scene/EditLathe.h"
+#include "scene/EditLine.h"
+#include "scene/EditLoft.h"
+#include "scene/ItemFactory.h"
+
+#include <cmath>
+
+namespace {
+
+// A new item's name: the class's stem and its running number.
+SString NextName(char const* stem, long& counter)
+{
+    SString name;
+    name.Format("%s%ld", stem, ++counter);
+    return name;
+}
+
+bool HasPoints(SArray<CPolyLine, CPolyLine&> const& lines)
+{
+    for (long i = 0; i < lines.GetSize(); ++i)
+        if (lines[i].NumPoints() > 0)
+            return true;
+    return false;
+}
+
+// A polyline with more than one point whose middle lies off x = 0.
+bool OffMirrorPlane(CPolyLine const& line)
+{
+    long const n = line.NumPoints();
+    return n > 1 && std::fabs(line.GetPoint(n / 2).x) > 0.01f;
+}
+
+long g_latheCount = 0;
+long g_lineCount = 0;
+long g_loftCount = 0;
+
+} // namespace
+
+void RegisterMultiLineItems()
+{
+    CEditItemFactory::RegisterItem(CEditLathe::kChunkID, []() -> CEditItem* { return new CEditLathe; });
+    CEditItemFactory::RegisterItem(CEditLine::kChunkID, []() -> CEditItem* { return new CEditLine; });
+    CEditItemFactory::RegisterItem(CEditLoft::kChunkID, []() -> CEditItem* { return new CEditLoft; });
+    CEditItemFactory::RegisterCurve([]() -> CEditBase* { return new CEditCurve; });
+}
+
+// ---------------------------------------------------------------------------
+// Lathe
+
+CEditLathe::CEditLathe() { SetName(NextName("Lathe", g_latheCount)); }
+
+CEditItem* CEditLathe::Copy() const
+{
+    auto* copy = new CEditLathe;
+    copy->m_prim = m_prim;
+    copy->MakeEqual(this);
+    return copy;
+}
+
+void CEditLathe::CreateMorvaPrim()
+{
+    SArray<CPolyLine, CPolyLine&> lines;
+    CopyPolyLines(lines);
+    if (!HasPoints(lines)) {
+        m_prim.Reset();
+        return;
+    }
+    CVec3 normal(1.0f, 0.0f, 0.0f);
+    CVec3 centre = g_ZeroVector;
+    bool const localMirror = GetFlag(EF_LOCAL_MIRROR);
+    if (localMirror) {
+        long const n = lines.GetSize();
+        if (n > 2) {
+            MirrorPlane(lines[0], lines[1], &normal, &centre);
+            for (long i = 2; i < n; ++i)
+                if (lines[i].NumPoints() > 1) {
+                    CPolyLine copy(lines[i]);
+                    copy.Mirror(normal, centre);
+                    lines.Add(copy);
+                }
+        } else {
+            for (long i = 0; i < n; ++i)
+                if (OffMirrorPlane(lines[i])) {
+                    CPolyLine copy(lines[i]);
+                    copy.Mirror();
+                    lines.Add(copy);
+                }
+        }
+    }
+    bool const capEnds = (m_properties.GetRenderFlags() & TMF_CAP_ENDS) != 0;
+    gCapEnds = capEnds;
+    m_prim.Init(lines, static_cast<unsigned long>(m_properties.GetNumMeshSegments()), localMirror,
+                GetFlag(EF_FLIPPED), normal, centre);
+    gCapEnds = false;
+}
+
+// ---------------------------------------------------------------------------
+// Line
+
+CEditLine::CEditLine() { SetName(NextName("Line", g_lineCount)); }
+
+CEditItem* CEditLine::Copy() const
+{
+    auto* copy = new CEditLine;
+    copy->m_prim = m_prim;
+    copy->MakeEqual(this);
+    return copy;
+}
+
+void CEditLine::CreateMorvaPrim()
+{
+    SArray<CPolyLine, CPolyLine&> lines;
+    CopyPolyLines(lines);
+    if (!HasPoints(lines)) {
+        m_prim.Reset();
+        return;
+    }
+    m_prim.Init(lines, static_cast<unsigned long>(m_properties.GetNumMeshSegments()), GetFlag(EF_LOCAL_MIRROR),
+                GetFlag(EF_FLIPPED));
+}
+
+// ---------------------------------------------------------------------------
+// Loft
+
+CEditLoft::CEditLoft() { SetName(NextName("Loft", g_loftCount)); }
+
+CEditItem* CEditLoft::Copy() const
+{
+    auto* copy = new CEditLoft;
+    copy->m_prim = m_prim;
+    copy->MakeEqual(this);
+    return copy;
+}
+
+void CEditLoft::CreateMorvaPrim()
+{
+    m_prim.Reset();
+    SArray<CPolyLine, CPolyLine&> lines;
+    CopyPolyLines(lines);
+    // The missing sections are made from the path's points.
+    if (lines.IsEmpty() || lines[0].NumPoints() < 1)
+        return;
+    CPolyLine const path = lines[0];
+    CVec3 const p0 = path.GetPoint(0);
+    if (lines.GetSize() == 1) {
+        CPolyLine start;
+        start.AddPoint(p0);
+        start.AddPoint(p0 + CVec3(0.1f, 0.0f, 0.0f));
+        lines.Add(start);
+    }
+    if (lines.GetSize() == 2) {
+        CPolyLine end(path);
+        CVec3 const run = path.GetPoint(path.NumPoints() - 1) - p0;
+        for (long i = 0; i < end.NumPoints(); ++i)
+            end.GetPoint(i) += run;
+        lines.Add(end);
+    }
+    m_prim.Init(lines, static_cast<unsigned long>(m_properties.GetNumMeshSegments()), GetFlag(EF_LOCAL_MIRROR),
+                GetFlag(EF_FLIPPED));
+}
