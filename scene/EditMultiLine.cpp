@@ -448,10 +448,20 @@ void CEditMultiLine::Transform(CMat4* points, CMat4* normals)
     UpdateBoundingBox();
 }
 
-void CEditMultiLine::CalcSkinning(CVec3*, long, long)
+void CEditMultiLine::CalcSkinning(CVec3* points, long count, long stride)
 {
-    // Skin weights come with the bones; without them a skinned item is
-    // drawn unposed.
+    CEditor const* editor = CEditor::Get();
+    bool const skinned = (m_properties.GetRenderFlags() & TMF_SKINNED) != 0;
+    if (!skinned || !editor || !editor->IsPosing()) {
+        if (m_skin)
+            m_skin->Invalidate();
+        return;
+    }
+    if (!m_skin)
+        m_skin = std::make_unique<CSkinData>();
+    if (m_skin->Build(this, points, count, stride))
+        SmoothSkin();
+    m_skin->Apply(this, points, count, stride);
 }
 
 void CEditMultiLine::PrepareForRender()

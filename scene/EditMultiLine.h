@@ -10,8 +10,10 @@
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/PolyLine.h"
+#include "scene/SkinData.h"
 
 #include <cstdint>
+#include <memory>
 
 // Bits of the property flags word ("SetTMF") that the curve items read.
 enum : uint32_t {
@@ -105,7 +107,7 @@ public:
     virtual CMorvaPrimBase const* GetConstMorvaPrim() const = 0;
     // Builds the primitive from the curves.
     virtual void CreateMorvaPrim() = 0;
-    // Skin weights are made by the bones; until then there is nothing to smooth.
+    // Evens out freshly built skin weights; the grid needs none yet.
     virtual void SmoothSkin() {}
 
     void MakeEqual(CEditItem const* other) override;
@@ -118,7 +120,10 @@ public:
     void PrepareForRender() override;
     void InitForRender() override;
     void DrawPrims() override;
+    // While posing, a skinned item's points follow its bones (the weights
+    // made on first need); otherwise any weights are marked out of date.
     void CalcSkinning(CVec3* points, long count, long stride);
+    CSkinData* GetSkinData() { return m_skin.get(); }
 
     // Walks a dims.x x dims.y lattice of texture coordinates over the surface.
     void BeginIterateUVPoints(CPoint& dims, UV_POINT_CALLBACK callback) override;
@@ -133,4 +138,7 @@ public:
 
     // "SetTexture" (map kind, image index); the rest goes to the base.
     void ExecuteAction(SString const& action, SString const& args) override;
+
+private:
+    std::unique_ptr<CSkinData> m_skin; // never copied: it belongs to this item's points
 };

@@ -3,6 +3,7 @@
 #include "scene/EditLoft.h"
 #include "scene/MultiLineItems.h"
 
+#include "app/Editor.h"
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "render/BitmapFile.h"
@@ -329,6 +330,25 @@ TEST_F(MultiLine, CapEndsFlagReachesTheLathe)
     EXPECT_TRUE(lathe.GetLathe().IsStartClosed());
     EXPECT_TRUE(lathe.GetLathe().IsEndClosed());
     EXPECT_EQ(gCapEnds, 0); // only for the build
+}
+
+TEST_F(MultiLine, SkinWeightsAreMadeOnlyWhilePosingASkinnedItem)
+{
+    CEditor editor;
+    CEditLathe lathe;
+    CEditCurve stroke = Profile();
+    lathe.AddNewCurve(stroke);
+    std::vector<SIMPLEVERTEX> const plain = Vertices(lathe);
+    lathe.ExecuteAction("SetTMF", "4,1");
+    EXPECT_EQ(lathe.GetSkinData(), nullptr); // not posing
+    misc.options[OP_POSING_MODE] = 1;
+    lathe.Rebuild();
+    ASSERT_NE(lathe.GetSkinData(), nullptr);
+    // No bone above it: the points stay where they are.
+    ExpectSameGrid(Vertices(lathe), plain);
+    misc.options[OP_POSING_MODE] = 0;
+    lathe.Rebuild();
+    EXPECT_FALSE(lathe.GetSkinData()->IsValid());
 }
 
 TEST_F(MultiLine, ReshapingStartsFromTheUnmappedGrid)
