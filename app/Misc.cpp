@@ -166,3 +166,8 @@ bool CMisc::IsParentSelected(CEditItem const* item)
     CScene* scene = CScene::Get();
     return scene && scene->IsBelowSelection(item);
 }
+
+bool CMisc::IsInterpKey(int32_t, SString&) const
+{
+    return false;
+}

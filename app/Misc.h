@@ -88,6 +88,9 @@ public:
     int32_t lastFrame = 0;
     int32_t frameTotal = 0;
     float animationClock = 0.0f;
+    // True, with the rule's name, when an animation rule starts or ends at
+    // the frame. There are no rules yet: never.
+    bool IsInterpKey(int32_t frame, SString& name) const;
 
     // The curve the drawing tools record each stroke into (the
     // "?ScratchCurve" role); owned. Before a widget drag it also keeps the
