@@ -8,6 +8,7 @@
 #include "mesh/MeshItems.h"
 #include "render/Effects.h"
 #include "render/GLDevice.h"
+#include "scene/EditBone.h"
 #include "scene/MultiLineItems.h"
 #include "scene/Scene.h"
 #include "solid/SolidItems.h"
@@ -30,6 +31,7 @@ CAppMgr::CAppMgr()
     CMenuMgr::Get();
     // Loading makes items by chunk id; every item class must be known first.
     RegisterMultiLineItems();
+    RegisterBoneItems();
     RegisterMeshItems();
     RegisterSolidItems();
 }

@@ -2,6 +2,7 @@
 // factory, then saves what loaded and loads that again.
 #include "foundation/SFile.h"
 #include "mesh/MeshItems.h"
+#include "scene/EditBone.h"
 #include "scene/EditItem.h"
 #include "scene/Scene.h"
 #include "solid/SolidItems.h"
@@ -14,6 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     static bool const registered = [] {
+        RegisterBoneItems();
         RegisterMeshItems();
         RegisterSolidItems();
         return true;
