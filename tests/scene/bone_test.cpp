@@ -1,7 +1,10 @@
 // The bone item: its shape from its curves, its chunk with pose and keys,
 // copies, posing about its start, and its overlay drawing.
 #include "scene/EditBone.h"
+#include "scene/EditLine.h"
+#include "scene/SkinData.h"
 
+#include "app/Editor.h"
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "render/LineDraw.h"
@@ -227,4 +230,63 @@ TEST_F(BoneTest, OverlayLines)
     m_misc.options[OP_HIDE_BONES] = 0;
     bone->SetFlag(EF_HIDDEN, true);
     EXPECT_EQ(lines(), 0u);
+}
+
+TEST_F(BoneTest, SkinnedItemsFollowTheirBoneWhilePosing)
+{
+    CEditor editor;
+    CScene scene;
+    CEditBone bone;
+    CEditCurve axis = Curve({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}});
+    bone.GetCurves().Add(axis);
+    bone.GetGroup().SetItemID(1);
+    bone.Rebuild();
+    scene.AddItem(&bone);
+
+    CEditLine tube;
+    CPolyLine path;
+    for (int i = 0; i <= 20; ++i)
+        path.AddPoint(CVec3(0.0f, 0.1f * float(i), 0.0f));
+    CEditCurve spine(path, CVec3(0, 0, 1));
+    tube.GetCurves().Add(spine);
+    tube.GetGroup().SetItemID(2);
+    tube.GetGroup().SetParentID(1);
+    scene.AddItem(&tube);
+    auto* line = dynamic_cast<CEditLine*>(scene.LookUpEditItem(2));
+    ASSERT_NE(line, nullptr);
+    line->GetProperties().SetRenderFlags(TMF_SKINNED);
+    line->SetRebuild(true);
+    line->Rebuild();
+    auto positions = [&]() {
+        std::vector<CVec3> p;
+        CMorvaPrimBase* prim = line->GetMorvaPrim();
+        for (long i = 0; i < prim->GetVertexCount(); ++i)
+            p.push_back(prim->GetVertices()[i].position);
+        return p;
+    };
+    std::vector<CVec3> const rest = positions();
+    ASSERT_FALSE(rest.empty());
+
+    CMat4 shift;
+    D3DXMatrixTranslation(&shift, 5.0f, 0.0f, 0.0f);
+    scene.LookUpEditItem(1)->SetWorldMatrix(shift);
+    line->Rebuild();
+    EXPECT_EQ(positions(), rest) << "not posing";
+    EXPECT_EQ(line->GetSkinData(), nullptr);
+
+    m_misc.options[OP_POSING_MODE] = 1;
+    line->Rebuild();
+    ASSERT_NE(line->GetSkinData(), nullptr);
+    EXPECT_TRUE(line->GetSkinData()->IsValid());
+    ASSERT_EQ(line->GetSkinData()->Bones().size(), 1u);
+    std::vector<CVec3> const posed = positions();
+    for (size_t i = 0; i < rest.size(); ++i)
+        ASSERT_TRUE(Near(posed[i], rest[i] + CVec3(5, 0, 0))) << i;
+
+    // Unskinned, the weights are dropped and the item stays at rest.
+    line->GetProperties().SetRenderFlags(0);
+    line->Rebuild();
+    EXPECT_FALSE(line->GetSkinData()->IsValid());
+    EXPECT_EQ(positions(), rest);
+    m_misc.options[OP_POSING_MODE] = 0;
 }
