@@ -6,6 +6,7 @@ CDirtyViewManager g_DirtyViewManager;
 CVec3 g_CurrentUpVector;
 CVec3 g_CurrentRightVector;
 CVec3 g_CurrentForwardVector;
+CMat4 g_matWorld;
 
 namespace {
 bool ValidView(long view)

@@ -1,6 +1,7 @@
 // The cameras of the 3D views and the record of which views must redraw.
 #pragma once
 
+#include "foundation/Matrix.h"
 #include "foundation/Trace.h"
 #include "foundation/Vec.h"
 
@@ -29,3 +30,7 @@ extern CDirtyViewManager g_DirtyViewManager;
 extern CVec3 g_CurrentUpVector;
 extern CVec3 g_CurrentRightVector;
 extern CVec3 g_CurrentForwardVector;
+
+// The world matrix last given to the device; items keep it in step when
+// they draw their mirrored copy.
+extern CMat4 g_matWorld;

@@ -30,6 +30,10 @@ void SetupMultiTexture(SGLTexture* texture0, SGLTexture* texture1)
     SetupUnit(GL_TEXTURE1, texture1);
     glActiveTexture(GL_TEXTURE2);
     glDisable(GL_TEXTURE_2D);
+    // Binds and enables that follow (the device's SetTexture, the
+    // switch-off after a pass) mean unit 0; left on unit 2 they would put a
+    // texture on a unit that gets no coordinates.
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void SetLightVecs(float angle)

@@ -5,8 +5,8 @@ class SGLTexture;
 
 // Unit 0 takes texture0 and unit 1 texture1, both enabled and modulating, so
 // the vertex colour is multiplied by the first and then by the second. Unit 2
-// is left active with 2D texturing off. A null texture leaves its unit with
-// no texture bound.
+// gets 2D texturing off, and unit 0 is the active unit afterwards. A null
+// texture leaves its unit with no texture bound.
 void SetupMultiTexture(SGLTexture* texture0, SGLTexture* texture1);
 
 // Turns the current view's right and up vectors through angle radians in

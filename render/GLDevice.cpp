@@ -306,6 +306,7 @@ int SGLDevice::GetWindowHeight() const { return s_WindowHeight; }
 
 long SGLDevice::SetFVF(uint32_t fvf)
 {
+    Report(SGLCall::SET_FVF, fvf);
     m_FVF = fvf;
     return 0;
 }
@@ -324,8 +325,9 @@ long SGLDevice::SetIndices(SGLIndexBuffer* buffer)
     return 0;
 }
 
-long SGLDevice::SetTexture(uint32_t, SGLTexture* texture)
+long SGLDevice::SetTexture(uint32_t stage, SGLTexture* texture)
 {
+    Report(SGLCall::SET_TEXTURE, stage, texture != nullptr);
     if (!texture) {
         glDisable(GL_TEXTURE_2D);
         return 0;
@@ -337,6 +339,7 @@ long SGLDevice::SetTexture(uint32_t, SGLTexture* texture)
 
 long SGLDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
 {
+    Report(SGLCall::TEXTURE_STAGE_STATE, stage, type, value);
     if (stage == 0 && type == D3DTSS_COLOROP && value == D3DTOP_DISABLE)
         glDisable(GL_TEXTURE_2D);
     return 0;
@@ -344,6 +347,7 @@ long SGLDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t val
 
 long SGLDevice::SetRenderState(uint32_t state, uint32_t value)
 {
+    Report(SGLCall::RENDER_STATE, state, value);
     if (state == D3DRS_CULLMODE)
         glCullFace(value == D3DCULL_CW ? GL_BACK : GL_FRONT);
     return 0;
@@ -351,6 +355,7 @@ long SGLDevice::SetRenderState(uint32_t state, uint32_t value)
 
 long SGLDevice::SetTransform(uint32_t state, CMat4 const* matrix)
 {
+    Report(SGLCall::TRANSFORM, state);
     if (!matrix)
         return -1;
     // A row-vector matrix stored row by row is OpenGL's column-major form of
@@ -391,6 +396,7 @@ long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DC
 
 long SGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t count, void const* vertices, uint32_t)
 {
+    Report(SGLCall::DRAW_PRIMITIVE_UP, type, count);
     if (!vertices || count == 0)
         return 0;
     auto const* bytes = static_cast<unsigned char const*>(vertices);
@@ -493,6 +499,7 @@ long SGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex,
                                        uint32_t count, void const* indices, D3DFORMAT indexFormat,
                                        void const* vertices, uint32_t)
 {
+    Report(SGLCall::DRAW_INDEXED_PRIMITIVE_UP, type, count, vertexCount);
     if (type != D3DPT_TRIANGLESTRIP || indexFormat != D3DFMT_INDEX16 ||
         (m_FVF != FVF_SCREEN_COLOUR && m_FVF != FVF_SCREEN_UV))
         return 0;
@@ -510,6 +517,7 @@ long SGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex,
 
 long SGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint32_t count)
 {
+    Report(SGLCall::DRAW_PRIMITIVE, type, count);
     if (m_FVF != FVF_SCREEN_COLOUR_UV || type != D3DPT_TRIANGLELIST || count == 0)
         return 0;
     if (!m_Stream || uint64_t(count) * 3 * sizeof(ScreenColourUvVertex) > m_Stream->GetLength()) {
@@ -537,6 +545,7 @@ long SGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint32_t count)
 
 long SGLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t, uint32_t, uint32_t, uint32_t, uint32_t count)
 {
+    Report(SGLCall::DRAW_INDEXED_PRIMITIVE, type, count);
     if (!SCHECK(type == D3DPT_TRIANGLELIST) || !SCHECK(m_Indices && m_Stream))
         return 0;
     if (m_Stream->GetFVF() != FVF_XYZ_NORMAL_UV || count == 0)

@@ -42,9 +42,13 @@ enum D3DBACKBUFFER_TYPE : uint32_t { D3DBACKBUFFER_TYPE_MONO = 0 };
 constexpr uint32_t D3DRS_CULLMODE = 22;
 constexpr uint32_t D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3;
 // Accepted and ignored, so code written for the full interface keeps them.
-constexpr uint32_t D3DRS_ZWRITEENABLE = 14, D3DRS_SRCBLEND = 19, D3DRS_DESTBLEND = 20, D3DRS_LIGHTING = 137;
+constexpr uint32_t D3DRS_ZENABLE = 7, D3DRS_ZWRITEENABLE = 14, D3DRS_ALPHATESTENABLE = 15, D3DRS_SRCBLEND = 19,
+                   D3DRS_DESTBLEND = 20, D3DRS_ALPHAREF = 24, D3DRS_ALPHAFUNC = 25, D3DRS_ALPHABLENDENABLE = 27,
+                   D3DRS_SPECULARENABLE = 29, D3DRS_WRAP0 = 128, D3DRS_LIGHTING = 137, D3DRS_DEPTHBIAS = 195;
 constexpr uint32_t D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6;
-constexpr uint32_t D3DTSS_COLOROP = 1;
+constexpr uint32_t D3DCMP_GREATER = 5;
+constexpr uint32_t D3DTSS_COLOROP = 1, D3DTSS_ALPHAOP = 4, D3DTSS_TEXCOORDINDEX = 11,
+                   D3DTSS_TEXTURETRANSFORMFLAGS = 24;
 constexpr uint32_t D3DTOP_DISABLE = 1;
 constexpr uint32_t D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
 
@@ -223,6 +227,30 @@ private:
     unsigned char* m_pPixels;
 };
 
+// One request the device took, as its call hook sees it. The arguments are
+// the call's own, in order: (state, value) for render states, (stage, type,
+// value) for stage states, (state) for transforms, (fvf), (stage, texture
+// given) for textures, (type, count) for the draws, with the vertex count
+// third for DrawIndexedPrimitiveUP.
+struct SGLCall {
+    enum EOp : uint32_t {
+        RENDER_STATE,
+        TEXTURE_STAGE_STATE,
+        TRANSFORM,
+        SET_FVF,
+        SET_TEXTURE,
+        DRAW_PRIMITIVE_UP,
+        DRAW_INDEXED_PRIMITIVE_UP,
+        DRAW_PRIMITIVE,
+        DRAW_INDEXED_PRIMITIVE,
+    };
+    EOp op;
+    uint32_t a = 0, b = 0, c = 0;
+};
+
+// Sees every request the device takes, before the device acts on it.
+using SGLCallHook = void (*)(SGLCall const& call, void* context);
+
 // A recorded state block; nothing is recorded.
 class SGLState {
 public:
@@ -287,6 +315,14 @@ public:
     SGLVertexBuffer* GetStreamSource() const { return m_Stream; }
     SGLIndexBuffer* GetIndices() const { return m_Indices; }
 
+    // Reports each later state change and draw to hook (null stops it):
+    // what the drawing code asked for, whether or not the device acts on it.
+    void SetCallHook(SGLCallHook hook, void* context)
+    {
+        m_CallHook = hook;
+        m_CallHookContext = context;
+    }
+
     // Accepted and ignored.
     long BeginScene() { return 0; }
     long EndScene() { return 0; }
@@ -311,11 +347,18 @@ public:
 private:
     void DrawScreenSpace(D3DPRIMITIVETYPE type, uint32_t count, unsigned char const* vertices,
                          void const* indices);
+    void Report(SGLCall::EOp op, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) const
+    {
+        if (m_CallHook)
+            m_CallHook(SGLCall{op, a, b, c}, m_CallHookContext);
+    }
 
     uint32_t m_FVF = 0;
     SGLVertexBuffer* m_Stream = nullptr;
     SGLIndexBuffer* m_Indices = nullptr;
     CMat4 m_Projection, m_View, m_World, m_ModelView;
+    SGLCallHook m_CallHook = nullptr;
+    void* m_CallHookContext = nullptr;
 };
 
 // The one device, set by the application shell.

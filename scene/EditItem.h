@@ -30,6 +30,9 @@ struct PN_UV_VERTEX;
 // The fits of a drawn curve; defined with the curve fitting.
 enum BEAUTIFY_MODE : int32_t;
 
+// The render passes, as the properties' GetERPass names them.
+enum ER_PASS : int32_t { ER_OPAQUE = 0, ER_CUTOUT = 1, ER_ADDITIVE = 2 };
+
 // Fallback names for callers that have none.
 extern SString const gNullName;  // "NO NAME"
 extern SString const gEmptyName; // ""
@@ -139,6 +142,27 @@ public:
     // -- commands ------------------------------------------------------------
     void ExecuteAction(SString const& action, SString const& args) override;
     SString GetListenerID() const override;
+
+    // -- drawing (EditItemRender.cpp) ---------------------------------------
+    // Draws the item when pass is its properties' pass: a symmetrical item
+    // its mirrored copy first, a two-sided one its back side first, each
+    // drawing in two texture passes.
+    virtual void Render(ER_PASS pass);
+    // The two texture passes of one drawing: the base colour lit by the
+    // base-light map, then the highlight added.
+    void DrawGL();
+    // The device's world := a mirror in x (kept in g_matWorld).
+    static void SetMirrorTransform();
+    // Effect set-up; changes nothing drawn while shaders are off.
+    void PrepEffect(uint32_t flags);
+    void SyncEffect(uint32_t flags);
+    // Markings of the bounding box, colours ARGB: the twelve edges through
+    // the device, the twelve edges as overlay lines, and only the fifth of
+    // each edge next to each corner as overlay lines. An empty box draws
+    // nothing.
+    void RenderBoundingBox(uint32_t colour);
+    void RenderBoundingBoxLines(uint32_t colour);
+    void RenderBoundingBoxCorners(uint32_t colour);
 
     // -- export --------------------------------------------------------------
     virtual void Export3DSChunk(SFile& file);

@@ -49,3 +49,18 @@ void CMeshBase::SetTriangleCount(long n)
     m_TriangleCount = n;
     m_bDirty = true;
 }
+
+void CMeshBase::GenerateMappingTextureTransform(CMat4* m, const float& baseU, const float& baseV,
+                                                const float& endU, const float& endV)
+{
+    if (!SCHECK(m != nullptr))
+        return;
+    (*m)(0, 0) = endU - baseU;
+    (*m)(0, 1) = 0.0f;
+    (*m)(1, 0) = 0.0f;
+    (*m)(1, 1) = endV - baseV;
+    (*m)(2, 0) = baseU;
+    (*m)(2, 1) = baseV;
+    (*m)(3, 0) = 0.0f;
+    (*m)(3, 1) = 0.0f;
+}

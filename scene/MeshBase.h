@@ -3,6 +3,7 @@
 // buffers drawn from them.
 #pragma once
 
+#include "foundation/Matrix.h"
 #include "foundation/SimpleVertex.h"
 #include "render/MeshChunk.h"
 
@@ -63,6 +64,12 @@ public:
     const SIMPLEVERTEX* GetVertices() const { return m_Vertices.empty() ? nullptr : m_Vertices.data(); }
     CMorvaTri* GetTris() { return m_Tris.empty() ? nullptr : m_Tris.data(); }
     const CMorvaTri* GetTris() const { return m_Tris.empty() ? nullptr : m_Tris.data(); }
+
+    // Writes the texture window into m: (u, v, 1) maps to
+    // (baseU + (endU - baseU) u, baseV + (endV - baseV) v). Only the first
+    // two columns change.
+    static void GenerateMappingTextureTransform(CMat4* m, const float& baseU, const float& baseV,
+                                                const float& endU, const float& endV);
 
     CMeshChunk& GetRenderChunk() { return m_RenderChunk; }
     const CMeshChunk& GetRenderChunk() const { return m_RenderChunk; }

@@ -35,7 +35,8 @@
 #include "mesh/ImagePaintBox.h"
 // Render requests and the base render of an object that stays open (app/).
 #include "app/MorvaApp.h"
-// The record of which views must redraw: g_DirtyViewManager (app/).
+// The camera module (app/): the record of which views must redraw
+// (g_DirtyViewManager) and g_matWorld, the world matrix last applied.
 #include "app/Camera.h"
 // The tool that becomes current when the selected object closes (app/).
 #include "app/ToolManager.h"
@@ -43,3 +44,6 @@
 #include "app/SelectContext.h"
 // The questions before a model is deleted or the scene cleared (platform/).
 #include "platform/MessageBox.h"
+// The fixed-function helpers of the window shell (platform/): the items'
+// two-texture set-up and the light-texture axes.
+#include "platform/GLHelpers.h"

@@ -67,8 +67,10 @@ TEST(MultiTexture, TheVertexColourIsMultipliedByBothTextures)
 
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    EXPECT_EQ(active, GL_TEXTURE2);
+    EXPECT_EQ(active, GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE2);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE0);
 
     DrawQuad(1.0f, 1.0f, 0.5f);
     uint32_t got = gl.Pixel(W / 2, H / 2);
@@ -82,7 +84,7 @@ TEST(MultiTexture, TheVertexColourIsMultipliedByBothTextures)
     GLint bound = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, 0);
-    glActiveTexture(GL_TEXTURE2);
+    glActiveTexture(GL_TEXTURE0);
     DrawQuad(1.0f, 1.0f, 0.5f);
     got = gl.Pixel(W / 2, H / 2);
     EXPECT_TRUE(Near(got, 0xFF802000)) << std::hex << got;
