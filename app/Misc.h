@@ -4,6 +4,7 @@
 #include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
 #include "scene/MessageListener.h"
+#include "scene/Thumbnail.h"
 
 #include <cstdint>
 
@@ -96,6 +97,9 @@ public:
     // "?ScratchCurve" role); owned. Before a widget drag it also keeps the
     // selected curve as it was.
     CEditCurve* scratchCurve = nullptr;
+
+    // The picture saved at the head of every scene document.
+    CThumbnail* thumbnail = &g_thumbnail;
 
     // There is no preference store: these are the defaults at every start.
     unsigned char options[OP_NUM_OPTIONS] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};

@@ -546,6 +546,7 @@ void CScene::InternalRestoreCore(SFile* file)
 
 void CScene::InternalSaveSubChunks(SFile* file)
 {
+    SaveThumbnail(file);
     for (CEditItem* item : m_items)
         item->SaveChunk(file);
 }

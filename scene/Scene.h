@@ -140,6 +140,26 @@ public:
     // Rebuilds the tree from the item list, in list order.
     void FillTree();
 
+    // -- file ----------------------------------------------------------------
+    // A document is read whole before the scene changes: a file that cannot
+    // be opened, is no scene document or is damaged anywhere leaves the
+    // scene as it was and gives false.
+    enum class ELoad {
+        Append, // the document's items go after the present ones
+        Open,   // they replace the present ones
+        Merge,  // they join the present ones with new IDs above theirs
+    };
+    // Saves the painted textures beside the document, then the document
+    // itself through a temporary file: a failed save leaves the old
+    // document as it was and gives false.
+    bool SaveChunkerFile(SString const& path);
+    // Adds the document's items to the scene (the start-up document).
+    bool LoadChunkerFile(SString const& path);
+    bool OpenChunkerFile(SString const& path);
+    bool MergeChunkerFile(SString const& path);
+    // The same over a file already open for reading.
+    bool LoadDocument(SFile* file, ELoad how);
+
     // -- chunk ---------------------------------------------------------------
     uint32_t GetChunkID() const override { return kChunkID; }
     uint32_t GetVersion() const override { return 1; }
@@ -163,6 +183,8 @@ private:
     // Rebuilds the tree, redraws everything and asks for a render.
     void Refresh(char const* reason);
     bool IsShown(CEditItem const* item) const;
+    // The thumbnail chunk that heads the root's sub-chunks.
+    void SaveThumbnail(SFile* file);
     // The tree, rebuilt first when the list changed since it was built.
     CSceneTree& Tree() const;
 

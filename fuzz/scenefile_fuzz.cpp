@@ -1,0 +1,104 @@
+// Opens arbitrary bytes as a scene document into a scene that holds an item,
+// then merges them; whatever loads must save and open again.
+#include "foundation/SFile.h"
+#include "mesh/EditQMesh.h"
+#include "mesh/MeshItems.h"
+#include "render/BitmapFile.h"
+#include "scene/EditItem.h"
+#include "scene/Scene.h"
+#include "scene/Thumbnail.h"
+#include "solid/SolidItems.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool UniqueIDs(CScene const& scene)
+{
+    std::set<long> ids;
+    for (CEditItem const* item : scene.GetItems())
+        if (item->GetItemID() == -1 || !ids.insert(item->GetItemID()).second)
+            return false;
+    return true;
+}
+
+void Load(CScene& scene, uint8_t const* data, size_t size, CScene::ELoad how)
+{
+    std::vector<CEditItem*> const before(scene.GetItems().begin(), scene.GetItems().end());
+    std::vector<long> ids;
+    for (CEditItem* item : before)
+        ids.push_back(item->GetItemID());
+    SFile in;
+    if (!in.OpenMemory(data, size))
+        return;
+    if (!scene.LoadDocument(&in, how)) {
+        // A failed load changes nothing.
+        std::vector<CEditItem*> const after(scene.GetItems().begin(), scene.GetItems().end());
+        if (after != before)
+            std::abort();
+        for (size_t i = 0; i < before.size(); ++i)
+            if (before[i]->GetItemID() != ids[i])
+                std::abort();
+        return;
+    }
+    if (!UniqueIDs(scene))
+        std::abort();
+    for (CEditItem const* item : scene.GetItems())
+        if (item->GetFlags() & EF_TRANSIENT_MARKS)
+            std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    static bool const registered = [] {
+        RegisterMeshItems();
+        RegisterSolidItems();
+        // The materials of loaded items read their default maps from the
+        // working folder: give them one that has the maps.
+        static std::filesystem::path const dir =
+            std::filesystem::temp_directory_path() / ("morva-scenefile-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        unsigned char const pixels[8] = {90, 90, 90, 90, 90, 90, 0, 0};
+        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
+                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
+            WriteBMP((dir / name).c_str(), pixels, 2, 1, 8);
+        std::filesystem::current_path(dir);
+        std::atexit([] { std::filesystem::remove_all(dir); });
+        return true;
+    }();
+    (void)registered;
+
+    CThumbnail thumbnail;
+    SFile raw;
+    if (raw.OpenMemory(data, size))
+        thumbnail.RestoreChunk(&raw);
+
+    CScene scene;
+    CEditQMesh present;
+    QPoint point;
+    present.Points().Add(point);
+    present.GetGroup().SetItemID(1);
+    scene.AddItem(&present);
+
+    Load(scene, data, size, CScene::ELoad::Open);
+    Load(scene, data, size, CScene::ELoad::Merge);
+
+    // What loaded saves, and opens again whole. A plain file: the safe
+    // save's sync would slow every run down to the disk.
+    std::string const path = "document.mrv";
+    SFile out;
+    if (out.Open(path.c_str(), SFile::modeWrite) && scene.SaveChunk(&out) && out.Close() == 0) {
+        long const count = scene.GetNumItems();
+        if (!scene.OpenChunkerFile(path.c_str()) || scene.GetNumItems() != count)
+            std::abort();
+    }
+    return 0;
+}

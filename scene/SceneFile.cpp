@@ -1,0 +1,167 @@
+// The scene document (".mrv"): the root chunk, whose core holds the version
+// tag, then the thumbnail and one chunk per item in list order.
+#include "foundation/SArchive.h"
+#include "foundation/SFile.h"
+#include "foundation/Trace.h"
+#include "scene/EditItem.h"
+#include "scene/ItemFactory.h"
+#include "scene/Scene.h"
+#include "scene/Services.h"
+#include "scene/Thumbnail.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Reads a document into items of its own, so that nothing reaches the scene
+// before the whole file has been read.
+class CSceneDocument : public CChunker {
+public:
+    uint32_t GetChunkID() const override { return CScene::kChunkID; }
+    uint32_t GetVersion() const override { return 1; }
+    void InternalSaveCore(SFile*) override {}
+    void InternalRestoreCore(SFile* file) override
+    {
+        // Read and discarded, as the scene's own restore does.
+        SArchive ar(file, SArchive::load);
+        SString tag, text1, text2;
+        STime time;
+        uint32_t word = 0;
+        ar >> tag >> text1 >> time >> text2 >> word;
+    }
+    // Items only: the thumbnail, a stray curve and foreign chunks are skipped.
+    CChunker* GetSubChunkReader(uint32_t id, uint32_t) override
+    {
+        CEditItem* item = CEditItemFactory::CreateItemFromID(id);
+        if (item)
+            items.emplace_back(item);
+        return item;
+    }
+
+    std::vector<std::unique_ptr<CEditItem>> items;
+};
+
+CThumbnail& SceneThumbnail()
+{
+    return gpMisc && gpMisc->thumbnail ? *gpMisc->thumbnail : g_thumbnail;
+}
+
+} // namespace
+
+void CScene::SaveThumbnail(SFile* file)
+{
+    CThumbnail& thumbnail = SceneThumbnail();
+    thumbnail.SetMode(false);
+    thumbnail.SaveChunk(file);
+}
+
+bool CScene::SaveChunkerFile(SString const& path)
+{
+    // First, so the materials name the files their painted textures went to.
+    if (!CImagePaintBox::SaveAllImages(path))
+        CX_Trace("Scene: some painted textures of \"%s\" were not saved", path.c_str());
+    SFile file;
+    bool ok = file.Open(path.c_str(), SFile::modeWrite | SFile::modeSafe);
+    if (ok) {
+        if (SaveChunk(&file)) {
+            ok = file.Close() == 0;
+        } else {
+            file.Abandon();
+            ok = false;
+        }
+    }
+    if (!ok)
+        CX_Trace("Scene: \"%s\" could not be saved; any old file there is unchanged", path.c_str());
+    g_DirtyViewManager.SetDirtyViewFlags();
+    return ok;
+}
+
+bool CScene::LoadChunkerFile(SString const& path)
+{
+    SFile file;
+    if (!file.Open(path.c_str(), SFile::modeRead)) {
+        CX_Trace("Scene: \"%s\" could not be opened", path.c_str());
+        return false;
+    }
+    return LoadDocument(&file, ELoad::Append);
+}
+
+bool CScene::OpenChunkerFile(SString const& path)
+{
+    SFile file;
+    if (!file.Open(path.c_str(), SFile::modeRead)) {
+        CX_Trace("Scene: \"%s\" could not be opened", path.c_str());
+        return false;
+    }
+    return LoadDocument(&file, ELoad::Open);
+}
+
+bool CScene::MergeChunkerFile(SString const& path)
+{
+    SFile file;
+    if (!file.Open(path.c_str(), SFile::modeRead)) {
+        CX_Trace("Scene: \"%s\" could not be opened", path.c_str());
+        return false;
+    }
+    return LoadDocument(&file, ELoad::Merge);
+}
+
+bool CScene::LoadDocument(SFile* file, ELoad how)
+{
+    if (!file || !file->IsOpen() || file->IsWriting())
+        return false;
+    uint32_t id = 0, version = 0;
+    long long next = 0;
+    if (!CHR_PeekHeader(&id, &version, &next, file) || id != kChunkID) {
+        CX_Trace("Scene: not a scene document (first chunk %08x)", id);
+        return false;
+    }
+    CSceneDocument document;
+    if (!document.RestoreChunk(file)) {
+        CX_Trace("Scene: the document is damaged; nothing was loaded");
+        return false;
+    }
+
+    if (how == ELoad::Open)
+        EmptyScene(false);
+    if (how == ELoad::Merge) {
+        SetMergeTargetFlags();
+    } else {
+        // IDs stay unique however the file came to be written: a missing
+        // or repeated ID gets the next free one.
+        std::set<long> taken;
+        long largest = 0;
+        for (CEditItem const* item : m_items) {
+            taken.insert(item->GetItemID());
+            largest = std::max(largest, item->GetItemID());
+        }
+        for (auto const& item : document.items)
+            largest = std::max(largest, item->GetItemID());
+        for (auto const& item : document.items) {
+            long const itemID = item->GetItemID();
+            if (itemID == -1 || !taken.insert(itemID).second) {
+                CX_Trace("Scene: item ID %ld is missing or repeated; it becomes %ld", itemID, largest + 1);
+                item->GetGroup().SetItemID(++largest);
+                taken.insert(largest);
+            }
+        }
+    }
+    for (auto& item : document.items)
+        m_items.AddTail(item.release());
+    m_treeDirty = true;
+    if (how == ELoad::Merge) {
+        ReIDMergedObjects();
+        ClearMergeTargetFlags();
+    }
+
+    FillTree();
+    DirtyGui(7);
+    if (pTheApp)
+        pTheApp->RenderAuto("restore");
+    Select(nullptr);
+    g_DirtyViewManager.SetDirtyViewFlags();
+    return true;
+}

@@ -1,0 +1,431 @@
+#include "foundation/ByteOrder.h"
+#include "foundation/SFile.h"
+#include "mesh/EditQMesh.h"
+#include "mesh/MeshItems.h"
+#include "scene/Scene.h"
+#include "scene/SceneTree.h"
+#include "scene/Thumbnail.h"
+#include "scene/UndoManager.h"
+#include "tests/scene/SceneTestItem.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadAll(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(std::filesystem::path const& path, Bytes const& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void PutLE32(Bytes& bytes, size_t at, uint32_t value)
+{
+    S_StoreLE32(bytes.data() + at, value);
+}
+
+uint32_t GetLE32(Bytes const& bytes, size_t at)
+{
+    return S_LoadLE32(bytes.data() + at);
+}
+
+// Where the first chunk with this id starts, searching from `from`.
+size_t FindChunk(Bytes const& bytes, uint32_t id, size_t from = 0)
+{
+    unsigned char key[4];
+    S_StoreLE32(key, id);
+    for (size_t i = from; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, key, 4) == 0)
+            return i;
+    return std::string::npos;
+}
+
+// An n × n grid of quads with one UV point per point.
+void MakeGrid(CEditQMesh& mesh, long n)
+{
+    for (long y = 0; y < n; ++y) {
+        for (long x = 0; x < n; ++x) {
+            QPoint p;
+            p.base = CVec3(float(x), float(y), 0.25f * float(x * y));
+            mesh.Points().Add(p);
+            QUVPoint uv;
+            uv.uv = CVec2(float(x) / float(n - 1), float(y) / float(n - 1));
+            uv.index = y * n + x;
+            mesh.UVPoints().Add(uv);
+        }
+    }
+    for (long y = 0; y + 1 < n; ++y) {
+        for (long x = 0; x + 1 < n; ++x) {
+            long const a = y * n + x, b = a + 1, c = a + n + 1, d = a + n;
+            QFace face(a, b, c, d, a, b, c, d);
+            mesh.Faces().Add(face);
+        }
+    }
+}
+
+// Each item's chunk as it would be saved: equal bytes mean equal items.
+std::vector<Bytes> ItemChunks(CScene& scene, std::filesystem::path const& scratch)
+{
+    std::vector<Bytes> chunks;
+    for (CEditItem* item : scene.GetItems()) {
+        SFile file;
+        EXPECT_TRUE(file.Open(scratch.c_str(), SFile::modeWrite));
+        EXPECT_TRUE(item->SaveChunk(&file));
+        EXPECT_EQ(file.Close(), 0);
+        chunks.push_back(ReadAll(scratch));
+    }
+    return chunks;
+}
+
+std::map<long, long> TreeParents(CScene& scene)
+{
+    std::map<long, long> parents;
+    CSceneTree& root = *scene.GetSceneTree();
+    root.RecurseFunc([&](CEditItem* item) {
+        CEditItem* parent = root.FindParent(item);
+        parents[item->GetItemID()] = parent ? parent->GetItemID() : -1;
+    });
+    return parents;
+}
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterMeshItems();
+        gpUndoManager = &undo;
+    }
+    void TearDown() override { gpUndoManager = nullptr; }
+
+    std::filesystem::path Path(char const* name) const { return folder.Dir() / name; }
+
+    // 1 <- 2 <- 3, a named quad mesh 4 below 1, and 5 alone.
+    void AddDocument()
+    {
+        AddTestItem(scene, 1);
+        AddTestItem(scene, 2, 1);
+        AddTestItem(scene, 3, 2);
+        CEditQMesh mesh;
+        MakeGrid(mesh, 5);
+        mesh.GetGroup().SetItemID(4);
+        mesh.GetGroup().SetParentID(1);
+        mesh.SetName("grid");
+        scene.AddItem(&mesh);
+        AddTestItem(scene, 5);
+        scene.Select(nullptr);
+    }
+
+    Bytes Save(char const* name)
+    {
+        EXPECT_TRUE(scene.SaveChunkerFile(Path(name).c_str()));
+        return ReadAll(Path(name));
+    }
+
+    DefaultMapsFolder folder;
+    CUndoManager undo;
+    CScene scene;
+};
+
+// What a load that failed must have left: the same items, in the same
+// order, with the same IDs and the same selection.
+struct SceneState {
+    explicit SceneState(CScene& scene) : selected(scene.SelectedItem())
+    {
+        for (CEditItem* item : scene.GetItems()) {
+            items.push_back(item);
+            ids.push_back(item->GetItemID());
+        }
+    }
+    bool operator==(SceneState const& o) const { return items == o.items && ids == o.ids && selected == o.selected; }
+
+    std::vector<CEditItem*> items;
+    std::vector<long> ids;
+    CEditItem* selected;
+};
+
+} // namespace
+
+TEST_F(SceneFileTest, EmptySceneSavesTheRootCoreAndABlankThumbnail)
+{
+    Bytes const bytes = Save("empty.mrv");
+
+    Bytes expected;
+    auto word = [&](uint32_t w) {
+        for (int i = 0; i < 4; ++i)
+            expected.push_back(static_cast<unsigned char>(w >> (8 * i)));
+    };
+    size_t const core = 1 + 10 + 1 + 4 + 1 + 4;
+    size_t const thumbnail = 16 + 4 + 96 * 96 * 4;
+    for (char c : std::string("Morv"))
+        expected.push_back(static_cast<unsigned char>(c));
+    word(1);
+    word(uint32_t(16 + core + thumbnail));
+    word(uint32_t(16 + core));
+    expected.push_back(10);
+    for (char c : std::string("Morva3D2.0"))
+        expected.push_back(static_cast<unsigned char>(c));
+    expected.push_back(0); // empty text
+    word(0);               // time
+    expected.push_back(0); // empty text
+    word(0);               // word
+    word(CThumbnail::kChunkID);
+    word(1);
+    word(uint32_t(thumbnail));
+    word(uint32_t(thumbnail)); // no sub-chunks: they would start at the end
+    for (unsigned char b : {96, 0, 96, 0})
+        expected.push_back(b);
+    // No GL context: the picture is blank.
+    expected.resize(expected.size() + 96 * 96 * 4, 0);
+    EXPECT_EQ(bytes, expected);
+
+    AddTestItem(scene, 3);
+    EXPECT_TRUE(scene.OpenChunkerFile(Path("empty.mrv").c_str()));
+    EXPECT_EQ(scene.GetNumItems(), 0);
+}
+
+TEST_F(SceneFileTest, SaveOpenSaveGivesTheSameBytesAndEqualItems)
+{
+    AddDocument();
+    std::vector<Bytes> const before = ItemChunks(scene, Path("item"));
+    Bytes const first = Save("a.mrv");
+
+    // Opening replaces what is there, including items the file does not hold.
+    AddTestItem(scene, 9);
+    ASSERT_TRUE(scene.OpenChunkerFile(Path("a.mrv").c_str()));
+    EXPECT_EQ(scene.SelectedItem(), nullptr);
+    EXPECT_EQ(ItemChunks(scene, Path("item")), before);
+    auto* mesh = dynamic_cast<CEditQMesh*>(scene.LookUpEditItem(4));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetProperties().GetName(), SString("grid"));
+    EXPECT_EQ(mesh->Points().GetSize(), 25);
+    EXPECT_EQ(mesh->Faces().GetSize(), 16);
+    EXPECT_EQ(TreeParents(scene), (std::map<long, long>{{1, -1}, {2, 1}, {3, 2}, {4, 1}, {5, -1}}));
+
+    EXPECT_EQ(Save("b.mrv"), first);
+}
+
+TEST_F(SceneFileTest, AppendingKeepsIDsUnique)
+{
+    AddDocument();
+    Save("a.mrv");
+    ASSERT_TRUE(scene.LoadChunkerFile(Path("a.mrv").c_str()));
+    ASSERT_EQ(scene.GetNumItems(), 10);
+    std::set<long> ids;
+    for (CEditItem* item : scene.GetItems())
+        ids.insert(item->GetItemID());
+    EXPECT_EQ(ids.size(), 10u);
+}
+
+TEST_F(SceneFileTest, MergingGivesNewIDsKeepsParentLinksAndSkipsForeignChunks)
+{
+    AddTestItem(scene, 1);
+    AddTestItem(scene, 2, 1);
+    Bytes file = Save("two.mrv");
+
+    // A foreign chunk and a stray curve chunk between the thumbnail and the
+    // items: both are skipped whole.
+    size_t const at = FindChunk(file, SceneTestItem::kChunkID, 37 + 16 + 4 + 96 * 96 * 4);
+    ASSERT_NE(at, std::string::npos);
+    Bytes extra;
+    for (uint32_t id : {0x12345678u, uint32_t(CHUNK_EDIT_CURVE)}) {
+        Bytes chunk(16 + 6, 0xAB);
+        PutLE32(chunk, 0, id);
+        PutLE32(chunk, 4, 1);
+        PutLE32(chunk, 8, uint32_t(chunk.size()));
+        PutLE32(chunk, 12, uint32_t(chunk.size()));
+        extra.insert(extra.end(), chunk.begin(), chunk.end());
+    }
+    file.insert(file.begin() + long(at), extra.begin(), extra.end());
+    PutLE32(file, 8, uint32_t(file.size()));
+    WriteAll(Path("two.mrv"), file);
+
+    scene.EmptyScene(true);
+    for (long id = 1; id <= 5; ++id)
+        AddTestItem(scene, id);
+    CEditItem* selected = scene.LookUpEditItem(3);
+    scene.Select(selected);
+    ASSERT_TRUE(scene.MergeChunkerFile(Path("two.mrv").c_str()));
+    ASSERT_EQ(scene.GetNumItems(), 7);
+    for (long i = 0; i < 5; ++i)
+        EXPECT_EQ(scene.GetItem(i)->GetItemID(), i + 1);
+    EXPECT_EQ(scene.GetItem(5)->GetItemID(), 6);
+    EXPECT_EQ(scene.GetItem(5)->GetParentID(), -1);
+    EXPECT_EQ(scene.GetItem(6)->GetItemID(), 7);
+    EXPECT_EQ(scene.GetItem(6)->GetParentID(), 6);
+    EXPECT_EQ(TreeParents(scene)[7], 6);
+    for (CEditItem* item : scene.GetItems())
+        EXPECT_EQ(item->GetFlags() & (EF_MERGE_PRESENT | EF_MERGE_REPARENTED), 0u);
+}
+
+TEST_F(SceneFileTest, DamagedDocumentsFailAndLeaveTheSceneAsItWas)
+{
+    AddDocument();
+    Bytes const good = Save("good.mrv");
+    size_t const items = FindChunk(good, SceneTestItem::kChunkID, 37 + 16);
+    size_t const mesh = FindChunk(good, CEditQMesh::kChunkID, items);
+    ASSERT_NE(mesh, std::string::npos);
+
+    struct Case {
+        char const* what;
+        Bytes bytes;
+        bool sweep = false; // one of many cuts: tried by opening only
+    };
+    std::vector<Case> cases;
+    auto patched = [&](char const* what, size_t at, uint32_t value) {
+        Bytes b = good;
+        PutLE32(b, at, value);
+        cases.push_back({what, b});
+    };
+    patched("another first chunk", 0, 0x12345678);
+    patched("root size past the file", 8, uint32_t(good.size() + 1));
+    patched("root size below a header", 8, 15);
+    patched("sub-chunks before the core ends", 12, 20);
+    patched("item size past the root", items + 8, 0x7FFFFFF0);
+    patched("item size below a header", items + 8, 3);
+    patched("huge point count", mesh + 20, 0x7FFFFFFF);
+    patched("negative point count", mesh + 20, 0x80000000);
+    patched("huge face count", mesh + 24 + 25 * 12 + 4, 0x10000000);
+    // Cut anywhere: in every header and core field, across the thumbnail in
+    // steps, and at every byte of the items; once as cut, and once with the
+    // root's size made to fit, so the damage lies inside. A cut between two
+    // whole chunks leaves a sound, shorter document.
+    std::set<size_t> wholeChunkEnds = {37};
+    for (size_t at = 37; at < good.size(); at += GetLE32(good, at + 8))
+        wholeChunkEnds.insert(at + GetLE32(good, at + 8));
+    for (size_t n = 0; n < good.size(); n += (n < 64 || n >= items - 64) ? 1 : 997) {
+        Bytes cut(good.begin(), good.begin() + long(n));
+        cases.push_back({"truncated", cut, true});
+        if (n >= 16 && !wholeChunkEnds.count(n)) {
+            PutLE32(cut, 8, uint32_t(n));
+            cases.push_back({"truncated inside", cut, true});
+        }
+    }
+
+    CEditItem* selected = scene.LookUpEditItem(2);
+    scene.Select(selected);
+    SceneState const state(scene);
+    for (Case const& c : cases) {
+        for (CScene::ELoad how : {CScene::ELoad::Open, CScene::ELoad::Merge, CScene::ELoad::Append}) {
+            if (how != CScene::ELoad::Open && c.sweep)
+                continue;
+            SFile file;
+            ASSERT_TRUE(file.OpenMemory(c.bytes.data(), c.bytes.size()));
+            EXPECT_FALSE(scene.LoadDocument(&file, how)) << c.what << " (" << c.bytes.size() << " bytes)";
+            ASSERT_TRUE(SceneState(scene) == state) << c.what << " (" << c.bytes.size() << " bytes)";
+        }
+    }
+    for (CEditItem* item : scene.GetItems())
+        EXPECT_EQ(item->GetFlags() & (EF_MERGE_PRESENT | EF_MERGE_REPARENTED), 0u);
+
+    EXPECT_FALSE(scene.OpenChunkerFile(Path("missing.mrv").c_str()));
+    EXPECT_TRUE(SceneState(scene) == state);
+}
+
+TEST_F(SceneFileTest, FailedSaveLeavesTheOldDocument)
+{
+    Bytes const old = Save("doc.mrv");
+    AddDocument();
+
+    EXPECT_FALSE(scene.SaveChunkerFile(Path("no-such-folder/doc.mrv").c_str()));
+
+    // A disk that fills up part way: the file size limit stops the writes.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool const saved1 = scene.SaveChunkerFile(Path("doc.mrv").c_str());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved1);
+    EXPECT_EQ(ReadAll(Path("doc.mrv")), old);
+    // Nothing left behind beside it but the default maps.
+    for (auto const& entry : std::filesystem::directory_iterator(folder.Dir())) {
+        std::string const name = entry.path().filename().string();
+        EXPECT_TRUE(name == "doc.mrv" || name.find("_default") != std::string::npos
+                    || name.find("maps_") == 0)
+            << name;
+    }
+}
+
+TEST(ThumbnailTest, SamplesTheMiddleOfTheFrameOrItsUpperRightQuarter)
+{
+    // Each source pixel holds its own column and row.
+    uint32_t const W = 200, H = 100;
+    std::vector<unsigned char> frame(W * H * 4);
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x) {
+            unsigned char* p = &frame[(y * W + x) * 4];
+            p[0] = static_cast<unsigned char>(x);
+            p[1] = static_cast<unsigned char>(y);
+            p[2] = 7;
+            p[3] = 9;
+        }
+    std::vector<unsigned char> out(96 * 96 * 4);
+    auto at = [&](int r, int c) { return std::make_pair(int(out[(r * 96 + c) * 4]), int(out[(r * 96 + c) * 4 + 1])); };
+
+    CThumbnail::Sample(frame.data(), W, H, int32_t(W * 4), false, out.data());
+    EXPECT_EQ(at(0, 0), std::make_pair(25, 0));    // an eighth in from the left
+    EXPECT_EQ(at(95, 95), std::make_pair(173, 98)); // and from the right
+    EXPECT_EQ(at(48, 48), std::make_pair(100, 50));
+    EXPECT_EQ(out[2], 7);
+    EXPECT_EQ(out[3], 9);
+
+    CThumbnail::Sample(frame.data(), W, H, int32_t(W * 4), true, out.data());
+    EXPECT_EQ(at(0, 0), std::make_pair(112, 0));
+    EXPECT_EQ(at(95, 95), std::make_pair(186, 49));
+}
+
+TEST(ThumbnailTest, ReadsWhatItWroteAndRefusesSizesTheChunkCannotHold)
+{
+    CThumbnail thumbnail;
+    char path[] = "/tmp/morva-thumbnail-XXXXXX";
+    int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    SFile out;
+    ASSERT_TRUE(out.Open(path, SFile::modeWrite));
+    ASSERT_TRUE(thumbnail.SaveChunk(&out));
+    ASSERT_EQ(out.Close(), 0);
+
+    CThumbnail back;
+    SFile in;
+    ASSERT_TRUE(in.Open(path, SFile::modeRead));
+    EXPECT_TRUE(back.RestoreChunk(&in));
+    EXPECT_EQ(back.GetWidth(), 96);
+    EXPECT_EQ(back.GetHeight(), 96);
+    EXPECT_EQ(back.GetPixels(), thumbnail.GetPixels());
+    in.Close();
+
+    std::filesystem::path const file(path);
+    Bytes bytes = ReadAll(file);
+    for (uint32_t size : {0xFFFFFFFFu, 0x00600061u, 0x00610060u}) {
+        PutLE32(bytes, 16, size);
+        WriteAll(file, bytes);
+        SFile bad;
+        ASSERT_TRUE(bad.Open(path, SFile::modeRead));
+        EXPECT_FALSE(back.RestoreChunk(&bad)) << std::hex << size;
+        EXPECT_TRUE(back.GetPixels().empty());
+    }
+    ::unlink(path);
+}
