@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace {
@@ -127,40 +126,17 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
 
     if (how == ELoad::Open)
         EmptyScene(false);
-    if (how == ELoad::Merge) {
+    if (how == ELoad::Merge)
         SetMergeTargetFlags();
-    } else {
-        // IDs stay unique however the file came to be written: a missing
-        // or repeated ID gets the next free one.
-        std::set<long> taken;
-        long largest = 0;
-        for (CEditItem const* item : m_items) {
-            taken.insert(item->GetItemID());
-            largest = std::max(largest, item->GetItemID());
-        }
-        for (auto const& item : document.items)
-            largest = std::max(largest, item->GetItemID());
-        for (auto const& item : document.items) {
-            long const itemID = item->GetItemID();
-            if (itemID == -1 || !taken.insert(itemID).second) {
-                CX_Trace("Scene: item ID %ld is missing or repeated; it becomes %ld", itemID, largest + 1);
-                item->GetGroup().SetItemID(++largest);
-                taken.insert(largest);
-            }
-        }
-    }
     for (auto& item : document.items)
         m_items.AddTail(item.release());
-    m_treeDirty = true;
     if (how == ELoad::Merge) {
         ReIDMergedObjects();
         ClearMergeTargetFlags();
     }
-
-    FillTree();
-    DirtyGui(7);
-    if (pTheApp)
-        pTheApp->RenderAuto("restore");
+    // As after any restore: unique IDs however the file came to be written,
+    // the tree, a full redraw and a render.
+    PostRestoreAction();
     Select(nullptr);
     g_DirtyViewManager.SetDirtyViewFlags();
     return true;
