@@ -1,11 +1,13 @@
-// Saving and opening a whole document of 100 items. Lathe items do not exist
-// yet, so each item is a quad mesh with the vertex grid of a 128-segment
-// lathe of 64 rings (129 × 65 points, 128 × 64 quads).
+// Saving and opening a whole document of 100 lathes at 128 segments. A lathe
+// stores only its profile curve, so opening is mostly the rebuild of each
+// primitive. The vertex count of the rebuilt meshes is reported.
 #include "foundation/SFile.h"
-#include "mesh/EditQMesh.h"
-#include "mesh/MeshItems.h"
 #include "render/BitmapFile.h"
+#include "scene/EditLathe.h"
+#include "scene/MultiLineItems.h"
 #include "scene/Scene.h"
+
+#include <cmath>
 
 #include <benchmark/benchmark.h>
 
@@ -16,34 +18,37 @@
 namespace {
 
 constexpr long kItems = 100;
-constexpr long kSegments = 128, kRings = 64;
+constexpr long kSegments = 128;
+constexpr long kProfilePoints = 100;
 
 std::string DocumentPath()
 {
     return "/tmp/morva-bench-scenefile-" + std::to_string(::getpid()) + ".mrv";
 }
 
-void MakeGrid(CEditQMesh& mesh)
+// A vase profile; the lathe turns it about the line joining its ends.
+void MakeLathe(CEditLathe& lathe)
 {
-    long const across = kSegments + 1;
-    for (long r = 0; r <= kRings; ++r) {
-        for (long c = 0; c <= kSegments; ++c) {
-            QPoint p;
-            p.base = CVec3(float(c), float(r), 0.01f * float(r * c));
-            mesh.Points().Add(p);
-            QUVPoint uv;
-            uv.uv = CVec2(float(c) / kSegments, float(r) / kRings);
-            uv.index = r * across + c;
-            mesh.UVPoints().Add(uv);
-        }
+    CPolyLine profile;
+    for (long k = 0; k < kProfilePoints; ++k) {
+        float const t = float(k) / float(kProfilePoints - 1);
+        float const r = 0.3f + 0.5f * std::sin(t * 3.14159265f) + 0.1f * std::sin(t * 17.0f);
+        profile.AddPoint(CVec3(r, 2.0f * t, 0.0f));
     }
-    for (long r = 0; r < kRings; ++r) {
-        for (long c = 0; c < kSegments; ++c) {
-            long const a = r * across + c, b = a + 1, d = a + across, e = d + 1;
-            QFace face(a, b, e, d, a, b, e, d);
-            mesh.Faces().Add(face);
-        }
-    }
+    CEditCurve curve(profile, CVec3(0, 0, 1));
+    lathe.GetCurves().Add(curve);
+    // 252 r² + 4 segments.
+    lathe.GetProperties().PrivateSetMorvaResolution(std::sqrt((float(kSegments - 4) + 0.5f) / 252.0f));
+    lathe.SetRebuild(true);
+    lathe.Rebuild();
+}
+
+long Vertices(CScene& scene)
+{
+    long n = 0;
+    for (CEditItem* item : scene.GetItems())
+        n += item->NumExportVerts();
+    return n;
 }
 
 // The scene every benchmark here shares, in a folder holding the default
@@ -59,14 +64,14 @@ CScene& Document()
                                  "maps_white.BMP", "maps_defaultmorva.BMP"})
             WriteBMP((dir / name).c_str(), pixels, 2, 1, 8);
         std::filesystem::current_path(dir);
-        RegisterMeshItems();
+        RegisterMultiLineItems();
         auto* s = new CScene;
-        CEditQMesh mesh;
-        MakeGrid(mesh);
+        CEditLathe lathe;
+        MakeLathe(lathe);
         for (long i = 1; i <= kItems; ++i) {
-            mesh.GetGroup().SetItemID(i);
-            mesh.GetGroup().SetParentID(i > 1 ? 1 : -1);
-            s->AddItem(&mesh);
+            lathe.GetGroup().SetItemID(i);
+            lathe.GetGroup().SetParentID(i > 1 ? 1 : -1);
+            s->AddItem(&lathe);
         }
         return s;
     }();
@@ -96,6 +101,8 @@ void BM_OpenDocument(benchmark::State& state)
             state.SkipWithError("open failed");
     state.counters["bytes"] = double(std::filesystem::file_size(path));
     state.counters["items"] = double(scene.GetNumItems());
+    state.counters["segments"] = double(scene.GetItem(0)->GetProperties().GetNumMeshSegments());
+    state.counters["vertices"] = double(Vertices(scene));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
     std::filesystem::remove(path);
 }
