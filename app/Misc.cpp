@@ -15,6 +15,7 @@
 #include "scene/MessageData.h"
 #include "scene/Scene.h"
 #include "scene/UndoManager.h"
+#include "scene/Walk.h"
 
 #include <memory>
 
@@ -24,13 +25,18 @@ unsigned char* g_options = nullptr;
 CMisc::CMisc() : scratchCurve(new CEditCurve)
 {
     gpMisc = this;
+    if (!gBody)
+        gBody = new Body;
     g_options = options;
 }
 
 CMisc::~CMisc()
 {
     delete scratchCurve;
+    DeleteInterpRules(interpRules);
     if (gpMisc == this) {
+        delete gBody;
+        gBody = nullptr;
         gpMisc = nullptr;
         g_options = nullptr;
     }
@@ -165,9 +171,4 @@ bool CMisc::IsParentSelected(CEditItem const* item)
 {
     CScene* scene = CScene::Get();
     return scene && scene->IsBelowSelection(item);
-}
-
-bool CMisc::IsInterpKey(int32_t, SString&) const
-{
-    return false;
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
+#include "scene/Animation.h"
 #include "scene/MessageListener.h"
 #include "scene/Thumbnail.h"
 
@@ -83,15 +84,28 @@ public:
     bool widgitPreparing = false;
     CPoint widgitGrab{0, 0};    // x: the grabbed curve point
     CPoint widgitParams{0, 0};  // set by "SetWidgitParams"
+    // Key frames. The frame line is divided into the rules; Advance plays
+    // the current frame's rule on the clock.
+    CInterpRule* GetInterpRule(int32_t frame) const;
+    // True, with the rule's name, when a rule starts or ends at frame.
+    bool IsInterpKey(int32_t frame, SString& name) const;
+    // Moves to the frame, shows it and redraws the GUI.
+    void CurrentFrame(int32_t frame);
+    // One playback tick of dt seconds.
+    void Advance(float dt);
+    // Poses the scene at the frame: by the walk within a walk rule, else
+    // from the bones' keys.
+    void DisplayFrame(int32_t frame);
+    // Rebuilds the rules and binds the walk skeleton to the scene's bones.
+    void RebuildIK();
+
     // Animation state, in frames.
     int32_t currentFrame = 0;
     int32_t markedFrame = 0;
     int32_t lastFrame = 0;
     int32_t frameTotal = 0;
     float animationClock = 0.0f;
-    // True, with the rule's name, when an animation rule starts or ends at
-    // the frame. There are no rules yet: never.
-    bool IsInterpKey(int32_t frame, SString& name) const;
+    InterpRules interpRules;  // owned
 
     // The curve the drawing tools record each stroke into (the
     // "?ScratchCurve" role); owned. Before a widget drag it also keeps the
