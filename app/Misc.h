@@ -96,6 +96,9 @@ public:
     // Poses the scene at the frame: by the walk within a walk rule, else
     // from the bones' keys.
     void DisplayFrame(int32_t frame);
+    // Every poseable item's key at the current frame becomes its key at
+    // the marked frame; then the frame is shown again.
+    void CloneMarked();
     // Rebuilds the rules and binds the walk skeleton to the scene's bones.
     void RebuildIK();
 

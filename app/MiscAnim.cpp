@@ -2,6 +2,7 @@
 #include "app/Misc.h"
 
 #include "gui/GUIRectManager.h"
+#include "scene/Scene.h"
 #include "scene/Walk.h"
 
 CInterpRule* CMisc::GetInterpRule(int32_t frame) const
@@ -42,9 +43,23 @@ void CMisc::Advance(float dt)
 
 void CMisc::DisplayFrame(int32_t frame)
 {
+    CSceneTree* root = GetSceneTreeRoot();
     CInterpRule const* rule = GetInterpRule(frame);
-    if (rule && rule->mode == INTERP_WALK && gBody)
+    if (rule && rule->mode == INTERP_WALK && gBody) {
         gBody->anim->SetFrame(WalkCycleFrame(*rule, frame, gBody->anim->cycleLength));
+        SetFrame(root, root, *gBody);
+    } else {
+        SetKeyFrame(root, root, frame);
+    }
+}
+
+void CMisc::CloneMarked()
+{
+    if (CScene const* scene = CScene::Get())
+        CloneKeys(*scene, markedFrame, currentFrame);
+    CSceneTree* root = GetSceneTreeRoot();
+    SetKeyFrame(root, root, currentFrame);
+    DirtyGui(7);
 }
 
 void CMisc::RebuildIK()
@@ -52,6 +67,5 @@ void CMisc::RebuildIK()
     frameTotal = BuildInterpRules(interpRules);
     if (!gBody)
         return;
-    gBody->ResetBind();
-    gBody->FinishBind();
+    BindBody(*gBody, CScene::Get());
 }

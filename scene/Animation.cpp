@@ -1,5 +1,11 @@
 #include "scene/Animation.h"
 
+#include "scene/BoneData.h"
+#include "scene/EditItem.h"
+#include "scene/Scene.h"
+#include "scene/SceneTree.h"
+#include "scene/Walk.h"
+
 #include <cmath>
 
 namespace {
@@ -99,4 +105,92 @@ float WalkCycleFrame(CInterpRule const& rule, int32_t frame, float cycleLength)
     if (rule.count <= 0)
         return 0.0f;
     return static_cast<float>(frame - rule.start) * cycleLength / static_cast<float>(rule.count);
+}
+
+namespace {
+
+// world = pose * the parent item's world; the root passes nothing on.
+void UpdateWorld(CEditItem* item, CSceneTree const* parent)
+{
+    CEditItem const* parentItem = parent ? parent->GetItem() : nullptr;
+    if (parentItem)
+        item->SetWorldMatrix(item->GetPoseMatrix() * parentItem->GetWorldMatrix());
+    else
+        item->SetWorldMatrix(item->GetPoseMatrix());
+}
+
+}  // namespace
+
+void SetKeyFrame(CSceneTree* node, CSceneTree* parent, int32_t frame)
+{
+    if (!node)
+        return;
+    if (CEditItem* item = node->GetItem()) {
+        CKeyFrame const* key = item->Poseable() ? GetItemKey(item, frame) : nullptr;
+        item->SetPoseMatrix(key ? CMat4(*key) : CMat4());
+        if (node != parent) {
+            // For a bone this re-centres the rotation on its start.
+            CMat4 identity;
+            CMat4 normals;
+            item->TransformPose(&identity, &normals);
+        }
+        UpdateWorld(item, parent);
+    }
+    for (long i = 0; i < node->GetNumChildren(); ++i)
+        SetKeyFrame(node->GetChild(i), node, frame);
+}
+
+void SetFrame(CSceneTree* node, CSceneTree* parent, Body const& body)
+{
+    if (!node)
+        return;
+    if (CEditItem* item = node->GetItem()) {
+        Bone const* bone = body.FindBone(item->GetName());
+        float rx = bone ? bone->localRot : 0.0f;
+        float ry = bone ? bone->twist : 0.0f;
+        CMat4 rotX;
+        CMat4 rotY;
+        D3DXMatrixRotationX(&rotX, rx);
+        D3DXMatrixRotationY(&rotY, ry);
+        CMat4 m = rotX * rotY;
+        if (bone && bone == body.torso) {
+            CMat4 bob;
+            D3DXMatrixTranslation(&bob, 0.0f, bone->pos.x - bone->restPos.x, bone->pos.y - bone->restPos.y);
+            m = m * bob;
+        }
+        item->SetPoseMatrix(CMat4());
+        CMat4 normals = m;
+        item->TransformPose(&m, &normals);
+        UpdateWorld(item, parent);
+    }
+    for (long i = 0; i < node->GetNumChildren(); ++i)
+        SetFrame(node->GetChild(i), node, body);
+}
+
+void CloneKeys(CScene const& scene, int32_t from, int32_t to)
+{
+    for (long i = 0; i < scene.GetNumItems(); ++i) {
+        CEditItem* item = scene.GetItem(i);
+        if (!item || !item->Poseable())
+            continue;
+        // Copied out first: growing the list for `to` may move the keys.
+        CKeyFrame const* source = GetItemKey(item, from);
+        if (!source)
+            continue;
+        CKeyFrame key = *source;
+        if (CKeyFrame* target = GetItemKey(item, to))
+            *target = key;
+    }
+}
+
+void BindBody(Body& body, CScene const* scene)
+{
+    body.ResetBind();
+    for (long i = 0; scene && i < scene->GetNumItems(); ++i) {
+        CEditItem* item = scene->GetItem(i);
+        CBoneData const* bone = item && item->Poseable() ? GetBoneData(item) : nullptr;
+        if (bone)
+            body.SetBind(item->GetName(), bone->GetStart(), bone->GetEnd());
+    }
+    body.FinishBind();
 }

@@ -45,3 +45,22 @@ InterpStep InterpFrameAt(CInterpRule const& rule, float clock);
 
 // Frame t of the walk cycle for frame of a walk rule.
 float WalkCycleFrame(CInterpRule const& rule, int32_t frame, float cycleLength);
+
+class Body;
+class CEditItem;
+class CScene;
+class CSceneTree;
+
+// Poses the items of the tree below node (node's own item included) from
+// their keys at frame; an item that cannot be posed gets the identity.
+// Each item's world matrix is its pose times its parent item's world.
+// Called on the root with the root as parent.
+void SetKeyFrame(CSceneTree* node, CSceneTree* parent, int32_t frame);
+// The same from the walk skeleton: an item takes the joint rotation of the
+// skeleton bone of its name (the Torso its bob as well); every other item
+// gets the identity.
+void SetFrame(CSceneTree* node, CSceneTree* parent, Body const& body);
+// Every poseable item's key at frame `to` becomes its key at `from`.
+void CloneKeys(CScene const& scene, int32_t from, int32_t to);
+// Binds the skeleton to the scene's bones by name (RebuildIK's binding).
+void BindBody(Body& body, CScene const* scene);
