@@ -9,6 +9,7 @@
 #include "render/Effects.h"
 #include "render/GLDevice.h"
 #include "scene/EditBone.h"
+#include "scene/EditSketch.h"
 #include "scene/MultiLineItems.h"
 #include "scene/Scene.h"
 #include "solid/SolidItems.h"
@@ -32,6 +33,7 @@ CAppMgr::CAppMgr()
     // Loading makes items by chunk id; every item class must be known first.
     RegisterMultiLineItems();
     RegisterBoneItems();
+    RegisterSketchItem();
     RegisterMeshItems();
     RegisterSolidItems();
 }
