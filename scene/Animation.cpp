@@ -1,6 +1,7 @@
 #include "scene/Animation.h"
 
 #include "scene/BoneData.h"
+#include "scene/EditBone.h"
 #include "scene/EditItem.h"
 #include "scene/Scene.h"
 #include "scene/SceneTree.h"
@@ -188,9 +189,9 @@ void BindBody(Body& body, CScene const* scene)
     body.ResetBind();
     for (long i = 0; scene && i < scene->GetNumItems(); ++i) {
         CEditItem* item = scene->GetItem(i);
-        CBoneData const* bone = item && item->Poseable() ? GetBoneData(item) : nullptr;
-        if (bone)
-            body.SetBind(item->GetName(), bone->GetStart(), bone->GetEnd());
+        // Only a bone gives its ends; any other item leaves the bind as it is.
+        if (Bone* bone = item ? body.FindBone(item->GetName()) : nullptr)
+            FindBoneWorldspaceStartEnd(item, bone->bindStart, bone->bindEnd);
     }
     body.FinishBind();
 }
