@@ -6,6 +6,7 @@
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "foundation/SFile.h"
+#include "support/ItemFolderTest.h"
 #include "render/BitmapFile.h"
 #include "scene/ItemFactory.h"
 #include "scene/MessageRouter.h"
@@ -110,42 +111,15 @@ public:
     int builds = 0;
 };
 
-class MultiLine : public ::testing::Test {
+class MultiLine : public ItemFolderTest {
 protected:
     void SetUp() override
     {
         RegisterMultiLineItems();
-        char pattern[] = "/tmp/morva-multiline-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        // Every material loads its default maps from the working folder.
-        unsigned char const pixels[8] = {128, 128, 128, 128, 128, 128, 0, 0};
-        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
-                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
-            ASSERT_TRUE(WriteBMP((m_dir / name).c_str(), pixels, 2, 1, 8));
-        m_oldDir = fs::current_path();
-        fs::current_path(m_dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_oldDir);
-        fs::remove_all(m_dir);
-    }
-
-    std::vector<unsigned char> Save(CChunker& chunker)
-    {
-        std::string const path = (m_dir / "item.bin").string();
-        SFile file;
-        EXPECT_TRUE(file.Open(path.c_str(), SFile::modeWrite));
-        EXPECT_TRUE(chunker.SaveChunk(&file));
-        EXPECT_EQ(file.Close(), 0);
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ItemFolderTest::SetUp();
     }
 
     CMisc misc; // the scratch curve and the smooth-lines option
-    fs::path m_dir;
-    fs::path m_oldDir;
 };
 
 // -- building ----------------------------------------------------------------
@@ -315,8 +289,9 @@ TEST_F(MultiLine, OnlyShapeChangesRebuildThePrimitive)
         lathe.ExecuteAction(c.action, c.args);
         EXPECT_EQ(lathe.builds, c.builds ? 1 : 0);
         EXPECT_EQ(traces.Asserts(), c.asserts);
-        if (c.asserts && std::string(c.action) == "SetTMF")
+        if (c.asserts && std::string(c.action) == "SetTMF") {
             EXPECT_EQ(lathe.GetProperties().GetRenderFlags(), flags);
+        }
     }
 }
 

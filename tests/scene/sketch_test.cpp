@@ -2,6 +2,7 @@
 
 #include "app/Misc.h"
 #include "foundation/SFile.h"
+#include "support/ItemFolderTest.h"
 #include "render/BitmapFile.h"
 #include "scene/ItemFactory.h"
 
@@ -40,37 +41,12 @@ uint32_t Word(std::vector<unsigned char> const& bytes, size_t at)
     return w;
 }
 
-class Sketch : public testing::Test {
+class Sketch : public ItemFolderTest {
 protected:
     void SetUp() override
     {
         RegisterSketchItem();
-        char pattern[] = "/tmp/morva-sketch-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        // Every material loads its default maps from the working folder.
-        unsigned char const pixels[8] = {128, 128, 128, 128, 128, 128, 0, 0};
-        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
-                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
-            ASSERT_TRUE(WriteBMP((m_dir / name).c_str(), pixels, 2, 1, 8));
-        m_oldDir = fs::current_path();
-        fs::current_path(m_dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_oldDir);
-        fs::remove_all(m_dir);
-    }
-
-    std::vector<unsigned char> Save(CChunker& chunker)
-    {
-        std::string const path = (m_dir / "item.bin").string();
-        SFile file;
-        EXPECT_TRUE(file.Open(path.c_str(), SFile::modeWrite));
-        EXPECT_TRUE(chunker.SaveChunk(&file));
-        EXPECT_EQ(file.Close(), 0);
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ItemFolderTest::SetUp();
     }
 
     std::unique_ptr<CEditSketch> Load(std::vector<unsigned char> const& bytes)
@@ -84,8 +60,6 @@ protected:
     }
 
     CMisc misc;  // the smooth-lines option the strokes go through
-    fs::path m_dir;
-    fs::path m_oldDir;
 };
 
 }  // namespace
