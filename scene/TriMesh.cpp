@@ -330,43 +330,22 @@ void CTriMesh::AddToTraceTris(STraceTri* array, long* index) const
 
 bool CTriMesh::RayTracePoint(const CRay& ray, CVec3* point, float* distance) const
 {
-    bool hit = false;
-    float best = VERY_HIGH;
-    for (long i = 0; i < m_TriangleCount; ++i) {
-        const CMorvaTri& t = m_Tris[size_t(i)];
-        if (!TriInRange(t, m_VertexCount))
-            continue;
-        const CVec3& a = m_Vertices[t.a].position;
-        const CVec3& b = m_Vertices[t.b].position;
-        const CVec3& c = m_Vertices[t.c].position;
-        float u, v, along;
-        if (!ray.IntersectTriangle(a, b, c, u, v, along))
-            continue;
-        hit = true;
-        CVec3 const p = a + (b - a) * u + (c - a) * v;
-        float const d = Length(ray.origin - p);
-        if (d < best) {
-            best = d;
-            *point = p;
-            *distance = d;
-        }
-    }
-    return hit;
+    return NearestHit(ray, false, point, distance, nullptr);
 }
 
 bool CTriMesh::RayTrace(const CRay& ray, CVec3* point, CVec2* uv) const
 {
     float distance;
-    return NearestFacingHit(ray, point, &distance, uv);
+    return NearestHit(ray, true, point, &distance, uv);
 }
 
 bool CTriMesh::RayTrace(const CRay& ray, float& distance, CVec2& uv) const
 {
     CVec3 point;
-    return NearestFacingHit(ray, &point, &distance, &uv);
+    return NearestHit(ray, true, &point, &distance, &uv);
 }
 
-bool CTriMesh::NearestFacingHit(const CRay& ray, CVec3* point, float* distance, CVec2* uv) const
+bool CTriMesh::NearestHit(const CRay& ray, bool facingOnly, CVec3* point, float* distance, CVec2* uv) const
 {
     bool hit = false;
     float best = VERY_HIGH;
@@ -380,8 +359,8 @@ bool CTriMesh::NearestFacingHit(const CRay& ray, CVec3* point, float* distance, 
         const CVec3& a = va.position;
         const CVec3& b = vb.position;
         const CVec3& c = vc.position;
-        // Only faces turned towards the ray.
-        if (Dot(Cross(b - a, c - a), ray.direction) > 0.0f)
+        // Faces turned away from the ray are passed over when asked.
+        if (facingOnly && Dot(Cross(b - a, c - a), ray.direction) > 0.0f)
             continue;
         float u, v, along;
         if (!ray.IntersectTriangle(a, b, c, u, v, along))
@@ -393,6 +372,8 @@ bool CTriMesh::NearestFacingHit(const CRay& ray, CVec3* point, float* distance, 
             best = d;
             *point = p;
             *distance = d;
+            if (!uv)
+                continue;
             // A triangle across the seam of a wrapped surface has corners
             // near u = 0 and near u = 1: bring the high ones down to the low
             // side so the coordinate runs across the seam, not back along it.

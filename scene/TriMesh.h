@@ -106,7 +106,7 @@ public:
     int Export3DSChunk(SFile& file, bool mirror, const SString& name, const CMaterial* material) const;
 
 private:
-    bool NearestFacingHit(const CRay& ray, CVec3* point, float* distance, CVec2* uv) const;
+    bool NearestHit(const CRay& ray, bool facingOnly, CVec3* point, float* distance, CVec2* uv) const;
 };
 
 // Puts the texture stages below n and the blend, depth, cull and lighting
