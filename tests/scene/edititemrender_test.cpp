@@ -80,7 +80,7 @@ TEST_F(ItemRender, MirroredCopyAndBackSideComeFirstWithTheirCullModes)
         SCOPED_TRACE(testing::Message() << "symmetrical " << c.symmetrical << ", two-sided " << c.twoSided);
         MeshHolderItem item;
         item.SetFlag(EF_SYMMETRICAL, c.symmetrical);
-        item.GetProperties().SetRenderFlags(c.twoSided ? RF_TWOSIDED : 0);
+        item.GetProperties().SetRenderFlags(c.twoSided ? uint32_t(RF_TWOSIDED) : 0u);
         // Every drawing is two texture passes, each drawing the primitives
         // under the same cull mode and world.
         std::vector<Drawing> seen;

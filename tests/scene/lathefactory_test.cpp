@@ -358,7 +358,8 @@ TEST(LatheOneCurve, InitKeepsTheItemsChoices)
     // Flipped then folded: 0 at both ends of a ring, 1 half way round.
     EXPECT_FLOAT_EQ(Vert(lathe, 1, 0).uv.x, 0.0f);
     EXPECT_FLOAT_EQ(Vert(lathe, 1, U).uv.x, 0.0f);
-    if (U % 2 == 0)
+    if (U % 2 == 0) {
         EXPECT_FLOAT_EQ(Vert(lathe, 1, U / 2).uv.x, 1.0f);
+    }
     ExpectAllFinite(lathe);
 }
