@@ -7,7 +7,9 @@
 // docks change the views' area, the immediate render of a modal change,
 // and the window size the layout and docking read.
 #include "app/MorvaApp.h"
-// The editor's render flags (app/): docked panels draw only in a GUI pass.
+// The editor (app/): its render flags (docked panels draw only in a GUI
+// pass), and whether bones are being posed, which turns the views'
+// background colour.
 #include "app/Editor.h"
 // The tool manager's cursors (app/), shown by what lies under the pointer.
 #include "app/ToolManager.h"
