@@ -2,6 +2,7 @@
 
 #include "app/Editor.h"
 #include "gui/GUIRectManager.h"
+#include "gui/GUIRenderPrimitives.h"
 #include "gui/Panel.h"
 #include "render/GLDevice.h"
 
@@ -19,9 +20,6 @@ const MapViewRow kMapViews[] = {
     {"Detail Map", 0}, {"Bump Map", 5},  {"Morva Map", 4},
 };
 char const* const kOrthogonalNames[] = {"Front", "Back", "Left", "Right", "Top", "Bottom"};
-
-// Until the skin's palette is read.
-constexpr D3DCOLOR kViewClear = 0xFF606060, kViewBorder = 0xFF000000;
 
 void ClearScreenRect(CRect const& r, unsigned long flags, D3DCOLOR colour, float z)
 {
@@ -78,13 +76,13 @@ void CSView::ClearRect(bool target, bool depth, float z)
 {
     unsigned long flags = (target ? D3DCLEAR_TARGET : 0) | (depth ? D3DCLEAR_ZBUFFER : 0);
     if (flags)
-        ClearScreenRect(GetActiveRect(), flags, kViewClear, z);
+        ClearScreenRect(GetActiveRect(), flags, gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR), z);
 }
 
 void CSView::RenderBorder()
 {
     CRect r = GetRect();
-    D3DCOLOR colour = kViewBorder;
+    D3DCOLOR colour = gGUIRenderManager.GetColour(GUI_COL_VIEW_BACK);
     unsigned long flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
     ClearScreenRect(CRect(r.left, r.top, r.left + 1, r.bottom), flags, colour, 0.0f);
     ClearScreenRect(CRect(r.right - 1, r.top, r.right, r.bottom), flags, colour, 0.0f);

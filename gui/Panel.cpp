@@ -1,8 +1,12 @@
 #include "gui/Panel.h"
 
+#include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
 
 namespace {
+// Every panel background is this cell of the skin's 32-pixel grid.
+const CPoint kPanelCell(1, 1);
+const CPoint kPanelCellSize(32, 32);
 // Every panel background is this cell of the skin's 32-pixel grid.
 // A dialog's place until its creator moves it.
 const CRect kDialogRect(100, 100, 400, 400);
@@ -10,6 +14,16 @@ const CRect kDialogRect(100, 100, 400, 400);
 const char kEditTextName[] = {static_cast<char>(181), 0};
 // Render pass bit that carries the GUI.
 constexpr unsigned kGuiPass = 4;
+
+CVec2 CornerOf(CRect const& r)
+{
+    return CVec2(static_cast<float>(r.left), static_cast<float>(r.top));
+}
+
+CVec2 SizeOf(CRect const& r)
+{
+    return CVec2(static_cast<float>(r.Width()), static_cast<float>(r.Height()));
+}
 
 unsigned CurrentRenderFlags()
 {
@@ -78,7 +92,7 @@ void CSPanel::RenderPanel()
     if (IsHidden())
         return;
     CRect r = GetRect();
-    (void)r;
+    gGUIRenderManager.RenderBorder(CornerOf(r), SizeOf(r), kPanelCell, kPanelCellSize, flags);
 }
 
 void CSPanel::SetHidden(bool hidden)
@@ -98,6 +112,8 @@ CSStaticTextPanel::CSStaticTextPanel(CGUIRect* parent, CRect const& rect, SStrin
 
 void CSStaticTextPanel::Render()
 {
+    CRect r = GetRect();
+    gGUIRenderManager.RenderTextBox(text.c_str(), CornerOf(r), SizeOf(r));
 }
 
 // ----------------------------------------------------------------------------
