@@ -79,3 +79,14 @@ void CImagePaintBox::RestoreTexture(long index, unsigned char const* pixels, lon
     std::memcpy(locked.pBits, pixels, static_cast<size_t>(size));
     texture->UnlockRect(0);
 }
+
+uint32_t CImagePaintBox::GetColour(APP_COLOUR_ID id) const
+{
+    return id >= 0 && id < NUM_APP_COLOURS ? colours[id] : 0;
+}
+
+SString CImagePaintBox::GetColourName(APP_COLOUR_ID id)
+{
+    static char const* const names[NUM_APP_COLOURS] = {"Base", "Highlight", "Background", "Paint"};
+    return id >= 0 && id < NUM_APP_COLOURS ? SString(names[id]) : SString();
+}
