@@ -161,6 +161,7 @@ long SGLTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, tagRECT const*
     locked->Pitch = int32_t(m_Width * 4);
     locked->pBits = m_pPixels;
     MarkChanged(rect);
+    m_Locked = true;
     return 0;
 }
 
@@ -168,6 +169,10 @@ long SGLTexture::UnlockRect(uint32_t level)
 {
     if (!SCHECK(level == 0))
         return -1;
+    // Without a lock the caller wrote through GetPixels: all may have changed.
+    if (!m_Locked)
+        MarkChanged(nullptr);
+    m_Locked = false;
     Bind();
     return 0;
 }

@@ -137,7 +137,8 @@ public:
     // (null for all) names the texels the caller will change: only those go
     // to OpenGL on unlock.
     long LockRect(uint32_t level, D3DLOCKED_RECT* locked, tagRECT const* rect, uint32_t flags);
-    // Sends the changed texels to OpenGL (now, or when a context is current).
+    // Sends the changed texels to OpenGL (now, or when a context is current);
+    // all of them after writes through GetPixels without a lock.
     long UnlockRect(uint32_t level);
     long GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc);
     // 1 for a single-level texture, which paint code may edit; 2 otherwise.
@@ -173,6 +174,7 @@ private:
     unsigned char* m_pPixels = nullptr;
     bool m_SingleLevel = false;
     bool m_Uploaded = false;  // the GL object holds an image of this size
+    bool m_Locked = false;    // between LockRect and UnlockRect
     // Texels changed since the last upload, [left, right) x [top, bottom);
     // empty when left == right. All of them until the first upload.
     uint32_t m_ChangedLeft = 0, m_ChangedTop = 0, m_ChangedRight = 0, m_ChangedBottom = 0;

@@ -621,6 +621,11 @@ TEST_F(DeviceGL, UnlockSendsOnlyTheLockedRectangle)
         texture->UnlockRect(0);
         for (uint32_t t : held(texture))
             EXPECT_EQ(t, after) << c.what;
+        // Writes through the pixel pointer and an unlock without a lock: all.
+        std::memset(texture->GetPixels(), 0xFF, size_t(kSide) * kSide * 4);
+        texture->UnlockRect(0);
+        for (uint32_t t : held(texture))
+            EXPECT_EQ(t, 0xFFFFFFFFu) << c.what;
         texture->Release();
     }
 }
