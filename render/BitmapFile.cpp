@@ -342,11 +342,10 @@ bool WriteTGA(char const* path, unsigned char* pixels, int width, int height)
     if (!path || !pixels || width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF)
         return false;
     // A safe save: a failed write leaves an older file of that name as it was.
+    // The file layer traces why a file cannot be opened.
     SFile f;
-    if (!f.Open(path, SFile::modeWrite | SFile::modeSafe)) {
-        CX_Trace("Failed to open outputfile %s", path);
+    if (!f.Open(path, SFile::modeWrite | SFile::modeSafe))
         return false;
-    }
     unsigned char header[18] = {};
     header[2] = 2;   // uncompressed true colour
     header[7] = 32;  // colour-map entry size, kept although there is no map
