@@ -4,6 +4,7 @@
 
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
+#include "gui/FileDialog.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
 #include "platform/MessageBox.h"
@@ -22,6 +23,23 @@ constexpr long kMaxCaptureSide = 0xFFFF;
 // The slice animation turns the camera through these angles, in degrees.
 constexpr float kSliceYaw[] = {-15, -12, -7, 0, 7, 12, 15};
 constexpr unsigned kBmpHeaderSize = 54;
+// The save panel's hints for a screenshot.
+char const kScreenshotName[] = "Screenshot";
+constexpr unsigned long kSaveFlags = 6;
+char const kShotFilter[] = "BMP (*.bmp) |*.bmp|TGA (*.tga) |*.tga|All Files (*.*) |*.*||";
+char const kSliceFilter[] = "TGA (*.tga) |*.tga|All Files (*.*) |*.*||";
+// Screenshots may be BMP or TGA: the panel must not force one extension.
+constexpr int kAnyFileType = -1;
+// The scale that asks for the slice animation instead.
+constexpr int kSliceScale = -1;
+
+// The path the user chose in a save panel, or empty.
+SString ChooseSavePath(char const* extension, char const* filter)
+{
+    g_FileDialogExtMode = kAnyFileType;
+    SFileDialog dialog(false, extension, kScreenshotName, kSaveFlags, filter);
+    return dialog.DoModal() == 1 ? dialog.GetPathName() : SString();
+}
 
 // The view's rectangle during one tile: shifted by a fraction of a pixel.
 CVec4 ShiftedRect(long i, long j, long w, long h, long n)
@@ -133,6 +151,27 @@ bool CGUIRectManager::CaptureScreen(unsigned char*& pixels, unsigned short& w, u
     w = static_cast<unsigned short>(outW);
     h = static_cast<unsigned short>(outH);
     return true;
+}
+
+void CGUIRectManager::OnViewSaveView(int scale)
+{
+    if (scale == kSliceScale) {
+        SaveSliceAnim();
+        return;
+    }
+    SString path = ChooseSavePath("bmp", kShotFilter);
+    gRender4x = std::max(1, scale);
+    if (!path.IsEmpty())
+        SaveCapture(path);
+    gRender4x = 1;
+}
+
+void CGUIRectManager::SaveSliceAnim()
+{
+    gRender4x = 1;
+    SString path = ChooseSavePath("tga", kSliceFilter);
+    if (!path.IsEmpty())
+        SaveSlices(path);
 }
 
 bool CGUIRectManager::SaveCapture(SString const& path)

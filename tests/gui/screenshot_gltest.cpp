@@ -7,6 +7,7 @@
 #include "render/GLDevice.h"
 
 #include "support/EglContext.h"
+#include "support/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,26 @@ TEST_F(Screenshot, SlicesAreNamedByTheBaseNameAndDigit)
     for (int k = 1; k <= 7; ++k)
         EXPECT_TRUE(std::filesystem::exists(dir / ("turn" + std::to_string(k) + ".tga"))) << k;
     EXPECT_EQ(camera->yaw, 0.5f);
+}
+
+TEST_F(Screenshot, TheViewCommandSavesWhereTheUserChose)
+{
+    auto path = dir / "chosen.bmp";
+    {
+        ScriptedAnswers answers({path.string()});
+        gui->OnViewSaveView(2);
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    unsigned char header[26] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(header[18] | (header[19] << 8), 2 * kW);
+    EXPECT_EQ(gRender4x, 1);
+    {
+        ScriptedAnswers answers({"cancel"});
+        gui->OnViewSaveView(-1);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
 TEST(ScreenshotNames, SliceBaseDropsOnlyAFinalTga)
