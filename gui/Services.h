@@ -18,3 +18,8 @@
 #include "mesh/ImagePaintBox.h"
 // The run-time state (app/): which layers hold items, for the layer grid.
 #include "app/Misc.h"
+// The texture store (mesh/): the images the image-map choosers offer.
+#include "mesh/ImageSet.h"
+// The child view's timers (platform/): a chooser restarts the tooltip delay
+// as the pointer moves over its options.
+#include "platform/ChildView.h"
