@@ -119,6 +119,13 @@ void CEditQMesh::InternalRestoreCore(SFile* file)
     }
 }
 
+CChunker* CEditQMesh::GetSubChunkReader(uint32_t id, uint32_t version)
+{
+    if (SkipsSubChunk(id))
+        return nullptr;
+    return CEditMesh::GetSubChunkReader(id, version);
+}
+
 void CEditQMesh::PostRestoreAction()
 {
     Rebuild();

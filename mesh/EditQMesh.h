@@ -64,6 +64,10 @@ public:
     void InternalSaveCore(SFile* file) override;
     // Faces whose corners name no stored point or UV point are dropped.
     void InternalRestoreCore(SFile* file) override;
+    // The stored free mesh is skipped unread: the rebuild after loading
+    // makes the same triangles from the points.
+    CChunker* GetSubChunkReader(uint32_t id, uint32_t version) override;
+    bool SkipsSubChunk(uint32_t id) const override { return id == CFreeMeshChunker::kChunkID; }
     void PostRestoreAction() override;
     CEditItem* Copy() const override;
     void MakeEqual(CEditItem const* other) override;

@@ -41,7 +41,7 @@ void CFreeMeshChunker::InternalRestoreCore(SFile* file)
     if (ar.Failed() || nVerts < 0 || nTris < 0 || need > ar.BytesLeft() || nVerts > CMeshBase::kMaxVertices ||
         nTris > CMeshBase::kMaxTriangles) {
         CX_Trace("Free mesh: %d vertices and %d triangles do not fit the chunk; not read", nVerts, nTris);
-        file->NoteBadData();
+        file->NoteBrokenData();
         return;
     }
     m_mesh->AllocateInternalBuffers(nVerts, nTris);
@@ -67,6 +67,6 @@ void CFreeMeshChunker::InternalRestoreCore(SFile* file)
     m_mesh->SetTriangleCount(kept);
     if (dropped > 0) {
         CX_Trace("Free mesh: %ld triangles name no stored vertex; dropped", dropped);
-        file->NoteBadData();
+        file->NoteRepair();
     }
 }

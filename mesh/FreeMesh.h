@@ -37,8 +37,9 @@ public:
     uint32_t GetChunkID() const override { return kChunkID; }
     uint32_t GetVersion() const override { return 1; }
     void InternalSaveCore(SFile* file) override;
-    // Counts that the core cannot hold leave the mesh empty, unread; a
-    // triangle naming no stored vertex is dropped. Both mark the file damaged.
+    // Counts that the core cannot hold leave the mesh empty, unread, and
+    // break the chunk; a triangle naming no stored vertex is dropped and
+    // counted as a repair.
     void InternalRestoreCore(SFile* file) override;
 
 private:

@@ -44,6 +44,13 @@ protected:
         EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
         return chunker.RestoreChunk(&file);
     }
+    // The values a sound load repaired; -1 when the chunk was refused.
+    static int LoadRepairs(CChunker& chunker, Bytes const& bytes)
+    {
+        SFile file;
+        EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
+        return chunker.RestoreChunk(&file) ? file.Repairs() : -1;
+    }
 
     // Byte offset of the first sub-chunk of the chunk at `at` with this id,
     // or 0.
@@ -162,7 +169,9 @@ TEST_F(QMeshModelFile, StoredEdgesAreSkipped)
     EXPECT_EQ(loaded.UVPoints().GetSize(), 5);
 }
 
-// The free-mesh chunk is read as carefully as the mesh's own core.
+// The free-mesh chunk is read as carefully as the mesh's own core: counts
+// it cannot hold refuse it unread, a bad triangle is dropped and the load
+// goes on.
 TEST_F(QMeshModelFile, BadFreeMeshChunkIsRejected)
 {
     struct Case {
@@ -170,13 +179,14 @@ TEST_F(QMeshModelFile, BadFreeMeshChunkIsRejected)
         int word;       // word of the free-mesh core to spoil: 0 vertex count, 1 triangle count
         uint32_t value; // or the first triangle's first index when word is -1
         long vertices, triangles;
+        int repairs; // -1: the chunk is refused
     };
     Case const cases[] = {
-        {"vertex count past the chunk", 0, 1000000, 0, 0},
-        {"negative triangle count", 1, 0xFFFFFFFF, 0, 0},
-        {"triangle count past the chunk", 1, 4, 0, 0},
-        {"triangle naming no vertex", -1, 3, 3, 0},
-        {"negative vertex index", -1, 0x80000000, 3, 0},
+        {"vertex count past the chunk", 0, 1000000, 0, 0, -1},
+        {"negative triangle count", 1, 0xFFFFFFFF, 0, 0, -1},
+        {"triangle count past the chunk", 1, 4, 0, 0, -1},
+        {"triangle naming no vertex", -1, 3, 3, 0, 1},
+        {"negative vertex index", -1, 0x80000000, 3, 0, 1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,7 +206,7 @@ TEST_F(QMeshModelFile, BadFreeMeshChunkIsRejected)
             S_StoreLE32(bytes.data() + core + 8 + 32 * 3, c.value);
         CEditMesh loaded;
         TraceRecorder trace;
-        EXPECT_FALSE(Load(loaded, bytes));
+        EXPECT_EQ(LoadRepairs(loaded, bytes), c.repairs);
         EXPECT_EQ(loaded.GetFreeMesh().GetVertexCount(), c.vertices);
         EXPECT_EQ(loaded.GetFreeMesh().GetTriangleCount(), c.triangles);
         EXPECT_EQ(trace.Count("Free mesh"), 1);
