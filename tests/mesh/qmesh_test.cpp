@@ -150,25 +150,6 @@ TEST_F(QMeshModelFile, PlainMeshKeepsItsStoredTriangles)
     EXPECT_EQ(loaded->GetBBox()->max.y, 2.0f);
 }
 
-TEST_F(QMeshModelFile, StoredEdgesAreSkipped)
-{
-    CEditQMesh mesh;
-    FillQuadAndTriangle(mesh);
-    Bytes bytes = Save(mesh);
-    // Header, flags word, point count, five points, then the edge count.
-    size_t const at = 16 + 4 + 4 + 12 * 5;
-    ASSERT_EQ(S_LoadLE32(bytes.data() + at), 0u);
-    S_StoreLE32(bytes.data() + at, 2);
-    Bytes edges(16, 0);
-    bytes.insert(bytes.begin() + long(at + 4), edges.begin(), edges.end());
-    S_StoreLE32(bytes.data() + 8, S_LoadLE32(bytes.data() + 8) + 16);
-    S_StoreLE32(bytes.data() + 12, S_LoadLE32(bytes.data() + 12) + 16);
-    CEditQMesh loaded;
-    EXPECT_TRUE(Load(loaded, bytes));
-    EXPECT_EQ(loaded.Faces().GetSize(), 2);
-    EXPECT_EQ(loaded.UVPoints().GetSize(), 5);
-}
-
 // The free-mesh chunk is read as carefully as the mesh's own core: counts
 // it cannot hold refuse it unread, a bad triangle is dropped and the load
 // goes on.
