@@ -150,38 +150,45 @@ GridCase const kGrids[] = {
     {{16, 8}, true, true},  {{37, 11}, false, true}, {{9, 5}, false, false},
 };
 
+// Builds each grid of kGrids and hands it to check.
+template <class Check>
+void ForEachGrid(Check&& check)
+{
+    for (GridCase const& g : kGrids) {
+        SCOPED_TRACE(testing::Message() << g.dims.x << " x " << g.dims.y);
+        CBumpyFactory factory(g.dims, g.tip);
+        CGridPrim prim(g.wrap);
+        prim.Build(factory);
+        EXPECT_EQ(prim.IsEndClosed(), g.tip);
+        check(prim);
+    }
+}
+
 }  // namespace
 
 TEST(PrimGrid, NormalsEqualThePerVertexForm)
 {
-    for (GridCase const& g : kGrids) {
-        SCOPED_TRACE(testing::Message() << g.dims.x << " x " << g.dims.y);
-        CBumpyFactory factory(g.dims, g.tip);
-        CGridPrim prim(g.wrap), reference(g.wrap);
-        prim.Build(factory);
-        EXPECT_EQ(prim.IsEndClosed(), g.tip);
+    ForEachGrid([](CGridPrim& prim) {
         // Moved off the build's own result, so both start from the same shape.
         for (long i = 0; i < prim.GetVertexCount(); ++i)
             prim.GetVertices()[i].position += CVec3(0.01f * std::sin(float(i)), 0.0f, 0.02f * std::cos(float(i)));
+        CGridPrim reference(prim.WrapU());
         reference = prim;
         prim.RegularQuadCalcNormals(true);
         ReferenceNormals(reference);
         ExpectSameVertices(prim, reference);
-    }
+    });
 }
 
 TEST(PrimGrid, SmoothingEqualsTheTriangleByTrianglePasses)
 {
-    for (GridCase const& g : kGrids) {
-        SCOPED_TRACE(testing::Message() << g.dims.x << " x " << g.dims.y);
-        CBumpyFactory factory(g.dims, g.tip);
-        CGridPrim prim(g.wrap), reference(g.wrap);
-        prim.Build(factory);
+    ForEachGrid([](CGridPrim& prim) {
+        CGridPrim reference(prim.WrapU());
         reference = prim;
         prim.SmoothPasses(0.1f, 10);
         ReferenceSmoothing(reference, 0.1f, 10);
         ExpectSameVertices(prim, reference);
-    }
+    });
 
     // An export welds the closed tip's corners in the triangles themselves:
     // smoothing then follows the triangles as they are.
