@@ -125,7 +125,7 @@ protected:
     {
         timers = CFrameTimers();
         gpWindowsGUI = &gui;
-        gInput.wheel = 0.0f;
+        gInput.mouse.wheel = 0.0f;
     }
     void TearDown() override
     {
@@ -154,7 +154,7 @@ TEST_F(ChildViewInput, WheelNotchesAddToThePolledInputInHundredths)
     view.OnMouseWheel(0, 120, CPoint(1, 1));
     view.OnMouseWheel(0, -120, CPoint(1, 1));
     view.OnMouseWheel(0, 120, CPoint(1, 1));
-    EXPECT_FLOAT_EQ(gInput.wheel, 1.2f);
+    EXPECT_FLOAT_EQ(gInput.mouse.wheel, 1.2f);
 }
 
 } // namespace
