@@ -16,3 +16,5 @@
 // The paint box (mesh/): a map view brought on screen makes its texture
 // type the one being painted.
 #include "mesh/ImagePaintBox.h"
+// The run-time state (app/): which layers hold items, for the layer grid.
+#include "app/Misc.h"

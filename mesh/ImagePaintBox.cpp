@@ -81,6 +81,17 @@ void CImagePaintBox::RestoreTexture(long index, unsigned char const* pixels, lon
     texture->UnlockRect(0);
 }
 
+uint32_t CImagePaintBox::GetColour(APP_COLOUR_ID id) const
+{
+    return id >= 0 && id < NUM_APP_COLOURS ? colours[id] : 0;
+}
+
+SString CImagePaintBox::GetColourName(APP_COLOUR_ID id)
+{
+    static char const* const names[NUM_APP_COLOURS] = {"Base", "Highlight", "Background", "Paint"};
+    return id >= 0 && id < NUM_APP_COLOURS ? SString(names[id]) : SString();
+}
+
 // ----------------------------------------------------------------------------
 // Brushes by tool.
 
