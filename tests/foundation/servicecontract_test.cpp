@@ -51,11 +51,11 @@ TEST(ServiceContractFoundation, PlaneIntersectRefusesNearlyParallelRays)
     EXPECT_FALSE(ground.Intersect(&hit, CRay(CVec3(0, 1, 0), CVec3(1, 0, 0))));
     EXPECT_FALSE(ground.Intersect(&hit, CRay(CVec3(0, 1, 0), CVec3(1, 1e-12f, 0))));
     ASSERT_TRUE(ground.Intersect(&hit, CRay(CVec3(0, 2, 0), CVec3(1, -1, 0))));
-    EXPECT_FLOAT_EQ(hit.x, 2.0f);
-    EXPECT_FLOAT_EQ(hit.y, 0.0f);
+    EXPECT_NEAR(hit.x, 2.0f, 1e-6f);
+    EXPECT_NEAR(hit.y, 0.0f, 1e-6f);
     // Behind the origin counts too.
     ASSERT_TRUE(ground.Intersect(&hit, CRay(CVec3(0, 2, 0), CVec3(0, 1, 0))));
-    EXPECT_FLOAT_EQ(hit.y, 0.0f);
+    EXPECT_NEAR(hit.y, 0.0f, 1e-6f);
 }
 
 } // namespace

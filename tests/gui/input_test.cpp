@@ -45,9 +45,9 @@ protected:
         GuiAppTest::SetUp();
         gui->ChangeLayout(0);
         gui->ComputeLayout();
-        // Two controls in the docked tool panel at (866, 0).
-        a = new GeneratorHolder(Panel(0), CRect(0, 0, 50, 50));
-        b = new GeneratorHolder(Panel(0), CRect(60, 0, 110, 50));
+        // Two controls in the docked tool panel at (866, 0), below its title bar.
+        a = new GeneratorHolder(Panel(0), CRect(0, 20, 50, 80));
+        b = new GeneratorHolder(Panel(0), CRect(60, 20, 110, 80));
         Panel(0)->AddChild(a);
         Panel(0)->AddChild(b);
         lMousePos = CPoint(-1, -1);
@@ -63,38 +63,38 @@ using Log = std::vector<std::string>;
 
 TEST_F(GuiInput, ADragPairsStartUpdatesAndFinishOnTheCapturedGenerator)
 {
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 10));
-    wg().OnMouseMove(MF_LEFT, CPoint(kBx, 10));  // over b, still a's drag
-    wg().OnMouseMove(MF_LEFT, CPoint(kBx, 20));
-    wg().OnMouseUp(MOUSE_LEFT, CPoint(kBx, 30));
-    EXPECT_EQ(a->generator.log, (Log{"start 870,10", "update 930,10", "update 930,20", "finish 930,30"}));
+    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 30));
+    wg().OnMouseMove(MF_LEFT, CPoint(kBx, 30));  // over b, still a's drag
+    wg().OnMouseMove(MF_LEFT, CPoint(kBx, 40));
+    wg().OnMouseUp(MOUSE_LEFT, CPoint(kBx, 50));
+    EXPECT_EQ(a->generator.log, (Log{"start 870,30", "update 930,30", "update 930,40", "finish 930,50"}));
     EXPECT_TRUE(b->generator.log.empty());
     EXPECT_EQ(wg().captured, nullptr);
-    EXPECT_EQ(wg().pressPoint, CPoint(kBx, 30));
+    EXPECT_EQ(wg().pressPoint, CPoint(kBx, 50));
 }
 
 TEST_F(GuiInput, ASecondButtonGoesToTheCapturedGenerator)
 {
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 10));
-    wg().OnMouseDown(MOUSE_RIGHT, CPoint(kBx, 10));
+    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 30));
+    wg().OnMouseDown(MOUSE_RIGHT, CPoint(kBx, 30));
     EXPECT_EQ(wg().captured, &a->generator);
     EXPECT_TRUE(b->generator.log.empty());
     EXPECT_TRUE(wg().IsKeyDown(KEY_MOUSE_RIGHT));
-    wg().OnMouseUp(MOUSE_LEFT, CPoint(kBx, 10));
+    wg().OnMouseUp(MOUSE_LEFT, CPoint(kBx, 30));
     EXPECT_EQ(wg().captured, nullptr);
 }
 
 TEST_F(GuiInput, AButtonlessMoveFinishesTheDragExceptDuringAKeyDrag)
 {
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 10));
-    EXPECT_FALSE(wg().OnMouseMove(0, CPoint(kAx, 12)));
-    EXPECT_EQ(a->generator.log, (Log{"start 870,10", "finish 870,12"}));
+    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 30));
+    EXPECT_FALSE(wg().OnMouseMove(0, CPoint(kAx, 32)));
+    EXPECT_EQ(a->generator.log, (Log{"start 870,30", "finish 870,32"}));
     EXPECT_EQ(wg().captured, nullptr);
 
-    wg().mousePoint = CPoint(kBx, 10);
+    wg().mousePoint = CPoint(kBx, 30);
     wg().OnKeyDown(KEY_DRAG_FIRST);
     ASSERT_EQ(wg().captured, &b->generator);
-    EXPECT_TRUE(wg().OnMouseMove(0, CPoint(kBx, 14)));
+    EXPECT_TRUE(wg().OnMouseMove(0, CPoint(kBx, 34)));
     EXPECT_EQ(wg().captured, &b->generator);
     wg().OnKeyUp(KEY_DRAG_FIRST);
     EXPECT_EQ(b->generator.log, (Log{"keydown 161", "keyup 161"}));
@@ -103,11 +103,11 @@ TEST_F(GuiInput, AButtonlessMoveFinishesTheDragExceptDuringAKeyDrag)
 
 TEST_F(GuiInput, AMoveToTheSamePointDoesNothing)
 {
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 10));
-    wg().OnMouseMove(MF_LEFT, CPoint(kAx, 11));
+    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 30));
+    wg().OnMouseMove(MF_LEFT, CPoint(kAx, 31));
     app->renderRequest = false;
     size_t before = a->generator.log.size();
-    EXPECT_TRUE(wg().OnMouseMove(MF_LEFT | MF_SHIFT, CPoint(kAx, 11)));
+    EXPECT_TRUE(wg().OnMouseMove(MF_LEFT | MF_SHIFT, CPoint(kAx, 31)));
     EXPECT_EQ(a->generator.log.size(), before);
     EXPECT_FALSE(app->renderRequest);
     // The flag bits are still recorded.
@@ -116,21 +116,21 @@ TEST_F(GuiInput, AMoveToTheSamePointDoesNothing)
 
 TEST_F(GuiInput, TheWheelGoesUnderTheLastPointerAndIsIgnoredDuringAPress)
 {
-    wg().OnMouseMove(0, CPoint(kBx, 10));
-    wg().OnMouseWheel(2, CPoint(kAx, 10));
-    EXPECT_EQ(b->generator.log, (Log{"wheel 2 930,10"}));
+    wg().OnMouseMove(0, CPoint(kBx, 30));
+    wg().OnMouseWheel(2, CPoint(kAx, 30));
+    EXPECT_EQ(b->generator.log, (Log{"wheel 2 930,30"}));
     EXPECT_TRUE(a->generator.log.empty());
     EXPECT_EQ(wg().captured, nullptr);
 
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kBx, 10));
-    wg().OnMouseWheel(3, CPoint(kBx, 10));
+    wg().OnMouseDown(MOUSE_LEFT, CPoint(kBx, 30));
+    wg().OnMouseWheel(3, CPoint(kBx, 30));
     EXPECT_EQ(b->generator.log.size(), 2u);  // the wheel and the drag start only
 }
 
 TEST_F(GuiInput, TheWheelAndKeyDragsOverNothingSendAndCaptureNothing)
 {
     wg().OnMouseMove(0, CPoint(kWidth + 50, 10));
-    wg().OnMouseWheel(1, CPoint(kAx, 10));
+    wg().OnMouseWheel(1, CPoint(kAx, 30));
     wg().OnKeyDown(KEY_DRAG_LAST);
     EXPECT_EQ(wg().captured, nullptr);
     wg().OnKeyUp(KEY_DRAG_LAST);

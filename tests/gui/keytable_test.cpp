@@ -3,6 +3,7 @@
 // names.
 #include "app/ToolManager.h"
 #include "gui/WindowsGUI.h"
+#include "platform/CmdUI.h"
 #include "mesh/ImagePaintBox.h"
 #include "scene/Scene.h"
 
@@ -92,9 +93,9 @@ TEST_F(KeyTable, LettersChooseAndCycleTools)
 TEST_F(KeyTable, NumberKeysSetTheCurrentBrushFirstValue)
 {
     gpPaintBox->brushes[BRUSH_WARP] = CVec4(0.15f, 12, 0.25f, 0);
-    EXPECT_EQ(Key('0', 0), Commands{"PaintBox:SetPaintBrush:1.000,8.000,0.500"});
-    EXPECT_EQ(Key('3', 24), Commands{"PaintBox:SetWarpBrush:0.100,12.000,0.250"});
-    EXPECT_EQ(Key('9', 17), Commands{"PaintBox:SetSmoothBrush:0.750,8.000,0.500"});
+    EXPECT_EQ(Key('0', 0), Commands{"PaintBox:SetPaintBrush:1,8,0.5"});
+    EXPECT_EQ(Key('3', 24), Commands{"PaintBox:SetWarpBrush:0.1,12,0.25"});
+    EXPECT_EQ(Key('9', 17), Commands{"PaintBox:SetSmoothBrush:0.75,8,0.5"});
 }
 
 TEST_F(KeyTable, SelectionKeysNeedASelectionAndSaveItFirst)
@@ -103,8 +104,8 @@ TEST_F(KeyTable, SelectionKeysNeedASelectionAndSaveItFirst)
     EXPECT_TRUE(Key('M', 0).empty());
     EXPECT_TRUE(Key('S', 0).empty());
 
-    auto* item = new SceneTestItem;
-    CScene::Get()->AddItem(item);
+    SceneTestItem item;
+    CScene::Get()->AddItem(&item);  // the scene keeps a copy
     CScene::Get()->Select(CScene::Get()->GetItems().GetHead());
     CEditItem* chosen = CScene::Get()->SelectedItem();
     ASSERT_NE(chosen, nullptr);
@@ -144,12 +145,6 @@ TEST_F(KeyTable, PanelTabDeleteAndUndoKeys)
     gpWindowsGUI->keyDown[KEY_CONTROL] = 0;
 }
 
-class Check : public CCmdUI {
-public:
-    void SetCheck(int c) override { checked = c; }
-    int checked = -1;
-};
-
 TEST_F(KeyTable, QueryStatusChecksShownPanelsAndTheHideAllFlag)
 {
     gui->panels[3]->SetHidden(true);
@@ -158,14 +153,15 @@ TEST_F(KeyTable, QueryStatusChecksShownPanelsAndTheHideAllFlag)
         int checked;
     } const cases[] = {{129, 1}, {132, 0}, {135, 1}, {136, 0}, {146, 0}, {'A', 0}};
     for (auto const& c : cases) {
-        Check ui;
+        CCmdUI ui;
+        ui.m_checked = !c.checked;
         gpWindowsGUI->QueryStatus(c.key, &ui);
-        EXPECT_EQ(ui.checked, c.checked) << c.key;
+        EXPECT_EQ(ui.m_checked, c.checked != 0) << c.key;
     }
     gui->hideAll = true;
-    Check ui;
+    CCmdUI ui;
     gpWindowsGUI->QueryStatus(146, &ui);
-    EXPECT_EQ(ui.checked, 1);
+    EXPECT_TRUE(ui.m_checked);
 }
 
 } // namespace
