@@ -145,7 +145,9 @@ TEST_F(ChildViewInput, AHeldPressNudgesTheWindowGUIOnePixelDown)
     for (int i = 0; i < 10; ++i)
         TimerUpdate(0.016f);
     EXPECT_EQ(gui.mousePoint, CPoint(31, 41));
-    EXPECT_EQ(gui.pressPoint, CPoint(31, 41));  // the nudge keeps the held flags
+    // Nothing was under the press: the nudge moves the pointer only.
+    EXPECT_EQ(gui.pressPoint, CPoint(30, 40));
+    EXPECT_TRUE(gui.IsKeyDown(KEY_MOUSE_LEFT));  // the nudge keeps the held flags
     EXPECT_EQ(view.m_lastPoint, CPoint(31, 40));
 }
 
