@@ -517,9 +517,31 @@ long SGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex,
     return 0;
 }
 
-long SGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint32_t count)
+long SGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t count)
 {
     Report(SGLCall::DRAW_PRIMITIVE, type, count);
+    if (m_FVF == FVF_XYZ_NORMAL_COLOUR && type == D3DPT_POINTLIST) {
+        // Point clouds: unlit coloured points straight from the buffer's bytes.
+        if (count == 0)
+            return 0;
+        if (!m_Stream || (uint64_t(startVertex) + count) * sizeof(NORMALVERTEX) > m_Stream->GetLength()) {
+            CX_Trace("DrawPrimitive: %u points do not fit the vertex buffer", unsigned(count));
+            return 0;
+        }
+        auto const* v = reinterpret_cast<NORMALVERTEX const*>(m_Stream->GetBytes()) + startVertex;
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(NORMALVERTEX), &v->x);
+        // The ARGB word's bytes in memory are blue, green, red, alpha.
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(NORMALVERTEX), &v->colour);
+        glDrawArrays(GL_POINTS, 0, GLsizei(count));
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        return 0;
+    }
     if (m_FVF != FVF_SCREEN_COLOUR_UV || type != D3DPT_TRIANGLELIST || count == 0)
         return 0;
     if (!m_Stream || uint64_t(count) * 3 * sizeof(ScreenColourUvVertex) > m_Stream->GetLength()) {

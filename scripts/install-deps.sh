@@ -16,6 +16,14 @@ PACKAGES=(
   locales
 )
 
+# The peers the benchmarks measure against; only `make bench` asks for them.
+BENCH_PACKAGES=(
+  libopenvdb-dev libtbb-dev
+)
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=("${BENCH_PACKAGES[@]}")
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,0 +1,74 @@
+// Voxelises a triangle soup read from the bytes (any floats: NaN, infinity,
+// huge, zero area) under a low cell limit, then subtracts, intersects and
+// meshes the result: every input must finish.
+#include "solid/EditSolid.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A test item whose export is the soup.
+class Soup : public CEditItem {
+public:
+    uint32_t GetChunkID() const override { return 0; }
+    uint32_t GetVersion() const override { return 1; }
+    CEditItem* Copy() const override { return nullptr; }
+    CTriMesh* GetTriMesh() override { return nullptr; }
+    void Rebuild() override { m_rebuild = false; }
+    void PrepareForRender() override {}
+    void InitForRender() override {}
+    void DrawPrims() override {}
+    bool TestRay(CRay const&, float*, float*) override { return false; }
+    SString GetTypeName() const override { return "Soup"; }
+    SString GetActivity() const override { return "Soup"; }
+    long NumExportTris() override { return static_cast<long>(points.size() / 3); }
+    long NumExportVerts() override { return static_cast<long>(points.size()); }
+    void FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, bool) override
+    {
+        for (size_t i = 0; i < points.size(); ++i) {
+            indices[i] = static_cast<uint32_t>(i + base);
+            vertices[i] = PN_UV_VERTEX{points[i].x, points[i].y, points[i].z, 0, 0, 1, 0, 0};
+        }
+    }
+    std::vector<CVec3> points;
+};
+
+// Grids stay small so each input runs quickly.
+constexpr double kFuzzCellLimit = 30000.0;
+// At most this many triangles an input.
+constexpr size_t kMaxTriangles = 64;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    g_SolidCellLimit = kFuzzCellLimit;
+    float cell;
+    std::memcpy(&cell, data, 4);
+    data += 4, size -= 4;
+    Soup soup;
+    size_t const n = std::min(size / 36, kMaxTriangles) * 3;
+    soup.points.resize(n);
+    std::memcpy(soup.points.data(), data, n * 12);
+
+    CEditSolid a;
+    a.SetCellSize(cell);
+    a.SolidFromItems({&soup});
+    CEditSolid b;
+    b.SetCellSize(0.1f);
+    b.SolidFromItems({&soup});
+    std::unique_ptr<CEditItem> copy(a.Copy());
+    a.BooleanOp(&b, (size & 1) != 0);
+    static_cast<CEditSolid*>(copy.get())->BooleanOp(&a, (size & 1) == 0);
+    long const tris = a.NumExportTris(), verts = a.NumExportVerts();
+    std::vector<uint32_t> indices(static_cast<size_t>(tris) * 3);
+    std::vector<PN_UV_VERTEX> vertices(static_cast<size_t>(verts));
+    a.FillBuffers(indices.data(), vertices.data(), 0, false);
+    return 0;
+}
