@@ -4,6 +4,7 @@
 #include "foundation/Trace.h"
 #include "gui/Services.h"
 #include "gui/Text.h"
+#include "platform/MessageBox.h"
 
 #include <cstring>
 
@@ -94,6 +95,24 @@ void FlatQuad(SGLDevice* d, CVec2 const& pos, float w, float h, D3DCOLOR tl, D3D
 }
 
 } // namespace
+
+bool LoadGuiResources()
+{
+    SString missing;
+    if (!gGUIRenderManager.UpdateFromFile("GUI.BMP", "GUI_Alpha.BMP"))
+        missing += " \"GUI.BMP\"";
+    if (!g_text.Init())
+        missing += " \"font.bin\"";
+    if (missing.IsEmpty())
+        return true;
+    SString message;
+    message.Format("Morva could not read its interface files:%s. Panels and text will not be drawn until they "
+                   "are restored.",
+                   missing.c_str());
+    CX_Trace("%s", message.c_str());
+    SMessageBox(message, MB_OK, 0);
+    return false;
+}
 
 GUIRenderManager::~GUIRenderManager() { Release(); }
 
@@ -217,13 +236,19 @@ void GUIRenderManager::RenderIcon(CVec2 const& pos, CPoint const& cell, CPoint c
     RenderIcon(pos, CVec2(float(cellSize.x), float(cellSize.y)), cell, cellSize);
 }
 
-void GUIRenderManager::RenderIcon(CVec2 const& pos, CVec2 const& drawSize, CPoint const& cell,
-                                  CPoint const& cellSize)
+void GUIRenderManager::IconUV(CPoint const& cell, CPoint const& cellSize, CVec2* uvOrigin, CVec2* uvSize) const
 {
     // Sampled a quarter texel outside the cell; icons keep a clear margin.
     float const sx = float(cellSize.x), sy = float(cellSize.y);
-    CVec2 const uv((sx * cell.x - 0.25f) * invSkinWidth, (sy * cell.y - 0.25f) * invSkinWidth);
-    CVec2 const duv((sx - 0.5f) * invSkinWidth, (sy - 0.5f) * invSkinWidth);
+    *uvOrigin = CVec2((sx * cell.x - 0.25f) * invSkinWidth, (sy * cell.y - 0.25f) * invSkinWidth);
+    *uvSize = CVec2((sx - 0.5f) * invSkinWidth, (sy - 0.5f) * invSkinWidth);
+}
+
+void GUIRenderManager::RenderIcon(CVec2 const& pos, CVec2 const& drawSize, CPoint const& cell,
+                                  CPoint const& cellSize)
+{
+    CVec2 uv, duv;
+    IconUV(cell, cellSize, &uv, &duv);
     RenderPlainTex(pos, drawSize, uv, duv);
 }
 
@@ -237,6 +262,19 @@ void FillGrid(TEXTURE_VERT v[16], float const xs[4], float const ys[4], float co
             v[r * 4 + c] = {xs[c], ys[r], kGuiZ, kGuiRhw, us[c], vs[r]};
 }
 
+// One indexed strip over a 4 x 4 grid of skin vertices.
+void DrawSkinGrid(SGLDevice* d, SGLTexture* skin, TEXTURE_VERT const v[16], uint16_t const* indices,
+                  uint32_t triangles)
+{
+    d->SetTexture(0, skin);
+    SetGuiRenderState(d, D3DRS_ZWRITEENABLE, 0);
+    SetBlendedQuadStates(d);
+    d->SetFVF(kFormatTex);
+    d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 16, triangles, indices, D3DFMT_INDEX16, v,
+                              sizeof(TEXTURE_VERT));
+    EndTexturedDraw(d);
+}
+
 void ThirdsOf(float origin, float extent, float out[4])
 {
     out[0] = origin;
@@ -247,16 +285,13 @@ void ThirdsOf(float origin, float extent, float out[4])
 
 } // namespace
 
-void GUIRenderManager::RenderBorder(CVec2 const& pos, CVec2 const& size, CPoint const& cell, CPoint const& cellSize,
-                                    unsigned long flags)
+void GUIRenderManager::BorderVertices(CVec2 const& pos, CVec2 const& size, CPoint const& cell,
+                                      CPoint const& cellSize, unsigned long flags, TEXTURE_VERT out[16]) const
 {
-    SGLDevice* d = gD3D;
-    if (!skin || !d)
-        return;
     float const sx = float(cellSize.x), sy = float(cellSize.y);
     float u0 = cell.x * sx * invSkinWidth, v0 = cell.y * sy * invSkinWidth;
     float uw = sx * invSkinWidth, vh = sy * invSkinWidth;
-    float const t = uw / 3.0f;
+    float const t = uw / 3.0f;  // a third of the cell's width, on both axes
     if (flags & kBorderTrimLeft) {
         u0 += t;
         uw -= t;
@@ -270,22 +305,41 @@ void GUIRenderManager::RenderBorder(CVec2 const& pos, CVec2 const& size, CPoint 
     if (flags & kBorderTrimBottom)
         vh -= t;
 
+    // Corners keep a third of the cell's pixel size; edges and centre stretch.
     float const x0 = pos.x - 0.5f, y0 = pos.y - 0.5f;
     float const xs[4] = {x0, x0 + sx / 3.0f, x0 + size.x - sx / 3.0f, x0 + size.x};
     float const ys[4] = {y0, y0 + sy / 3.0f, y0 + size.y - sy / 3.0f, y0 + size.y};
     float us[4], vs[4];
     ThirdsOf(u0, uw, us);
     ThirdsOf(v0, vh, vs);
-    TEXTURE_VERT v[16];
-    FillGrid(v, xs, ys, us, vs);
+    FillGrid(out, xs, ys, us, vs);
+}
 
-    d->SetTexture(0, skin);
-    SetGuiRenderState(d, D3DRS_ZWRITEENABLE, 0);
-    SetBlendedQuadStates(d);
-    d->SetFVF(kFormatTex);
-    d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 16, 26, kBorderIndices, D3DFMT_INDEX16, v,
-                              sizeof(TEXTURE_VERT));
-    EndTexturedDraw(d);
+void GUIRenderManager::InnerBorderVertices(CVec2 const& pos, CVec2 const& size, CPoint const& cell,
+                                           CPoint const& cellSize, long inset, TEXTURE_VERT out[16]) const
+{
+    float const sx = float(cellSize.x), sy = float(cellSize.y);
+    float const grow = float(inset);
+    float const x0 = pos.x - 0.5f - grow, y0 = pos.y - 0.5f - grow;
+    float const w = size.x + 2.0f * grow, h = size.y + 2.0f * grow;
+    // Quarter-size corners over the same thirds of the cell.
+    float const xs[4] = {x0, x0 + sx / 4.0f, x0 + w - sx / 4.0f, x0 + w};
+    float const ys[4] = {y0, y0 + sy / 4.0f, y0 + h - sy / 4.0f, y0 + h};
+    float us[4], vs[4];
+    ThirdsOf(cell.x * sx * invSkinWidth, sx * invSkinWidth, us);
+    ThirdsOf(cell.y * sy * invSkinWidth, sy * invSkinWidth, vs);
+    FillGrid(out, xs, ys, us, vs);
+}
+
+void GUIRenderManager::RenderBorder(CVec2 const& pos, CVec2 const& size, CPoint const& cell, CPoint const& cellSize,
+                                    unsigned long flags)
+{
+    SGLDevice* d = gD3D;
+    if (!skin || !d)
+        return;
+    TEXTURE_VERT v[16];
+    BorderVertices(pos, size, cell, cellSize, flags, v);
+    DrawSkinGrid(d, skin, v, kBorderIndices, 26);
 }
 
 void GUIRenderManager::RenderInnerBorder(CVec2 const& pos, CVec2 const& size, CPoint const& cell,
@@ -294,25 +348,9 @@ void GUIRenderManager::RenderInnerBorder(CVec2 const& pos, CVec2 const& size, CP
     SGLDevice* d = gD3D;
     if (!skin || !d)
         return;
-    float const sx = float(cellSize.x), sy = float(cellSize.y);
-    float const grow = float(inset);
-    float const x0 = pos.x - 0.5f - grow, y0 = pos.y - 0.5f - grow;
-    float const w = size.x + 2.0f * grow, h = size.y + 2.0f * grow;
-    float const xs[4] = {x0, x0 + sx / 4.0f, x0 + w - sx / 4.0f, x0 + w};
-    float const ys[4] = {y0, y0 + sy / 4.0f, y0 + h - sy / 4.0f, y0 + h};
-    float us[4], vs[4];
-    ThirdsOf(cell.x * sx * invSkinWidth, sx * invSkinWidth, us);
-    ThirdsOf(cell.y * sy * invSkinWidth, sy * invSkinWidth, vs);
     TEXTURE_VERT v[16];
-    FillGrid(v, xs, ys, us, vs);
-
-    d->SetTexture(0, skin);
-    SetGuiRenderState(d, D3DRS_ZWRITEENABLE, 0);
-    SetBlendedQuadStates(d);
-    d->SetFVF(kFormatTex);
-    d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 16, 28, kInnerBorderIndices, D3DFMT_INDEX16, v,
-                              sizeof(TEXTURE_VERT));
-    EndTexturedDraw(d);
+    InnerBorderVertices(pos, size, cell, cellSize, inset, v);
+    DrawSkinGrid(d, skin, v, kInnerBorderIndices, 28);
 }
 
 void GUIRenderManager::RenderPlainTextureZ(SGLTexture* texture, CVec2 const& pos, CVec2 const& size,

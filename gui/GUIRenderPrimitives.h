@@ -98,6 +98,14 @@ public:
     void RenderRectH(CVec2 const& pos, float w, float h, D3DCOLOR leftColour, D3DCOLOR rightColour);
     void RenderSquare(CVec2 const& pos, float size, D3DCOLOR colour);
 
+    // What the draws above send: an icon's UV origin and size, and the 4 x 4
+    // vertex grids (row x 4 + column) of the two borders.
+    void IconUV(CPoint const& cell, CPoint const& cellSize, CVec2* uvOrigin, CVec2* uvSize) const;
+    void BorderVertices(CVec2 const& pos, CVec2 const& size, CPoint const& cell, CPoint const& cellSize,
+                        unsigned long flags, TEXTURE_VERT out[16]) const;
+    void InnerBorderVertices(CVec2 const& pos, CVec2 const& size, CPoint const& cell, CPoint const& cellSize,
+                             long inset, TEXTURE_VERT out[16]) const;
+
     void RenderPlainText(char const* text, D3DCOLOR colour, CVec2 const& pos);
     // Label text with a one-pixel shadow.
     void RenderViewText(char const* text, CPoint const& p);
@@ -117,3 +125,8 @@ public:
 };
 
 extern GUIRenderManager gGUIRenderManager;
+
+// Loads "GUI.BMP" with "GUI_Alpha.BMP" and the font at start-up. A file that
+// cannot be used is traced and named to the user in one message; the GUI
+// then draws without it. False when either failed.
+bool LoadGuiResources();

@@ -195,6 +195,8 @@ long CSD3DFont::DrawText(float x, float y, uint32_t colour, char const* text, ui
     if (!text || !texture || !vertexBuffer)
         return 0;
 
+    // The device's text draw samples the published glyph texture.
+    gFontTexture = texture;
     device->SetTexture(0, texture);
     device->SetRenderState(D3DRS_ZENABLE, (fontFlags & D3DFONT_FILTERED) ? 1 : 0);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
