@@ -4,54 +4,22 @@
 // surface voxels beside a bare glDrawArrays of the same points.
 #include "render/GLDevice.h"
 #include "solid/EditSolid.h"
-#include "solid/SolidTestItems.h"
 #include "support/EglContext.h"
+#include "SolidBench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
-#include <openvdb/openvdb.h>
-#include <openvdb/tools/MeshToVolume.h>
 #include <tbb/global_control.h>
-
-#include <chrono>
-#include <memory>
 
 namespace {
 
-// The "Fine" cell size of the merge properties.
-constexpr float kFine = 0.005f;
-// OpenVDB's narrow band, in voxels each side.
-constexpr float kHalfWidth = 3.0f;
 constexpr int kViewW = 1024, kViewH = 768;
 
-SoupItem& FineSphere()
+SoupItem& TheSphere()
 {
-    static std::unique_ptr<SoupItem> sphere(MakeIcosphere(6, 0.8f));
+    static std::unique_ptr<SoupItem> sphere = FineSphere();
     return *sphere;
-}
-
-double Ms(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-double OpenVdbLevelSetMs(const SoupItem& soup)
-{
-    tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-    openvdb::initialize();
-    std::vector<openvdb::Vec3s> points;
-    for (const CVec3& p : soup.positions)
-        points.emplace_back(p.x, p.y, p.z);
-    std::vector<openvdb::Vec3I> tris;
-    for (size_t i = 0; i < soup.triangles.size(); i += 3)
-        tris.emplace_back(soup.triangles[i], soup.triangles[i + 1], soup.triangles[i + 2]);
-    auto const start = std::chrono::steady_clock::now();
-    auto xform = openvdb::math::Transform::createLinearTransform(kFine);
-    std::vector<openvdb::Vec4I> quads;
-    auto grid = openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*xform, points, tris, quads, kHalfWidth);
-    benchmark::DoNotOptimize(grid->activeVoxelCount());
-    return Ms(start);
 }
 
 void BM_VoxeliseSphereFine(benchmark::State& state)
@@ -62,13 +30,17 @@ void BM_VoxeliseSphereFine(benchmark::State& state)
         auto const start = std::chrono::steady_clock::now();
         CEditSolid solid;
         solid.SetCellSize(kFine);
-        solid.SolidFromItems({&FineSphere()});
+        solid.SolidFromItems({&TheSphere()});
         voxels = solid.GetSolid().Voxels().Size();
-        best = std::min(best, Ms(start));
+        best = std::min(best, MsSince(start));
     }
+    tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
     double vdb = 1e30;
-    for (int i = 0; i < 2; ++i)
-        vdb = std::min(vdb, OpenVdbLevelSetMs(FineSphere()));
+    for (int i = 0; i < 2; ++i) {
+        auto const start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(VdbLevelSet(TheSphere())->activeVoxelCount());
+        vdb = std::min(vdb, MsSince(start));
+    }
     state.counters["voxels"] = double(voxels);
     state.counters["morva_ms"] = best;
     state.counters["openvdb_ms"] = vdb;
@@ -97,7 +69,7 @@ void BM_PointCloudDraw(benchmark::State& state)
 
     CEditSolid solid;
     solid.SetCellSize(kFine);
-    solid.SolidFromItems({&FineSphere()});
+    solid.SolidFromItems({&TheSphere()});
     long const count = solid.GetPointCloud().GetCount();
     const unsigned char* bytes = solid.GetPointCloud().GetBuffer()->GetBytes();
 
@@ -108,7 +80,7 @@ void BM_PointCloudDraw(benchmark::State& state)
         solid.InitForRender();
         solid.DrawPrims();
         glFinish();
-        morva += Ms(start);
+        morva += MsSince(start);
     }
     morva /= double(state.iterations());
     // The same points through a bare client-array draw.
@@ -125,7 +97,7 @@ void BM_PointCloudDraw(benchmark::State& state)
         glDisableClientState(GL_VERTEX_ARRAY);
         glFinish();
     }
-    double const bare = Ms(start) / rounds;
+    double const bare = MsSince(start) / rounds;
     gD3D = saved;
     state.counters["points"] = double(count);
     state.counters["morva_ms"] = morva;

@@ -2,6 +2,7 @@
 // huge, zero area) under a low cell limit, then subtracts, intersects and
 // meshes the result: every input must finish.
 #include "solid/EditSolid.h"
+#include "tests/solid/SolidTestItems.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,32 +11,6 @@
 #include <vector>
 
 namespace {
-
-// A test item whose export is the soup.
-class Soup : public CEditItem {
-public:
-    uint32_t GetChunkID() const override { return 0; }
-    uint32_t GetVersion() const override { return 1; }
-    CEditItem* Copy() const override { return nullptr; }
-    CTriMesh* GetTriMesh() override { return nullptr; }
-    void Rebuild() override { m_rebuild = false; }
-    void PrepareForRender() override {}
-    void InitForRender() override {}
-    void DrawPrims() override {}
-    bool TestRay(CRay const&, float*, float*) override { return false; }
-    SString GetTypeName() const override { return "Soup"; }
-    SString GetActivity() const override { return "Soup"; }
-    long NumExportTris() override { return static_cast<long>(points.size() / 3); }
-    long NumExportVerts() override { return static_cast<long>(points.size()); }
-    void FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, bool) override
-    {
-        for (size_t i = 0; i < points.size(); ++i) {
-            indices[i] = static_cast<uint32_t>(i + base);
-            vertices[i] = PN_UV_VERTEX{points[i].x, points[i].y, points[i].z, 0, 0, 1, 0, 0};
-        }
-    }
-    std::vector<CVec3> points;
-};
 
 // Grids stay small so each input runs quickly.
 constexpr double kFuzzCellLimit = 30000.0;
@@ -52,10 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     float cell;
     std::memcpy(&cell, data, 4);
     data += 4, size -= 4;
-    Soup soup;
+    SoupItem soup;
     size_t const n = std::min(size / 36, kMaxTriangles) * 3;
-    soup.points.resize(n);
-    std::memcpy(soup.points.data(), data, n * 12);
+    soup.positions.resize(n);
+    std::memcpy(soup.positions.data(), data, n * 12);
+    for (size_t i = 0; i < n; ++i)
+        soup.triangles.push_back(static_cast<uint32_t>(i));
 
     CEditSolid a;
     a.SetCellSize(cell);

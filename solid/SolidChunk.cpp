@@ -91,7 +91,7 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
     ar >> cell;
     if (!placed || !std::isfinite(cell) || !(cell > 0.0f)) {
         CX_Trace("Solid: the stored offset or cell size is not usable");
-        file->NoteBadData();
+        file->NoteRepair();
     } else {
         m_offset = offset;
         m_cellSize = cell;
@@ -102,9 +102,14 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
     uint64_t const cells = uint64_t(w > 0 ? w : 0) * uint64_t(h > 0 ? h : 0) * uint64_t(d > 0 ? d : 0);
     if (empty)
         return;
-    if (w < 1 || h < 1 || d < 1 || w % 8 || cells > kMaxStoredCells || runCount > file->BytesLeft() / kRunBytes) {
-        CX_Trace("Solid: the stored grid (%d x %d x %d, %u runs) is not usable", w, h, d, runCount);
-        file->NoteBadData();
+    if (runCount > file->BytesLeft() / kRunBytes) {
+        CX_Trace("Solid: %u stored runs do not fit the chunk", runCount);
+        file->NoteBrokenData();
+        return;
+    }
+    if (w < 1 || h < 1 || d < 1 || w % 8 || cells > kMaxStoredCells) {
+        CX_Trace("Solid: the stored grid (%d x %d x %d) is not usable; the solid stays empty", w, h, d);
+        file->NoteRepair();
         return;
     }
     m_solid.Init(w, h, d);
@@ -124,8 +129,8 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
         at += run;
     }
     if (!sound || at != cells) {
-        CX_Trace("Solid: the stored runs do not cover the grid");
-        file->NoteBadData();
+        CX_Trace("Solid: the stored runs do not cover the grid; the solid stays empty");
+        file->NoteRepair();
         m_solid.Free();
         return;
     }
@@ -133,8 +138,8 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
     ar >> voxelCount;
     if (voxelCount > file->BytesLeft() / kVoxelBytes) {
         CX_Trace("Solid: %u stored voxels do not fit the chunk", voxelCount);
-        file->NoteBadData();
-        voxelCount = static_cast<uint32_t>(file->BytesLeft() / kVoxelBytes);
+        file->NoteBrokenData();
+        return;
     }
     int skipped = 0;
     for (uint32_t i = 0; i < voxelCount; ++i) {
@@ -154,6 +159,6 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
     }
     if (skipped) {
         CX_Trace("Solid: skipped %d damaged voxels", skipped);
-        file->NoteBadData();
+        file->NoteRepair();
     }
 }

@@ -20,7 +20,9 @@ public:
     uint32_t GetChunkID() const override { return kChunkID; }
     uint32_t GetVersion() const override { return 1; }
     void InternalSaveCore(SFile* file) override;
-    // A damaged grid leaves the solid empty; damaged voxels are skipped.
+    // A grid whose sizes or runs do not hold together leaves the solid
+    // empty and damaged voxels are skipped (repairs); counts past the chunk
+    // break it.
     void InternalRestoreCore(SFile* file) override;
 
 private:

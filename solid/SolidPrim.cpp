@@ -352,7 +352,11 @@ void AddLayer(CSolid& solid, const CPrim& prim, long x0, long y0, long x1, long 
         });
 }
 
-void SubLayer(CSolid& solid, const CPrim& prim, long x0, long y0, long x1, long y1, long z)
+namespace {
+
+// Clears the set cells whose lower corner the primitive holds (keepInside
+// false) or does not hold (keepInside true); only set cells are asked.
+void ClearLayer(CSolid& solid, const CPrim& prim, long x0, long y0, long x1, long y1, long z, bool keepInside)
 {
     if (!ClampLayer(solid, x0, y0, x1, y1, z))
         return;
@@ -360,24 +364,22 @@ void SubLayer(CSolid& solid, const CPrim& prim, long x0, long y0, long x1, long 
         ForRowBytes(solid, x0, x1, y, z, [&](long bx, unsigned mask, unsigned byte) {
             unsigned const asked = byte & mask;
             for (int i = 0; asked >> i; ++i)
-                if ((asked >> i & 1) && prim.Inside(Corner(bx + i, y, z)))
+                if ((asked >> i & 1) && prim.Inside(Corner(bx + i, y, z)) != keepInside)
                     byte &= ~(1u << i);
             return byte;
         });
 }
 
+} // namespace
+
+void SubLayer(CSolid& solid, const CPrim& prim, long x0, long y0, long x1, long y1, long z)
+{
+    ClearLayer(solid, prim, x0, y0, x1, y1, z, false);
+}
+
 void AndLayer(CSolid& solid, const CPrim& prim, long x0, long y0, long x1, long y1, long z)
 {
-    if (!ClampLayer(solid, x0, y0, x1, y1, z))
-        return;
-    for (long y = y0; y < y1; ++y)
-        ForRowBytes(solid, x0, x1, y, z, [&](long bx, unsigned mask, unsigned byte) {
-            unsigned const asked = byte & mask;
-            for (int i = 0; asked >> i; ++i)
-                if ((asked >> i & 1) && !prim.Inside(Corner(bx + i, y, z)))
-                    byte &= ~(1u << i);
-            return byte;
-        });
+    ClearLayer(solid, prim, x0, y0, x1, y1, z, true);
 }
 
 void ApplyBounds(long& x0, long& y0, long& z0, long& x1, long& y1, long& z1, const CVec3& minimum,

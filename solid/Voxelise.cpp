@@ -54,35 +54,22 @@ bool MissesGrid(const CSolid& s, const CVec3& a, const CVec3& b, const CVec3& c)
 
 bool Bit(const uint8_t* row, long x) { return row[x >> 3] >> (x & 7) & 1; }
 
-// The first set cell in [from, to), or to.
-long NextSet(const uint8_t* row, long from, long to)
+// The first cell in [from, to) whose bit is `value`, or to.
+long NextWith(const uint8_t* row, long from, long to, bool value)
 {
+    unsigned const flip = value ? 0u : 0xFFu;
     long x = from;
     while (x < to) {
-        unsigned const byte = row[x >> 3] >> (x & 7);
-        if (byte) {
-            long const hit = x + __builtin_ctz(byte);
-            return std::min(hit, to);
-        }
+        unsigned const byte = ((row[x >> 3] ^ flip) & 0xFFu) >> (x & 7);
+        if (byte)
+            return std::min(x + static_cast<long>(__builtin_ctz(byte)), to);
         x = (x | 7) + 1;
     }
     return to;
 }
 
-// The first clear cell in [from, to), or to.
-long NextClear(const uint8_t* row, long from, long to)
-{
-    long x = from;
-    while (x < to) {
-        unsigned const byte = (~row[x >> 3] & 0xFFu) >> (x & 7);
-        if (byte) {
-            long const hit = x + __builtin_ctz(byte);
-            return std::min(hit, to);
-        }
-        x = (x | 7) + 1;
-    }
-    return to;
-}
+long NextSet(const uint8_t* row, long from, long to) { return NextWith(row, from, to, true); }
+long NextClear(const uint8_t* row, long from, long to) { return NextWith(row, from, to, false); }
 
 // The first cell of the set run that ends at x (x set), going down to lo.
 long RunStart(const uint8_t* row, long x, long lo)

@@ -256,26 +256,27 @@ TEST_F(SolidItemFile, DamagedVoxelChunksFailCleanly)
         const char* what;
         size_t field;
         uint32_t value;
+        bool refused; // broken structure, not a repaired value
         bool gridKept;
         size_t voxelsKept;
     } const cases[] = {
-        {"width not a multiple of 8", 0, 13, false, 0},
-        {"negative height", 1, 0xFFFFFFFF, false, 0},
-        {"grid past the cell cap", 2, 0x7FFFFFFF, false, 0},
-        {"run count past the chunk", 7, 0x10000000, false, 0},
-        {"runs too long", 8, 1000, false, 0},
-        {"runs too short", 10, 1, false, 0},
-        {"voxel count past the chunk", 11, 0x40000000, true, 1},
-        {"voxel id past the grid", 12, 4096, true, 0},
-        {"voxel on a clear cell", 12, 0, true, 0},
-        {"voxel position not a number", 13, nanBits, true, 0},
-        {"cell size not a number", 6, nanBits, true, 1},
+        {"width not a multiple of 8", 0, 13, false, false, 0},
+        {"negative height", 1, 0xFFFFFFFF, false, false, 0},
+        {"grid past the cell cap", 2, 0x7FFFFFFF, false, false, 0},
+        {"run count past the chunk", 7, 0x10000000, true, false, 0},
+        {"runs too long", 8, 1000, false, false, 0},
+        {"runs too short", 10, 1, false, false, 0},
+        {"voxel count past the chunk", 11, 0x40000000, true, true, 0},
+        {"voxel id past the grid", 12, 4096, false, true, 0},
+        {"voxel on a clear cell", 12, 0, false, true, 0},
+        {"voxel position not a number", 13, nanBits, false, true, 0},
+        {"cell size not a number", 6, nanBits, false, true, 1},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> b = bytes;
         put(b, c.field, c.value);
         CEditSolid into;
-        EXPECT_FALSE(Load(b, into)) << c.what;
+        EXPECT_EQ(Load(b, into), !c.refused) << c.what;
         EXPECT_EQ(into.GetSolid().Bits() != nullptr, c.gridKept) << c.what;
         EXPECT_EQ(into.GetSolid().Voxels().Size(), c.voxelsKept) << c.what;
         EXPECT_TRUE(std::isfinite(into.GetCellSize()) && into.GetCellSize() > 0) << c.what;

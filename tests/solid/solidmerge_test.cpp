@@ -68,10 +68,11 @@ protected:
         gDialogSolid.m_solidCellSize = m_oldCell;
     }
 
-    void AddBalls()
+    // Ball A (selected) with ball B, `apart` along x, below it.
+    void AddBalls(int levels = 4, float radius = kR, float apart = kD)
     {
-        std::unique_ptr<SoupItem> a(MakeIcosphere(4, kR));
-        std::unique_ptr<SoupItem> b(MakeIcosphere(4, kR, CVec3(kD, 0, 0)));
+        std::unique_ptr<SoupItem> a(MakeIcosphere(levels, radius));
+        std::unique_ptr<SoupItem> b(MakeIcosphere(levels, radius, CVec3(apart, 0, 0)));
         a->GetGroup().SetItemID(1);
         b->GetGroup().SetItemID(2);
         b->GetGroup().SetParentID(1);
@@ -165,14 +166,7 @@ TEST_F(SolidMerge, EmptyResultsAddNothingKeepUndoAndSayWhy)
     EXPECT_EQ(trace.Count("no answer to \"The result is empty"), 4);
 
     m_scene.EmptyScene(true);
-    std::unique_ptr<SoupItem> a(MakeIcosphere(2, 0.3f));
-    std::unique_ptr<SoupItem> b(MakeIcosphere(2, 0.3f, CVec3(2, 0, 0)));
-    a->GetGroup().SetItemID(1);
-    b->GetGroup().SetItemID(2);
-    b->GetGroup().SetParentID(1);
-    m_scene.AddItem(a.get());
-    m_scene.AddItem(b.get());
-    m_scene.Select(m_scene.LookUpEditItem(1));
+    AddBalls(2, 0.3f, 2.0f);
     long const before = m_scene.GetNumItems();
     m_router.EmitInstantMessage("!?SelectedObject:Mesh:SAnd");
     EXPECT_EQ(m_scene.GetNumItems(), before);
