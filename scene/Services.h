@@ -42,8 +42,11 @@
 #include "app/ToolManager.h"
 // The select tool's rectangle and loop shapes that pick items (app/).
 #include "app/SelectContext.h"
-// The questions before a model is deleted or the scene cleared (platform/).
+// The questions before a model is deleted or the scene cleared, and the
+// reports of failed saves and opens (platform/).
 #include "platform/MessageBox.h"
+// The open and save panels of documents and material images (gui/).
+#include "gui/FileDialog.h"
 // The fixed-function helpers of the window shell (platform/): the items'
 // two-texture set-up and the light-texture axes.
 #include "platform/GLHelpers.h"

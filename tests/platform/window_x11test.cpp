@@ -1,5 +1,7 @@
 // The real program under Xvfb: its window opens with the right title and
 // client size, its first frame runs, and it keeps running until stopped.
+#include "support/RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -96,19 +98,6 @@ private:
     int m_status = 0;
     std::string m_buffer;
 };
-
-std::string RunCommand(std::string const& command)
-{
-    std::string out;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        char chunk[512];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-            out.append(chunk, n);
-        pclose(f);
-    }
-    return out;
-}
 
 long Field(std::string const& text, std::string const& name)
 {
