@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (size < 4)
         return 0;
     g_SolidCellLimit = kFuzzCellLimit;
+    // The too-complex warning must not open a dialog for every input.
+    ::setenv("MORVA_DIALOG_ANSWERS", "/dev/null", 0);
     float cell;
     std::memcpy(&cell, data, 4);
     data += 4, size -= 4;

@@ -5,6 +5,8 @@
 #include "scene/UndoManager.h"
 #include "solid/DialogSolid.h"
 #include "solid/EditSolid.h"
+#include "platform/MessageBox.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 #include "SolidTestItems.h"
 
@@ -156,6 +158,7 @@ TEST_F(SolidMerge, EmptyResultsAddNothingKeepUndoAndSayWhy)
     m_scene.Select(m_scene.LookUpEditItem(1));
     m_undo.SaveEditItemForCreate(1);
     ASSERT_TRUE(m_undo.CanUndo());
+    ScriptedAnswers answers({"ok", "ok", "ok", "ok", "ok"});
     TraceRecorder trace;
     for (const char* word : {"SMerge", "QMerge", "SSub", "SAnd"}) {
         long const before = m_scene.GetNumItems();
@@ -163,11 +166,17 @@ TEST_F(SolidMerge, EmptyResultsAddNothingKeepUndoAndSayWhy)
         EXPECT_EQ(m_scene.GetNumItems(), before) << word;
         EXPECT_TRUE(m_undo.CanUndo()) << word;
     }
-    EXPECT_EQ(trace.Count("no answer to \"The result is empty"), 4);
+    // Each merge asked once: the fifth answer is left for the probe.
+    EXPECT_EQ(trace.Count("no answer to \"The result is empty"), 0);
+    SMessageBox("probe", MB_OK, 0);
+    EXPECT_EQ(trace.Count("no answer to \"probe"), 0);
+    SMessageBox("probe", MB_OK, 0);
+    EXPECT_EQ(trace.Count("no answer to \"probe"), 1);
 
     m_scene.EmptyScene(true);
     AddBalls(2, 0.3f, 2.0f);
     long const before = m_scene.GetNumItems();
+    ScriptedAnswers more({"ok"});
     m_router.EmitInstantMessage("!?SelectedObject:Mesh:SAnd");
     EXPECT_EQ(m_scene.GetNumItems(), before);
 }

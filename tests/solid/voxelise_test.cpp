@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 #include "solid/EditSolid.h"
 #include "solid/SolidPrim.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 #include "SolidTestItems.h"
 
@@ -176,12 +177,7 @@ TEST(VoxeliseShapes, UnusableInputLeavesTheSolidEmpty)
 
 TEST(VoxeliseLimit, TooManyCellsWarnsOnceAndDoublesTheCellSize)
 {
-    char path[] = "/tmp/morva-answers-XXXXXX";
-    int const fd = ::mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    std::ofstream(path) << "ok\n";
-    ::setenv("MORVA_DIALOG_ANSWERS", path, 1);
+    ScriptedAnswers answers({"ok"});
     CellLimit limit(20000);
     TraceRecorder trace;
     std::unique_ptr<SoupItem> ball(MakeIcosphere(3, 1.0f));
@@ -190,8 +186,6 @@ TEST(VoxeliseLimit, TooManyCellsWarnsOnceAndDoublesTheCellSize)
     EXPECT_EQ(trace.Count("no answer to \"Solid too Complex"), 0);
     SMessageBox("probe", MB_OK, 0);
     EXPECT_EQ(trace.Count("no answer to \"probe"), 1);
-    ::unsetenv("MORVA_DIALOG_ANSWERS");
-    std::remove(path);
 
     EXPECT_FLOAT_EQ(s->GetCellSize(), 0.16f);
     const CSolid& g = s->GetSolid();
@@ -208,6 +202,7 @@ TEST(VoxeliseLimit, TooManyCellsWarnsOnceAndDoublesTheCellSize)
 TEST(VoxeliseLimit, HugeAndTinyTrianglesFinish)
 {
     CellLimit limit(5000);
+    ScriptedAnswers answers({"ok"});
     SoupItem soup;
     soup.positions = {CVec3(0, 0, 0), CVec3(1e30f, 0, 0), CVec3(0, 1e-30f, 0), CVec3(3, 3, 3), CVec3(3, 3, 3),
                       CVec3(-1e25f, 1e25f, 7)};
