@@ -16,9 +16,9 @@ PACKAGES=(
   locales
 )
 
-# The peers the benchmarks measure against; only `make bench` asks for them.
+# The benchmarks' anchor libraries: only `make bench` asks for them.
 BENCH_PACKAGES=(
-  libopenvdb-dev libtbb-dev
+  libembree-dev libopenvdb-dev libtbb-dev
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")
