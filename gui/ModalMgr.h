@@ -25,6 +25,11 @@ public:
     void SetModalText(CSEditTextControl* control);
     // Commits the text being typed unless next is the control typed into.
     void CheckEndText(CSMessageGenerator* next);
+    // Every key passes here first; true when it was taken. typed is the
+    // character the key typed (0 when unknown).
+    bool OnKeyDown(unsigned key, unsigned typed = 0);
+    // Key-ups are swallowed while typing.
+    bool OnKeyUp(unsigned key);
 
     SDialog* dialog = nullptr;
     void (*onDone)() = nullptr;

@@ -38,6 +38,11 @@ public:
         {1, 8, 0.5f, 0},     {0.15f, 8, 0.5f, 0}, {0.15f, 8, 0.5f, 0.25f}, {1, 8, 0.5f, 0},
     };
 
+    // The brush record of the current tool, and its name ("Paint" for the
+    // records no tool chooses).
+    static long GetBrushType();
+    static SString GetBrushTypeName();
+
     // Makes that map kind the one being painted.
     void SetActiveTextureType(unsigned long type) { activeTexture = type; }
 

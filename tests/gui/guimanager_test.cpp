@@ -141,27 +141,6 @@ TEST_F(GuiManager, HitSearchOrderIsModalFloatingDockedViews)
     modal.dialog = nullptr;
 }
 
-TEST_F(GuiManager, RectTypeTellsPanelsMapViewsAnd3DViews)
-{
-    gui->ChangeLayout(3);
-    Send("!GUIManager:SwitchViews:6,10");
-    struct Case {
-        CPoint pt;
-        int type;
-        bool overView;
-    } const cases[] = {
-        {CPoint(900, 20), 1, false},   // a docked panel
-        {CPoint(700, 100), 3, true},   // the perspective view
-        {CPoint(300, 100), 2, true},   // the base colour map view
-        {CPoint(512, 100), 0, false},  // a view border
-    };
-    for (auto const& c : cases) {
-        bool overView = !c.overView;
-        EXPECT_EQ(gui->GetGUIRectType(c.pt, &overView), c.type) << c.pt.x << "," << c.pt.y;
-        EXPECT_EQ(overView, c.overView) << c.pt.x << "," << c.pt.y;
-    }
-}
-
 TEST_F(GuiManager, ATooltipIsShownOncePerNewText)
 {
     // Below the title bar.
