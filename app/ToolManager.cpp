@@ -77,3 +77,17 @@ SString CToolManager::GetActivityName(CORE_ACTIVITY activity)
     default: return "Null";
     }
 }
+
+E_TOOL const TOOLBAR_TOOLS[12] = {0, 1, 11, 6, 16, 21, 27, 24, 29, 26, 28, 32};
+E_TOOL const CREATE_SET[5] = {1, 2, 3, 4, 5};
+E_TOOL const DRAW_CURVE_SET[5] = {6, 7, 8, 10, 9};
+E_TOOL const TRANSFORM_SET[5] = {11, 12, 13, 14, 15};
+E_TOOL const WIDGIT_SET[2] = {14, 15};
+E_TOOL const PAINT_SET[3] = {16, 17, 18};
+E_TOOL const DROPPER_SET[3] = {18, 19, 20};
+E_TOOL const VIEW_CONTROL_SET[3] = {21, 22, 23};
+E_TOOL const SELECT_SET[6] = {0, 0, 0, 0, 0, 0};
+E_TOOL const WARP_SET_1[2] = {24, 25};
+E_TOOL const WARP_SET_2[2] = {29, 30};
+E_TOOL const WARP_SET_3[2] = {26, 33};
+E_TOOL const WARP_SET_4[2] = {32, 31};

@@ -57,3 +57,19 @@ public:
 };
 
 extern CToolManager* gpToolManager;
+
+// The tool panel's buttons, one per entry, and the tool sets its choosers
+// offer, in chooser order.
+extern E_TOOL const TOOLBAR_TOOLS[12];
+extern E_TOOL const CREATE_SET[5];
+extern E_TOOL const DRAW_CURVE_SET[5];
+extern E_TOOL const TRANSFORM_SET[5];
+extern E_TOOL const WIDGIT_SET[2];
+extern E_TOOL const PAINT_SET[3];
+extern E_TOOL const DROPPER_SET[3];
+extern E_TOOL const VIEW_CONTROL_SET[3];
+extern E_TOOL const SELECT_SET[6];
+extern E_TOOL const WARP_SET_1[2];
+extern E_TOOL const WARP_SET_2[2];
+extern E_TOOL const WARP_SET_3[2];
+extern E_TOOL const WARP_SET_4[2];

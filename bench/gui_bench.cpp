@@ -1,6 +1,16 @@
 // Text drawing: 10,000 glyphs through the GUI's text drawer into a 1024 x 768
 // offscreen target, against the same quads drawn from one client-side array.
+// The groups tree over a scene of 10,000 items scrolled to its middle: one
+// draw, and 1,000 row lookups against 1,000 plain walks of the same tree.
+#include "gui/GUIRenderPrimitives.h"
+#include "gui/GroupDisplay.h"
 #include "gui/Text.h"
+
+#include "app/Misc.h"
+#include "scene/EditItem.h"
+#include "scene/ItemFactory.h"
+#include "scene/Scene.h"
+#include "scene/SceneTree.h"
 
 #include "support/EglContext.h"
 #include "support/GuiTestFiles.h"
@@ -136,5 +146,140 @@ void BM_DrawText(benchmark::State& state)
         state.counters["x_arrays"] = seconds / g_arraysSeconds;
 }
 BENCHMARK(BM_DrawText)->Unit(benchmark::kMillisecond);
+
+// ----------------------------------------------------------------------------
+// The groups tree.
+
+constexpr long kTreeItems = 10000;
+constexpr int kLookups = 1000;
+
+class BenchItem : public CEditItem {
+public:
+    BenchItem(long id, long parent)
+    {
+        m_group.SetItemID(id);
+        m_group.SetParentID(parent);
+    }
+    uint32_t GetChunkID() const override { return CHUNK_EDIT_LATHE; }
+    uint32_t GetVersion() const override { return 1; }
+    CEditItem* Copy() const override
+    {
+        auto* item = new BenchItem(-1, -1);
+        item->MakeEqual(this);
+        return item;
+    }
+    CTriMesh* GetTriMesh() override { return nullptr; }
+    void Rebuild() override {}
+    void PrepareForRender() override {}
+    void InitForRender() override {}
+    void DrawPrims() override {}
+    bool TestRay(CRay const&, float*, float*) override { return false; }
+};
+
+// A scene of 10,000 items: runs of nested groups one to six deep, some
+// closed, and the groups panel's tree control over the window's height,
+// scrolled to the list's middle.
+struct GroupsScene {
+    CScene scene;
+    CMisc misc;
+    CSGroupDisplay tree{"GroupDisplay", nullptr, CRect(4, 20, 154, 764)};
+    GroupsScene()
+    {
+        uint32_t seed = 12345;
+        long parent = -1, depth = 0;
+        for (long id = 1; id <= kTreeItems; ++id) {
+            seed = seed * 1664525u + 1013904223u;
+            BenchItem item(id, parent);
+            SString name;
+            name.Format("Item %ld", id);
+            item.SetName(name);
+            scene.AddItem(&item);
+            // Go one deeper, stay, or start again at the top.
+            int const move = int(seed >> 29);
+            if (move < 3 && depth < 6) {
+                parent = id;
+                ++depth;
+            } else if (move == 7) {
+                parent = -1;
+                depth = 0;
+            }
+        }
+        scene.Select(nullptr);
+        scene.FillTree();
+        tree.scrollOffset = kTreeItems / 2 * CSGroupDisplay::kRowHeight;
+    }
+};
+
+long CountNodes(CSceneTree* node)
+{
+    long n = node->GetItem() ? 1 : 0;
+    for (long i = 0; i < node->GetNumChildren(); ++i)
+        n += CountNodes(node->GetChild(i));
+    return n;
+}
+
+double g_walkSeconds = 0.0;
+
+void BM_GroupsRender(benchmark::State& state)
+{
+    Target t;
+    if (!t.gl.Ok()) {
+        state.SkipWithError(t.gl.Error().c_str());
+        return;
+    }
+    ScratchFolder folder;
+    std::string const atlas = folder.File("GUI.BMP"), alpha = folder.File("GUI_Alpha.BMP");
+    auto grey = [](int, int) { return TestRgb{128, 128, 128}; };
+    WriteTestBmp(atlas, 256, 256, grey);
+    WriteTestBmp(alpha, 256, 256, grey);
+    gGUIRenderManager.UpdateFromFile(atlas.c_str(), alpha.c_str());
+    auto const bytes = MakeTestFont(1024, 16, kGlyphW, kGlyphH);
+    g_text.font->LoadFromMemory(bytes.data(), bytes.size());
+    g_text.font->device = &t.device;
+    g_text.font->RestoreDeviceObjects();
+    GroupsScene groups;
+    for (auto _ : state) {
+        groups.tree.Render();
+        glFinish();
+    }
+    gGUIRenderManager.Release();
+}
+BENCHMARK(BM_GroupsRender)->Unit(benchmark::kMillisecond);
+
+void BM_TreeWalk(benchmark::State& state)
+{
+    GroupsScene groups;
+    CSceneTree* root = groups.misc.GetSceneTreeRoot();
+    long total = 0;
+    auto const start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < kLookups; ++i)
+            total += CountNodes(root);
+        benchmark::DoNotOptimize(total);
+    }
+    g_walkSeconds = SecondsPerIteration(start, state);
+    state.counters["nodes"] = double(CountNodes(root));
+}
+BENCHMARK(BM_TreeWalk)->Unit(benchmark::kMillisecond);
+
+void BM_GroupsFindItemAt(benchmark::State& state)
+{
+    GroupsScene groups;
+    CRect const r = groups.tree.GetRect();
+    long found = 0;
+    auto const start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < kLookups; ++i) {
+            CPoint const p(r.left + 20, r.top + 1 + (i * 37) % (r.Height() - 2));
+            found += groups.tree.FindItemAt(p) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    double const seconds = SecondsPerIteration(start, state);
+    state.counters["hits"] = double(found) / double(std::max<int64_t>(1, state.iterations()));
+    if (g_walkSeconds > 0)
+        state.counters["x_walk"] = seconds / g_walkSeconds;
+}
+BENCHMARK(BM_GroupsFindItemAt)->Unit(benchmark::kMillisecond);
 
 } // namespace

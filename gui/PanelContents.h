@@ -1,7 +1,14 @@
-// The application's seven tool windows. Each docks left or right.
+// The application's seven tool windows and their controls. Each docks left
+// or right. Controls read the model when they draw and send commands when
+// used; only the brush and material panels change captions as they draw.
 #pragma once
 
 #include "gui/DockablePanel.h"
+
+class CSBrushIntensitySlider;
+class CSBrushPinchSlider;
+class CSBrushSizeSlider;
+class CSStaticTextPanel;
 
 // Dockable panels that dock on the left or the right edge only.
 class CSSideDockingPanel : public CSDockablePanel {
@@ -10,37 +17,55 @@ public:
     void RunDockBehaviour() override { TryDocking(PANEL_DOCK_LEFT | PANEL_DOCK_RIGHT); }
 };
 
+// Twelve tool buttons in two rows of six; an entry with a tool set becomes
+// a chooser over the set.
 class CSToolPanel : public CSSideDockingPanel {
 public:
-    explicit CSToolPanel(CSPanel* parent) : CSSideDockingPanel("Tools", parent) {}
+    explicit CSToolPanel(CSPanel* parent);
 };
 
 class CSObjectPropertiesPanel : public CSSideDockingPanel {
 public:
-    explicit CSObjectPropertiesPanel(CSPanel* parent) : CSSideDockingPanel("ObjectPanel", parent) {}
+    explicit CSObjectPropertiesPanel(CSPanel* parent);
 };
 
 class CSMaterialPanel : public CSSideDockingPanel {
 public:
-    explicit CSMaterialPanel(CSPanel* parent) : CSSideDockingPanel("MaterialPanel", parent) {}
+    explicit CSMaterialPanel(CSPanel* parent);
+    void Render() override;
+
+    CSStaticTextPanel* caption = nullptr;  // owned by the children
 };
 
 class CSColourPanel : public CSSideDockingPanel {
 public:
-    explicit CSColourPanel(CSPanel* parent) : CSSideDockingPanel("ColourPanel", parent) {}
+    explicit CSColourPanel(CSPanel* parent);
 };
 
+// Its captions and sliders follow the current brush at every draw.
 class CSBrushPanel : public CSSideDockingPanel {
 public:
-    explicit CSBrushPanel(CSPanel* parent) : CSSideDockingPanel("BrushPanel", parent) {}
+    explicit CSBrushPanel(CSPanel* parent);
+    void Render() override;
+    // Sets the captions and shows the sliders for the current brush.
+    void UpdateForBrush();
+
+    // Owned by the children.
+    CSStaticTextPanel* caption = nullptr;
+    CSStaticTextPanel* sizeLabel = nullptr;
+    CSStaticTextPanel* opacityLabel = nullptr;
+    CSStaticTextPanel* fourthLabel = nullptr;
+    CSBrushSizeSlider* sizeSlider = nullptr;
+    CSBrushIntensitySlider* intensitySlider = nullptr;
+    CSBrushPinchSlider* pinchSlider = nullptr;
 };
 
 class CSLayersPanel : public CSSideDockingPanel {
 public:
-    explicit CSLayersPanel(CSPanel* parent) : CSSideDockingPanel("LayersPanel", parent) {}
+    explicit CSLayersPanel(CSPanel* parent);
 };
 
 class CSGroupsPanel : public CSSideDockingPanel {
 public:
-    explicit CSGroupsPanel(CSPanel* parent) : CSSideDockingPanel("GroupsPanel", parent) {}
+    explicit CSGroupsPanel(CSPanel* parent);
 };

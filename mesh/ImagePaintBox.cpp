@@ -26,6 +26,8 @@ bool FileExists(SString const& path)
 } // namespace
 
 CImagePaintBox* gpPaintBox = nullptr;
+float g_last_good_hue = 0.0f;
+float g_last_good_saturation = 1.0f;
 
 CImagePaintBox::CImagePaintBox()
 {
@@ -87,6 +89,14 @@ void CImagePaintBox::RestoreTexture(long index, unsigned char const* pixels, lon
 uint32_t CImagePaintBox::GetColour(APP_COLOUR_ID id) const
 {
     return id >= 0 && id < NUM_APP_COLOURS ? colours[id] : 0;
+}
+
+float CImagePaintBox::GetBaseAlpha()
+{
+    CScene* scene = CScene::Get();
+    CEditItem* item = scene && scene->IsObjSelected() ? scene->SelectedItem() : nullptr;
+    CMaterial* material = item ? item->GetMaterial() : nullptr;
+    return material ? material->GetColour(0).w : 0.0f;
 }
 
 SString CImagePaintBox::GetColourName(APP_COLOUR_ID id)

@@ -38,6 +38,10 @@ public:
         {1, 8, 0.5f, 0},     {0.15f, 8, 0.5f, 0}, {0.15f, 8, 0.5f, 0.25f}, {1, 8, 0.5f, 0},
     };
 
+    // Upper limits of a brush record's four values; the brush sliders show
+    // record / maximum.
+    CVec4 brushMax{1, 64, 1, 1};
+
     // The brush record of the current tool, and its name ("Paint" for the
     // records no tool chooses).
     static long GetBrushType();
@@ -61,6 +65,11 @@ public:
     // The colour slot the colour buttons and sliders edit.
     APP_COLOUR_ID activeColourType = 0;
     uint32_t colours[NUM_APP_COLOURS] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
+    // The active colour as a colour drag began (red, green, blue, alpha):
+    // each drag step rebuilds the colour from it with one part replaced.
+    CVec4 scratchColour{1, 1, 1, 1};
+    // Alpha of the selected item's base colour, 0..1; 0 without a selection.
+    static float GetBaseAlpha();
 
     // Writes every unsaved (painted) texture of the store beside the document
     // as "<document stem>_i<n>.BMP", n counting up past the files that
@@ -74,3 +83,8 @@ public:
 
 // The application's paint box; null before one is made.
 extern CImagePaintBox* gpPaintBox;
+
+// The hue and saturation of the last colour that had them, for the colour
+// fields when the colour is grey (no hue) or black or white (no saturation).
+extern float g_last_good_hue;
+extern float g_last_good_saturation;

@@ -123,13 +123,14 @@ TEST_F(GuiManager, HitSearchOrderIsModalFloatingDockedViews)
     gui->ComputeLayout();
 
     EXPECT_EQ(Hit(CPoint(950, 60)), floating);
-    EXPECT_EQ(Hit(CPoint(950, 20)), docked);
+    // Left of the tool buttons, where only the added panel takes input.
+    EXPECT_EQ(Hit(CPoint(867, 30)), docked);
     EXPECT_EQ(Hit(CPoint(400, 300)), static_cast<CSMessageGenerator*>(gui->views[0]));
     // The view's one-pixel border takes nothing.
     EXPECT_EQ(Hit(CPoint(158, 300)), nullptr);
 
     Send("!GUIManager:HidePanel:5,1");
-    EXPECT_EQ(Hit(CPoint(950, 60)), docked);
+    EXPECT_EQ(Hit(CPoint(867, 30)), docked);
 
     CModalMgr& modal = *CModalMgr::Get();
     CEditTextDialog dialog(nullptr);
