@@ -8,6 +8,7 @@
 #include "foundation/SString.h"
 #include "scene/MeshBase.h"
 
+class CApplyMachine;
 class CMaterial;
 class CObjProperties;
 class SFile;
@@ -42,6 +43,11 @@ public:
     // Stitch; a plain triangle mesh keeps both as they are.
     virtual void RegularQuadCalcNormals(bool) {}
     virtual void Stitch() {}
+    // What RegularQuadCalcNormals does to positions (a primitive closes its
+    // ends), for reshaping whose normals are made afresh later anyway.
+    virtual void SettleShape() {}
+    // passes times Smooth(strength) then Stitch.
+    virtual void SmoothPasses(float strength, uint32_t passes);
 
     // Appends at the count. An append past the capacity traces and is dropped.
     void AddVert(const SIMPLEVERTEX& vertex);
@@ -66,6 +72,13 @@ public:
     // *index advances by the triangle count. The array must have room.
     void AddToTraceTris(STraceTri* array, long* index) const;
 
+    // Grows the machine's bounds by every vertex and writes one triangle
+    // per triangle of the mesh into it.
+    void AddToApplyMachine(CApplyMachine* machine) const;
+    // The nearest hit in front of the origin over both faces of every
+    // triangle, edges included; t in units of the direction's length.
+    bool ForwardRayTrace(const CRay& ray, float& t) const;
+
     // The hit nearest the ray's origin over both faces of every triangle
     // (the ray's whole line, as the ray tests go); ties keep the earlier
     // triangle. Distance is from the origin to the hit point.
@@ -85,12 +98,14 @@ public:
     // material's Morva map, mid grey staying put, white going out by half
     // the displacement amount. The stored pass count splits the amount; a
     // non-zero amount on a map of the user's own runs at least one pass.
-    void ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material);
+    // Without normalsAfter, the caller makes the normals afresh itself, so
+    // the last pass only settles the shape.
+    void ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material, bool normalsAfter = true);
     // One pass: position += (brightness + offset) * amount * normal, the
     // brightness read bilinearly at the vertex's texture coordinate (edge
     // texels repeat past the map's border). Ends with
-    // RegularQuadCalcNormals(false).
-    void ApplyDisplacementMap(float amount, float offset, const SGLTexture* map);
+    // RegularQuadCalcNormals(false), or SettleShape without normalsAfter.
+    void ApplyDisplacementMap(float amount, float offset, const SGLTexture* map, bool normalsAfter = true);
     // Up to ten passes of Smooth, each followed by Stitch; the pass count
     // is written back into the properties.
     void ApplySmoothing(CObjProperties* properties);
