@@ -1,7 +1,7 @@
 // The real program under Xvfb: the window is the client area plus the menu
 // strip, the strip is drawn in its top rows and the client area below.
 #include "platform/MenuStrip.h"
-#include "support/Program.h"
+#include "support/ProgramUnderTest.h"
 #include "support/RunCommand.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,14 @@
-// The real program for x11 tests: started with arguments and this process's
-// environment, its standard output on a pipe; stopped when dropped.
+// The real program as a child process with its standard output on a pipe,
+// for tests that run it under Xvfb; stopped when dropped.
 #pragma once
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 extern char** environ;
 
@@ -18,7 +16,7 @@ class Program {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit Program(char const* path, std::vector<std::string> const& args = {})
+    explicit Program(char const* path)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -27,11 +25,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<char*> argv{const_cast<char*>(path)};
-        for (std::string const& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, path, &actions, nullptr, argv.data(), environ) != 0)
+        char* argv[] = {const_cast<char*>(path), nullptr};
+        if (posix_spawn(&m_pid, path, &actions, nullptr, argv, environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -43,8 +38,6 @@ public:
         if (m_out >= 0)
             close(m_out);
     }
-    Program(Program const&) = delete;
-    Program& operator=(Program const&) = delete;
 
     bool Started() const { return m_pid > 0; }
     bool Running()
@@ -98,3 +91,4 @@ private:
     int m_status = 0;
     std::string m_buffer;
 };
+
