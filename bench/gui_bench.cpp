@@ -2,11 +2,15 @@
 // offscreen target, against the same quads drawn from one client-side array.
 // The groups tree over a scene of 10,000 items scrolled to its middle: one
 // draw, and 1,000 row lookups against 1,000 plain walks of the same tree.
+// One whole GUI pass of the seven panels with a lathe selected.
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/GroupDisplay.h"
 #include "gui/Text.h"
 
+#include "app/Editor.h"
 #include "app/Misc.h"
+#include "app/MorvaApp.h"
+#include "scene/EditLathe.h"
 #include "scene/EditItem.h"
 #include "scene/ItemFactory.h"
 #include "scene/Scene.h"
@@ -220,13 +224,9 @@ long CountNodes(CSceneTree* node)
 
 double g_walkSeconds = 0.0;
 
-void BM_GroupsRender(benchmark::State& state)
+// A plain grey skin and the test font, as the GUI's own.
+void LoadTestSkinAndFont(Target& t)
 {
-    Target t;
-    if (!t.gl.Ok()) {
-        state.SkipWithError(t.gl.Error().c_str());
-        return;
-    }
     ScratchFolder folder;
     std::string const atlas = folder.File("GUI.BMP"), alpha = folder.File("GUI_Alpha.BMP");
     auto grey = [](int, int) { return TestRgb{128, 128, 128}; };
@@ -237,6 +237,16 @@ void BM_GroupsRender(benchmark::State& state)
     g_text.font->LoadFromMemory(bytes.data(), bytes.size());
     g_text.font->device = &t.device;
     g_text.font->RestoreDeviceObjects();
+}
+
+void BM_GroupsRender(benchmark::State& state)
+{
+    Target t;
+    if (!t.gl.Ok()) {
+        state.SkipWithError(t.gl.Error().c_str());
+        return;
+    }
+    LoadTestSkinAndFont(t);
     GroupsScene groups;
     for (auto _ : state) {
         groups.tree.Render();
@@ -281,5 +291,57 @@ void BM_GroupsFindItemAt(benchmark::State& state)
         state.counters["x_walk"] = seconds / g_walkSeconds;
 }
 BENCHMARK(BM_GroupsFindItemAt)->Unit(benchmark::kMillisecond);
+
+// ----------------------------------------------------------------------------
+// One GUI pass.
+
+struct DrawCounter {
+    long draws = 0, triangles = 0;
+    static void Hook(SGLCall const& call, void* self)
+    {
+        auto* c = static_cast<DrawCounter*>(self);
+        bool const indexed = call.op == SGLCall::DRAW_INDEXED_PRIMITIVE_UP || call.op == SGLCall::DRAW_INDEXED_PRIMITIVE;
+        if (call.op != SGLCall::DRAW_PRIMITIVE_UP && call.op != SGLCall::DRAW_PRIMITIVE && !indexed)
+            return;
+        ++c->draws;
+        if (call.a == D3DPT_TRIANGLELIST || call.a == D3DPT_TRIANGLESTRIP || call.a == D3DPT_TRIANGLEFAN)
+            c->triangles += long(call.b);
+    }
+};
+
+void BM_GuiPass(benchmark::State& state)
+{
+    Target t;
+    if (!t.gl.Ok()) {
+        state.SkipWithError(t.gl.Error().c_str());
+        return;
+    }
+    LoadTestSkinAndFont(t);
+
+    InitApp();
+    pTheApp->m_width = kWidth;
+    pTheApp->m_height = kHeight;
+    CGUIRectManager* gui = gpGUIRectManager;
+    gui->Init();
+    gui->ComputeLayout();
+    CEditLathe lathe;
+    CScene::Get()->AddItem(&lathe);  // selects its copy
+    CEditor::Get()->renderFlags = 4;
+
+    DrawCounter counter;
+    t.device.SetCallHook(&DrawCounter::Hook, &counter);
+    gui->Render();
+    t.device.SetCallHook(nullptr, nullptr);
+    for (auto _ : state) {
+        CEditor::Get()->renderFlags = 4;
+        gui->Render();
+        glFinish();
+    }
+    state.counters["draws"] = double(counter.draws);
+    state.counters["triangles"] = double(counter.triangles);
+    delete pTheApp;
+    gGUIRenderManager.Release();
+}
+BENCHMARK(BM_GuiPass)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,87 @@
+// The running program's window as the X server shows it: pixels read back
+// with XGetImage, and the mouse and keys driven with xdotool. Include after
+// gtest: Xlib's macros would clash with its names.
+#pragma once
+
+#include "support/RunCommand.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+class ServerScreen {
+public:
+    explicit ServerScreen(char const* display) : m_display(XOpenDisplay(display)) {}
+    ~ServerScreen()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    ServerScreen(ServerScreen const&) = delete;
+    ServerScreen& operator=(ServerScreen const&) = delete;
+
+    bool Ok() const { return m_display != nullptr; }
+    // The window's pixel (x, y) as 0xRRGGBB; false when it cannot be read.
+    bool Pixel(Window window, int x, int y, unsigned long* rgb)
+    {
+        XImage* image = XGetImage(m_display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        *rgb = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return true;
+    }
+    // Waits up to ten seconds for the pixel to pass the test; the last pixel
+    // read is left in *last.
+    bool WaitFor(Window window, int x, int y, std::function<bool(unsigned long)> const& test,
+                 unsigned long* last = nullptr)
+    {
+        unsigned long rgb = 0;
+        for (int tries = 0; tries < 100; ++tries) {
+            if (Pixel(window, x, y, &rgb) && test(rgb)) {
+                if (last)
+                    *last = rgb;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (last)
+            *last = rgb;
+        return false;
+    }
+
+private:
+    Display* m_display;
+};
+
+// A pixel test for one colour, with a little room for the server's rounding.
+inline std::function<bool(unsigned long)> Near(unsigned long rgb, int slack = 2)
+{
+    return [rgb, slack](unsigned long p) {
+        for (int shift : {0, 8, 16}) {
+            int const d = int((p >> shift) & 255) - int((rgb >> shift) & 255);
+            if (d > slack || d < -slack)
+                return false;
+        }
+        return true;
+    };
+}
+inline std::function<bool(unsigned long)> Not(std::function<bool(unsigned long)> test)
+{
+    return [test](unsigned long p) { return !test(p); };
+}
+
+// A left-button drag in the window from one point to another, in steps.
+inline void DragInWindow(std::string const& window, int x0, int y0, int x1, int y1)
+{
+    std::string steps;
+    for (int i = 1; i <= 4; ++i)
+        steps += " mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 4) + " " +
+                 std::to_string(y0 + (y1 - y0) * i / 4) + " sleep 0.2";
+    RunCommand("xdotool mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) +
+               " sleep 0.3 mousedown 1 sleep 0.3" + steps + " mouseup 1");
+}
