@@ -254,15 +254,11 @@ SString CS2DColourSlider::GetToolTip() { return type == COL_SLIDER_LUM_SAT ? "Lu
 
 // ----------------------------------------------------------------------------
 
-namespace {
-CVec4 ShapeRecord() { return gpPaintBox ? gpPaintBox->brushes[CImagePaintBox::GetBrushType()] : CVec4(); }
-} // namespace
-
-CVec2 CS2DBrushShapeSlider::GetCurrentValue() { return CVec2(ShapeRecord().z, 0.0f); }
+CVec2 CS2DBrushShapeSlider::GetCurrentValue() { return CVec2(CurrentBrushRecord().z, 0.0f); }
 
 void CS2DBrushShapeSlider::SetDynamic(CVec2 const& value)
 {
-    CVec4 const record = ShapeRecord();
+    CVec4 const record = CurrentBrushRecord();
     EmitCommand("!PaintBox:Set" + CImagePaintBox::GetBrushTypeName() + "Brush:" +
                 ToString(CVec3(record.x, record.y, value.x), kCommandDigits));
 }
@@ -270,7 +266,7 @@ void CS2DBrushShapeSlider::SetDynamic(CVec2 const& value)
 void CS2DBrushShapeSlider::ProfileVertices(SCREENVERTEX out[2 * kProfileColumns])
 {
     CVec2 const at = InnerCorner(), size = InnerSize();
-    float const softness = ShapeRecord().z;
+    float const softness = CurrentBrushRecord().z;
     float const bottom = at.y + size.y;
     for (int i = 0; i < kProfileColumns; ++i) {
         float const t = float(i) / float(kProfileColumns - 1);

@@ -60,7 +60,6 @@ float Component(unsigned long argb, COL_SLIDER_TYPE type)
 // A share of a maximum; 0 for a maximum of 0 rather than a division by it.
 float Share(float value, float maximum) { return maximum != 0.0f ? value / maximum : 0.0f; }
 
-CVec4 BrushRecord() { return gpPaintBox ? gpPaintBox->brushes[CImagePaintBox::GetBrushType()] : CVec4(); }
 CVec4 BrushMax() { return gpPaintBox ? gpPaintBox->brushMax : CVec4(); }
 
 // "!PaintBox:Set<brush>Brush:" with intensity, size and shape.
@@ -70,6 +69,8 @@ void SendBrush(CVec3 const& values)
 }
 
 } // namespace
+
+CVec4 CurrentBrushRecord() { return gpPaintBox ? gpPaintBox->brushes[CImagePaintBox::GetBrushType()] : CVec4(); }
 
 unsigned long ActiveColour() { return gpPaintBox ? gpPaintBox->GetColour(gpPaintBox->activeColourType) : 0; }
 
@@ -210,11 +211,11 @@ float CSAlphaSlider::GetDisplayValue() { return std::floor(GetCurrentValue() * 2
 
 // ----------------------------------------------------------------------------
 
-float CSBrushIntensitySlider::GetCurrentValue() { return Share(BrushRecord().x, BrushMax().x); }
+float CSBrushIntensitySlider::GetCurrentValue() { return Share(CurrentBrushRecord().x, BrushMax().x); }
 
 void CSBrushIntensitySlider::SetDynamic(float value)
 {
-    CVec4 const record = BrushRecord();
+    CVec4 const record = CurrentBrushRecord();
     SendBrush(CVec3(value * BrushMax().x, record.y, record.z));
 }
 
@@ -235,11 +236,11 @@ void CSBrushIntensitySlider::RenderBar()
 
 // ----------------------------------------------------------------------------
 
-float CSBrushSizeSlider::GetCurrentValue() { return Share(BrushRecord().y, BrushMax().y); }
+float CSBrushSizeSlider::GetCurrentValue() { return Share(CurrentBrushRecord().y, BrushMax().y); }
 
 void CSBrushSizeSlider::SetDynamic(float value)
 {
-    CVec4 const record = BrushRecord();
+    CVec4 const record = CurrentBrushRecord();
     SendBrush(CVec3(record.x, value * BrushMax().y, record.z));
 }
 
@@ -251,7 +252,7 @@ SString CSBrushSizeSlider::BoxText() { return ToString(GetDisplayValue(), kSizeD
 
 // ----------------------------------------------------------------------------
 
-float CSBrushPinchSlider::GetCurrentValue() { return Share(BrushRecord().w, BrushMax().w); }
+float CSBrushPinchSlider::GetCurrentValue() { return Share(CurrentBrushRecord().w, BrushMax().w); }
 
 void CSBrushPinchSlider::SetDynamic(float value)
 {

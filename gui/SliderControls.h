@@ -221,5 +221,7 @@ public:
 
 // The paint box's active colour (packed ARGB); 0 without a paint box.
 unsigned long ActiveColour();
+// The paint box's record of the current brush (zeros without a paint box).
+CVec4 CurrentBrushRecord();
 // Sends the colour as the paint box's scratch colour.
 void SendScratchColour(unsigned long argb);
