@@ -98,7 +98,8 @@ protected:
         return *dynamic_cast<CSMouseMessageGenerator*>(g);
     }
     CommandRecorder rec{{"Tools"}};
-    CSToolPanel panel{nullptr};
+    // A panel with its title bar only.
+    CSSideDockingPanel panel{"Tools", nullptr};
 };
 
 TEST_F(GuiButtonTitleBar, DragBarHideAndPinSendThePanelWords)

@@ -146,11 +146,11 @@ TEST_F(GuiWindow, LayersPanelFloatsAndDocksAndItsCellsToggle)
     // A click on a layer cell hides the layer (a darker cell); a second
     // click shows it again.
     RunCommand("xdotool mousemove --window " + id + " " + std::to_string(kLayerCell.x) + " " +
-               std::to_string(kLayerCell.y + y) + " sleep 0.3 click 1 sleep 0.3");
+               std::to_string(kLayerCell.y + y) + " sleep 0.5 mousedown 1 sleep 0.2 mouseup 1 sleep 0.3");
     PointerOff();
     Shows(kLayerCell, Not(Near(shown, 0)));
     RunCommand("xdotool mousemove --window " + id + " " + std::to_string(kLayerCell.x) + " " +
-               std::to_string(kLayerCell.y + y) + " sleep 0.3 click 1 sleep 0.3");
+               std::to_string(kLayerCell.y + y) + " sleep 0.5 mousedown 1 sleep 0.2 mouseup 1 sleep 0.3");
     PointerOff();
     Shows(kLayerCell, Near(shown, 0));
 

@@ -45,7 +45,12 @@ protected:
         GuiAppTest::SetUp();
         gui->ChangeLayout(0);
         gui->ComputeLayout();
-        // Two controls in the docked tool panel at (866, 0), below its title bar.
+        // Two controls in the docked tool panel at (866, 0), below its title
+        // bar, in place of its tool buttons (only the title bar's three stay).
+        auto& tools = Panel(0)->children;
+        for (long i = 3; i < tools.GetSize(); ++i)
+            delete tools[i];
+        tools.RemoveAt(3, tools.GetSize() - 3);
         a = new GeneratorHolder(Panel(0), CRect(0, 20, 50, 80));
         b = new GeneratorHolder(Panel(0), CRect(60, 20, 110, 80));
         Panel(0)->AddChild(a);
