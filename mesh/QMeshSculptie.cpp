@@ -86,6 +86,23 @@ CPoint PixelOfUV(CVec2 const& uv)
     return CPoint(SafeTrunc(uv.x), SafeTrunc(uv.y));
 }
 
+// Quads go as (c3, c2, c1, c0) and triangles as (c2, c1, c0); corner(uv
+// index) makes a face corner's sample.
+template <class Splatter, class Corner>
+void SplatFaces(SArray<QFace, QFace&> const& faces, Splatter& splat, Corner corner)
+{
+    for (long f = 0; f < faces.GetCount(); ++f) {
+        QFace const& face = faces[f];
+        auto const c0 = corner(face.uv0), c1 = corner(face.uv1), c2 = corner(face.uv2);
+        if (face.NumCorners() == 4) {
+            auto const c3 = corner(face.uv3);
+            splat.Quad(c3, c2, c1, c0, UVBoxSize({c3, c2, c1, c0}));
+        } else {
+            splat.Tri(c2, c1, c0, UVBoxSize({c2, c1, c0}));
+        }
+    }
+}
+
 } // namespace
 
 void CEditQMesh::ExportSculptie(SString const& path)
@@ -114,16 +131,7 @@ void CEditQMesh::ExportSculptie(SString const& path)
         QUVPoint const& u = m_uvPoints[uv];
         return UVP(u.uv * float(gdim), scale(m_points[u.index].display));
     };
-    for (long f = 0; f < m_faces.GetCount(); ++f) {
-        QFace const& face = m_faces[f];
-        UVP const c0 = corner(face.uv0), c1 = corner(face.uv1), c2 = corner(face.uv2);
-        if (face.NumCorners() == 4) {
-            UVP const c3 = corner(face.uv3);
-            splat.Quad(c3, c2, c1, c0, UVBoxSize({c3, c2, c1, c0}));
-        } else {
-            splat.Tri(c2, c1, c0, UVBoxSize({c2, c1, c0}));
-        }
-    }
+    SplatFaces(m_faces, splat, corner);
     GSaveTextureToFile(path, bits.data(), CPoint(gdim, gdim));
 }
 
@@ -167,16 +175,7 @@ void CEditQMesh::SuperSculptie()
         QPoint const& p = m_points[u.index];
         return USP(CVec2(u.uv.x * dims.x, u.uv.y * dims.y), p.display, p.normal);
     };
-    for (long f = 0; f < m_faces.GetCount(); ++f) {
-        QFace const& face = m_faces[f];
-        USP const c0 = corner(face.uv0), c1 = corner(face.uv1), c2 = corner(face.uv2);
-        if (face.NumCorners() == 4) {
-            USP const c3 = corner(face.uv3);
-            splat.Quad(c3, c2, c1, c0, UVBoxSize({c3, c2, c1, c0}));
-        } else {
-            splat.Tri(c2, c1, c0, UVBoxSize({c2, c1, c0}));
-        }
-    }
+    SplatFaces(m_faces, splat, corner);
 }
 
 void CEditQMesh::ExportRMap()

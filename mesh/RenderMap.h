@@ -6,22 +6,12 @@
 #include "foundation/SString.h"
 #include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
+#include "mesh/UVRaster.h"
 #include "render/Image.h"
 
 // A render-map sample: uv, mapped position (pixel x, pixel y, depth) and
 // mapped normal.
-struct RMP {
-    CVec2 uv;
-    CVec3 position;
-    CVec3 normal;
-
-    RMP() = default;
-    RMP(CVec2 const& uv_, CVec3 const& position_, CVec3 const& normal_)
-        : uv(uv_), position(position_), normal(normal_) {}
-    RMP operator+(RMP const& o) const { return RMP(uv + o.uv, position + o.position, normal + o.normal); }
-    RMP operator/(float f) const { return RMP(uv * (1.0f / f), position * (1.0f / f), normal * (1.0f / f)); }
-    bool IsFinite() const { return ::IsFinite(position) && ::IsFinite(normal); }
-};
+using RMP = SUVSample;
 
 extern CPoint gRM_Dim;
 extern CImageF gRM_Z;    // depth; kRM_EmptyDepth where nothing was plotted

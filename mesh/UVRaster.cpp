@@ -28,7 +28,7 @@ bool UVP::IsFinite() const
     return FiniteUV(uv) && ::IsFinite(position);
 }
 
-bool USP::IsFinite() const
+bool SUVSample::IsFinite() const
 {
     return FiniteUV(uv) && ::IsFinite(position) && ::IsFinite(normal);
 }

@@ -10,19 +10,32 @@
 #include <initializer_list>
 
 // ---------------------------------------------------------------------------
-// The value interpolated across a triangle: UV, position and normal.
-struct Color {
+// A surface sample in UV space: uv, position and normal, summed and scaled
+// as one. The rasteriser interpolates it (Color), the super-sculptie splat
+// averages it (USP) and so does the render map (RMP, in mapped space).
+struct SUVSample {
     CVec2 uv;
     CVec3 position;
     CVec3 normal;
 
-    Color() = default;
-    Color(CVec2 const& uv_, CVec3 const& position_, CVec3 const& normal_)
+    SUVSample() = default;
+    SUVSample(CVec2 const& uv_, CVec3 const& position_, CVec3 const& normal_)
         : uv(uv_), position(position_), normal(normal_) {}
-    Color operator+(Color const& o) const { return Color(uv + o.uv, position + o.position, normal + o.normal); }
-    Color operator-(Color const& o) const { return Color(uv - o.uv, position - o.position, normal - o.normal); }
-    Color operator*(float f) const { return Color(uv * f, position * f, normal * f); }
+    SUVSample operator+(SUVSample const& o) const
+    {
+        return SUVSample(uv + o.uv, position + o.position, normal + o.normal);
+    }
+    SUVSample operator-(SUVSample const& o) const
+    {
+        return SUVSample(uv - o.uv, position - o.position, normal - o.normal);
+    }
+    SUVSample operator*(float f) const { return SUVSample(uv * f, position * f, normal * f); }
+    SUVSample operator/(float f) const { return *this * (1.0f / f); }
+    bool IsFinite() const;
 };
+
+using Color = SUVSample;
+using USP = SUVSample;
 
 // ---------------------------------------------------------------------------
 // Its first end has the smaller y; on equal y the second argument comes first.
@@ -78,20 +91,6 @@ struct UVP {
     UVP(CVec2 const& uv_, CVec3 const& position_) : uv(uv_), position(position_) {}
     UVP operator+(UVP const& o) const { return UVP(uv + o.uv, position + o.position); }
     UVP operator/(float f) const { return UVP(uv * (1.0f / f), position * (1.0f / f)); }
-    bool IsFinite() const;
-};
-
-// A sample of the super-sculptie splat: uv in pixels, position and normal.
-struct USP {
-    CVec2 uv;
-    CVec3 position;
-    CVec3 normal;
-
-    USP() = default;
-    USP(CVec2 const& uv_, CVec3 const& position_, CVec3 const& normal_)
-        : uv(uv_), position(position_), normal(normal_) {}
-    USP operator+(USP const& o) const { return USP(uv + o.uv, position + o.position, normal + o.normal); }
-    USP operator/(float f) const { return USP(uv * (1.0f / f), position * (1.0f / f), normal * (1.0f / f)); }
     bool IsFinite() const;
 };
 
