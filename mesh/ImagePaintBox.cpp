@@ -1,5 +1,6 @@
 #include "mesh/ImagePaintBox.h"
 
+#include "app/ToolManager.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "mesh/ImageSet.h"
@@ -22,6 +23,34 @@ bool FileExists(SString const& path)
 } // namespace
 
 CImagePaintBox* gpPaintBox = nullptr;
+
+long CImagePaintBox::GetBrushType()
+{
+    long const tool = gpToolManager ? gpToolManager->selectedTool : 0;
+    switch (tool) {
+    case 17:
+        return BRUSH_SMOOTH;
+    case 6: case 7: case 8: case 11: case 12: case 13: case 14:
+        return BRUSH_WIDGIT_MOVE;
+    case 15:
+        return BRUSH_WIDGIT_ROTATE;
+    case 24: case 25: case 27: case 29: case 30: case 31: case 32: case 33:
+        return BRUSH_WARP;
+    case 28:
+        return BRUSH_WARP_PINCH;
+    case 26:
+        return BRUSH_WARP_SMOOTH;
+    default:
+        return BRUSH_PAINT;
+    }
+}
+
+SString CImagePaintBox::GetBrushTypeName()
+{
+    static char const* const kNames[NUM_BRUSH_TYPES] = {"Paint", "Smooth", "WidgitMove", "WidgitRotate", "Paint",
+                                                       "Paint", "Warp",   "WarpPinch",  "WarpSmooth"};
+    return kNames[GetBrushType()];
+}
 
 CImagePaintBox::CImagePaintBox()
 {

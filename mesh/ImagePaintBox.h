@@ -31,6 +31,12 @@ public:
         {1, 8, 0.5f, 0},     {0.15f, 8, 0.5f, 0}, {0.15f, 8, 0.5f, 0.25f}, {1, 8, 0.5f, 0},
     };
 
+    // The brush record the current tool works with: smoothing, the widget
+    // moves and rotation, the warps, or painting for any other tool.
+    static long GetBrushType();
+    // Its name, as the brush sliders' words spell it ("Paint" for 0, 4, 5).
+    static SString GetBrushTypeName();
+
     // Makes that map kind the one being painted.
     void SetActiveTextureType(unsigned long type) { activeTexture = type; }
 
