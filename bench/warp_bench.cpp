@@ -8,6 +8,7 @@
 #include "mesh/ImagePaintBox.h"
 #include "render/BitmapFile.h"
 #include "scene/ObjProperties.h"
+#include "support/MapsFolder.h"
 #include "support/QMeshGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -16,11 +17,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,24 +32,6 @@ constexpr float kWordMove = 5.02f * kSpacing;
 // The stroke circles the grid's middle.
 constexpr float kPathRadius = 0.3f;
 CVec3 const kEye(0.5f, 0.5f, 10.0f);
-
-// A scratch folder with the default maps, current for the whole run.
-struct SFolder {
-    SFolder()
-    {
-        char pattern[] = "/tmp/morva-warp-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        dir = pattern;
-        fs::current_path(dir);
-        unsigned char const grey[8] = {128, 128, 128, 128, 128, 128, 0, 0};
-        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
-                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
-            WriteBMP(name, grey, 2, 1, 8);
-    }
-    ~SFolder() { fs::remove_all(dir); }
-    std::string dir;
-};
 
 CVec3 PathPoint(int word)
 {
@@ -78,7 +59,7 @@ long ToolFor(std::string const& word)
 struct SSetup {
     SSetup(std::string const& word)
     {
-        static SFolder folder;
+        static MapsFolder folder;
         tools.selectedTool = ToolFor(word);
         gpToolManager = &tools;
         MakeQMeshGrid(mesh, kGrid);

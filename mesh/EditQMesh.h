@@ -202,6 +202,8 @@ private:
     // Whether every face corner names a point and a UV point, and every UV
     // point a point; the rebuild reads the arrays unchecked after it.
     bool IndicesValid() const;
+    // Whether every UV point names a point.
+    bool UVPointsValid() const;
     // Per point: how many faces use it and the sum of their centres, from
     // the given position (base or display). Scratch until the next call.
     CTempBufHelper::Record const* SumFaceCentres(CVec3 QPoint::*position) const;
