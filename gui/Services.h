@@ -16,3 +16,15 @@
 // The paint box (mesh/): a map view brought on screen makes its texture
 // type the one being painted.
 #include "mesh/ImagePaintBox.h"
+// The run-time state (app/): which layers hold items, for the layer grid,
+// and the option bytes (the expert GUI shows the views' controls only on
+// request).
+#include "app/Misc.h"
+// The texture store (mesh/): the images the image-map choosers offer.
+#include "mesh/ImageSet.h"
+// The child view's timers (platform/): a chooser restarts the tooltip delay
+// as the pointer moves over its options.
+#include "platform/ChildView.h"
+// The menu manager's shortcut keys (app/), which see keys before the
+// keyboard command table.
+#include "app/MenuMgr.h"

@@ -5,6 +5,9 @@
 #include "foundation/Trace.h"
 #include "mesh/ImageSet.h"
 #include "render/GLDevice.h"
+#include "scene/EditItem.h"
+#include "scene/Material.h"
+#include "scene/Scene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,34 +26,6 @@ bool FileExists(SString const& path)
 } // namespace
 
 CImagePaintBox* gpPaintBox = nullptr;
-
-long CImagePaintBox::GetBrushType()
-{
-    long const tool = gpToolManager ? gpToolManager->selectedTool : 0;
-    switch (tool) {
-    case 17:
-        return BRUSH_SMOOTH;
-    case 6: case 7: case 8: case 11: case 12: case 13: case 14:
-        return BRUSH_WIDGIT_MOVE;
-    case 15:
-        return BRUSH_WIDGIT_ROTATE;
-    case 24: case 25: case 27: case 29: case 30: case 31: case 32: case 33:
-        return BRUSH_WARP;
-    case 28:
-        return BRUSH_WARP_PINCH;
-    case 26:
-        return BRUSH_WARP_SMOOTH;
-    default:
-        return BRUSH_PAINT;
-    }
-}
-
-SString CImagePaintBox::GetBrushTypeName()
-{
-    static char const* const kNames[NUM_BRUSH_TYPES] = {"Paint", "Smooth", "WidgitMove", "WidgitRotate", "Paint",
-                                                       "Paint", "Warp",   "WarpPinch",  "WarpSmooth"};
-    return kNames[GetBrushType()];
-}
 
 CImagePaintBox::CImagePaintBox()
 {
@@ -107,4 +82,64 @@ void CImagePaintBox::RestoreTexture(long index, unsigned char const* pixels, lon
         return;
     std::memcpy(locked.pBits, pixels, static_cast<size_t>(size));
     texture->UnlockRect(0);
+}
+
+uint32_t CImagePaintBox::GetColour(APP_COLOUR_ID id) const
+{
+    return id >= 0 && id < NUM_APP_COLOURS ? colours[id] : 0;
+}
+
+SString CImagePaintBox::GetColourName(APP_COLOUR_ID id)
+{
+    static char const* const names[NUM_APP_COLOURS] = {"Base", "Highlight", "Background", "Paint"};
+    return id >= 0 && id < NUM_APP_COLOURS ? SString(names[id]) : SString();
+}
+
+SString CImagePaintBox::GetTextureName() const
+{
+    static char const* const names[] = {"Detail", "Base Light", "Highlight", "Base Colour", "Morva", "Bump",
+                                        "Highlight Colour"};
+    return activeTexture < sizeof(names) / sizeof(names[0]) ? SString(names[activeTexture]) : SString("Paint");
+}
+
+SString CImagePaintBox::GetActiveTexturePath() const
+{
+    CScene* scene = CScene::Get();
+    CEditItem* item = scene && scene->IsObjSelected() ? scene->SelectedItem() : nullptr;
+    CMaterial* material = item ? item->GetMaterial() : nullptr;
+    return material ? g_imageset.GetName(material->GetMap(long(activeTexture))) : SString();
+}
+
+// ----------------------------------------------------------------------------
+// Brushes by tool.
+
+namespace {
+// The tools with their own brush record; every other tool paints.
+struct ToolBrush {
+    long tool;
+    long brush;
+};
+const ToolBrush kToolBrushes[] = {
+    {17, BRUSH_SMOOTH},      {6, BRUSH_WIDGIT_MOVE},  {7, BRUSH_WIDGIT_MOVE},  {8, BRUSH_WIDGIT_MOVE},
+    {11, BRUSH_WIDGIT_MOVE}, {12, BRUSH_WIDGIT_MOVE}, {13, BRUSH_WIDGIT_MOVE}, {14, BRUSH_WIDGIT_MOVE},
+    {15, BRUSH_WIDGIT_ROTATE}, {24, BRUSH_WARP},      {25, BRUSH_WARP},        {27, BRUSH_WARP},
+    {29, BRUSH_WARP},        {30, BRUSH_WARP},        {31, BRUSH_WARP},        {32, BRUSH_WARP},
+    {33, BRUSH_WARP},        {28, BRUSH_WARP_PINCH},  {26, BRUSH_WARP_SMOOTH},
+};
+char const* const kBrushNames[NUM_BRUSH_TYPES] = {"Paint", "Smooth", "WidgitMove", "WidgitRotate", "Paint",
+                                                  "Paint", "Warp",   "WarpPinch",  "WarpSmooth"};
+} // namespace
+
+long CImagePaintBox::GetBrushType()
+{
+    long tool = gpToolManager ? gpToolManager->GetCurrentTool() : 0;
+    for (auto const& row : kToolBrushes)
+        if (row.tool == tool)
+            return row.brush;
+    return BRUSH_PAINT;
+}
+
+SString CImagePaintBox::GetBrushTypeName()
+{
+    return kBrushNames[GetBrushType()];
 }
