@@ -286,7 +286,8 @@ long CSLayerButton::OptionFromPos(CPoint const& p)
 
 void CSLayerButton::OnClick()
 {
-    long const layer = OptionFromPos(gpWindowsGUI ? gpWindowsGUI->mousePoint : current);
+    // The release point: the window's pointer may lag behind the click.
+    long const layer = OptionFromPos(current);
     bool const shown = !CEditor::Get() || CEditor::Get()->GetLayerVisibility(layer);
     EmitCommand((shown ? "!Editor:HideLayer:" : "!Editor:ShowLayer:") + NumberText(layer));
 }
