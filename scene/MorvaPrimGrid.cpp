@@ -54,36 +54,48 @@ Vec3Lanes<T> GridNormal(SAxes const& p, long n, long s, long w, long e, long nw,
     return NormalisedLanes(-sum);
 }
 
-// Edge midpoints of one grid row: of the edge to the right of each point,
-// the edge down, and the diagonal from the right neighbour down to the
-// point below.
-struct SMidRow {
-    SAxes h, v, d;
+// How much each neighbour of a grid point weighs in its smoothing move, and
+// how many triangles the point has. Each triangle (p, q1, q2) moves p by
+// s ((p + q1) / 2 + (p + q2) / 2 - 2p) = s ((q1 + q2) / 2 - p); summed over
+// a point's triangles that is s (sum of weight times neighbour - count p),
+// where a neighbour weighs half a triangle's worth for each triangle it
+// shares with the point. Inside the grid every neighbour weighs 1 and the
+// count is 6.
+struct SSmoothWeights {
+    float left, up, upRight, right, downLeft, down, count;
+
+    SSmoothWeights(bool hasUp, bool hasDown, bool hasLeft, bool hasRight)
+    {
+        // The point's cells: up-left holds one of its triangles, up-right
+        // two, down-left two, down-right one.
+        float const ul = hasUp && hasLeft ? 1.0f : 0.0f, ur = hasUp && hasRight ? 1.0f : 0.0f;
+        float const dl = hasDown && hasLeft ? 1.0f : 0.0f, dr = hasDown && hasRight ? 1.0f : 0.0f;
+        left = 0.5f * (ul + dl);
+        up = 0.5f * (ul + ur);
+        upRight = ur;
+        right = 0.5f * (ur + dr);
+        downLeft = dl;
+        down = 0.5f * (dl + dr);
+        count = ul + 2.0f * ur + 2.0f * dl + dr;
+    }
 };
 
-// The move smoothing gives the point in column c of a row from the edge
-// midpoints of its triangles (this row's and the row above's), summed in the
-// order of the triangles in the mesh; cells off the grid give nothing.
+// The smoothing move of the point at index i of a grid of rows `row` long.
 template <class T>
-Vec3Lanes<T> SmoothMove(Vec3Lanes<T> const& p, SMidRow const& above, SMidRow const& here, long c, float strength,
-                        bool up, bool down, bool left, bool right)
+Vec3Lanes<T> SmoothMove(SAxes const& p, long i, long row, float strength, SSmoothWeights const& w)
 {
-    Vec3Lanes<T> const twice = p * 2.0f;
-    auto term = [&](Vec3Lanes<T> const& m1, Vec3Lanes<T> const& m2) { return (m1 + m2 - twice) * strength; };
-    Vec3Lanes<T> acc{Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
-    if (up && left)
-        acc = acc + term(here.h.Load<T>(c - 1), above.v.Load<T>(c));
-    if (up && right) {
-        acc = acc + term(above.v.Load<T>(c), above.d.Load<T>(c));
-        acc = acc + term(above.d.Load<T>(c), here.h.Load<T>(c));
-    }
-    if (down && left) {
-        acc = acc + term(here.d.Load<T>(c - 1), here.h.Load<T>(c - 1));
-        acc = acc + term(here.v.Load<T>(c), here.d.Load<T>(c - 1));
-    }
-    if (down && right)
-        acc = acc + term(here.h.Load<T>(c), here.v.Load<T>(c));
-    return acc;
+    Vec3Lanes<T> sum{Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
+    auto add = [&](float weight, long at) {
+        if (weight != 0.0f)
+            sum = sum + p.Load<T>(at) * weight;
+    };
+    add(w.left, i - 1);
+    add(w.up, i - row);
+    add(w.upRight, i - row + 1);
+    add(w.right, i + 1);
+    add(w.downLeft, i + row - 1);
+    add(w.down, i + row);
+    return (sum - p.Load<T>(i) * w.count) * strength;
 }
 
 // Runs fn(c, lanes) over columns first..last, four at a time while four fit.
@@ -226,75 +238,57 @@ void CMorvaPrimBase::SmoothPasses(float strength, uint32_t passes)
     SetDirty();
     long const U = m_Dims.x, V = m_Dims.y, row = U + 1;
     long const count = (V + 1) * row;
-    // The positions, then two rows of midpoints (this row's and the row
-    // above's) in turn, so a pass streams over the grid once.
-    float* lanes = GridLanes(3 * size_t(count) + 18 * size_t(row));
-    SAxes const p{lanes, lanes + count, lanes + 2 * count};
-    float* mid = lanes + 3 * count;
-    auto midAxes = [&](int k) { return SAxes{mid + k * row, mid + (k + 1) * row, mid + (k + 2) * row}; };
-    SMidRow const rows[2] = {{midAxes(0), midAxes(3), midAxes(6)}, {midAxes(9), midAxes(12), midAxes(15)}};
+    // Two copies of the positions: each pass reads one and writes the other.
+    float* lanes = GridLanes(6 * size_t(count));
+    SAxes grids[2] = {{lanes, lanes + count, lanes + 2 * count},
+                      {lanes + 3 * count, lanes + 4 * count, lanes + 5 * count}};
     for (long i = 0; i < count; ++i) {
         CVec3 const& q = m_Vertices[size_t(i)].position;
-        p.x[i] = q.x;
-        p.y[i] = q.y;
-        p.z[i] = q.z;
+        grids[0].x[i] = q.x;
+        grids[0].y[i] = q.y;
+        grids[0].z[i] = q.z;
     }
 
-    // The midpoints of row r, from positions of this pass not yet moved.
-    auto midpoints = [&](long r, SMidRow const& out) {
-        long const at = r * row;
-        auto half = [&](SAxes const& to, long c, long a, long b, bool four) {
-            if (four)
-                to.Store(c, (p.Load<Float4>(a) + p.Load<Float4>(b)) * 0.5f);
-            else
-                to.Store(c, (p.Load<float>(a) + p.Load<float>(b)) * 0.5f);
-        };
-        ForColumns(0, U - 1, [&](long c, bool four) { half(out.h, c, at + c, at + c + 1, four); });
-        if (r == V)
-            return;
-        ForColumns(0, U, [&](long c, bool four) { half(out.v, c, at + c, at + c + row, four); });
-        ForColumns(0, U - 1, [&](long c, bool four) { half(out.d, c, at + c + 1, at + c + row, four); });
-    };
-
+    SSmoothWeights const inside(true, true, true, true);
     for (uint32_t pass = 0; pass < passes; ++pass) {
+        SAxes const& from = grids[pass & 1];
+        SAxes const& to = grids[(pass + 1) & 1];
         bool const last = pass + 1 == passes;
         for (long r = 0; r <= V; ++r) {
-            SMidRow const& here = rows[r & 1];
-            SMidRow const& above = rows[(r + 1) & 1];
-            midpoints(r, here);
             bool const up = r > 0, down = r < V;
             long const at = r * row;
             auto one = [&](long c) {
-                Vec3Lanes<float> const q = p.Load<float>(at + c);
-                Vec3Lanes<float> const m = SmoothMove(q, above, here, c, strength, up, down, c > 0, c < U);
-                p.Store(at + c, q + m);
+                long const i = at + c;
+                Vec3Lanes<float> const m = SmoothMove<float>(from, i, row, strength, SSmoothWeights(up, down, c > 0, c < U));
+                to.Store(i, from.Load<float>(i) + m);
                 if (last)
-                    m_Vertices[size_t(at + c)].normal = CVec3(m.x, m.y, m.z);
+                    m_Vertices[size_t(i)].normal = CVec3(m.x, m.y, m.z);
             };
             one(0);
             ForColumns(1, U - 1, [&](long c, bool four) {
-                if (!four) {
-                    one(c);
+                if (!four || !up || !down) {
+                    for (long k = 0; k < (four ? kLanes : 1); ++k)
+                        one(c + k);
                     return;
                 }
-                Vec3Lanes<Float4> const q = p.Load<Float4>(at + c);
-                Vec3Lanes<Float4> const m = SmoothMove(q, above, here, c, strength, up, down, true, true);
-                p.Store(at + c, q + m);
+                long const i = at + c;
+                Vec3Lanes<Float4> const m = SmoothMove<Float4>(from, i, row, strength, inside);
+                to.Store(i, from.Load<Float4>(i) + m);
                 if (last)
                     for (long k = 0; k < kLanes; ++k)
-                        m_Vertices[size_t(at + c + k)].normal = CVec3(m.x[k], m.y[k], m.z[k]);
+                        m_Vertices[size_t(i + k)].normal = CVec3(m.x[k], m.y[k], m.z[k]);
             });
             one(U);
-            // As Stitch: the seam's two columns meet at their mean. Nothing
-            // later in the pass reads this row's positions.
+            // As Stitch: the seam's two columns meet at their mean.
             if (WrapU()) {
-                Vec3Lanes<float> const mean = (p.Load<float>(at) + p.Load<float>(at + U)) * 0.5f;
-                p.Store(at, mean);
-                p.Store(at + U, mean);
+                Vec3Lanes<float> const mean = (to.Load<float>(at) + to.Load<float>(at + U)) * 0.5f;
+                to.Store(at, mean);
+                to.Store(at + U, mean);
             }
         }
     }
 
+    SAxes const& result = grids[passes & 1];
     for (long i = 0; i < count; ++i)
-        m_Vertices[size_t(i)].position = CVec3(p.x[i], p.y[i], p.z[i]);
+        m_Vertices[size_t(i)].position = CVec3(result.x[i], result.y[i], result.z[i]);
 }
