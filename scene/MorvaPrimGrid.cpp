@@ -1,8 +1,8 @@
 // The whole-grid passes of CMorvaPrimBase: normals, and smoothing over the
 // grid's own triangles. Both run over the positions copied into one array
-// per coordinate, four columns at a time, and give exactly the bits the
-// per-vertex and per-triangle forms give: every lane does the same float
-// operations in the same order.
+// per coordinate, several columns at a time. The normals are exactly the
+// bits the per-vertex form gives: every lane does the same float operations
+// in the same order.
 #include "scene/MorvaPrimBase.h"
 
 #include "scene/Float4.h"
@@ -20,12 +20,12 @@ struct SAxes {
     float* z;
 
     template <class T>
-    Vec3Lanes<T> Load(long i) const
+    LANE_INLINE Vec3Lanes<T> Load(long i) const
     {
         return {LoadLane<T>(x + i), LoadLane<T>(y + i), LoadLane<T>(z + i)};
     }
     template <class T>
-    void Store(long i, Vec3Lanes<T> const& v) const
+    LANE_INLINE void Store(long i, Vec3Lanes<T> const& v) const
     {
         StoreLane(x + i, v.x);
         StoreLane(y + i, v.y);
@@ -35,7 +35,7 @@ struct SAxes {
 
 // The unit normal of the triangle (a, b, c) turning at b.
 template <class T>
-Vec3Lanes<T> TriNormal(Vec3Lanes<T> const& a, Vec3Lanes<T> const& b, Vec3Lanes<T> const& c)
+LANE_INLINE Vec3Lanes<T> TriNormal(Vec3Lanes<T> const& a, Vec3Lanes<T> const& b, Vec3Lanes<T> const& c)
 {
     return NormalisedLanes(CrossLanes(c - b, a - b));
 }
@@ -44,7 +44,8 @@ Vec3Lanes<T> TriNormal(Vec3Lanes<T> const& a, Vec3Lanes<T> const& b, Vec3Lanes<T
 // indices: both diagonal splits of the quad of the four direct neighbours
 // and of the quad of the four diagonal ones, summed, turned and normalised.
 template <class T>
-Vec3Lanes<T> GridNormal(SAxes const& p, long n, long s, long w, long e, long nw, long ne, long sw, long se)
+LANE_INLINE Vec3Lanes<T> GridNormal(SAxes const& p, long n, long s, long w, long e, long nw, long ne, long sw,
+                                    long se)
 {
     Vec3Lanes<T> const N = p.Load<T>(n), S = p.Load<T>(s), W = p.Load<T>(w), E = p.Load<T>(e);
     Vec3Lanes<T> const NW = p.Load<T>(nw), NE = p.Load<T>(ne), SW = p.Load<T>(sw), SE = p.Load<T>(se);
@@ -52,6 +53,23 @@ Vec3Lanes<T> GridNormal(SAxes const& p, long n, long s, long w, long e, long nw,
                              TriNormal(SW, NW, NE) + TriNormal(SW, NE, SE) + TriNormal(NW, SE, SW) +
                              TriNormal(NW, NE, SE);
     return NormalisedLanes(-sum);
+}
+
+// The normals of columns first..last of the row starting at index at (none
+// on the seam), kWidth columns at a time and then one at a time, into n.
+template <class T, long kWidth>
+LANE_INLINE void NormalSpan(SAxes const& p, SAxes const& n, long at, long row, long first, long last)
+{
+    long c = first;
+    for (; c + kWidth - 1 <= last; c += kWidth) {
+        long const i = at + c;
+        n.Store(i, GridNormal<T>(p, i - row, i + row, i - 1, i + 1, i - row - 1, i - row + 1, i + row - 1, i + row + 1));
+    }
+    for (; c <= last; ++c) {
+        long const i = at + c;
+        n.Store(i, GridNormal<float>(p, i - row, i + row, i - 1, i + 1, i - row - 1, i - row + 1, i + row - 1,
+                                     i + row + 1));
+    }
 }
 
 // How much each neighbour of a grid point weighs in its smoothing move, and
@@ -96,6 +114,15 @@ Vec3Lanes<T> SmoothMove(SAxes const& p, long i, long row, float strength, SSmoot
     add(w.downLeft, i + row - 1);
     add(w.down, i + row);
     return (sum - p.Load<T>(i) * w.count) * strength;
+}
+
+// The same inside the grid, where every weight is 1 and the count 6.
+template <class T>
+Vec3Lanes<T> SmoothMoveInside(SAxes const& p, long i, long row, float strength)
+{
+    Vec3Lanes<T> const sum = p.Load<T>(i - 1) + p.Load<T>(i - row) + p.Load<T>(i - row + 1) + p.Load<T>(i + 1) +
+                             p.Load<T>(i + row - 1) + p.Load<T>(i + row);
+    return (sum - p.Load<T>(i) * 6.0f) * strength;
 }
 
 // Runs fn(c, lanes) over columns first..last, four at a time while four fit.
@@ -164,8 +191,10 @@ void CMorvaPrimBase::RegularQuadCalcNormals(bool)
         return;
     long const U = m_Dims.x, V = m_Dims.y, row = U + 1;
     long const count = (V + 1) * row;
-    float* lanes = GridLanes(3 * size_t(count));
+    // Positions in, normals out.
+    float* lanes = GridLanes(6 * size_t(count));
     SAxes const p{lanes, lanes + count, lanes + 2 * count};
+    SAxes const n{lanes + 3 * count, lanes + 4 * count, lanes + 5 * count};
     for (long i = 0; i < count; ++i) {
         CVec3 const& q = m_Vertices[size_t(i)].position;
         p.x[i] = q.x;
@@ -173,29 +202,14 @@ void CMorvaPrimBase::RegularQuadCalcNormals(bool)
         p.z[i] = q.z;
     }
 
-    auto put = [&](long i, CVec3 const& n) { m_Vertices[size_t(i)].normal = n; };
     for (long r = 1; r < V; ++r) {
         long const at = r * row, up = at - row, down = at + row;
         // Column U - 1 stands west of column 0, since column U only repeats
         // column 0.
-        Vec3Lanes<float> const first =
-            GridNormal<float>(p, up, down, at + U - 1, at + 1, up + U - 1, up + 1, down + U - 1, down + 1);
-        put(at, CVec3(first.x, first.y, first.z));
-        ForColumns(1, U - 1, [&](long c, bool four) {
-            long const i = at + c;
-            if (four) {
-                Vec3Lanes<Float4> const n =
-                    GridNormal<Float4>(p, i - row, i + row, i - 1, i + 1, i - row - 1, i - row + 1, i + row - 1,
-                                       i + row + 1);
-                for (long k = 0; k < kLanes; ++k)
-                    put(i + k, CVec3(n.x[k], n.y[k], n.z[k]));
-            } else {
-                Vec3Lanes<float> const n =
-                    GridNormal<float>(p, i - row, i + row, i - 1, i + 1, i - row - 1, i - row + 1, i + row - 1,
-                                      i + row + 1);
-                put(i, CVec3(n.x, n.y, n.z));
-            }
-        });
+        n.Store(at, GridNormal<float>(p, up, down, at + U - 1, at + 1, up + U - 1, up + 1, down + U - 1, down + 1));
+        NormalSpan<Float4, kLanes>(p, n, at, row, 1, U - 1);
+        for (long c = 0; c < U; ++c)
+            m_Vertices[size_t(at + c)].normal = CVec3(n.x[at + c], n.y[at + c], n.z[at + c]);
         m_Vertices[size_t(at + U)].normal = m_Vertices[size_t(at)].normal;
     }
 
@@ -238,10 +252,12 @@ void CMorvaPrimBase::SmoothPasses(float strength, uint32_t passes)
     SetDirty();
     long const U = m_Dims.x, V = m_Dims.y, row = U + 1;
     long const count = (V + 1) * row;
-    // Two copies of the positions: each pass reads one and writes the other.
-    float* lanes = GridLanes(6 * size_t(count));
+    // Two copies of the positions (each pass reads one and writes the
+    // other) and the last pass's moves.
+    float* lanes = GridLanes(9 * size_t(count));
     SAxes grids[2] = {{lanes, lanes + count, lanes + 2 * count},
                       {lanes + 3 * count, lanes + 4 * count, lanes + 5 * count}};
+    SAxes const moves{lanes + 6 * count, lanes + 7 * count, lanes + 8 * count};
     for (long i = 0; i < count; ++i) {
         CVec3 const& q = m_Vertices[size_t(i)].position;
         grids[0].x[i] = q.x;
@@ -249,7 +265,6 @@ void CMorvaPrimBase::SmoothPasses(float strength, uint32_t passes)
         grids[0].z[i] = q.z;
     }
 
-    SSmoothWeights const inside(true, true, true, true);
     for (uint32_t pass = 0; pass < passes; ++pass) {
         SAxes const& from = grids[pass & 1];
         SAxes const& to = grids[(pass + 1) & 1];
@@ -262,7 +277,7 @@ void CMorvaPrimBase::SmoothPasses(float strength, uint32_t passes)
                 Vec3Lanes<float> const m = SmoothMove<float>(from, i, row, strength, SSmoothWeights(up, down, c > 0, c < U));
                 to.Store(i, from.Load<float>(i) + m);
                 if (last)
-                    m_Vertices[size_t(i)].normal = CVec3(m.x, m.y, m.z);
+                    moves.Store(i, m);
             };
             one(0);
             ForColumns(1, U - 1, [&](long c, bool four) {
@@ -272,11 +287,10 @@ void CMorvaPrimBase::SmoothPasses(float strength, uint32_t passes)
                     return;
                 }
                 long const i = at + c;
-                Vec3Lanes<Float4> const m = SmoothMove<Float4>(from, i, row, strength, inside);
+                Vec3Lanes<Float4> const m = SmoothMoveInside<Float4>(from, i, row, strength);
                 to.Store(i, from.Load<Float4>(i) + m);
                 if (last)
-                    for (long k = 0; k < kLanes; ++k)
-                        m_Vertices[size_t(i + k)].normal = CVec3(m.x[k], m.y[k], m.z[k]);
+                    moves.Store(i, m);
             });
             one(U);
             // As Stitch: the seam's two columns meet at their mean.
@@ -288,7 +302,13 @@ void CMorvaPrimBase::SmoothPasses(float strength, uint32_t passes)
         }
     }
 
+    // The normals hold the last pass's moves, as the general smoothing
+    // leaves them.
     SAxes const& result = grids[passes & 1];
-    for (long i = 0; i < count; ++i)
-        m_Vertices[size_t(i)].position = CVec3(result.x[i], result.y[i], result.z[i]);
+    for (long i = 0; i < count; ++i) {
+        SIMPLEVERTEX& v = m_Vertices[size_t(i)];
+        v.position = CVec3(result.x[i], result.y[i], result.z[i]);
+        if (passes > 0)
+            v.normal = CVec3(moves.x[i], moves.y[i], moves.z[i]);
+    }
 }
