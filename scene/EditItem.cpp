@@ -9,6 +9,7 @@
 #include "scene/Services.h"
 #include "scene/UndoManager.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -384,17 +385,40 @@ void MakeMeshList(std::list<CEditItem*>& list, CEditItem* except)
             list.push_back(item);
 }
 
+CRay LocalRay(CMat4 const& matrix, CRay const& ray)
+{
+    if (!CEditor::Get() || !CEditor::Get()->IsPosing())
+        return ray;
+    CMat4 inverse;
+    if (!D3DXMatrixInverse(&inverse, nullptr, &matrix))
+        return ray;
+    CRay local(TransformCoord(ray.origin, inverse), TransformDirection(ray.direction, inverse));
+    // A nearly singular matrix overflows rather than failing the inverse.
+    for (float v : {local.origin.x, local.origin.y, local.origin.z, local.direction.x, local.direction.y,
+                    local.direction.z})
+        if (!std::isfinite(v))
+            return ray;
+    return local;
+}
+
 namespace {
 
-// Gives a merge result a new ID and puts a copy of it in the scene.
-void AddMergedMesh(CEditItem* mesh)
+// What the user is told when a merge leaves nothing to add.
+char const kEmptyMerge[] = "The result is empty: nothing was added.";
+
+// Gives a merge result a new ID and puts a copy of it in the scene; false,
+// after telling the user, when there is no result to add.
+bool AddMergedMesh(CEditItem* mesh)
 {
     std::unique_ptr<CEditItem> owned(mesh);
     CScene* scene = CScene::Get();
-    if (!owned || !scene)
-        return;
+    if (!owned || !scene) {
+        SMessageBox(kEmptyMerge, MB_OK, 0);
+        return false;
+    }
     owned->GetGroup().SetItemID(scene->GetNewUniqueID());
     scene->AddItem(owned.get());
+    return true;
 }
 
 } // namespace
@@ -405,9 +429,9 @@ void CEditItem::SMerge()
     MakeMeshList(items, nullptr);
     CEditSolid solid;
     solid.SolidFromItems(items);
-    AddMergedMesh(solid.ConvertToMesh());
-    // Undo states may hold the items as they were before the merge.
-    if (gpUndoManager)
+    // Undo states may hold the items as they were before the merge; an
+    // empty merge changed nothing, so they stay.
+    if (AddMergedMesh(solid.ConvertToMesh()) && gpUndoManager)
         gpUndoManager->ClearUndoBuffer();
 }
 
