@@ -188,4 +188,30 @@ TEST_F(TextMenu, ViewTypeAndColourTypeMenusSendTheirChoice)
     EXPECT_EQ(colour.GetToolTip(), "Colour Type");
 }
 
+TEST_F(TextMenu, ActivityMenusSitAtTheViewsBottomRightForTheCurrentActivity)
+{
+    CMenuOption rows[2] = {{0, "New", "!Misc:New:1"}, {0, "Open", "!Misc:Open:1"}};
+    CSView* persp = gui->views[0];
+    CSView* map = gui->views[10];
+    CSViewActivityMenuControl file(persp, 0, CPoint(-92, -16), CPoint(72, 16), rows, 2, "File");
+    CSViewActivityMenuControl object(persp, 1, CPoint(-92, -16), CPoint(72, 16), rows, 2, "Object");
+    CSViewActivityMenuControl paint(map, 3, CPoint(-92, -16), CPoint(72, 16), rows, 2, "Paint");
+    CSViewActivityMenuControl mapFile(map, 0, CPoint(-92, -16), CPoint(72, 16), rows, 2, "File");
+    // Nothing selected: the file activity is current in a 3D view; a map view
+    // offers only painting.
+    EXPECT_FALSE(file.IsHidden());
+    EXPECT_TRUE(object.IsHidden());
+    EXPECT_FALSE(paint.IsHidden());
+    EXPECT_TRUE(mapFile.IsHidden());
+    AddSelected(*CScene::Get(), 42);
+    EXPECT_TRUE(file.IsHidden());
+    EXPECT_FALSE(object.IsHidden());
+
+    CRect const v = persp->GetRect();
+    EXPECT_EQ(file.GetBaseText(), "File");
+    EXPECT_EQ(file.GetRect(), CRect(v.right - 20 - 44, v.bottom - 16, v.right - 20, v.bottom));
+    // The chooser opens upward, above the button.
+    EXPECT_EQ(file.GetOptionChooserOrigin(), CPoint(v.right - 64, v.bottom - 16 - 2 * 18 - 12));
+}
+
 } // namespace
