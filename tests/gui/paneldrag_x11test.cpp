@@ -74,9 +74,7 @@ TEST(PanelDragX11, TitleBarDragFloatsThePanelAndDocksItPastTheLeftEdge)
     Program morva(MORVA_BIN_DIR "/morva");
     ASSERT_TRUE(morva.Started());
     ASSERT_TRUE(morva.WaitForLine("GL_", std::chrono::seconds(60)));
-    std::string id = RunCommand("xdotool search --sync --name '^Vindrell Morva 3D$' 2>/dev/null | head -n 1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
+    std::string const id = FindMainWindow();
     ASSERT_FALSE(id.empty());
     Window const window = std::strtoul(id.c_str(), nullptr, 10);
     Screen screen(display);

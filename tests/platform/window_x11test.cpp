@@ -31,7 +31,7 @@ TEST(Window, OpensDrawsAndKeepsRunning)
     ASSERT_TRUE(morva.WaitForLine("CMisc::Initialise", std::chrono::seconds(60)));
     ASSERT_TRUE(morva.WaitForLine("GL_", std::chrono::seconds(30)));
 
-    std::string id = RunCommand("xdotool search --sync --name '^Vindrell Morva 3D$' 2>/dev/null | head -n 1");
+    std::string const id = FindMainWindow();
     ASSERT_FALSE(id.empty());
     std::string info = RunCommand("xwininfo -id " + id);
     EXPECT_EQ(Field(info, "Width: "), 1024) << info;

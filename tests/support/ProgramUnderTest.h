@@ -2,6 +2,8 @@
 // for tests that run it under Xvfb; stopped when dropped.
 #pragma once
 
+#include "support/RunCommand.h"
+
 #include <chrono>
 #include <csignal>
 #include <poll.h>
@@ -92,3 +94,13 @@ private:
     std::string m_buffer;
 };
 
+
+// The X window id of the program's main window, waiting for it to map;
+// empty when there is none.
+inline std::string FindMainWindow()
+{
+    std::string id = RunCommand("xdotool search --sync --name '^Vindrell Morva 3D$' 2>/dev/null | head -n 1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    return id;
+}
