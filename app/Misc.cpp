@@ -13,6 +13,7 @@
 #include "scene/EditLine.h"
 #include "scene/EditLoft.h"
 #include "scene/MessageData.h"
+#include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 #include "scene/UndoManager.h"
 #include "scene/Walk.h"
@@ -51,6 +52,13 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
             DirtyGui(7);
     } else if (action == "Create") {
         Create(args);
+    } else if (action == "Script") {
+        if (args == "Playback" && gpMessageRouter)
+            gpMessageRouter->PlayScript();
+        else if (args == "Record" && gpMessageRouter)
+            gpMessageRouter->ChooseScriptFile();
+        else if (args == "Stop" && gpMessageRouter)
+            gpMessageRouter->StopRecording();
     }
 }
 

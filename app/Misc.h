@@ -51,6 +51,10 @@ public:
     // registers "Misc", sets the default render states, records the start-up
     // folder as the working root and marks every view dirty.
     void Initialise();
+    // Empties the scene, then opens a ".mrv" document or plays a ".txt"
+    // script (the ending in any case; the path is used as given). A file
+    // that cannot be opened leaves the scene empty and tells the user.
+    void LoadFromFile(SString const& path);
     // The idle step's dynamic request: rebuilds the selected item.
     void RebuildSelectedObject();
     // The selected item's mesh is out of date with its curves: its next

@@ -44,6 +44,11 @@
 #include "app/SelectContext.h"
 // The questions before a model is deleted or the scene cleared (platform/).
 #include "platform/MessageBox.h"
+// The open and save panels (gui/).
+#include "gui/FileDialog.h"
+// The script playback's pause and speed (app/); the scripted redraw is the
+// application object's.
+#include "app/Playback.h"
 // The fixed-function helpers of the window shell (platform/): the items'
 // two-texture set-up and the light-texture axes.
 #include "platform/GLHelpers.h"
