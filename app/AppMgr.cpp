@@ -5,6 +5,7 @@
 #include "app/MenuMgr.h"
 #include "foundation/Trace.h"
 #include "gui/Input.h"
+#include "gui/ModalMgr.h"
 #include "mesh/MeshItems.h"
 #include "render/Effects.h"
 #include "render/GLDevice.h"
@@ -29,6 +30,7 @@ CAppMgr::CAppMgr()
     new CEffects;
     new CScene;
     new CEditor;
+    new CModalMgr;
     CMenuMgr::Get();
     // Loading makes items by chunk id; every item class must be known first.
     RegisterMultiLineItems();
@@ -44,6 +46,7 @@ CAppMgr::~CAppMgr()
         gAppMgr = nullptr;
     delete CScene::Get();
     delete CEditor::Get();
+    delete CModalMgr::Get();
     delete CEffects::Get();
     if (gpUndoManager == &undoManager)
         gpUndoManager = nullptr;

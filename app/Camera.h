@@ -9,6 +9,15 @@
 // views, 8 to 14 the texture-map views.
 enum { NUM_VIEWPORTS = 15 };
 
+// A 3D view's camera: where it looks from.
+class CCamera {
+public:
+    float distance = 20.0f;
+    float pitch = 0.0f;  // radians
+    float yaw = 0.0f;    // radians
+};
+
+// ----------------------------------------------------------------------------
 class CDirtyViewManager {
 public:
     void ClearDirtyFlags() { viewMask = lineMask = 0; }

@@ -5,6 +5,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
+#include "gui/GUIRenderPrimitives.h"
 #include "mesh/EditQMesh.h"
 #include "render/GLDevice.h"
 #include "scene/EditCurve.h"
@@ -106,6 +107,7 @@ void CMisc::Initialise()
     Register();
     gD3D->SetRenderState(137, 1);  // lighting
     RecordWorkingRoot();
+    LoadGuiResources();
     g_DirtyViewManager.SetDirtyViewFlags();
     g_DirtyViewManager.SetDirtyLineFlags();
 }

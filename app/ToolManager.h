@@ -4,6 +4,9 @@
 class CToolManager {
 public:
     void Init() {}
+    // The current tool's cursor, and the arrow over GUI controls.
+    void SetToolCursor() {}
+    void SetDefaultCursor() {}
 
     long selectedTool = 1;  // the tool last set, before buttons and keys
     long defaultTool = 0;   // current again once the selected object closes

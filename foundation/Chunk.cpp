@@ -55,6 +55,11 @@ CChunker* CChunker::GetSubChunkReader(uint32_t, uint32_t)
     return nullptr;
 }
 
+bool CChunker::SkipsSubChunk(uint32_t) const
+{
+    return false;
+}
+
 void CChunker::PostRestoreAction() {}
 
 bool CChunker::SaveChunk(SFile* file)
@@ -118,8 +123,12 @@ bool CChunker::RestoreSubChunks(SFile* file, long long end)
             ok = false;
             break;
         }
-        if (CChunker* reader = GetSubChunkReader(id, version))
+        if (CChunker* reader = GetSubChunkReader(id, version)) {
             ok = reader->RestoreChunk(file) && ok;
+        } else if (!SkipsSubChunk(id)) {
+            CX_Trace("Chunk: %08x at offset %lld is not known here; skipped", id, pos);
+            file->NoteRepair();
+        }
         // Whatever the reader did, the walk goes on from this child's end,
         // which lies at least one header further on.
         if (file->Seek(next, 0) != next) {

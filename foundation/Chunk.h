@@ -8,8 +8,10 @@
 // Readers trust nothing: every header is checked against the chunk that holds
 // it (size at least 16, sub-chunk offset between 16 and size, the chunk inside
 // its parent and the parent inside the file), nesting is capped, every step
-// moves forward, and cores cannot read past their own end. A damaged file
-// ends the walk cleanly and RestoreChunk says so.
+// moves forward, and cores cannot read past their own end. Broken structure
+// ends the walk cleanly and RestoreChunk says so. Values a reader puts right,
+// and sub-chunks nobody claims, are repairs (SFile::NoteRepair): counted and
+// traced, and the read goes on.
 #pragma once
 
 #include <cstdint>
@@ -30,14 +32,18 @@ public:
     // Writes the core data at the file's position (usually through an SArchive).
     virtual void InternalSaveCore(SFile* file) = 0;
     // Reads the core data. Reads stop at the core's end (SFile's read limit),
-    // and SFile::BytesLeft bounds any count; a reader that finds a value it
-    // cannot use calls SFile::NoteBadData.
+    // and SFile::BytesLeft bounds any count. A reader that puts a value right
+    // traces it and calls SFile::NoteRepair; one that finds its bytes
+    // inconsistent with its length calls SFile::NoteBrokenData.
     virtual void InternalRestoreCore(SFile* file) = 0;
     // Writes each child with the child's SaveChunk. Writes nothing here.
     virtual void InternalSaveSubChunks(SFile* file);
     // The object that reads a sub-chunk of this id and version, or null to
     // skip it. The object belongs to this one; the chunk layer never deletes it.
     virtual CChunker* GetSubChunkReader(uint32_t id, uint32_t version);
+    // Whether a sub-chunk this object gives no reader for is left on purpose
+    // (it holds nothing to keep). Any other one skipped counts as a repair.
+    virtual bool SkipsSubChunk(uint32_t id) const;
     // Runs after the chunk and its sub-chunks were read. Does nothing here.
     virtual void PostRestoreAction();
 
@@ -46,8 +52,9 @@ public:
     bool SaveChunk(SFile* file);
     // Reads the chunk at the file's position into this object (the caller has
     // chosen the object: id and version are not compared) and leaves the file
-    // at the chunk's end. False when the chunk or anything inside it was
-    // damaged; what could be read has been read.
+    // at the chunk's end. False when the structure of the chunk or anything
+    // inside it was broken; what could be read has been read. Repairs leave
+    // it true.
     bool RestoreChunk(SFile* file);
     // Restores or skips every sub-chunk from the file's position up to end.
     bool RestoreSubChunks(SFile* file, long long end);

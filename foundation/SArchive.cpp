@@ -154,7 +154,7 @@ bool SArchive::CheckCount(uint32_t n, uint32_t bytesPerItem, uint32_t most)
     CX_Trace("Archive: a count of %u items of %u bytes, with %lld bytes left", n, bytesPerItem,
              BytesLeft());
     if (m_file)
-        m_file->NoteBadData();
+        m_file->NoteBrokenData();
     return false;
 }
 

@@ -187,12 +187,13 @@ SString S_ResolvePathCase(char const* path, bool forCreate)
         if (part.empty())
             continue;
         std::string next = Join(out, part);
-        if (part != "." && part != ".." && !Exists(next)) {
+        // A file being created keeps its name: a case variant beside it is
+        // another file, never the one to replace.
+        if (part != "." && part != ".." && !(last && forCreate) && !Exists(next)) {
             std::string found;
-            if (FindNoCase(out, part, found))
-                next = Join(out, found);
-            else if (!(last && forCreate))
+            if (!FindNoCase(out, part, found))
                 return SString(given);
+            next = Join(out, found);
         }
         out = next;
     }
@@ -254,6 +255,7 @@ void SFile::Reset()
     m_writing = false;
     m_writeFailed = false;
     m_readErrors = 0;
+    m_repairs = 0;
     m_pos = 0;
     m_length = 0;
     m_readLimit = -1;

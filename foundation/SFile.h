@@ -13,9 +13,10 @@
 // The name under which path can be opened. When path exists it comes back
 // as given; otherwise each folder and the last name are matched without
 // regard to case, one level at a time, because stored documents name their
-// files as a case-blind file system allowed. With forCreate, a last name
-// that matches nothing keeps the case it was given (a new file). When
-// nothing matches, path comes back unchanged and opening it fails as usual.
+// files as a case-blind file system allowed. With forCreate, the last name
+// keeps the case it was given (only its folders are matched): a new file
+// never replaces a case variant of its name. When nothing matches, path
+// comes back unchanged and opening it fails as usual.
 SString S_ResolvePathCase(char const* path, bool forCreate);
 
 // fopen through S_ResolvePathCase: reading modes need an existing file,
@@ -79,11 +80,18 @@ public:
     // count a reader takes from the file.
     long long BytesLeft() const;
 
-    // Failures so far. Every failed read counts, and readers count the bad
-    // values they find (NoteBadData), so the chunk layer can tell a damaged
-    // part from a good one.
+    // Broken structure so far: every failed read (a core reading past its
+    // end), and what readers find inconsistent with the bytes that hold it
+    // (NoteBrokenData: a count larger than its chunk). The chunk layer
+    // refuses a part that adds to it.
     int ReadErrors() const { return m_readErrors; }
-    void NoteBadData() { ++m_readErrors; }
+    void NoteBrokenData() { ++m_readErrors; }
+    // Values readers put right so far (a non-finite number read as 0, a
+    // value clamped, an index, count or chunk dropped). Each reader traces
+    // what it repaired; the load goes on, and the document's loader tells
+    // the user the total.
+    int Repairs() const { return m_repairs; }
+    void NoteRepair() { ++m_repairs; }
     bool WriteFailed() const { return m_writeFailed; }
 
     // The archive's paths: a whole block or nothing, bounded by the read
@@ -133,6 +141,7 @@ private:
     bool m_writing = false;
     bool m_writeFailed = false;
     int m_readErrors = 0;
+    int m_repairs = 0;
     long long m_pos = 0;
     long long m_length = 0;
     long long m_readLimit = -1;

@@ -19,7 +19,7 @@ void ReadComponents(SArchive& ar, float* components, int count)
     if (bad) {
         CX_Trace("Archive: a vector with a component that is not a finite number");
         if (ar.GetFile())
-            ar.GetFile()->NoteBadData();
+            ar.GetFile()->NoteRepair();
     }
 }
 

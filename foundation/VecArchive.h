@@ -6,7 +6,7 @@
 
 SArchive& operator<<(SArchive& ar, const CVec2& v);
 SArchive& operator<<(SArchive& ar, const CVec3& v);
-// A component that is not a finite number reads as 0 and marks the file as
-// damaged: one NaN would spread through every shape built from it.
+// A component that is not a finite number reads as 0 and counts as a repair
+// of the file: one NaN would spread through every shape built from it.
 SArchive& operator>>(SArchive& ar, CVec2& v);
 SArchive& operator>>(SArchive& ar, CVec3& v);

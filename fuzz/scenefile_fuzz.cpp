@@ -1,5 +1,7 @@
 // Opens arbitrary bytes as a scene document into a scene that holds an item,
-// then merges them; whatever loads must save and open again.
+// then merges them. The round trip holds for whatever loads: it saves, opens
+// again with nothing refused and nothing left to repair, and saves to the
+// same bytes.
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/MeshItems.h"
@@ -12,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -54,6 +58,16 @@ void Load(CScene& scene, uint8_t const* data, size_t size, CScene::ELoad how)
             std::abort();
 }
 
+// The scene saved to path, and the bytes written; empty when the save failed.
+std::string Save(CScene& scene, char const* path)
+{
+    SFile out;
+    if (!out.Open(path, SFile::modeWrite) || !scene.SaveChunk(&out) || out.Close() != 0)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
@@ -91,14 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     Load(scene, data, size, CScene::ELoad::Open);
     Load(scene, data, size, CScene::ELoad::Merge);
 
-    // What loaded saves, and opens again whole. A plain file: the safe
-    // save's sync would slow every run down to the disk.
-    std::string const path = "document.mrv";
-    SFile out;
-    if (out.Open(path.c_str(), SFile::modeWrite) && scene.SaveChunk(&out) && out.Close() == 0) {
-        long const count = scene.GetNumItems();
-        if (!scene.OpenChunkerFile(path.c_str()) || scene.GetNumItems() != count)
-            std::abort();
-    }
+    // A plain file: the safe save's sync would slow every run down to the disk.
+    std::string const first = Save(scene, "document.mrv");
+    if (first.empty())
+        return 0;
+    long const count = scene.GetNumItems();
+    if (!scene.OpenChunkerFile("document.mrv") || scene.GetNumItems() != count || scene.GetLastLoadRepairs() != 0)
+        std::abort();
+    if (Save(scene, "again.mrv") != first)
+        std::abort();
     return 0;
 }

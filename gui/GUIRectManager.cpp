@@ -1,8 +1,470 @@
 #include "gui/GUIRectManager.h"
 
+#include "foundation/Trace.h"
+#include "gui/DockablePanel.h"
+#include "gui/MessageGenerator.h"
+#include "gui/ModalMgr.h"
+#include "gui/PanelContents.h"
+#include "gui/Services.h"
+#include "gui/WindowsGUI.h"
 #include "platform/Services.h"
+#include "render/GLDevice.h"
+#include "scene/MessageData.h"
+#include "scene/MessageRouter.h"
+#include "scene/Scene.h"
+
+#include <utility>
 
 CGUIRectManager* gpGUIRectManager = nullptr;
+
+namespace {
+// The start-up layout: two by two.
+constexpr VIEW_LAYOUT_TYPE kStartLayout = 3;
+// Dirty bits: the scene's base pass, the active pass, the GUI.
+constexpr unsigned long kDirtyBase = 1, kDirtyGui = 4, kDirtyAll = 7;
+// Tool-manager cursor by rect type: 1 over GUI controls takes the arrow.
+constexpr int kTypeGui = 1;
+
+constexpr float kThird = 0.33333334f;
+constexpr float kTwoThirds = 0.6666667f;
+
+struct LayoutSlot {
+    int view;
+    CVec4 rect;
+};
+struct LayoutRow {
+    int count;
+    LayoutSlot slots[CGUIRectManager::kMaxActiveViews];
+};
+// Views and their fractions (left, top, right, bottom), by layout 0 to 5.
+const LayoutRow kLayouts[] = {
+    {1, {{0, {0, 0, 1, 1}}}},
+    {2, {{0, {0.5f, 0, 1, 1}}, {4, {0, 0, 0.5f, 1}}}},
+    {3, {{0, {kTwoThirds, 0, 1, 1}}, {4, {kThird, 0, kTwoThirds, 1}}, {2, {0, 0, kThird, 1}}}},
+    {4,
+     {{0, {0.5f, 0, 1, 0.5f}}, {6, {0, 0, 0.5f, 0.5f}}, {4, {0.5f, 0.5f, 1, 1}}, {2, {0, 0.5f, 0.5f, 1}}}},
+    {6,
+     {{0, {kTwoThirds, 0, 1, 0.5f}},
+      {6, {kThird, 0, kTwoThirds, 0.5f}},
+      {7, {0, 0, kThird, 0.5f}},
+      {4, {kTwoThirds, 0.5f, 1, 1}},
+      {2, {kThird, 0.5f, kTwoThirds, 1}},
+      {5, {0, 0.5f, kThird, 1}}}},
+    {9,
+     {{0, {kTwoThirds, 0, 1, kThird}},
+      {6, {kThird, 0, kTwoThirds, kThird}},
+      {8, {0, 0, kThird, kThird}},
+      {4, {kTwoThirds, kThird, 1, kTwoThirds}},
+      {2, {kThird, kThird, kTwoThirds, kTwoThirds}},
+      {12, {0, kThird, kThird, kTwoThirds}},
+      {14, {kTwoThirds, kTwoThirds, 1, 1}},
+      {10, {kThird, kTwoThirds, kTwoThirds, 1}},
+      {13, {0, kTwoThirds, kThird, 1}}}},
+};
+
+bool ValidView(long v)
+{
+    return v >= 0 && v < VIEW_COUNT;
+}
+
+void RenderAuto(char const* reason)
+{
+    if (pTheApp)
+        pTheApp->RenderAuto(reason);
+}
+
+CSView* NewView(int i)
+{
+    if (i == VIEW_PERSPECTIVE)
+        return new CSPerspective3DView;
+    if (i == VIEW_CAMERA)
+        return new CSCamera3DView;
+    if (i <= VIEW_BOTTOM)
+        return new CSOrthogonal3DView;
+    return new CSMap2DView;
+}
+} // namespace
+
+CSize WindowSize()
+{
+    return pTheApp ? CSize(pTheApp->m_width, pTheApp->m_height) : CSize(0, 0);
+}
+
+// ----------------------------------------------------------------------------
+
+void CToolTip2::Show(SString const& t, CPoint const& pt)
+{
+    text = t;
+    point = pt;
+    ++shown;
+}
+
+void CToolTip2::Hide()
+{
+    text = "";
+}
+
+// ----------------------------------------------------------------------------
+
+CGUIRectManager::CGUIRectManager() = default;
+
+CGUIRectManager::~CGUIRectManager()
+{
+    if (gpMessageRouter)
+        gpMessageRouter->SetViewLookup(nullptr);
+    DeleteAll();
+}
+
+void CGUIRectManager::DeleteAll()
+{
+    for (auto*& v : views) {
+        delete v;
+        v = nullptr;
+    }
+    for (int i = 0; i < panelCount; ++i) {
+        delete panels[i];
+        panels[i] = nullptr;
+    }
+    panelCount = 0;
+    activeCount = 0;
+    floater = nullptr;
+    singleView = nullptr;
+}
+
+void CGUIRectManager::Init()
+{
+    DeleteAll();
+    for (int i = 0; i < VIEW_COUNT; ++i) {
+        views[i] = NewView(i);
+        views[i]->Init(i);
+    }
+    ChangeLayout(kStartLayout);
+    SetupPanels();
+    Register();
+    if (gpMessageRouter)
+        gpMessageRouter->SetViewLookup([this](SString const& n) { return GetViewListener(n); });
+}
+
+void CGUIRectManager::SetupPanels()
+{
+    struct PanelRow {
+        CSDockablePanel* panel;
+        CRect rect;
+        unsigned long side;
+    };
+    PanelRow const rows[] = {
+        {new CSToolPanel(nullptr), CRect(0, 0, 158, 77), PANEL_DOCK_RIGHT},
+        {new CSObjectPropertiesPanel(nullptr), CRect(0, 0, 158, 198), PANEL_DOCK_RIGHT},
+        {new CSMaterialPanel(nullptr), CRect(0, 1, 158, 117), PANEL_DOCK_RIGHT},
+        {new CSColourPanel(nullptr), CRect(0, 2, 158, 122), PANEL_DOCK_RIGHT},
+        {new CSBrushPanel(nullptr), CRect(0, 0, 158, 100), PANEL_DOCK_RIGHT},
+        {new CSLayersPanel(nullptr), CRect(0, 0, 158, 100), PANEL_DOCK_LEFT},
+        {new CSGroupsPanel(nullptr), CRect(0, 0, 158, 504), PANEL_DOCK_LEFT},
+    };
+    for (auto const& row : rows) {
+        if (!SCHECK(panelCount < kMaxPanels)) {
+            delete row.panel;
+            continue;
+        }
+        row.panel->rect = row.rect;
+        row.panel->flags = (row.panel->flags & ~static_cast<unsigned long>(PANEL_DOCK_MASK | PANEL_HIDDEN)) | row.side;
+        row.panel->Register();
+        panels[panelCount++] = row.panel;
+    }
+}
+
+void CGUIRectManager::ChangeLayout(VIEW_LAYOUT_TYPE l)
+{
+    dirty |= kDirtyBase;
+    layout = l;
+    for (auto*& v : activeViews)
+        v = nullptr;
+    activeCount = 0;
+    LayoutRow const& row = (l >= 1 && l <= 5) ? kLayouts[l] : kLayouts[0];
+    for (int i = 0; i < row.count; ++i) {
+        CSView* view = views[row.slots[i].view];
+        if (!view)
+            continue;
+        view->SetDimension(row.slots[i].rect);
+        activeViews[activeCount++] = view;
+    }
+}
+
+void CGUIRectManager::AutoSwitchViews(CPoint pair)
+{
+    if (!ValidView(pair.x) || !ValidView(pair.y)) {
+        CX_Trace("GUIManager: no view %ld or %ld to switch", pair.x, pair.y);
+        return;
+    }
+    CSView* a = views[pair.x];
+    CSView* b = views[pair.y];
+    if (b && b->Get2DMapView() && gpPaintBox)
+        gpPaintBox->SetActiveTextureType(b->Get2DMapView()->mapKind);
+    if (a && b && a != b) {
+        std::swap(a->dimension, b->dimension);
+        for (int i = 0; i < activeCount; ++i) {
+            if (activeViews[i] == a)
+                activeViews[i] = b;
+            else if (activeViews[i] == b)
+                activeViews[i] = a;
+        }
+    }
+    dirty |= kDirtyBase;
+}
+
+void CGUIRectManager::HintTextureView(unsigned long type)
+{
+    CSView* firstMap = nullptr;
+    bool topShown = false, leftShown = false;
+    for (int i = 0; i < activeCount; ++i) {
+        CSMap2DView* map = activeViews[i]->Get2DMapView();
+        if (map && map->mapKind == type)
+            return;
+        if (map && !firstMap)
+            firstMap = activeViews[i];
+        topShown |= activeViews[i]->viewport == VIEW_TOP;
+        leftShown |= activeViews[i]->viewport == VIEW_LEFT;
+    }
+    long wanted = -1;
+    for (int i = 0; i < VIEW_COUNT; ++i) {
+        CSMap2DView* map = views[i] ? views[i]->Get2DMapView() : nullptr;
+        if (map && map->mapKind == type)
+            wanted = i;
+    }
+    if (wanted < 0)
+        return;
+    if (firstMap)
+        AutoSwitchViews(CPoint(firstMap->viewport, wanted));
+    else if (topShown)
+        AutoSwitchViews(CPoint(VIEW_TOP, wanted));
+    else if (leftShown)
+        AutoSwitchViews(CPoint(VIEW_LEFT, wanted));
+}
+
+void CGUIRectManager::ComputeLayout()
+{
+    CSize window = WindowSize();
+    freeRect = CRect(0, 0, window.cx, window.cy);
+    dockY[0] = dockY[1] = 0;
+    dockLast[0] = dockLast[1] = nullptr;
+    for (int i = 0; i < panelCount; ++i)
+        panels[i]->UpdateDynamicRect(&freeRect, dockY, dockLast);
+    for (auto* last : dockLast)
+        if (last)
+            last->Stretch();
+    if (freeRect != lastFreeRect) {
+        if (pTheApp)
+            pTheApp->RequestBaseRender();
+        lastFreeRect = freeRect;
+        if (gD3D)
+            gD3D->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+    }
+}
+
+void CGUIRectManager::Render()
+{
+    ComputeLayout();
+    if (CScene::Get())
+        CScene::Get()->UpdateMatrices();
+    for (int i = 0; i < activeCount; ++i)
+        activeViews[i]->Render();
+    paintFlags = 0;
+
+    SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    for (int i = panelCount - 1; i >= 0; --i)
+        if (panels[i]->IsDocked())
+            panels[i]->Render();
+    for (int i = panelCount - 1; i >= 0; --i)
+        if (!panels[i]->IsDocked())
+            panels[i]->Render();
+    RenderFloaterRect();
+    if (CModalMgr::Get() && CModalMgr::Get()->dialog)
+        CModalMgr::Get()->dialog->Render();
+    SetRenderState(D3DRS_ZWRITEENABLE, 1);
+}
+
+bool CGUIRectManager::FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out)
+{
+    if (CModalMgr::Get() && CModalMgr::Get()->dialog)
+        return CModalMgr::Get()->dialog->FindMessageGenerator(pt, out);
+    for (int docked = 0; docked < 2; ++docked)
+        for (int i = 0; i < panelCount; ++i)
+            if (panels[i]->IsDocked() == (docked == 1) && panels[i]->FindMessageGenerator(pt, out))
+                return true;
+    for (int i = 0; i < activeCount; ++i)
+        if (activeViews[i]->FindMessageGenerator(pt, out))
+            return true;
+    return false;
+}
+
+int CGUIRectManager::GetGUIRectType(CPoint const& pt, bool* overView)
+{
+    *overView = false;
+    for (int i = 0; i < panelCount; ++i)
+        if (panels[i]->OverPanel(pt))
+            return kTypeGui;
+    int type = 0;
+    for (int i = 0; i < activeCount; ++i) {
+        CSView* view = activeViews[i];
+        if (view->OverPanel(pt)) {
+            *overView = true;
+            return kTypeGui;
+        }
+        if (view->HitTest(pt)) {
+            type = view->GetGUIRectType();
+            *overView = true;
+        }
+    }
+    return type;
+}
+
+bool CGUIRectManager::SetGUICursor(CPoint const& pt)
+{
+    if (gpWindowsGUI && gpWindowsGUI->captured)
+        return false;
+    bool overView = false;
+    int type = GetGUIRectType(pt, &overView);
+    if (type == kTypeGui) {
+        if (gpToolManager)
+            gpToolManager->SetDefaultCursor();
+    } else if (type != 0) {
+        if (gpToolManager)
+            gpToolManager->SetToolCursor();
+    }
+    return type == 0;
+}
+
+void CGUIRectManager::ShowToolTip(CPoint const& pt)
+{
+    SString old = toolTipText;
+    toolTipText = "";
+    bool found = false;
+    for (int docked = 0; docked < 2 && !found; ++docked)
+        for (int i = 0; i < panelCount && !found; ++i)
+            if (panels[i]->IsDocked() == (docked == 1) && !panels[i]->IsHidden())
+                found = panels[i]->FindToolTip(pt, &toolTipText);
+    for (int i = 0; i < activeCount && !found; ++i)
+        found = activeViews[i]->FindToolTip(pt, &toolTipText);
+    if (found)
+        toolTipPoint = pt;
+    if (!toolTipText.IsEmpty() && toolTipText != old)
+        toolTip.Show(toolTipText, pt);
+}
+
+void CGUIRectManager::HideToolTip()
+{
+    if (toolTipText.IsEmpty())
+        return;
+    toolTipText = "";
+    toolTip.Hide();
+}
+
+bool CGUIRectManager::GetHidePanel(long i)
+{
+    if (i < 0 || i >= panelCount)
+        return false;
+    return panels[i]->IsHidden();
+}
+
+void CGUIRectManager::ForceZ(unsigned long value)
+{
+    forceZ = true;
+    forcedZ = value;
+    if (gD3D)
+        gD3D->SetRenderState(D3DRS_ZWRITEENABLE, value);
+}
+
+void CGUIRectManager::SetRenderState(unsigned long state, unsigned long value)
+{
+    if (state == D3DRS_ZWRITEENABLE && forceZ)
+        value = forcedZ;
+    if (gD3D)
+        gD3D->SetRenderState(state, value);
+}
+
+void CGUIRectManager::RenderFloaterRect()
+{
+    if (floater)
+        floater->RenderFloater();
+}
+
+long CGUIRectManager::LookupViewType(CGUIRect* view)
+{
+    for (long i = 0; i < VIEW_COUNT; ++i)
+        if (views[i] && views[i] == view)
+            return i;
+    SASSERT(false);
+    return -1;
+}
+
+SString CGUIRectManager::GetViewName(long viewport)
+{
+    return ValidView(viewport) && views[viewport] ? views[viewport]->name : SString();
+}
+
+CSMessageListener* CGUIRectManager::GetViewListener(SString const& viewName)
+{
+    for (int i = 0; i < activeCount; ++i)
+        if (activeViews[i]->name == viewName)
+            return activeViews[i];
+    return nullptr;
+}
+
+CCamera* CGUIRectManager::GetPerspCamera()
+{
+    auto* view = dynamic_cast<CS3DView*>(views[VIEW_PERSPECTIVE]);
+    return view ? &view->camera : nullptr;
+}
+
+CCamera* CGUIRectManager::GetCameraCamera()
+{
+    auto* view = dynamic_cast<CS3DView*>(views[VIEW_CAMERA]);
+    return view ? &view->camera : nullptr;
+}
+
+void CGUIRectManager::ResetViews()
+{
+    // The last five map views keep their placement.
+    for (int i = 0; i <= VIEW_FIRST_MAP + 1; ++i)
+        if (views[i])
+            views[i]->Init(i);
+    dirty |= kDirtyBase;
+}
+
+void CGUIRectManager::ExecuteAction(SString const& action, SString const& args)
+{
+    if (action == "HidePanels") {
+        hideAll = DataToBool(args);
+        dirty |= kDirtyGui;
+        RenderAuto("HideGUI");
+    } else if (action == "HidePanel") {
+        CPoint p = DataToCPoint(args);
+        if (p.x < 0) {
+            CX_Trace("GUIManager: HidePanel %ld ignored", p.x);
+            return;
+        }
+        if (p.x < panelCount)
+            panels[p.x]->SetHidden(p.y == 1);
+        dirty |= kDirtyGui;
+        RenderAuto("HideGUI");
+    } else if (action == "SetViewLayout") {
+        CPoint p = DataToCPoint(args);
+        if (!ValidView(p.y)) {
+            CX_Trace("GUIManager: SetViewLayout with no view %ld ignored", p.y);
+            return;
+        }
+        ChangeLayout(p.x);
+        if (p.x == 0 && p.y != 0)
+            AutoSwitchViews(CPoint(0, p.y));
+    } else if (action == "SwitchViews") {
+        AutoSwitchViews(DataToCPoint(args));
+    } else if (action == "Reset") {
+        if (args == "AllViews")
+            ResetViews();
+    }
+}
+
+// ----------------------------------------------------------------------------
 
 void DirtyGui(long bits)
 {

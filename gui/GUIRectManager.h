@@ -1,28 +1,132 @@
-// The GUI manager: the views, the docked panels and their redraw state.
+// The GUI manager: the root of the rectangle tree. It holds the fifteen
+// views and their layout, the docked panels, the render order, the hit and
+// tooltip searches, the "GUIManager" words and the screenshots.
 #pragma once
 
+#include "foundation/SString.h"
 #include "foundation/WinGeometry.h"
+#include "gui/GUIRect.h"
+#include "scene/MessageListener.h"
 
-class CGUIRectManager {
+class CCamera;
+class CSDockablePanel;
+class CSMessageGenerator;
+class CSPanel;
+class CSView;
+
+// 0 (and any unknown value) one full-window view, 1 two columns, 2 three
+// columns, 3 two by two (start-up), 4 three by two, 5 three by three.
+using VIEW_LAYOUT_TYPE = long;
+
+// The tooltip the platform shows: its text and where.
+class CToolTip2 {
 public:
-    CGUIRectManager() = default;
+    void Show(SString const& text, CPoint const& pt);
+    void Hide();
+
+    SString text;
+    CPoint point{0, 0};
+    long shown = 0;  // how many times a tip went up
+};
+
+class CGUIRectManager : public CSMessageListener {
+public:
+    static constexpr int kMaxActiveViews = 9;
+    static constexpr int kMaxPanels = 32;
+
+    CGUIRectManager();
+    ~CGUIRectManager() override;
     CGUIRectManager(CGUIRectManager const&) = delete;
     CGUIRectManager& operator=(CGUIRectManager const&) = delete;
 
-    void Init() {}
-    void Render() {}
-    void ShowToolTip(CPoint const&) {}
-    void HideToolTip() {}
+    // Creates the views and panels, the start-up layout, and registers.
+    void Init();
+    void SetupPanels();
+    void ChangeLayout(VIEW_LAYOUT_TYPE layout);
+    // Docks the panels; the views get what is left.
+    void ComputeLayout();
+    void Render();
+
+    bool FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out);
+    // 0 over nothing, 1 over GUI controls, else the view's type (2 map, 3 3D).
+    int GetGUIRectType(CPoint const& pt, bool* overView);
     // True when the point is over nothing that sets a cursor.
-    bool SetGUICursor(CPoint const&) { return true; }
+    bool SetGUICursor(CPoint const& pt);
+    void ShowToolTip(CPoint const& pt);
+    void HideToolTip();
+    bool GetHidePanel(long i);
+
+    void ForceZ(unsigned long value);
+    void ReleaseZ() { forceZ = false; }
+    // The device call, except that z-writes keep a forced value.
+    void SetRenderState(unsigned long state, unsigned long value);
+    void RenderFloaterRect();
+    void RenderToolTip() {}
+
+    // The index of a view, or -1 (traced) for anything else.
+    long LookupViewType(CGUIRect* view);
+    SString GetViewName(long viewport);
+    // The listener of the first shown view of that name, for "?View:".
+    CSMessageListener* GetViewListener(SString const& name);
+    CCamera* GetPerspCamera();
+    CCamera* GetCameraCamera();
+    void ResetViews();
+    // Exchanges view a's place with view b's (x is a, y is b).
+    void AutoSwitchViews(CPoint pair);
+    // Brings a map view of the texture type on screen unless one is shown.
+    void HintTextureView(unsigned long type);
+
     void SetDirtyRenderFlag(unsigned long bits) { dirty |= bits; }
 
+    // Screenshots of the perspective view (GUIScreenshot.cpp).
+    bool CaptureScreen(unsigned char*& pixels, unsigned short& w, unsigned short& h);
+    void OnViewSaveView(int scale);
+    void SaveSliceAnim();
+    // Writes a capture to the path: TGA with the alpha render for a ".tga"
+    // name, else BMP. False (and the user told) when it cannot be written.
+    bool SaveCapture(SString const& path);
+    bool SaveSlices(SString const& path);
+
+    void ExecuteAction(SString const& action, SString const& args) override;
+    SString GetListenerID() const override { return "GUIManager"; }
+
+    CSView* activeViews[kMaxActiveViews] = {};
+    int activeCount = 0;
+    CSView* views[VIEW_COUNT] = {};
+    CSDockablePanel* panels[kMaxPanels] = {};
+    int panelCount = 0;
+    CRect freeRect{0, 0, 0, 0};
+    CRect lastFreeRect{0, 0, 0, 0};
+    bool hideAll = false;
+    SString toolTipText;
+    CPoint toolTipPoint{0, 0};
+    CToolTip2 toolTip;
+    CGUIRect* floater = nullptr;
+    VIEW_LAYOUT_TYPE layout = 0;
     // What the next render redraws: 1 the scene's base pass, 2 the active
     // pass, 4 the GUI. The application's render step reads and clears it.
     unsigned long dirty = 0;
+    // When set, only this view redraws (drags and strokes).
+    CGUIRect* singleView = nullptr;
+    long dockY[2] = {0, 0};
+    CSDockablePanel* dockLast[2] = {};
+    // The views' extra-views flag, and the paint box's paint-drag flag;
+    // Render clears the second after the views.
+    unsigned char viewFlags = 0;
+    unsigned char paintFlags = 0;
+
+    bool forceZ = false;
+    unsigned long forcedZ = 1;
+
+private:
+    void DeleteAll();
+    CSPanel* PanelAt(long i);
 };
 
 extern CGUIRectManager* gpGUIRectManager;
+
+// The application window's client size; 0 by 0 before there is one.
+CSize WindowSize();
 
 // ORs bits into the GUI manager's dirty word.
 void DirtyGui(long bits);

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "foundation/WinGeometry.h"
-
-enum EMouseButton { MOUSE_LEFT = 0, MOUSE_RIGHT = 1, MOUSE_MIDDLE = 2 };
+#include "gui/MessageGenerator.h"
 
 class CSWindowsGUI {
 public:
@@ -21,6 +20,7 @@ public:
     void OnKeyDown(unsigned) {}
     void OnKeyUp(unsigned) {}
 
+    CSMessageGenerator* captured = nullptr;
     CPoint pressPoint{0, 0};  // the last press, release or button-held move
     CPoint mousePoint{0, 0};  // the pointer, updated on every move
 };

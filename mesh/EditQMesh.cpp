@@ -108,7 +108,7 @@ void CEditQMesh::InternalRestoreCore(SFile* file)
     }
     if (badUV > 0 || badFaces > 0) {
         CX_Trace("Quad mesh: %ld UV points and %ld faces name corners that are not stored", badUV, badFaces);
-        file->NoteBadData();
+        file->NoteRepair();
     }
 }
 

@@ -31,6 +31,11 @@ public:
         {1, 8, 0.5f, 0},     {0.15f, 8, 0.5f, 0}, {0.15f, 8, 0.5f, 0.25f}, {1, 8, 0.5f, 0},
     };
 
+    // Makes that map kind the one being painted.
+    void SetActiveTextureType(unsigned long type) { activeTexture = type; }
+
+    unsigned long activeTexture = 3;  // the map kind painted: base colour
+
     // Writes every unsaved (painted) texture of the store beside the document
     // as "<document stem>_i<n>.BMP", n counting up past the files that
     // exist, and names the slot after its file. A slot whose file could not

@@ -179,6 +179,8 @@ namespace {
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
+    // The source ran out; the decoder goes on as if the end marker came.
+    bool ended = false;
 };
 
 [[noreturn]] void JpegErrorExit(j_common_ptr info)
@@ -191,9 +193,20 @@ struct JpegError {
 
 void JpegMessage(j_common_ptr info, int level)
 {
-    // A file that ends early would decode as grey padding: refuse it instead.
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    if (level >= 0)
+        return;
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    // Running out of bytes is fine when every scanline already arrived (only
+    // the end marker is missing); the decoder reads ahead, so that is only
+    // known when it next needs bits it cannot have. A file that ends inside
+    // its scan data would decode as grey padding: refuse it instead.
+    if (info->err->msg_code == JWRN_JPEG_EOF) {
+        if (!error->ended)
+            CX_Trace("JPEG: the file ends without its end marker");
+        error->ended = true;
+    } else if (info->err->msg_code == JWRN_HIT_MARKER && error->ended) {
         JpegErrorExit(info);
+    }
 }
 
 } // namespace

@@ -66,13 +66,15 @@ bool IndicesBelow(void const* indices, bool wide, uint32_t count, uint32_t limit
     return true;
 }
 
-// A 2D screen-space draw: depth test and culling off, blending on.
+// A 2D screen-space draw: depth test and culling off, blending on by the
+// source alpha whatever blend the scene left (blend states are ignored).
 void BeginScreenDraw()
 {
     SetScreenSpace();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 CMat4 ZeroMatrix()

@@ -151,7 +151,8 @@ void CEditCurve::InternalRestoreCore(SFile* file)
     ar >> m_keptValue;
     if (!std::isfinite(m_keptValue)) {
         m_keptValue = 0.0f;
-        file->NoteBadData();
+        CX_Trace("Edit curve: a stored value that is not a number read as 0");
+        file->NoteRepair();
     }
 }
 

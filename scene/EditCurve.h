@@ -62,7 +62,8 @@ public:
     void TestRay(CRay const& ray, float* dist, float* t) const;
     void DoActivity(CPoint& point);
     SString GetActivity() const { return "Edit Curve"; }
-    void OnBeautifyExplicit(BEAUTIFY_MODE mode) { m_polyline.Beautify(mode); }
+    // Drawn in the plane across the free direction.
+    void OnBeautifyExplicit(BEAUTIFY_MODE mode) { m_polyline.Beautify(mode, m_freeDir); }
     // Moves the points by m; the curve is no longer planar. The second
     // (direction) matrix is not needed for points.
     void Transform(CMat4* m, CMat4* normals);

@@ -32,7 +32,7 @@ void CEditGroup::InternalRestoreCore(SFile* file)
     // -1 is the only "none"; other negative IDs would pass for real ones.
     if (itemID < -1 || parentID < -1) {
         CX_Trace("Edit group: IDs %d, %d read as none", itemID, parentID);
-        file->NoteBadData();
+        file->NoteRepair();
     }
     m_itemID = itemID < -1 ? -1 : itemID;
     m_parentID = parentID < -1 ? -1 : parentID;
@@ -69,7 +69,7 @@ void CEditItem::InternalRestoreCore(SFile* file)
     uint32_t const layer = (flags & EF_LAYER_MASK) >> EF_LAYER_SHIFT;
     if (layer > static_cast<uint32_t>(kMaxLayer)) {
         CX_Trace("Edit item: layer %u read as %ld", layer, kMaxLayer);
-        file->NoteBadData();
+        file->NoteRepair();
         flags = (flags & ~EF_LAYER_MASK) | (static_cast<uint32_t>(kMaxLayer) << EF_LAYER_SHIFT);
     }
     m_flags = flags;
@@ -286,6 +286,9 @@ void CEditItem::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "ClosedGroup") {
         SetFlag(EF_CLOSED_GROUP, DataToBool(args));
         DirtyGui(4);
+        // The groups tree hides a closed group's children.
+        if (gpMisc)
+            gpMisc->FillTree();
     } else if (action == "Mesh") {
         void (CEditItem::*fn)() = nullptr;
         if (args == "QMerge")

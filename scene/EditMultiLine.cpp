@@ -377,11 +377,6 @@ void CEditMultiLineBase::ExecuteAction(SString const& action, SString const& arg
             Rebuild();
         }
         DirtyGui(6);
-    } else if (action == "ClosedGroup") {
-        SetFlag(EF_CLOSED_GROUP, DataToBool(args));
-        DirtyGui(4);
-        if (gpMisc)
-            gpMisc->FillTree();
     } else if (action == "Symmetrical") {
         SetFlag(EF_SYMMETRICAL, DataToBool(args));
     } else {

@@ -44,10 +44,9 @@ void CEditSketch::InternalSaveSubChunks(SFile* file)
     marker.SaveChunk(file);
 }
 
-CChunker* CEditSketch::GetSubChunkReader(uint32_t id, uint32_t version)
+bool CEditSketch::SkipsSubChunk(uint32_t id) const
 {
-    // The marker has nothing to keep: with no reader it is skipped.
-    return CEditMultiLineBase::GetSubChunkReader(id, version);
+    return id == CSketchChunker::kChunkID;
 }
 
 CEditItem* CEditSketch::Copy() const

@@ -32,7 +32,8 @@ public:
     uint32_t GetVersion() const override { return 1; }
     // The multi-line sub-chunks, then the marker.
     void InternalSaveSubChunks(SFile* file) override;
-    CChunker* GetSubChunkReader(uint32_t id, uint32_t version) override;
+    // The marker has nothing to keep: it is skipped on load.
+    bool SkipsSubChunk(uint32_t id) const override;
     CEditItem* Copy() const override;
     SString GetClassID() const override { return "EDITSKETCH"; }
     void Rebuild() override {}

@@ -31,8 +31,9 @@ bool ReadMatrix(SArchive& ar, CMat4& m)
         return !ar.Failed();
     // One NaN in a pose would spread to every item below the bone.
     m = CMat4();
+    CX_Trace("Key frames: a matrix that is not all numbers read as the identity");
     if (ar.GetFile())
-        ar.GetFile()->NoteBadData();
+        ar.GetFile()->NoteRepair();
     return false;
 }
 
@@ -67,12 +68,13 @@ void CKeyframeChunker::InternalRestoreCore(SFile* file)
     int32_t count = 0;
     if (!ar.ReadCount(count, kKeySize))
         return;
-    if (count > kMaxKeyFrames) {
-        STrace("Key frames: %d keys, more than %ld frames", count, kMaxKeyFrames);
-        file->NoteBadData();
-        return;
+    // Frames past the last one a bone can hold are dropped; the rest stay.
+    int32_t const kept = count > kMaxKeyFrames ? int32_t(kMaxKeyFrames) : count;
+    if (kept < count) {
+        STrace("Key frames: %d keys, the first %ld kept", count, kMaxKeyFrames);
+        file->NoteRepair();
     }
-    m_keys->resize(static_cast<size_t>(count));
+    m_keys->resize(static_cast<size_t>(kept));
     for (CKeyFrame& key : *m_keys)
         ReadMatrix(ar, key);
 }

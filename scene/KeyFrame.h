@@ -33,7 +33,7 @@ CKeyFrame* GetKeyFrame(KEYFRAMES& keys, long frame);
 // A matrix as 16 floats, m00, m01, ... m33.
 void WriteMatrix(SArchive& ar, CMat4 const& m);
 // A matrix with an element that is not a finite number reads as the
-// identity and marks the file as damaged. False then, or when the read failed.
+// identity and counts as a repair of the file. False then, or when the read failed.
 bool ReadMatrix(SArchive& ar, CMat4& m);
 
 // The bone's pose matrix (chunk 0x3D010005).
@@ -65,8 +65,9 @@ public:
     uint32_t GetVersion() const override { return 1; }
     void InternalSaveCore(SFile* file) override;
     // A size word other than 64 is reported and the keys are read as 16
-    // floats each regardless. A count the core cannot hold, or above
-    // kMaxKeyFrames, leaves no keys and marks the file as damaged.
+    // floats each regardless. A count the core cannot hold leaves no keys
+    // and marks the chunk broken; keys past kMaxKeyFrames are dropped and
+    // counted as a repair.
     void InternalRestoreCore(SFile* file) override;
 
 private:

@@ -127,7 +127,9 @@ void CMaterial::InternalRestoreCore(SFile* file)
         bool const finite = std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) &&
                             std::isfinite(c[3]);
         if (index >= NUM_MATERIAL_COLOURS || !finite) {
-            file->NoteBadData();
+            CX_Trace("Material: colour %u skipped (%s)", unsigned(index),
+                     finite ? "no such colour" : "not a number");
+            file->NoteRepair();
             continue;
         }
         m_colours[index] = CVec4(c[0], c[1], c[2], c[3]);

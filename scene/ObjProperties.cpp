@@ -147,7 +147,7 @@ void CObjProperties::InternalRestoreCore(SFile* file)
         CX_Trace("Object properties: %u segments brought into %d..%d", words[0], kMinSegments,
                  kMaxSegments);
         words[0] = words[0] < kMinSegments ? kMinSegments : kMaxSegments;
-        file->NoteBadData();
+        file->NoteRepair();
     }
     m_segments = words[0];
     m_word1 = words[1];
@@ -161,9 +161,11 @@ void CObjProperties::InternalRestoreCore(SFile* file)
         ar >> v;
         if (i >= NUM_OPF || ar.Failed())
             continue;
-        if (std::isfinite(v))
+        if (std::isfinite(v)) {
             m_opf[i] = v;
-        else
-            file->NoteBadData();
+        } else {
+            CX_Trace("Object properties: value %u is not a number; it keeps %g", unsigned(i), double(m_opf[i]));
+            file->NoteRepair();
+        }
     }
 }

@@ -76,11 +76,13 @@ public:
 
     // Shape fitting: replaces the curve by an ideal shape through it. Curves
     // of fewer than two points, and any mode outside the table, are left
-    // alone; degenerate strokes give a finite result.
-    void Beautify(BEAUTIFY_MODE mode);
+    // alone; degenerate strokes give a finite result. planeNormal is the
+    // normal of the plane the stroke was drawn in (zero when unknown): a
+    // straight stroke names no side, and its half circle bulges in that plane.
+    void Beautify(BEAUTIFY_MODE mode, CVec3 const& planeNormal = CVec3(0, 0, 0));
     void BeautifyToCircle();
     void BeautifyToElipse();
-    void BeautifyToSemiCircle();
+    void BeautifyToSemiCircle(CVec3 const& planeNormal = CVec3(0, 0, 0));
     void BeautifyToSemiElipse();
     void BeautifyToCircleSegment();
     void BeautifyToElipseSegment();

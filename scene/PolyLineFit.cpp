@@ -49,13 +49,13 @@ float Wrap(float a)
 
 } // namespace
 
-void CPolyLine::Beautify(BEAUTIFY_MODE mode)
+void CPolyLine::Beautify(BEAUTIFY_MODE mode, CVec3 const& planeNormal)
 {
     switch (mode) {
     case B_LINE: Resample(2); break;
     case B_LOOP_CIRCLE: BeautifyToCircle(); break;
     case B_LOOP_ELIPSE: BeautifyToElipse(); break;
-    case B_SEMI_CIRCLE: BeautifyToSemiCircle(); break;
+    case B_SEMI_CIRCLE: BeautifyToSemiCircle(planeNormal); break;
     case B_SEMI_ELIPSE: BeautifyToSemiElipse(); break;
     case B_CIRCLE_SEGMENT: BeautifyToCircleSegment(); break;
     case B_ELIPSE_SEGMENT: BeautifyToElipseSegment(); break;
@@ -107,7 +107,7 @@ namespace {
 
 // The half circle (or half ellipse) over the chord of pts, on the side of
 // the curve's middle.
-void SemiConic(CPolyLine& line, bool circle)
+void SemiConic(CPolyLine& line, bool circle, CVec3 const& planeNormal)
 {
     line.Resample(CONIC_POINTS);
     SArray<CVec3, CVec3&>& pts = line.GetPoints();
@@ -117,9 +117,13 @@ void SemiConic(CPolyLine& line, bool circle)
     CVec3 const u = s - o;
     CVec3 const d = line.GetAtLength(line.Length() * 0.5f) - o;
     CVec3 v = Normalised(Cross(Cross(u, d), u));
-    // A straight stroke names no side; a half circle still needs one.
-    if (circle && LengthSq(v) < 0.5f && LengthSq(u) > 0.0f)
-        v = AnyPerpendicular(u);
+    // A straight stroke names no side; a half circle still needs one, in
+    // the drawing plane when there is one the chord lies across.
+    if (circle && LengthSq(v) < 0.5f && LengthSq(u) > 0.0f) {
+        v = Normalised(Cross(planeNormal, u));
+        if (!(LengthSq(v) >= 0.5f)) // also a normal that is not a number
+            v = AnyPerpendicular(u);
+    }
     v *= circle ? Length(u) : Length(d);
     WriteConic(pts, o, u, v, PI);
     // The ends stay where they were drawn, free of rounding.
@@ -129,16 +133,16 @@ void SemiConic(CPolyLine& line, bool circle)
 
 } // namespace
 
-void CPolyLine::BeautifyToSemiCircle()
+void CPolyLine::BeautifyToSemiCircle(CVec3 const& planeNormal)
 {
     if (NumPoints() >= 2)
-        SemiConic(*this, true);
+        SemiConic(*this, true, planeNormal);
 }
 
 void CPolyLine::BeautifyToSemiElipse()
 {
     if (NumPoints() >= 2)
-        SemiConic(*this, false);
+        SemiConic(*this, false, CVec3(0, 0, 0));
 }
 
 void CPolyLine::BeautifyToCircleSegment()

@@ -8,6 +8,7 @@
 #include "scene/ItemFactory.h"
 #include "scene/MessageData.h"
 #include "scene/Services.h"
+#include "scene/Thumbnail.h"
 #include "scene/UndoManager.h"
 
 #include <algorithm>
@@ -16,6 +17,10 @@
 CScene* gScene = nullptr;
 
 namespace {
+
+// Closes AddItem tries before it gives up on an item that stays open: a
+// selected sub-object, then the item itself, with room to spare.
+constexpr int kMaxCloseSteps = 4;
 
 void ClearUndo()
 {
@@ -60,7 +65,10 @@ ACTIONS<CScene>& CScene::SceneActions()
 
 void CScene::AddItem(CEditItem* item)
 {
-    if (SelectedItem())
+    // An open item may take a few closes (its selected curve first, then
+    // itself), each of which can end a tool's work; bounded, in case an
+    // item never closes.
+    for (int tries = 0; SelectedItem() && tries < kMaxCloseSteps; ++tries)
         CloseObject();
     if (item) {
         SASSERT(item->GetItemID() != -1);
@@ -561,6 +569,11 @@ CChunker* CScene::GetSubChunkReader(uint32_t id, uint32_t)
     return item;
 }
 
+bool CScene::SkipsSubChunk(uint32_t id) const
+{
+    return id == CThumbnail::kChunkID;
+}
+
 void CScene::PostRestoreAction()
 {
     MakeIDsUnique();
@@ -600,10 +613,14 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
         if (args == "Clear")
             Reset();
     } else if (action == "Anim") {
-        // Rebuilding the inverse kinematics and cloning a frame live with
-        // the animation code.
-        if (args == "MarkFrame" && gpMisc)
+        if (!gpMisc)
+            return;
+        if (args == "MarkFrame")
             gpMisc->markedFrame = gpMisc->currentFrame;
+        else if (args == "RebuildIK")
+            gpMisc->RebuildIK();
+        else if (args == "CloneMarked")
+            gpMisc->CloneMarked();
     } else if (action != "START" && action != "END") {
         SASSERT(!"unknown Scene word");
     }

@@ -157,8 +157,12 @@ public:
     bool LoadChunkerFile(SString const& path);
     bool OpenChunkerFile(SString const& path);
     bool MergeChunkerFile(SString const& path);
-    // The same over a file already open for reading.
+    // The same over a file already open for reading. Values the readers
+    // had to repair do not stop a load: the user is told their number once.
     bool LoadDocument(SFile* file, ELoad how);
+    // How many values the last document load repaired (0 after a clean one,
+    // or when the load was refused).
+    int GetLastLoadRepairs() const { return m_lastLoadRepairs; }
 
     // -- chunk ---------------------------------------------------------------
     uint32_t GetChunkID() const override { return kChunkID; }
@@ -169,6 +173,8 @@ public:
     // A new item for an item chunk, appended to the list; anything else
     // (the thumbnail, a stray curve, foreign chunks) is skipped.
     CChunker* GetSubChunkReader(uint32_t id, uint32_t version) override;
+    // The thumbnail is read by nobody on purpose.
+    bool SkipsSubChunk(uint32_t id) const override;
     // After a load: unique IDs, the tree, a full redraw and a render.
     void PostRestoreAction() override;
 
@@ -191,6 +197,7 @@ private:
     SEditItemList m_selection;
     SEditItemList::POSITION m_cursor = SEditItemList::kEnd;
     long m_mergeBaseID = 0;
+    int m_lastLoadRepairs = 0;
     SEditItemList m_items;
 
     // Derived from the list: kept up to date on use.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -19,6 +20,8 @@ namespace {
 // before the whole file has been read.
 class CSceneDocument : public CChunker {
 public:
+    explicit CSceneDocument(CScene const& scene) : m_scene(scene) {}
+
     uint32_t GetChunkID() const override { return CScene::kChunkID; }
     uint32_t GetVersion() const override { return 1; }
     void InternalSaveCore(SFile*) override {}
@@ -39,13 +42,77 @@ public:
             items.emplace_back(item);
         return item;
     }
+    bool SkipsSubChunk(uint32_t id) const override { return m_scene.SkipsSubChunk(id); }
 
     std::vector<std::unique_ptr<CEditItem>> items;
+
+private:
+    CScene const& m_scene;
 };
+
+// An item that is its own parent, or one of a loop of parents, goes to the
+// top level: the tree and every walk up it need parent links that end.
+// Parent IDs name the first item of that ID, as look-ups do.
+void BreakParentLoops(std::vector<std::unique_ptr<CEditItem>>& items, SFile* file)
+{
+    std::unordered_map<long, size_t> byID;
+    for (size_t i = 0; i < items.size(); ++i)
+        byID.emplace(items[i]->GetItemID(), i);
+    // One walk up from each item not yet seen; a walk that meets its own
+    // path has found a loop: the path from that item on.
+    enum : char { kUnseen, kOnPath, kDone };
+    std::vector<char> state(items.size(), kUnseen);
+    std::vector<char> looped(items.size(), 0);
+    std::vector<size_t> path;
+    for (size_t i = 0; i < items.size(); ++i) {
+        path.clear();
+        size_t at = i;
+        bool loop = false;
+        for (;;) {
+            if (state[at] != kUnseen) {
+                loop = state[at] == kOnPath;
+                break;
+            }
+            state[at] = kOnPath;
+            path.push_back(at);
+            auto parent = byID.find(items[at]->GetParentID());
+            if (parent == byID.end())
+                break;
+            at = parent->second;
+        }
+        if (loop) {
+            for (size_t k = path.size(); k-- > 0;) {
+                looped[path[k]] = 1;
+                if (path[k] == at)
+                    break;
+            }
+        }
+        for (size_t k : path)
+            state[k] = kDone;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!looped[i])
+            continue;
+        CX_Trace("Scene: item %ld sits in a loop of parents; it goes to the top", items[i]->GetItemID());
+        items[i]->GetGroup().SetParentID(-1);
+        file->NoteRepair();
+    }
+}
 
 CThumbnail& SceneThumbnail()
 {
     return gpMisc && gpMisc->thumbnail ? *gpMisc->thumbnail : g_thumbnail;
+}
+
+// Once per load, after it: the document is open, and the user should know
+// that some of it was not as stored.
+void ReportRepairs(int repairs)
+{
+    SString text;
+    text.Format("%d value%s in this document could not be used as stored and %s repaired.", repairs,
+                repairs == 1 ? "" : "s", repairs == 1 ? "was" : "were");
+    CX_Trace("Scene: %s", text.c_str());
+    SMessageBox(text.c_str(), MB_OK, 0);
 }
 
 } // namespace
@@ -118,11 +185,14 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
         CX_Trace("Scene: not a scene document (first chunk %08x)", id);
         return false;
     }
-    CSceneDocument document;
+    m_lastLoadRepairs = 0;
+    int const repairsBefore = file->Repairs();
+    CSceneDocument document(*this);
     if (!document.RestoreChunk(file)) {
         CX_Trace("Scene: the document is damaged; nothing was loaded");
         return false;
     }
+    BreakParentLoops(document.items, file);
 
     if (how == ELoad::Open)
         EmptyScene(false);
@@ -139,5 +209,8 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     PostRestoreAction();
     Select(nullptr);
     g_DirtyViewManager.SetDirtyViewFlags();
+    m_lastLoadRepairs = file->Repairs() - repairsBefore;
+    if (m_lastLoadRepairs > 0)
+        ReportRepairs(m_lastLoadRepairs);
     return true;
 }

@@ -77,7 +77,7 @@ void CThumbnail::InternalRestoreCore(SFile* file)
     if (ar.Failed() || bytes > ar.BytesLeft()) {
         CX_Trace("Thumbnail: %u x %u pixels do not fit the %lld bytes left", unsigned(width), unsigned(height),
                  ar.BytesLeft());
-        file->NoteBadData();
+        file->NoteBrokenData();
         return;
     }
     std::vector<unsigned char> pixels(size_t(bytes), 0);

@@ -114,6 +114,8 @@ TEST_F(AppFrame, ASizeChangeDirtiesEverythingOnceAndTheIdleStepClearsIt)
     EXPECT_EQ(Idle(), 7u);
     EXPECT_EQ(g_onsize, 0);
     EXPECT_FALSE(app->SetWindowSize(800, 600));
+    // The views' area changed with the window: one base render follows.
+    EXPECT_EQ(Idle(), 1u);
     EXPECT_EQ(Idle(), kNoRender);
 }
 

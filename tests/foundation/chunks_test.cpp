@@ -174,6 +174,7 @@ TEST_F(ChunksTest, UnknownChunksAreSkippedAndShortCoreReadsStillFindSubChunks)
     EXPECT_TRUE(back.RestoreChunk(&file));
     EXPECT_EQ(back.Describe(), written);
     EXPECT_EQ(back.Posts(), 1);
+    EXPECT_EQ(file.Repairs(), 0);
     EXPECT_EQ(file.GetPosition(), file.GetLength());
     file.Close();
 
@@ -184,6 +185,7 @@ TEST_F(ChunksTest, UnknownChunksAreSkippedAndShortCoreReadsStillFindSubChunks)
     Node skipped(1, "", &partial);
     EXPECT_TRUE(skipped.RestoreChunk(&file));
     EXPECT_EQ(skipped.Describe(), "1:roo(10:fir(10:gra) 11:sec)");
+    EXPECT_EQ(file.Repairs(), 1); // the unknown chunk, counted and read past
     EXPECT_EQ(file.GetPosition(), file.GetLength());
 
     // Peeking leaves the file where it was.

@@ -310,20 +310,33 @@ TEST_F(FilesTest, OpenFallsBackToACaseBlindMatchFolderByFolder)
     SStdioFile pipeText;
     EXPECT_FALSE(pipeText.Open(Path("maps/pipe").c_str(), SStdioFile::modeRead));
 
-    // Writing finds the folders the same way; a new name keeps its case and an
-    // existing one is written in place rather than beside it.
+    // Writing finds the folders the same way, but the file keeps the name it
+    // was given: a case variant beside it is another file and stays as it was,
+    // whichever way the file is written.
     ASSERT_TRUE(file.Open(Path("MAPS/wood/New.bmp").c_str(), SFile::modeWrite));
     file.Close();
     ASSERT_TRUE(file.Open(Path("maps/wood/GRAIN.bmp").c_str(), SFile::modeWrite | SFile::modeSafe));
-    EXPECT_EQ(file.Write("new", 3), 1u);
+    EXPECT_EQ(file.Write("safe", 4), 1u);
     EXPECT_EQ(file.Close(), 0);
+    ASSERT_TRUE(file.Open(Path("maps/wood/grain.BMP").c_str(), SFile::modeWrite));
+    EXPECT_EQ(file.Write("plain", 5), 1u);
+    EXPECT_EQ(file.Close(), 0);
+    SStdioFile lines;
+    ASSERT_TRUE(lines.Open(Path("maps/wood/GRAIN.bMp").c_str(), SStdioFile::modeWrite));
+    lines.Close();
+    FILE* stream = S_fopen(Path("maps/wood/Grain.bmp").c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    std::fclose(stream);
     std::vector<std::string> names;
     for (auto const& e : fs::directory_iterator(m_dir / "Maps" / "Wood"))
         if (e.is_regular_file())
-        names.push_back(e.path().filename().string());
+            names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Grain.BMP", "New.bmp"}));
-    EXPECT_EQ(Text(Path("Maps/Wood/Grain.BMP")), "new");
+    EXPECT_EQ(names, (std::vector<std::string>{"GRAIN.bMp", "GRAIN.bmp", "Grain.BMP", "Grain.bmp", "New.bmp",
+                                               "grain.BMP"}));
+    EXPECT_EQ(Text(Path("Maps/Wood/Grain.BMP")), "grain");
+    EXPECT_EQ(Text(Path("Maps/Wood/GRAIN.bmp")), "safe");
+    fs::remove(m_dir / "Maps" / "Wood" / "grain.BMP");
 
     // An exact name wins over a case-blind one.
     Save(Path("Maps/Wood/grain.bmp"), "exact");

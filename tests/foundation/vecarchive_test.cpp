@@ -58,7 +58,7 @@ TEST(VecArchive, WritesComponentsInOrderAndReadsThemBack)
     file.Close();
 }
 
-TEST(VecArchive, NonFiniteComponentsReadAsZeroAndMarkTheFile)
+TEST(VecArchive, NonFiniteComponentsReadAsZeroAndCountAsARepair)
 {
     const auto bytes = FloatBytes({1, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 4, 5});
     SFile file;
@@ -71,7 +71,8 @@ TEST(VecArchive, NonFiniteComponentsReadAsZeroAndMarkTheFile)
     EXPECT_EQ(v, CVec3(1, 0, 0));
     EXPECT_EQ(w, CVec2(4, 5));
     EXPECT_EQ(traces.Count("not a finite number"), 1);
-    EXPECT_GT(file.ReadErrors(), 0);
+    EXPECT_EQ(file.Repairs(), 1);
+    EXPECT_EQ(file.ReadErrors(), 0);
     file.Close();
 }
 

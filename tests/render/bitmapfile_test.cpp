@@ -321,6 +321,39 @@ TEST_F(ImageFiles, BadJpegsFailWithoutEndingTheProcess)
     EXPECT_TRUE(after.InitJPGMemory(jpeg.data(), jpeg.size()));
 }
 
+TEST_F(ImageFiles, JpegWithoutItsEndMarkerLoadsButOneCutInItsScanIsRefused)
+{
+    auto jpeg = ColourJpeg();
+    ASSERT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+    ASSERT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+    std::vector<unsigned char> const noEnd(jpeg.begin(), jpeg.end() - 2);
+    std::string path = Path("no end.jpg");
+    ASSERT_TRUE(WriteFileBytes(path.c_str(), noEnd));
+    TraceRecorder trace;
+    CBitmapFile file(path.c_str());
+    ExpectColourJpegPixels(file);
+    CBitmapFile memory;
+    ASSERT_TRUE(memory.InitJPGMemory(noEnd.data(), noEnd.size()));
+    ExpectColourJpegPixels(memory);
+    EXPECT_EQ(trace.Count("without its end marker"), 2);
+
+    // A larger, busy picture whose scan is cut a little before its end: the
+    // last rows never arrived.
+    std::vector<unsigned char> busy(64 * 64 * 3);
+    for (size_t i = 0; i < busy.size(); ++i)
+        busy[i] = uint8_t((i * 2654435761u) >> 13);
+    auto big = EncodeJpeg(busy.data(), 64, 64, 3, 90);
+    for (size_t cut : {size_t(40), size_t(400)}) {
+        SCOPED_TRACE(cut);
+        std::vector<unsigned char> const shortScan(big.begin(), big.end() - long(cut));
+        CBitmapFile cutFile;
+        EXPECT_FALSE(cutFile.InitJPGMemory(shortScan.data(), shortScan.size()));
+        EXPECT_EQ(cutFile.GetData(), nullptr);
+    }
+    CBitmapFile whole;
+    EXPECT_TRUE(whole.InitJPGMemory(big.data(), big.size() - 2));
+}
+
 // TGA -----------------------------------------------------------------------
 
 TEST_F(ImageFiles, TgaHasHeaderBottomUpRowsAndFooter)

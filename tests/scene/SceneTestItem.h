@@ -49,6 +49,7 @@ public:
             hittable = t->hittable;
             poseable = t->poseable;
             closes = t->closes;
+            openSubObjects = t->openSubObjects;
             inactive = t->inactive;
         }
     }
@@ -66,7 +67,15 @@ public:
     SString GetTypeName() const override { return "SceneTest"; }
     SString GetActivity() const override { return "Object"; }
     bool Poseable() const override { return poseable; }
-    bool CloseObject() override { return closes; }
+    bool CloseObject() override
+    {
+        // A selected sub-object closes first, as a curve of a multi-line item.
+        if (openSubObjects > 0) {
+            --openSubObjects;
+            return false;
+        }
+        return closes;
+    }
     bool IsInactive() override { return inactive; }
     CSMessageListener* GetSelectedCurveMessageListener() override { return curve.get(); }
     CEditCurve* GetActiveEditCurve() override { return activeCurve.get(); }
@@ -81,6 +90,7 @@ public:
     bool hittable = true;
     bool poseable = false;
     bool closes = true;
+    int openSubObjects = 0;
     bool inactive = false;
     int rebuilds = 0;
     std::unique_ptr<CurveListener> curve;

@@ -288,6 +288,26 @@ TEST(Beautify, StraightStrokesInCircleModes)
     for (CVec3 const& p : semi.GetPoints())
         EXPECT_NEAR(Length(p - CVec3(2, 0, 0)), 2.0f, 1e-4f);
     EXPECT_NEAR(Length(semi.GetAtLength(semi.Length() * 0.5f) - CVec3(2, 0, 0)), 2.0f, 0.01f);
+    // Given the drawing plane, it bulges within it, whichever way the chord
+    // runs; a normal along the chord or not a number leaves it some plane.
+    struct PlaneCase {
+        CVec3 chordEnd, normal;
+        bool inPlane;
+    } const planes[] = {
+        {{4, 0, 0}, {0, 0, 1}, true},  {{4, 0, 0}, {0, 1, 0}, true},  {{0, 4, 0}, {1, 0, 0}, true},
+        {{3, 3, 0}, {0, 0, -2}, true}, {{4, 0, 0}, {1, 0, 0}, false}, {{4, 0, 0}, {NAN, 0, 0}, false},
+    };
+    for (PlaneCase const& c : planes) {
+        CPolyLine line = Make({{0, 0, 0}, c.chordEnd});
+        line.Beautify(B_SEMI_CIRCLE, c.normal);
+        ASSERT_EQ(line.NumPoints(), 64);
+        CVec3 const mid = c.chordEnd * 0.5f;
+        for (CVec3 const& p : line.GetPoints()) {
+            EXPECT_NEAR(Length(p - mid), Length(mid), 1e-4f);
+            if (c.inPlane)
+                EXPECT_NEAR(Dot(p, Normalised(c.normal)), 0.0f, 1e-5f);
+        }
+    }
     // A Bezier fit of a line with opposite end tangents is still a line.
     CPolyLine const bez = Fitted(straight, B_BEZIER_CURVE);
     for (CVec3 const& p : bez.GetPoints())

@@ -374,11 +374,14 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    static bool Load(Bytes const& bytes, CEditCurve& curve)
+    static bool Load(Bytes const& bytes, CEditCurve& curve, int* repairs = nullptr)
     {
         SFile file;
         EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
-        return curve.RestoreChunk(&file);
+        bool const ok = curve.RestoreChunk(&file);
+        if (repairs)
+            *repairs = file.Repairs();
+        return ok;
     }
 
     std::string m_dir;
@@ -437,7 +440,9 @@ TEST_F(EditCurveChunk, NumbersThatAreNotFiniteLoadAsZero)
     std::memcpy(b.data() + 17, &bad, 4);  // free direction x
     std::memcpy(b.data() + 29, &bad, 4);  // kept value
     CEditCurve back;
-    EXPECT_FALSE(Load(b, back));
+    int repairs = 0;
+    EXPECT_TRUE(Load(b, back, &repairs));
+    EXPECT_EQ(repairs, 2);
     EXPECT_EQ(back.GetFreeDir(), kZ);
     EXPECT_EQ(back.GetKeptValue(), 0.0f);
     EXPECT_EQ(back.GetPolyLine().NumPoints(), 101);

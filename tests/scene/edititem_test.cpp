@@ -138,6 +138,13 @@ protected:
         EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
         return chunker.RestoreChunk(&file);
     }
+    // How many values the load repaired, or -1 when it was refused.
+    static int LoadRepairs(CChunker& chunker, Bytes const& bytes)
+    {
+        SFile file;
+        EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
+        return chunker.RestoreChunk(&file) ? file.Repairs() : -1;
+    }
 
     fs::path m_dir;
     fs::path m_oldDir;
@@ -338,13 +345,13 @@ TEST_F(EditItemTest, StoredWorkingMarksAndBadLayersDoNotLoad)
     struct Case {
         uint32_t stored;
         uint32_t loaded;
-        bool clean; // the file counts as sound
+        int repairs; // a layer brought into range counts; working marks do not
     };
     Case const cases[] = {
-        {EF_HIDDEN | EF_MERGE_PRESENT, EF_HIDDEN, true},
-        {EF_MERGE_REPARENTED | EF_DELETE | (3u << EF_LAYER_SHIFT), 3u << EF_LAYER_SHIFT, true},
-        {EF_SYMMETRICAL | (200u << EF_LAYER_SHIFT), EF_SYMMETRICAL | (31u << EF_LAYER_SHIFT), false},
-        {0xFFFFFFFFu, (~EF_TRANSIENT_MARKS & ~EF_LAYER_MASK) | (31u << EF_LAYER_SHIFT), false},
+        {EF_HIDDEN | EF_MERGE_PRESENT, EF_HIDDEN, 0},
+        {EF_MERGE_REPARENTED | EF_DELETE | (3u << EF_LAYER_SHIFT), 3u << EF_LAYER_SHIFT, 0},
+        {EF_SYMMETRICAL | (200u << EF_LAYER_SHIFT), EF_SYMMETRICAL | (31u << EF_LAYER_SHIFT), 1},
+        {0xFFFFFFFFu, (~EF_TRANSIENT_MARKS & ~EF_LAYER_MASK) | (31u << EF_LAYER_SHIFT), 1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -352,7 +359,7 @@ TEST_F(EditItemTest, StoredWorkingMarksAndBadLayersDoNotLoad)
         item.SetFlags(c.stored);
         Bytes bytes = Save(item);
         TestItem loaded;
-        EXPECT_EQ(Load(loaded, bytes), c.clean);
+        EXPECT_EQ(LoadRepairs(loaded, bytes), c.repairs);
         EXPECT_EQ(loaded.GetFlags(), c.loaded);
     }
 }
@@ -364,7 +371,7 @@ TEST_F(EditItemTest, GroupIdsBelowMinusOneReadAsNone)
     item.GetGroup().SetParentID(5);
     Bytes bytes = Save(item);
     TestItem loaded;
-    EXPECT_FALSE(Load(loaded, bytes));
+    EXPECT_EQ(LoadRepairs(loaded, bytes), 1);
     EXPECT_EQ(loaded.GetItemID(), -1);
     EXPECT_EQ(loaded.GetParentID(), 5);
 }
@@ -692,7 +699,7 @@ TEST_F(QMeshChunkTest, CornersOutsideTheArraysAreDropped)
         size_t const faces = EdgeCountAt(5) + 4 + 4;
         S_StoreLE32(bytes.data() + faces + 32 * c.face + 4 * c.corner, c.value);
         CEditQMesh loaded;
-        EXPECT_FALSE(Load(loaded, bytes));
+        EXPECT_EQ(LoadRepairs(loaded, bytes), 1);
         ASSERT_EQ(loaded.Faces().GetSize(), 1);
         EXPECT_EQ(loaded.Faces()[0].NumCorners(), c.face == 0 ? 3 : 4);
     }

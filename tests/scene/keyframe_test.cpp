@@ -48,11 +48,14 @@ Bytes Save(CChunker& chunker)
     return bytes;
 }
 
-bool Load(CChunker& chunker, Bytes const& bytes)
+bool Load(CChunker& chunker, Bytes const& bytes, int* repairs = nullptr)
 {
     SFile file;
     EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
-    return chunker.RestoreChunk(&file);
+    bool const ok = chunker.RestoreChunk(&file);
+    if (repairs)
+        *repairs = file.Repairs();
+    return ok;
 }
 
 void PutWord(Bytes& bytes, size_t at, uint32_t value)
@@ -164,20 +167,28 @@ TEST(KeyFrameChunk, DamagedChunksReadSafely)
     std::memcpy(&bytes[kCountWord + 4 + 64 + 5 * 4], &nan, 4);
     KEYFRAMES read;
     CKeyframeChunker reader(&read);
-    EXPECT_FALSE(Load(reader, bytes));
+    int repairs = 0;
+    EXPECT_TRUE(Load(reader, bytes, &repairs));
+    EXPECT_EQ(repairs, 1);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(CMat4(read[0]), Numbered(0.0f));
     EXPECT_EQ(CMat4(read[1]), CMat4());
 }
 
-TEST(KeyFrameChunk, TooManyKeysAreRefused)
+TEST(KeyFrameChunk, KeysPastTheLastFrameAreDropped)
 {
-    // A count above the frame bound, with the bytes there to back it.
+    // A count above the frame bound, with the bytes there to back it: the
+    // frames a bone can hold load, the rest go as one repair.
     KEYFRAMES keys(static_cast<size_t>(kMaxKeyFrames) + 1);
+    keys[size_t(kMaxKeyFrames) - 1].m[12] = 3.0f;
+    keys[size_t(kMaxKeyFrames)].m[12] = 4.0f;
     CKeyframeChunker writer(&keys);
     Bytes bytes = Save(writer);
     KEYFRAMES read(1);
     CKeyframeChunker reader(&read);
-    EXPECT_FALSE(Load(reader, bytes));
-    EXPECT_TRUE(read.empty());
+    int repairs = 0;
+    EXPECT_TRUE(Load(reader, bytes, &repairs));
+    EXPECT_EQ(repairs, 1);
+    ASSERT_EQ(read.size(), size_t(kMaxKeyFrames));
+    EXPECT_EQ(read.back().m[12], 3.0f);
 }

@@ -458,11 +458,14 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    static bool Load(Bytes const& bytes, CPolyLine& line)
+    static bool Load(Bytes const& bytes, CPolyLine& line, int* repairs = nullptr)
     {
         SFile file;
         EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
-        return line.RestoreChunk(&file);
+        bool const ok = line.RestoreChunk(&file);
+        if (repairs)
+            *repairs = file.Repairs();
+        return ok;
     }
 
     // A polyline chunk with the given count word and raw point floats.
@@ -528,9 +531,12 @@ TEST_F(PolyLineChunk, DamagedCoresLoadNoMoreThanIsThere)
         EXPECT_GT(traces.Lines().size(), 0u);
     }
 
-    // A coordinate that is not a number loads as 0 and marks the chunk bad.
+    // A coordinate that is not a number loads as 0, a repair that keeps the
+    // chunk.
     CPolyLine line;
-    EXPECT_FALSE(Load(Craft(2, {1, 2, 3, 4, NAN, 6}), line));
+    int repairs = 0;
+    EXPECT_TRUE(Load(Craft(2, {1, 2, 3, 4, NAN, 6}), line, &repairs));
+    EXPECT_EQ(repairs, 1);
     ASSERT_EQ(line.NumPoints(), 2);
     EXPECT_EQ(line.GetPoint(1), CVec3(4, 0, 6));
 }

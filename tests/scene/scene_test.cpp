@@ -1,4 +1,6 @@
 #include "app/Misc.h"
+#include "app/ToolManager.h"
+#include "scene/EditBone.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 #include "scene/SceneTree.h"
@@ -250,6 +252,54 @@ TEST_F(SceneTest, AddItemClosesTheSelectedObjectFirst)
     open->closes = true;
     scene.CloseObject();
     EXPECT_EQ(scene.SelectedItem(), nullptr);
+}
+
+TEST_F(SceneTest, AddItemEndsTheWorkOfAnOpenCurveAndReturnsToTheDefaultTool)
+{
+    CToolManager tools;
+    gpToolManager = &tools;
+    SceneTestItem* open = AddTestItem(scene, 1);
+    open->openSubObjects = 1;
+    tools.selectedTool = 5;
+    AddTestItem(scene, 2);
+    EXPECT_EQ(open->openSubObjects, 0);
+    EXPECT_EQ(tools.selectedTool, tools.defaultTool);
+    EXPECT_EQ(scene.SelectedItem()->GetItemID(), 2);
+    gpToolManager = nullptr;
+}
+
+TEST_F(SceneTest, AnimWordsReachMisc)
+{
+    CMisc misc;
+    CSMessageRouter router;
+    router.RegisterMessageListener("Scene", &scene);
+    CEditBone bone;
+    bone.GetGroup().SetItemID(1);
+    GetKeyFrame(bone.GetKeys(), 0)->m[12] = 5.0f;
+    scene.AddItem(&bone);
+
+    router.EmitInstantMessage("!Scene:Anim:RebuildIK");
+    EXPECT_EQ(misc.frameTotal, 59);
+    EXPECT_NE(misc.GetInterpRule(29), nullptr);
+
+    misc.markedFrame = 0;
+    misc.currentFrame = 3;
+    router.EmitInstantMessage("!Scene:Anim:CloneMarked");
+    auto* stored = dynamic_cast<CEditBone*>(scene.LookUpEditItem(1));
+    ASSERT_NE(stored, nullptr);
+    ASSERT_GE(stored->GetKeys().size(), 4u);
+    EXPECT_EQ(stored->GetKeys()[3].m[12], 5.0f);
+}
+
+TEST_F(SceneTest, ClosingAGroupOfAnyKindRebuildsTheTree)
+{
+    AddFamily();
+    CMisc misc;
+    CEditItem* five = scene.LookUpEditItem(5);
+    EXPECT_EQ(TreeParents(*scene.GetSceneTree())[5], -1);
+    five->GetGroup().SetParentID(4); // as a record changed behind the tree's back
+    five->ExecuteAction("ClosedGroup", "1");
+    EXPECT_EQ(TreeParents(*scene.GetSceneTree())[5], 4);
 }
 
 TEST_F(SceneTest, ReparentingBelowItselfIsRefused)

@@ -2,18 +2,24 @@
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/MeshItems.h"
+#include "scene/EditBone.h"
+#include "scene/Material.h"
+#include "scene/ObjProperties.h"
 #include "scene/Scene.h"
 #include "scene/SceneTree.h"
 #include "scene/Thumbnail.h"
 #include "scene/UndoManager.h"
+#include "support/TraceRecorder.h"
 #include "tests/scene/SceneTestItem.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -337,6 +343,157 @@ TEST_F(SceneFileTest, DamagedDocumentsFailAndLeaveTheSceneAsItWas)
 
     EXPECT_FALSE(scene.OpenChunkerFile(Path("missing.mrv").c_str()));
     EXPECT_TRUE(SceneState(scene) == state);
+}
+
+namespace {
+
+// Past the strings of a chunk core that starts with a 16-bit count of them.
+size_t SkipStrings(Bytes const& b, size_t at)
+{
+    unsigned const n = unsigned(b[at]) | unsigned(b[at + 1]) << 8;
+    at += 2;
+    for (unsigned i = 0; i < n; ++i)
+        at += 1 + b[at];
+    return at;
+}
+
+// Past the maps of a material core: a 16-bit count of (index, name) pairs.
+size_t SkipMaps(Bytes const& b, size_t at)
+{
+    unsigned const n = unsigned(b[at]) | unsigned(b[at + 1]) << 8;
+    at += 2;
+    for (unsigned i = 0; i < n; ++i)
+        at += 4 + 1 + b[at + 4];
+    return at;
+}
+
+} // namespace
+
+TEST_F(SceneFileTest, DocumentsWithValuesToRepairOpenAndSayHowMany)
+{
+    RegisterBoneItems();
+    float const nan = std::nanf("");
+    struct Case {
+        char const* what;
+        std::function<void(CScene&)> make;         // the document, in memory
+        std::function<void(Bytes&)> patch;         // then the saved bytes, if at all
+        int repairs;
+        std::function<void(CScene&)> check;        // what the open scene holds
+    };
+    auto firstMaterial = [](Bytes const& b) { return FindChunk(b, CMaterial::kChunkID, 37 + 16) + 16; };
+    auto firstProperties = [](Bytes const& b) { return FindChunk(b, CObjProperties::kChunkID, 37 + 16) + 16; };
+    Case const cases[] = {
+        {"layer 40",
+         [](CScene& s) {
+             AddTestItem(s, 1);
+             s.Select(s.LookUpEditItem(1));
+             s.LookUpEditItem(1)->SetFlags((s.LookUpEditItem(1)->GetFlags() & ~EF_LAYER_MASK) | (40u << EF_LAYER_SHIFT));
+         },
+         nullptr, 1, [](CScene& s) { EXPECT_EQ(s.LookUpEditItem(1)->GetLayer(), 31); }},
+        {"a vertex that is not a number",
+         [&](CScene& s) {
+             CEditQMesh mesh;
+             MakeGrid(mesh, 3);
+             mesh.Points()[4].base = CVec3(1, nan, 2);
+             mesh.GetGroup().SetItemID(1);
+             s.AddItem(&mesh);
+         },
+         nullptr, 1,
+         [](CScene& s) {
+             auto* mesh = dynamic_cast<CEditQMesh*>(s.LookUpEditItem(1));
+             ASSERT_NE(mesh, nullptr);
+             EXPECT_EQ(mesh->Points()[4].base, CVec3(1, 0, 2)); // only the bad component
+             EXPECT_EQ(mesh->Points()[5].base, CVec3(2, 1, 0.5f));
+         }},
+        {"colour index 2", [](CScene& s) { AddTestItem(s, 1); },
+         [&](Bytes& b) { PutLE32(b, SkipMaps(b, firstMaterial(b)) + 2, 2); }, 1,
+         [](CScene& s) { EXPECT_EQ(s.GetNumItems(), 1); }},
+        {"300 segments", [](CScene& s) { AddTestItem(s, 1); },
+         [&](Bytes& b) { PutLE32(b, SkipStrings(b, firstProperties(b)) + 2, 300); }, 1,
+         [](CScene& s) { EXPECT_EQ(s.LookUpEditItem(1)->GetProperties().GetNumMeshSegments(), 256); }},
+        {"20,000 keys",
+         [](CScene& s) {
+             CEditBone bone;
+             bone.GetGroup().SetItemID(1);
+             bone.GetKeys().resize(20000);
+             bone.GetKeys()[9999].m[12] = 7.0f;
+             s.AddItem(&bone);
+         },
+         nullptr, 1,
+         [](CScene& s) {
+             auto* bone = dynamic_cast<CEditBone*>(s.LookUpEditItem(1));
+             ASSERT_NE(bone, nullptr);
+             ASSERT_EQ(bone->GetKeys().size(), size_t(kMaxKeyFrames));
+             EXPECT_EQ(bone->GetKeys()[9999].m[12], 7.0f);
+         }},
+        {"a foreign chunk", [](CScene& s) { AddTestItem(s, 1); AddTestItem(s, 2, 1); },
+         [](Bytes& b) {
+             size_t const at = FindChunk(b, SceneTestItem::kChunkID, 37 + 16 + 4 + 96 * 96 * 4);
+             Bytes chunk(16 + 6, 0xAB);
+             PutLE32(chunk, 0, 0x12345678u);
+             PutLE32(chunk, 4, 1);
+             PutLE32(chunk, 8, uint32_t(chunk.size()));
+             PutLE32(chunk, 12, uint32_t(chunk.size()));
+             b.insert(b.begin() + long(at), chunk.begin(), chunk.end());
+             PutLE32(b, 8, uint32_t(b.size()));
+         },
+         1, [](CScene& s) { EXPECT_EQ(TreeParents(s), (std::map<long, long>{{1, -1}, {2, 1}})); }},
+        {"a loop of parents",
+         [](CScene& s) {
+             AddTestItem(s, 1, 2);
+             AddTestItem(s, 2, 1);
+             AddTestItem(s, 3, 3);
+             AddTestItem(s, 4, 1);
+         },
+         nullptr, 3,
+         [](CScene& s) {
+             for (long id : {1, 2, 3})
+                 EXPECT_EQ(s.LookUpEditItem(id)->GetParentID(), -1) << id;
+             EXPECT_EQ(TreeParents(s), (std::map<long, long>{{1, -1}, {2, -1}, {3, -1}, {4, 1}}));
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.EmptyScene(true);
+        c.make(scene);
+        Bytes bytes = Save("repair.mrv");
+        if (c.patch) {
+            c.patch(bytes);
+            WriteAll(Path("repair.mrv"), bytes);
+        }
+        AddTestItem(scene, 99);
+        TraceRecorder trace;
+        ASSERT_TRUE(scene.OpenChunkerFile(Path("repair.mrv").c_str()));
+        EXPECT_EQ(scene.GetLastLoadRepairs(), c.repairs);
+        EXPECT_EQ(scene.LookUpEditItem(99), nullptr);
+        // The user hears of it once, after the load.
+        EXPECT_EQ(trace.Count("SMessageBox: no answer to"), 1);
+        EXPECT_EQ(trace.Count(std::to_string(c.repairs) + (c.repairs == 1 ? " value in this document" : " values in this document")), 2);
+        c.check(scene);
+
+        // What was repaired saves as it now is and opens cleanly.
+        Save("repaired.mrv");
+        trace.Clear();
+        ASSERT_TRUE(scene.OpenChunkerFile(Path("repaired.mrv").c_str()));
+        EXPECT_EQ(scene.GetLastLoadRepairs(), 0);
+        EXPECT_EQ(trace.Count("SMessageBox"), 0);
+        c.check(scene);
+    }
+}
+
+TEST_F(SceneFileTest, SavingBesideACaseVariantLeavesBothDocuments)
+{
+    AddTestItem(scene, 1);
+    Bytes const one = Save("Model.mrv");
+    AddTestItem(scene, 2);
+    Bytes const two = Save("model.mrv");
+    EXPECT_NE(one, two);
+    EXPECT_EQ(ReadAll(Path("Model.mrv")), one);
+    EXPECT_EQ(ReadAll(Path("model.mrv")), two);
+    // Opening still finds a document by a name that differs only in case.
+    std::filesystem::remove(Path("model.mrv"));
+    ASSERT_TRUE(scene.OpenChunkerFile(Path("MODEL.mrv").c_str()));
+    EXPECT_EQ(scene.GetNumItems(), 1);
 }
 
 TEST_F(SceneFileTest, FailedSaveLeavesTheOldDocument)

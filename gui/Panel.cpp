@@ -1,0 +1,125 @@
+#include "gui/Panel.h"
+
+#include "gui/GUIRenderPrimitives.h"
+#include "gui/Services.h"
+
+namespace {
+// Every panel background is this cell of the skin's 32-pixel grid.
+const CPoint kPanelCell(1, 1);
+const CPoint kPanelCellSize(32, 32);
+// Every panel background is this cell of the skin's 32-pixel grid.
+// A dialog's place until its creator moves it.
+const CRect kDialogRect(100, 100, 400, 400);
+// The edit-text holder's name: one character no panel name uses.
+const char kEditTextName[] = {static_cast<char>(181), 0};
+// Render pass bit that carries the GUI.
+constexpr unsigned kGuiPass = 4;
+
+CVec2 CornerOf(CRect const& r)
+{
+    return CVec2(static_cast<float>(r.left), static_cast<float>(r.top));
+}
+
+CVec2 SizeOf(CRect const& r)
+{
+    return CVec2(static_cast<float>(r.Width()), static_cast<float>(r.Height()));
+}
+
+unsigned CurrentRenderFlags()
+{
+    return CEditor::Get() ? CEditor::Get()->renderFlags : 0;
+}
+} // namespace
+
+CSPanel::CSPanel(SString const& name, CGUIRect* parent, CRect const& rect)
+    : CGUIRect(name), rect(rect), parent(parent)
+{
+}
+
+CSPanel::CSPanel(SString const& name, CGUIRect* parent) : CGUIRect(name), parent(parent) {}
+
+void CSPanel::Render()
+{
+    // Docked panels sit beside the views and redraw with the GUI only;
+    // floating ones overlap the views and redraw with every pass.
+    if (IsDocked() && !(CurrentRenderFlags() & kGuiPass))
+        return;
+    if (IsHidden())
+        return;
+    RenderPanel();
+    RenderChildren();
+}
+
+CRect CSPanel::GetRect()
+{
+    if (!parent)
+        return rect;
+    CPoint origin = parent->GetRect().TopLeft();
+    CRect r = rect;
+    r.OffsetRect(origin.x, origin.y);
+    return r;
+}
+
+bool CSPanel::PointTest(CPoint const& pt)
+{
+    return !IsHidden() && GetRect().PtInRect(pt);
+}
+
+bool CSPanel::FindToolTip(CPoint const& pt, SString* out)
+{
+    if (IsHidden())
+        return false;
+    if (FindChildToolTip(pt, out))
+        return true;
+    if (!HitTest(pt))
+        return false;
+    *out = GetToolTip();
+    return true;
+}
+
+bool CSPanel::OverPanel(CPoint const& pt)
+{
+    if (IsHidden())
+        return false;
+    for (long i = 0; i < children.GetSize(); ++i)
+        if (children[i]->OverPanel(pt))
+            return true;
+    return HitTest(pt);
+}
+
+void CSPanel::RenderPanel()
+{
+    if (IsHidden())
+        return;
+    CRect r = GetRect();
+    gGUIRenderManager.RenderBorder(CornerOf(r), SizeOf(r), kPanelCell, kPanelCellSize, flags);
+}
+
+void CSPanel::SetHidden(bool hidden)
+{
+    if (hidden)
+        flags |= PANEL_HIDDEN;
+    else
+        flags &= ~static_cast<unsigned long>(PANEL_HIDDEN);
+}
+
+// ----------------------------------------------------------------------------
+
+CSStaticTextPanel::CSStaticTextPanel(CGUIRect* parent, CRect const& rect, SString const& text)
+    : CSPanel("", parent, rect), text(text)
+{
+}
+
+void CSStaticTextPanel::Render()
+{
+    CRect r = GetRect();
+    gGUIRenderManager.RenderTextBox(text.c_str(), CornerOf(r), SizeOf(r));
+}
+
+// ----------------------------------------------------------------------------
+
+SDialog::SDialog(SString const& name, void*) : CSPanel(name, nullptr, kDialogRect) {}
+
+// ----------------------------------------------------------------------------
+
+CEditTextDialog::CEditTextDialog(void*) : SDialog(kEditTextName, nullptr) {}

@@ -1,0 +1,82 @@
+// CSPanel: a rectangle relative to its parent with a flag word and the
+// skinned background; the static text panel and the dialog base.
+#pragma once
+
+#include "gui/GUIRect.h"
+
+// The panel flag word: the low four bits are the dock side, then hidden.
+enum : unsigned long {
+    PANEL_DOCK_LEFT = 1,
+    PANEL_DOCK_RIGHT = 2,
+    PANEL_DOCK_TOP = 4,
+    PANEL_DOCK_BOTTOM = 8,
+    PANEL_DOCK_MASK = 0xF,
+    PANEL_HIDDEN = 0x10,
+};
+
+class CSPanel : public CGUIRect {
+public:
+    CSPanel(SString const& name, CGUIRect* parent, CRect const& rect);
+    // The creator assigns rect.
+    CSPanel(SString const& name, CGUIRect* parent);
+
+    void Render() override;
+    // The parent's top-left added to rect; rect itself without a parent.
+    CRect GetRect() override;
+    bool IsDocked() override { return (flags & PANEL_DOCK_MASK) != 0; }
+    // Right and bottom edges are outside.
+    bool PointTest(CPoint const& pt) override;
+    bool CanBeHit() override { return !IsHidden(); }
+    bool FindToolTip(CPoint const& pt, SString* out) override;
+    bool OverPanel(CPoint const& pt) override;
+    int GetViewType() override { return 0; }
+
+    // The skinned background, trimmed on the docked side.
+    virtual void RenderPanel();
+    virtual SString GetToolTip() = 0;
+    virtual bool IsHidden() { return (flags & PANEL_HIDDEN) != 0; }
+
+    void SetHidden(bool hidden);
+
+    CRect rect{0, 0, 0, 0};
+    CGUIRect* parent = nullptr;  // not owned
+    unsigned long flags = 0;
+};
+
+// ----------------------------------------------------------------------------
+// Fixed text; the text is also its tooltip.
+class CSStaticTextPanel : public CSPanel {
+public:
+    CSStaticTextPanel(CGUIRect* parent, CRect const& rect, SString const& text);
+
+    void Render() override;
+    SString GetToolTip() override { return text; }
+
+    SString text;
+};
+
+// ----------------------------------------------------------------------------
+// A panel shown modally through the modal manager. It has no parent.
+class SDialog : public CSPanel {
+public:
+    SDialog(SString const& name, void* parent);
+
+    virtual void Construct() {}
+    virtual void DoDataExchange(void*) {}
+    virtual int OnInitDialog() { return 1; }
+    virtual void ShowWindow(int) {}
+    virtual void Create(long) {}
+    virtual void UpdateData(bool) {}
+};
+
+// ----------------------------------------------------------------------------
+// Holds a number's text when a slider's right-drag finishes; never shown.
+class CEditTextDialog : public SDialog {
+public:
+    explicit CEditTextDialog(void* parent);
+
+    SString GetToolTip() override { return "EditText"; }
+    void DoDataExchange(void*) override {}
+
+    SString text;
+};

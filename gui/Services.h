@@ -1,0 +1,18 @@
+// What the GUI needs from the folders above it, and who provides it.
+#pragma once
+
+// The views the GUI manager lays out and draws, and their cameras (app/).
+#include "app/View.h"
+// The application object (app/): render requests, the base render when the
+// docks change the views' area, the immediate render of a modal change,
+// and the window size the layout and docking read.
+#include "app/MorvaApp.h"
+// The editor (app/): its render flags (docked panels draw only in a GUI
+// pass), and whether bones are being posed, which turns the views'
+// background colour.
+#include "app/Editor.h"
+// The tool manager's cursors (app/), shown by what lies under the pointer.
+#include "app/ToolManager.h"
+// The paint box (mesh/): a map view brought on screen makes its texture
+// type the one being painted.
+#include "mesh/ImagePaintBox.h"
