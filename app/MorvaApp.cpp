@@ -94,6 +94,7 @@ void CMorvaApp::RenderImmediate()
     renderRequest = false;
     RenderScene(gpGUIRectManager->dirty);
     gpGUIRectManager->dirty = 0;
+    gpGUIRectManager->singleView = nullptr;
 }
 
 void CMorvaApp::RenderScene(unsigned long flags)
@@ -159,6 +160,7 @@ void CMorvaApp::ScriptedRedraw()
 {
     if (l_count >= static_cast<float>(g_ScriptSpeed) + 1.0f) {
         l_count = 0.0f;
+        gpGUIRectManager->singleView = nullptr;
         DirtyGui(7);
         RenderImmediate();
     }
