@@ -1,8 +1,11 @@
 // One frame of 100 lathe-shaped items (128 segments around, 128 along)
 // drawn through their render passes into a 1024 x 768 offscreen target.
-// The same frame is drawn twice: with the device's immediate-mode mesh draw,
-// and with client-side vertex arrays fed from the same buffers, so the
-// difference is what immediate mode costs.
+// Each iteration draws the frame twice: through the device, and through a
+// plain glDrawElements loop over the same buffers with no device in between,
+// so the ratio is what the device adds over the GL underneath.
+//
+// Also: unlocking a 2048 x 2048 texture after a 64 x 64 change, against
+// sending the whole level.
 #include "app/Camera.h"
 #include "foundation/FilePaths.h"
 #include "render/GLDevice.h"
@@ -16,6 +19,7 @@
 #include <GL/glext.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -27,14 +31,14 @@ constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kItems = 100;
 constexpr long kSegments = 128;
 
-// The device's mesh draw, or the same triangles through glDrawElements.
-bool g_useArrays = false;
+// The device's mesh draw, or the same triangles through plain glDrawElements.
+bool g_plainLoop = false;
 
 class BenchItem : public MeshHolderItem {
 public:
     void DrawPrims() override
     {
-        if (!g_useArrays) {
+        if (!g_plainLoop) {
             mesh.DrawPrims();
             return;
         }
@@ -117,32 +121,95 @@ Scene& TheScene()
     return scene;
 }
 
-void DrawFrame(benchmark::State& state, bool arrays)
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double DrawFrame(Scene& scene, bool plainLoop)
+{
+    g_plainLoop = plainLoop;
+    auto const start = Clock::now();
+    scene.gl.ClearAll(0.2f, 0.2f, 0.2f, 1.0f);
+    for (auto& item : scene.items)
+        item->Render(ER_OPAQUE);
+    glFinish();
+    return MsSince(start);
+}
+
+// The two ways alternate frame by frame, so both see the same machine load.
+void BM_ItemRenderFrame(benchmark::State& state)
 {
     Scene& scene = TheScene();
     if (!scene.gl.Ok()) {
         state.SkipWithError(scene.gl.Error().c_str());
         return;
     }
-    g_useArrays = arrays;
-    auto const start = std::chrono::steady_clock::now();
+    DrawFrame(scene, false);  // first uploads and allocations out of the timing
+    DrawFrame(scene, true);
+    double device = 0, plain = 0;
     for (auto _ : state) {
-        scene.gl.ClearAll(0.2f, 0.2f, 0.2f, 1.0f);
-        for (auto& item : scene.items)
-            item->Render(ER_OPAQUE);
-        glFinish();
+        device += DrawFrame(scene, false);
+        plain += DrawFrame(scene, true);
     }
-    std::chrono::duration<double, std::milli> const elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["ms_per_frame"] = elapsed.count() / double(state.iterations());
+    double const frames = double(state.iterations());
+    state.counters["device_ms"] = device / frames;
+    state.counters["plain_ms"] = plain / frames;
+    state.counters["device_vs_plain"] = device / plain;
     // Two texture passes draw every triangle twice.
     state.counters["tris_per_frame"] = double(scene.triangles * 2);
-    state.SetLabel(arrays ? "client-side vertex arrays" : "immediate mode");
 }
 
-void BM_ItemRender_ImmediateMode(benchmark::State& state) { DrawFrame(state, false); }
-void BM_ItemRender_ClientArrays(benchmark::State& state) { DrawFrame(state, true); }
+// Unlocking after a 64 x 64 change in a 2048 x 2048 texture, against
+// sending the whole level, alternating.
+void BM_TextureUnlock64In2048(benchmark::State& state)
+{
+    constexpr uint32_t kSide = 2048, kPatch = 64;
+    EglContext gl(64, 64);
+    if (!gl.Ok()) {
+        state.SkipWithError(gl.Error().c_str());
+        return;
+    }
+    SGLDevice device;
+    SGLTexture* texture = nullptr;
+    if (device.CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr) != 0) {
+        state.SkipWithError("no texture");
+        return;
+    }
+    std::memset(texture->GetPixels(), 0x80, size_t(kSide) * kSide * 4);
+    texture->Bind();
+    glFinish();
+    double patch = 0, whole = 0;
+    uint32_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        uint32_t const x = (value * 97) % (kSide - kPatch), y = (value * 61) % (kSide - kPatch);
+        auto start = Clock::now();
+        tagRECT const rect{long(x), long(y), long(x + kPatch), long(y + kPatch)};
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(0, &locked, &rect, 0);
+        for (uint32_t row = y; row < y + kPatch; ++row)
+            std::memset(static_cast<unsigned char*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch) + x * 4,
+                        int(value & 0xFF), kPatch * 4);
+        texture->UnlockRect(0);
+        glFinish();
+        patch += MsSince(start);
 
-BENCHMARK(BM_ItemRender_ImmediateMode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ItemRender_ClientArrays)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+        start = Clock::now();
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, texture->GetPixels());
+        glFinish();
+        whole += MsSince(start);
+    }
+    texture->Release();
+    double const n = double(state.iterations());
+    state.counters["unlock_64_ms"] = patch / n;
+    state.counters["whole_level_ms"] = whole / n;
+    state.counters["unlock_vs_whole"] = patch / whole;
+}
+
+BENCHMARK(BM_ItemRenderFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_TextureUnlock64In2048)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 } // namespace

@@ -1,60 +1,141 @@
 #include "platform/MessageBox.h"
 
 #include "foundation/Trace.h"
+#include "platform/ChildProcess.h"
+
+#include <GL/glx.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <string>
 
 namespace {
 
-// The next scripted answer, or 0 when there is none. The file is read
-// afresh each time, so a test may write it between questions; a new file
-// name starts again at its first line.
-int NextScriptedAnswer()
+// The GTK dialog tool, found on PATH.
+char const kDialogTool[] = "zenity";
+
+// The dialog tool's exit statuses: 0 the OK (Yes) button, 1 the cancel
+// button, the extra button, Escape or the window closed.
+constexpr int kToolOK = 0;
+constexpr int kToolCancel = 1;
+
+char const kYes[] = "Yes";
+char const kNo[] = "No";
+
+// A scripted alert answer as a result; 0 for text that answers nothing.
+int ParseAlertAnswer(std::string const& line)
 {
-    static std::string s_path;
-    static long s_used = 0;
-    char const* path = std::getenv("MORVA_DIALOG_ANSWERS");
-    if (!path || !*path)
-        return 0;
-    if (s_path != path) {
-        s_path = path;
-        s_used = 0;
-    }
-    std::ifstream in(path);
-    std::string line;
-    for (long i = 0; i <= s_used; ++i)
-        if (!std::getline(in, line))
-            return 0;
-    ++s_used;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-        line.pop_back();
     if (line == "yes" || line == "ok" || line == "6")
         return IDYES;
     if (line == "no" || line == "7")
         return IDNO;
     if (line == "cancel" || line == "2")
         return IDCANCEL;
-    CX_Trace("SMessageBox: unknown scripted answer \"%s\"", line.c_str());
     return 0;
+}
+
+// What a closed, failed or unanswered alert of the type answers.
+int SafeAnswer(unsigned type)
+{
+    return type == MB_YESNO ? IDNO : IDCANCEL;
+}
+
+// A result the type can give: an alert without a No button has none to
+// press, and a Yes/No alert has no Cancel.
+int FitAnswer(int answer, unsigned type)
+{
+    switch (type) {
+    case MB_YESNOCANCEL:
+        return answer;
+    case MB_YESNO:
+        return answer == IDCANCEL ? static_cast<int>(IDNO) : answer;
+    default:
+        return answer == IDYES ? IDYES : IDCANCEL;
+    }
+}
+
+int ShowAlert(char const* text, unsigned type)
+{
+    bool const query = type == MB_YESNO || type == MB_YESNOCANCEL;
+    std::vector<std::string> args = DialogToolArgs(query ? "Query" : "Message");
+    args.push_back(query ? "--question" : "--info");
+    args.push_back("--no-markup");
+    args.push_back(std::string("--text=") + text);
+    if (type == MB_YESNO) {
+        args.push_back(std::string("--ok-label=") + kYes);
+        args.push_back(std::string("--cancel-label=") + kNo);
+    } else if (type == MB_YESNOCANCEL) {
+        // Escape and closing give the cancel button's status, so Cancel is
+        // the cancel button and No the extra one, named on standard output.
+        args.push_back(std::string("--ok-label=") + kYes);
+        args.push_back("--cancel-label=Cancel");
+        args.push_back(std::string("--extra-button=") + kNo);
+    }
+    std::string out;
+    int const status = RunChildProcess(args, &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    if (status == kToolOK)
+        return IDYES;
+    if (status == kToolCancel && type == MB_YESNOCANCEL && out == kNo)
+        return IDNO;
+    if (status != kToolCancel)
+        CX_Trace("SMessageBox: the dialog failed (status %d) for \"%s\"", status, text);
+    return SafeAnswer(type);
 }
 
 } // namespace
 
+bool NextScriptedAnswer(std::string& line)
+{
+    static std::string s_path;
+    static long s_used = 0;
+    line.clear();
+    char const* path = std::getenv("MORVA_DIALOG_ANSWERS");
+    if (!path || !*path)
+        return false;
+    // The file is read afresh each time, so a test may write it between
+    // dialogs; a new file name starts again at its first line.
+    if (s_path != path) {
+        s_path = path;
+        s_used = 0;
+    }
+    std::ifstream in(path);
+    std::string next;
+    for (long i = 0; i <= s_used; ++i)
+        if (!std::getline(in, next))
+            return true;
+    ++s_used;
+    while (!next.empty() && (next.back() == '\r' || next.back() == ' '))
+        next.pop_back();
+    line = next;
+    return true;
+}
+
+std::vector<std::string> DialogToolArgs(char const* title)
+{
+    std::vector<std::string> args = {kDialogTool, std::string("--title=") + (title ? title : ""), "--modal"};
+    // Attached to the GL window, so it stays above it.
+    if (glXGetCurrentDisplay()) {
+        if (GLXDrawable const window = glXGetCurrentDrawable())
+            args.push_back("--attach=" + std::to_string(static_cast<unsigned long>(window)));
+    }
+    return args;
+}
+
 int SMessageBox(char const* text, unsigned type, unsigned)
 {
-    int const answer = NextScriptedAnswer();
-    if (answer == IDNO && type != MB_YESNO && type != MB_YESNOCANCEL)
-        return IDYES; // a single-button alert only has OK
-    if (answer == IDCANCEL && type != MB_YESNOCANCEL)
-        return type == MB_YESNO ? IDNO : IDYES;
-    if (answer)
-        return answer;
-    CX_Trace("SMessageBox: no answer to \"%s\"", text ? text : "");
-    if (type == MB_YESNO)
-        return IDNO;
-    if (type == MB_YESNOCANCEL)
-        return IDCANCEL;
-    return IDYES;
+    if (!text)
+        text = "";
+    std::string line;
+    if (NextScriptedAnswer(line)) {
+        int const answer = ParseAlertAnswer(line);
+        if (answer)
+            return FitAnswer(answer, type);
+        if (line.empty())
+            CX_Trace("SMessageBox: no answer to \"%s\"", text);
+        else
+            CX_Trace("SMessageBox: unknown scripted answer \"%s\"", line.c_str());
+        return SafeAnswer(type);
+    }
+    return ShowAlert(text, type);
 }

@@ -1,7 +1,12 @@
-// Alerts with Win32-shaped types and results.
-//   types:   0 OK ("Message"), 3 Yes/No/Cancel and 4 Yes/No ("Query")
+// Alerts with Win32-shaped types and results, and what every platform dialog
+// shares: the dialog tool's child process and the scripted answers of tests.
+//   types:   0 OK ("Message"), 3 Yes/No/Cancel and 4 Yes/No ("Query"); any
+//            other type is a single-button "Message"
 //   results: 6 Yes (or OK), 7 No, 2 Cancel
 #pragma once
+
+#include <string>
+#include <vector>
 
 enum : unsigned {
     MB_OK = 0,
@@ -12,9 +17,17 @@ enum : unsigned {
     IDNO = 7,
 };
 
-// Shows the text and waits for an answer. When the environment variable
-// MORVA_DIALOG_ANSWERS names a file, its lines are the answers, one per
-// call in order ("yes", "no", "cancel", "ok" or the result number), and
-// nothing is shown. Without an answer the call traces the question and
-// takes the safe way out: No for Yes/No, Cancel for Yes/No/Cancel.
+// Shows the text and waits for an answer. Escape, closing the alert, or an
+// alert that cannot be shown answers Cancel (No for Yes/No): never Yes or OK.
 int SMessageBox(char const* text, unsigned type, unsigned icon);
+
+// When the environment variable MORVA_DIALOG_ANSWERS names a file, its lines
+// answer the dialogs in order and nothing is shown: "yes", "no", "cancel",
+// "ok" or a result number for alerts, a path for file dialogs ("cancel"
+// cancels). True while the seam is on; line is then the next answer, or
+// empty past the last one (which cancels).
+bool NextScriptedAnswer(std::string& line);
+
+// The dialog tool's common arguments: the program, the title, modal and
+// attached to the program's window when there is one.
+std::vector<std::string> DialogToolArgs(char const* title);

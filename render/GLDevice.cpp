@@ -20,61 +20,9 @@ CVec3 g_LightUpVector(0.0f, 1.0f, 0.0f);
 
 namespace {
 
-// Vertex layouts of the formats the draws know.
-struct XyzColourVertex {  // 66
-    float x, y, z;
-    D3DCOLOR colour;
-};
-struct XyzColourUvVertex {  // 322
-    float x, y, z;
-    D3DCOLOR colour;
-    float u, v;
-};
-using ScreenColourVertex = SCREENVERTEX;  // 68
-struct ScreenUvVertex {  // 260
-    float x, y, z, rhw;
-    float u, v;
-};
-struct ScreenColourUvVertex {  // 324
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-static_assert(sizeof(XyzColourVertex) == 16 && sizeof(XyzColourUvVertex) == 24 &&
-                  sizeof(ScreenColourVertex) == 20 && sizeof(ScreenUvVertex) == 24 &&
-                  sizeof(ScreenColourUvVertex) == 28,
-              "vertex layouts are packed 4-byte fields");
-
 void SendColour(D3DCOLOR c)
 {
     glColor4ub(GLubyte(c >> 16), GLubyte(c >> 8), GLubyte(c), GLubyte(c >> 24));
-}
-
-uint32_t IndexAt(void const* indices, bool wide, uint32_t i)
-{
-    if (wide)
-        return static_cast<uint32_t const*>(indices)[i];
-    return static_cast<uint16_t const*>(indices)[i];
-}
-
-// Whether every one of `count` indices is below `limit`.
-bool IndicesBelow(void const* indices, bool wide, uint32_t count, uint32_t limit)
-{
-    for (uint32_t i = 0; i < count; ++i)
-        if (IndexAt(indices, wide, i) >= limit)
-            return false;
-    return true;
-}
-
-// A 2D screen-space draw: depth test and culling off, blending on by the
-// source alpha whatever blend the scene left (blend states are ignored).
-void BeginScreenDraw()
-{
-    SetScreenSpace();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 CMat4 ZeroMatrix()
@@ -151,24 +99,52 @@ uint32_t SGLTexture::GetGLName()
         return 0;
     if (m_Name == 0)
         MakeName();
-    if (m_Dirty)
+    if (!m_Uploaded || m_ChangedLeft < m_ChangedRight)
         Upload();
     return m_Name;
 }
 
+// The first upload makes the level; later ones send only the changed texels,
+// which matters for large maps painted a few texels at a time.
 void SGLTexture::Upload()
 {
     glBindTexture(GL_TEXTURE_2D, m_Name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (m_Uploaded)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(m_Width), GLsizei(m_Height), GL_RGBA, GL_UNSIGNED_BYTE,
-                        m_pPixels);
-    else
+    if (!m_Uploaded) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_Width), GLsizei(m_Height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      m_pPixels);
+    } else {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(m_Width));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(m_ChangedLeft), GLint(m_ChangedTop),
+                        GLsizei(m_ChangedRight - m_ChangedLeft), GLsizei(m_ChangedBottom - m_ChangedTop), GL_RGBA,
+                        GL_UNSIGNED_BYTE, m_pPixels + (size_t(m_ChangedTop) * m_Width + m_ChangedLeft) * 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
     m_Uploaded = true;
-    m_Dirty = false;
+    m_ChangedLeft = m_ChangedTop = m_ChangedRight = m_ChangedBottom = 0;
+}
+
+void SGLTexture::MarkChanged(tagRECT const* rect)
+{
+    uint32_t left = 0, top = 0, right = m_Width, bottom = m_Height;
+    if (rect) {
+        auto clampTo = [](long v, uint32_t limit) { return uint32_t(std::clamp<long>(v, 0, long(limit))); };
+        left = clampTo(rect->left, m_Width);
+        right = clampTo(rect->right, m_Width);
+        top = clampTo(rect->top, m_Height);
+        bottom = clampTo(rect->bottom, m_Height);
+        if (left >= right || top >= bottom)
+            return;
+    }
+    if (m_ChangedLeft >= m_ChangedRight) {
+        m_ChangedLeft = left, m_ChangedTop = top, m_ChangedRight = right, m_ChangedBottom = bottom;
+        return;
+    }
+    m_ChangedLeft = std::min(m_ChangedLeft, left);
+    m_ChangedTop = std::min(m_ChangedTop, top);
+    m_ChangedRight = std::max(m_ChangedRight, right);
+    m_ChangedBottom = std::max(m_ChangedBottom, bottom);
 }
 
 void SGLTexture::Bind()
@@ -178,12 +154,14 @@ void SGLTexture::Bind()
         glBindTexture(GL_TEXTURE_2D, name);
 }
 
-long SGLTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, tagRECT const*, uint32_t)
+long SGLTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, tagRECT const* rect, uint32_t)
 {
     if (!SCHECK(level == 0) || !SCHECK(locked != nullptr))
         return -1;
     locked->Pitch = int32_t(m_Width * 4);
     locked->pBits = m_pPixels;
+    MarkChanged(rect);
+    m_Locked = true;
     return 0;
 }
 
@@ -191,7 +169,10 @@ long SGLTexture::UnlockRect(uint32_t level)
 {
     if (!SCHECK(level == 0))
         return -1;
-    m_Dirty = true;
+    // Without a lock the caller wrote through GetPixels: all may have changed.
+    if (!m_Locked)
+        MarkChanged(nullptr);
+    m_Locked = false;
     Bind();
     return 0;
 }
@@ -237,8 +218,30 @@ long SGLBuffer::Lock(uint32_t offset, uint32_t, void** out, uint32_t)
         *out = nullptr;
         return -1;
     }
+    ++m_LockCount;
     *out = m_pBytes + offset;
     return 0;
+}
+
+uint32_t SGLIndexBuffer::MaxIndex(uint32_t count)
+{
+    if (m_MaxKnown && m_MaxLockCount == m_LockCount && m_MaxCount == count)
+        return m_Max;
+    uint32_t top = 0;
+    if (m_Format == D3DFMT_INDEX32) {
+        auto const* p = reinterpret_cast<uint32_t const*>(m_pBytes);
+        for (uint32_t i = 0; i < count; ++i)
+            top = std::max(top, p[i]);
+    } else {
+        auto const* p = reinterpret_cast<uint16_t const*>(m_pBytes);
+        for (uint32_t i = 0; i < count; ++i)
+            top = std::max<uint32_t>(top, p[i]);
+    }
+    m_MaxKnown = true;
+    m_MaxLockCount = m_LockCount;
+    m_MaxCount = count;
+    m_Max = top;
+    return top;
 }
 
 uint32_t SGLBuffer::Release()
@@ -396,187 +399,6 @@ long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DC
     return 0;
 }
 
-long SGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t count, void const* vertices, uint32_t)
-{
-    Report(SGLCall::DRAW_PRIMITIVE_UP, type, count);
-    if (!vertices || count == 0)
-        return 0;
-    auto const* bytes = static_cast<unsigned char const*>(vertices);
-    switch (m_FVF) {
-    case FVF_XYZ_COLOUR:
-    case FVF_XYZ_NORMAL_COLOUR: {
-        if (type != D3DPT_LINELIST)
-            return 0;
-        size_t size = m_FVF == FVF_XYZ_COLOUR ? sizeof(XyzColourVertex) : sizeof(NORMALVERTEX);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_LIGHTING);
-        glBegin(GL_LINES);
-        for (size_t i = 0; i < size_t(count) * 2; ++i) {
-            float const* p = reinterpret_cast<float const*>(bytes + i * size);
-            D3DCOLOR c;
-            std::memcpy(&c, bytes + i * size + size - 4, 4);
-            SendColour(c);
-            glVertex3f(p[0], p[1], p[2]);
-        }
-        glEnd();
-        return 0;
-    }
-    case FVF_XYZ_COLOUR_UV: {
-        if (type != D3DPT_TRIANGLESTRIP)
-            return 0;
-        auto const* v = static_cast<XyzColourUvVertex const*>(vertices);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBegin(GL_TRIANGLE_STRIP);
-        for (size_t i = 0; i < size_t(count) + 2; ++i) {
-            SendColour(v[i].colour);
-            glTexCoord2f(v[i].u, v[i].v);
-            glVertex3f(v[i].x, v[i].y, v[i].z);
-        }
-        glEnd();
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        return 0;
-    }
-    case FVF_SCREEN_COLOUR:
-        if (type != D3DPT_LINESTRIP && type != D3DPT_TRIANGLESTRIP)
-            return 0;
-        DrawScreenSpace(type, count, bytes, nullptr);
-        return 0;
-    case FVF_SCREEN_COLOUR_UV:
-    case FVF_SCREEN_UV:
-        if (type != D3DPT_TRIANGLESTRIP)
-            return 0;
-        DrawScreenSpace(type, count, bytes, nullptr);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-// Sends a screen-space line strip (count + 1 vertices) or triangle strip
-// (count + 2) of the current format, through the indices when given. Every
-// vertex moves by half a pixel so integer coordinates hit pixel centres.
-void SGLDevice::DrawScreenSpace(D3DPRIMITIVETYPE type, uint32_t count, unsigned char const* bytes,
-                                void const* indices)
-{
-    size_t n = size_t(count) + (type == D3DPT_LINESTRIP ? 1 : 2);
-    BeginScreenDraw();
-    glBegin(type == D3DPT_LINESTRIP ? GL_LINE_STRIP : GL_TRIANGLE_STRIP);
-    for (size_t i = 0; i < n; ++i) {
-        size_t k = indices ? static_cast<uint16_t const*>(indices)[i] : i;
-        switch (m_FVF) {
-        case FVF_SCREEN_COLOUR: {
-            auto const& v = reinterpret_cast<ScreenColourVertex const*>(bytes)[k];
-            SendColour(v.colour);
-            glVertex3f(v.x + 0.5f, v.y + 0.5f, v.z);
-            break;
-        }
-        case FVF_SCREEN_UV: {
-            auto const& v = reinterpret_cast<ScreenUvVertex const*>(bytes)[k];
-            glColor4ub(255, 255, 255, 255);
-            glTexCoord2f(v.u, v.v);
-            glVertex3f(v.x + 0.5f, v.y + 0.5f, v.z);
-            break;
-        }
-        default: {
-            auto const& v = reinterpret_cast<ScreenColourUvVertex const*>(bytes)[k];
-            SendColour(v.colour);
-            glTexCoord2f(v.u, v.v);
-            glVertex3f(v.x + 0.5f, v.y + 0.5f, v.z);
-            break;
-        }
-        }
-    }
-    glEnd();
-    ClearScreenSpace();
-}
-
-long SGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex, uint32_t vertexCount,
-                                       uint32_t count, void const* indices, D3DFORMAT indexFormat,
-                                       void const* vertices, uint32_t)
-{
-    Report(SGLCall::DRAW_INDEXED_PRIMITIVE_UP, type, count, vertexCount);
-    if (type != D3DPT_TRIANGLESTRIP || indexFormat != D3DFMT_INDEX16 ||
-        (m_FVF != FVF_SCREEN_COLOUR && m_FVF != FVF_SCREEN_UV))
-        return 0;
-    if (!indices || !vertices || count == 0)
-        return 0;
-    // Every index must name one of the vertices the caller says it passed.
-    uint64_t limit = uint64_t(minIndex) + vertexCount;
-    if (!IndicesBelow(indices, false, count + 2, uint32_t(limit > 0xFFFFFFFFu ? 0xFFFFFFFFu : limit))) {
-        CX_Trace("DrawIndexedPrimitiveUP: an index is beyond the %u vertices", unsigned(limit));
-        return 0;
-    }
-    DrawScreenSpace(type, count, static_cast<unsigned char const*>(vertices), indices);
-    return 0;
-}
-
-long SGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint32_t count)
-{
-    Report(SGLCall::DRAW_PRIMITIVE, type, count);
-    if (m_FVF != FVF_SCREEN_COLOUR_UV || type != D3DPT_TRIANGLELIST || count == 0)
-        return 0;
-    if (!m_Stream || uint64_t(count) * 3 * sizeof(ScreenColourUvVertex) > m_Stream->GetLength()) {
-        CX_Trace("DrawPrimitive: %u triangles do not fit the vertex buffer", unsigned(count));
-        return 0;
-    }
-    SetTexture(0, gFontTexture);
-    SetScreenSpace();
-    glColor4ub(255, 255, 255, 255);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    auto const* v = reinterpret_cast<ScreenColourUvVertex const*>(m_Stream->GetBytes());
-    glBegin(GL_TRIANGLES);
-    for (size_t i = 0; i < size_t(count) * 3; ++i) {
-        SendColour(v[i].colour);
-        glTexCoord2f(v[i].u, v[i].v);
-        glVertex3f(v[i].x, v[i].y, v[i].z);
-    }
-    glEnd();
-    ClearScreenSpace();
-    return 0;
-}
-
-long SGLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t, uint32_t, uint32_t, uint32_t, uint32_t count)
-{
-    Report(SGLCall::DRAW_INDEXED_PRIMITIVE, type, count);
-    if (!SCHECK(type == D3DPT_TRIANGLELIST) || !SCHECK(m_Indices && m_Stream))
-        return 0;
-    if (m_Stream->GetFVF() != FVF_XYZ_NORMAL_UV || count == 0)
-        return 0;
-    D3DFORMAT format = m_Indices->GetFormat();
-    if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)
-        return 0;
-    bool wide = format == D3DFMT_INDEX32;
-    uint64_t indexCount = uint64_t(count) * 3;
-    uint32_t vertexLimit = m_Stream->GetLength() / sizeof(PN_UV_VERTEX);
-    if (indexCount * (wide ? 4 : 2) > m_Indices->GetLength() ||
-        !IndicesBelow(m_Indices->GetBytes(), wide, uint32_t(indexCount), vertexLimit)) {
-        CX_Trace("DrawIndexedPrimitive: %u triangles do not fit the buffers", unsigned(count));
-        return 0;
-    }
-    auto const* v = reinterpret_cast<PN_UV_VERTEX const*>(m_Stream->GetBytes());
-    void const* indices = m_Indices->GetBytes();
-    glBegin(GL_TRIANGLES);
-    for (uint32_t i = 0; i < uint32_t(indexCount); ++i) {
-        PN_UV_VERTEX const& p = v[IndexAt(indices, wide, i)];
-        CVec3 normal(p.nx, p.ny, p.nz);
-        LightCoord(normal);
-        glMultiTexCoord2f(GL_TEXTURE0, p.u, p.v);
-        glVertex3f(p.x, p.y, p.z);
-    }
-    glEnd();
-    return 0;
-}
-
 long SGLDevice::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t fvf, D3DPOOL, SGLVertexBuffer** out, void*)
 {
     if (!out)
@@ -692,17 +514,6 @@ long SGLCreateTexture(SGLDevice*, uint32_t, uint32_t, uint32_t, uint32_t, D3DFOR
     if (out)
         *out = nullptr;
     return 0;
-}
-
-CVec2 LightCoordST(CVec3 const& normal)
-{
-    return CVec2(0.5f - 0.5f * Dot(normal, g_LightRightVector), 0.5f - 0.5f * Dot(normal, g_LightUpVector));
-}
-
-void LightCoord(CVec3& normal)
-{
-    CVec2 st = LightCoordST(normal);
-    glMultiTexCoord2f(GL_TEXTURE1, st.x, st.y);
 }
 
 void SetScreenSpace()

@@ -1,5 +1,5 @@
 // The rendering device: the shape, names and numeric codes of a Direct3D 9
-// device, drawn through fixed-function, immediate-mode OpenGL.
+// device, drawn through fixed-function OpenGL from client-side vertex arrays.
 //
 // Everything works without a GL context: textures keep their RGBA bytes on
 // the CPU and upload once a context is current; draws without a context do
@@ -11,6 +11,7 @@
 #include "foundation/WinGeometry.h"
 
 #include <cstdint>
+#include <vector>
 
 using D3DCOLOR = uint32_t;  // alpha in bits 24-31, red 16-23, green 8-15, blue 0-7
 
@@ -131,9 +132,13 @@ struct D3DMATERIAL9;
 // on upload.
 class SGLTexture {
 public:
-    // Locks the whole texture (level 0 only): pitch = width × 4.
+    // Locks the whole texture (level 0 only): pitch = width × 4, and the
+    // pointer is the top-left texel whatever the rectangle. The rectangle
+    // (null for all) names the texels the caller will change: only those go
+    // to OpenGL on unlock.
     long LockRect(uint32_t level, D3DLOCKED_RECT* locked, tagRECT const* rect, uint32_t flags);
-    // Sends the pixels to OpenGL (now, or when a context is current).
+    // Sends the changed texels to OpenGL (now, or when a context is current);
+    // all of them after writes through GetPixels without a lock.
     long UnlockRect(uint32_t level);
     long GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc);
     // 1 for a single-level texture, which paint code may edit; 2 otherwise.
@@ -161,14 +166,18 @@ private:
     SGLTexture& operator=(SGLTexture const&) = delete;
     void MakeName();
     void Upload();
+    void MarkChanged(tagRECT const* rect);
 
     uint32_t m_Name = 0;
     uint32_t m_Width = 0;
     uint32_t m_Height = 0;
     unsigned char* m_pPixels = nullptr;
     bool m_SingleLevel = false;
-    bool m_Dirty = true;     // the pixels changed since the last upload
     bool m_Uploaded = false;  // the GL object holds an image of this size
+    bool m_Locked = false;    // between LockRect and UnlockRect
+    // Texels changed since the last upload, [left, right) x [top, bottom);
+    // empty when left == right. All of them until the first upload.
+    uint32_t m_ChangedLeft = 0, m_ChangedTop = 0, m_ChangedRight = 0, m_ChangedBottom = 0;
 };
 
 // A device-made byte buffer of vertices or indices; Lock gives its address.
@@ -179,15 +188,20 @@ public:
     uint32_t Release();
     uint32_t GetLength() const { return m_Length; }
     unsigned char* GetBytes() const { return m_pBytes; }
+    // Counts the locks: what the device learnt from the bytes holds while
+    // this stays the same.
+    uint32_t GetLockCount() const { return m_LockCount; }
 
 protected:
     explicit SGLBuffer(uint32_t length);
-    ~SGLBuffer();
+    // Virtual: Release deletes vertex and index buffers through this class.
+    virtual ~SGLBuffer();
     SGLBuffer(SGLBuffer const&) = delete;
     SGLBuffer& operator=(SGLBuffer const&) = delete;
 
     unsigned char* m_pBytes = nullptr;
     uint32_t m_Length = 0;
+    uint32_t m_LockCount = 0;
 };
 
 class SGLVertexBuffer : public SGLBuffer {
@@ -203,11 +217,17 @@ private:
 class SGLIndexBuffer : public SGLBuffer {
 public:
     D3DFORMAT GetFormat() const { return m_Format; }
+    // The largest of the first `count` indices (which must fit the buffer),
+    // remembered until the next lock, so a mesh drawn every frame is checked
+    // once.
+    uint32_t MaxIndex(uint32_t count);
 
 private:
     friend class SGLDevice;
     SGLIndexBuffer(uint32_t length, D3DFORMAT format) : SGLBuffer(length), m_Format(format) {}
     D3DFORMAT m_Format;
+    uint32_t m_MaxLockCount = 0, m_MaxCount = 0, m_Max = 0;
+    bool m_MaxKnown = false;
 };
 
 // A read-back of the frame: width × height pixels of B, G, R, A (the bytes of
@@ -282,12 +302,15 @@ public:
     long Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float z, uint32_t stencil);
 
     long DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t count, void const* vertices, uint32_t stride);
+    // Screen-space strips of formats 68 and 260 with 16-bit indices, and
+    // world-space line lists of formats 66 and 82 (depth-tested, blended).
     long DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex, uint32_t vertexCount, uint32_t count,
                                 void const* indices, D3DFORMAT indexFormat, void const* vertices, uint32_t stride);
     // Text: triangles of format 324 from the start of the current vertex
     // buffer, textured with the font.
     long DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t count);
     // Meshes: triangles of format 274 through the current index buffer.
+    // Unit 0 takes each vertex's (u, v), unit 1 its light-texture coordinate.
     long DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
                               uint32_t startIndex, uint32_t count);
     long DrawIndexedPrimitive(D3DPRIMITIVETYPE, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
@@ -348,8 +371,9 @@ public:
     void SetCursorPosition(int, int, uint32_t) {}
 
 private:
-    void DrawScreenSpace(D3DPRIMITIVETYPE type, uint32_t count, unsigned char const* vertices,
-                         void const* indices);
+    void DrawScreenSpace(D3DPRIMITIVETYPE type, uint32_t count, void const* vertices, uint16_t const* indices);
+    void DrawWorldLines(uint32_t count, void const* vertices, void const* indices, bool wideIndices);
+
     void Report(SGLCall::EOp op, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) const
     {
         if (m_CallHook)
@@ -362,6 +386,9 @@ private:
     CMat4 m_Projection, m_View, m_World, m_ModelView;
     SGLCallHook m_CallHook = nullptr;
     void* m_CallHookContext = nullptr;
+    // Each mesh vertex's light-texture coordinate, made per draw as the
+    // light axes change between passes.
+    std::vector<CVec2> m_LightCoords;
 };
 
 // The one device, set by the application shell.
@@ -390,6 +417,8 @@ long SGLCreateTexture(SGLDevice* device, uint32_t width, uint32_t height, uint32
 // t = 0.5 - 0.5 (n . up). LightCoord sends it to texture unit 1.
 CVec2 LightCoordST(CVec3 const& normal);
 void LightCoord(CVec3& normal);
+// The light-texture coordinates of `count` mesh vertices' normals.
+void LightCoordsST(PN_UV_VERTEX const* vertices, size_t count, CVec2* out);
 
 // A pixel-for-pixel projection of the whole window, y down from the top left;
 // ClearScreenSpace restores the matrices it pushed.

@@ -16,6 +16,12 @@ CVec4 const g_default_cols[NUM_MATERIAL_COLOURS] = {
 
 namespace {
 
+// The image files the texture store reads (g_FileDialogExtMode).
+constexpr int kImageMode = 1;
+// The filter a Windows panel would show.
+char const kImageFilter[] =
+    "All Files (*.*) |*.*|JPEG (*.jpg) |*.jpg|BMP (*.bmp) |*.bmp|TGA (*.tga) |*.tga|DDS (*.dds) |*.dds||";
+
 bool ValidSlot(long slot) { return slot >= 0 && slot < NUM_MATERIAL_MAPS; }
 
 } // namespace
@@ -59,6 +65,19 @@ void CMaterial::SetColour(long index, CVec4 const& colour)
 {
     if (SCHECK(index >= 0 && index < NUM_MATERIAL_COLOURS))
         m_colours[index] = colour;
+}
+
+void CMaterial::LoadImageMap(long slot)
+{
+    if (!SCHECK(ValidSlot(slot)))
+        return;
+    auto const kind = static_cast<CFilePaths::EFilePaths>(g_path_table[slot]);
+    g_FileDialogExtMode = kImageMode;
+    SFileDialog dialog(true, nullptr, g_filepaths.GetLastPath(kind), 0, kImageFilter);
+    if (dialog.DoModal() != 1)
+        return;
+    g_filepaths.SetLastPath(kind, dialog.path);
+    m_maps[slot] = g_imageset.CndLoad(dialog.path, GetDefaultMapName(slot));
 }
 
 void CMaterial::ReloadMaps()

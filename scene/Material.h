@@ -46,6 +46,10 @@ public:
     CVec4 GetColour(long index) const;
     void SetColour(long index, CVec4 const& colour);
 
+    // Asks for an image file for the slot, starting from the last path of
+    // the slot's file kind; a chosen file that cannot be read gives the
+    // slot's default image. Cancel changes nothing.
+    void LoadImageMap(long slot);
     // Reads the files of shared (file) textures again; painted ones stay.
     void ReloadMaps();
     // Copies the source; without all, the base-colour, Morva and

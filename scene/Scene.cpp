@@ -609,9 +609,13 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
         if (args == "Object")
             CloseObject();
     } else if (action == "File") {
-        // Saving, opening, merging and the exports live with the file code.
+        // The exports live with the file code.
         if (args == "Clear")
             Reset();
+        else if (args == "Save")
+            SaveChunker();
+        else if (args == "Open" || args == "Merge")
+            LoadChunker(args == "Open");
     } else if (action == "Anim") {
         if (!gpMisc)
             return;

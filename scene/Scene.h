@@ -149,6 +149,12 @@ public:
         Open,   // they replace the present ones
         Merge,  // they join the present ones with new IDs above theirs
     };
+    // Asks for a document and saves the scene there; a failed save is
+    // reported to the user. Cancel does nothing.
+    void SaveChunker();
+    // Asks for a document and opens it (open) or merges it into the scene;
+    // a document that cannot be read is reported and the scene stays.
+    void LoadChunker(bool open);
     // Saves the painted textures beside the document, then the document
     // itself through a temporary file: a failed save leaves the old
     // document as it was and gives false.

@@ -1,5 +1,6 @@
 // The scene document (".mrv"): the root chunk, whose core holds the version
 // tag, then the thumbnail and one chunk per item in list order.
+#include "foundation/FilePaths.h"
 #include "foundation/SArchive.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
@@ -122,6 +123,56 @@ void CScene::SaveThumbnail(SFile* file)
     CThumbnail& thumbnail = SceneThumbnail();
     thumbnail.SetMode(false);
     thumbnail.SaveChunk(file);
+}
+
+namespace {
+
+// The dialogs' hints: the type, and the filter a Windows panel would show.
+char const kDocumentExtension[] = "mrv";
+char const kDocumentFilter[] = "MRV (*.mrv) |*.MRV|All Files (*.*) |*.*||";
+// g_FileDialogExtMode's scene documents.
+constexpr int kDocumentMode = 3;
+
+// The document the user picks, remembered as the last scene path; empty
+// when cancelled.
+SString AskForDocument(bool open)
+{
+    ChangeToWorkingRoot();
+    g_FileDialogExtMode = kDocumentMode;
+    SFileDialog dialog(open, kDocumentExtension, g_filepaths.GetLastPath(CFilePaths::FP_SCENE), 0,
+                       kDocumentFilter);
+    if (dialog.DoModal() != 1)
+        return SString();
+    g_filepaths.SetLastPath(CFilePaths::FP_SCENE, dialog.path);
+    return dialog.path;
+}
+
+void ReportFileFailure(char const* what, SString const& path, char const* after)
+{
+    SString const text = SString(what) + " \"" + path + "\"" + after;
+    SMessageBox(text, MB_OK, 0);
+}
+
+} // namespace
+
+void CScene::SaveChunker()
+{
+    SString const path = AskForDocument(false);
+    if (path.IsEmpty())
+        return;
+    if (!SaveChunkerFile(path))
+        ReportFileFailure("Could not save the scene to", path, ". Any file there is unchanged.");
+}
+
+void CScene::LoadChunker(bool open)
+{
+    SString const path = AskForDocument(true);
+    if (!path.IsEmpty()) {
+        bool const ok = open ? OpenChunkerFile(path) : MergeChunkerFile(path);
+        if (!ok)
+            ReportFileFailure("Could not read the scene document", path, ". The scene is unchanged.");
+    }
+    g_DirtyViewManager.SetDirtyViewFlags();
 }
 
 bool CScene::SaveChunkerFile(SString const& path)

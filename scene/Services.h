@@ -42,9 +42,10 @@
 #include "app/ToolManager.h"
 // The select tool's rectangle and loop shapes that pick items (app/).
 #include "app/SelectContext.h"
-// The questions before a model is deleted or the scene cleared (platform/).
+// The questions before a model is deleted or the scene cleared, and the
+// reports of failed saves and opens (platform/).
 #include "platform/MessageBox.h"
-// The open and save panels (gui/).
+// The open and save panels of documents, material images and scripts (gui/).
 #include "gui/FileDialog.h"
 // The script playback's pause and speed (app/); the scripted redraw is the
 // application object's.

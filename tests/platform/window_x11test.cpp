@@ -1,5 +1,7 @@
 // The real program under Xvfb: its window opens with the right title and
 // client size, its first frame runs, and it keeps running until stopped.
+#include "support/RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include "support/Program.h"
@@ -12,18 +14,6 @@
 
 namespace {
 
-std::string RunCommand(std::string const& command)
-{
-    std::string out;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        char chunk[512];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-            out.append(chunk, n);
-        pclose(f);
-    }
-    return out;
-}
 
 long Field(std::string const& text, std::string const& name)
 {

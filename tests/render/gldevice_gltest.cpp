@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -417,4 +420,212 @@ TEST_F(DeviceGL, WorldLineListsSendTheirColoursForBothLayouts)
     m_device.DrawPrimitiveUP(D3DPT_LINELIST, 1, normal, sizeof normal[0]);
     EXPECT_EQ(m_gl.Pixel(30, 30) >> 8, 0x00C0FFu);
     EXPECT_EQ(m_gl.Pixel(30, 31), 0u);
+}
+
+namespace {
+
+// A bumpy dome of (n + 1)² vertices with varied normals and texture
+// coordinates; 16-bit indices.
+void MakeDome(int n, std::vector<PN_UV_VERTEX>* vertices, std::vector<uint16_t>* indices)
+{
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            float const a = float(i) / float(n) * 3.0f - 1.5f, b = float(j) / float(n) * 3.0f - 1.5f;
+            float const z = 0.4f * std::sin(2.0f * a) * std::cos(1.5f * b);
+            CVec3 const normal = Normalised(CVec3(-0.8f * std::cos(2.0f * a) * std::cos(1.5f * b),
+                                                  0.6f * std::sin(2.0f * a) * std::sin(1.5f * b), -1.0f));
+            vertices->push_back(
+                PN_UV_VERTEX{a, b, z, normal.x, normal.y, normal.z, float(i) / float(n) * 2.0f, float(j) / float(n)});
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            auto const k = uint16_t(j * (n + 1) + i);
+            auto const up = uint16_t(k + n + 1);
+            indices->insert(indices->end(), {k, up, uint16_t(k + 1), uint16_t(k + 1), up, uint16_t(up + 1)});
+        }
+}
+
+} // namespace
+
+TEST_F(DeviceGL, LitTwoTextureMeshMatchesTheVertexByVertexDrawing)
+{
+    LookAlongZ();
+    std::vector<PN_UV_VERTEX> vertices;
+    std::vector<uint16_t> indices;
+    MakeDome(24, &vertices, &indices);
+    ASSERT_EQ(m_device.CreateVertexBuffer(uint32_t(vertices.size() * sizeof(PN_UV_VERTEX)), 0, FVF_XYZ_NORMAL_UV,
+                                          D3DPOOL_MANAGED, &m_vb, nullptr),
+              0);
+    ASSERT_EQ(m_device.CreateIndexBuffer(uint32_t(indices.size() * 2), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &m_ib,
+                                         nullptr),
+              0);
+    void* p = nullptr;
+    m_vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, vertices.data(), vertices.size() * sizeof(PN_UV_VERTEX));
+    m_ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, indices.data(), indices.size() * 2);
+    m_device.SetFVF(FVF_XYZ_NORMAL_UV);
+    m_device.SetStreamSource(0, m_vb, 0, sizeof(PN_UV_VERTEX));
+    m_device.SetIndices(m_ib);
+
+    // Unit 0: a coloured checker; unit 1: a light map graded along both axes.
+    SGLTexture* base = MakeTexture(8, 8, [](int x, int y) {
+        return (x + y) % 2 ? 0xF0C040FFu : uint32_t(60 + 20 * x) << 24 | uint32_t(200 - 15 * y) << 16 | 0xE0FFu;
+    });
+    SGLTexture* light = MakeTexture(16, 16, [](int x, int y) {
+        return uint32_t(16 * x) << 24 | uint32_t(16 * y) << 16 | uint32_t(255 - 8 * (x + y)) << 8 | 0xFFu;
+    });
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    base->Bind();
+    glActiveTexture(GL_TEXTURE1);
+    glEnable(GL_TEXTURE_2D);
+    light->Bind();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glActiveTexture(GL_TEXTURE0);
+    glColor4ub(230, 210, 190, 255);
+    CVec3 const savedRight = g_LightRightVector, savedUp = g_LightUpVector;
+    g_LightRightVector = Normalised(CVec3(0.8f, 0.3f, -0.5f));
+    g_LightUpVector = Normalised(CVec3(-0.2f, 0.9f, 0.4f));
+
+    m_device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, uint32_t(vertices.size()), 0,
+                                  uint32_t(indices.size() / 3));
+    std::vector<uint8_t> const drawn = m_gl.ReadRGBA();
+
+    // The same triangles one vertex at a time.
+    m_gl.ClearAll();
+    glBegin(GL_TRIANGLES);
+    for (uint16_t i : indices) {
+        PN_UV_VERTEX const& v = vertices[i];
+        CVec3 normal(v.nx, v.ny, v.nz);
+        LightCoord(normal);
+        glMultiTexCoord2f(GL_TEXTURE0, v.u, v.v);
+        glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+    std::vector<uint8_t> const reference = m_gl.ReadRGBA();
+
+    // Covered, and shaded by both maps: many different colours.
+    int covered = 0;
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < drawn.size(); i += 4) {
+        uint32_t const c = uint32_t(drawn[i]) << 16 | uint32_t(drawn[i + 1]) << 8 | drawn[i + 2];
+        covered += c != 0;
+        colours.push_back(c);
+    }
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(covered, W * H / 6);
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 100);
+    EXPECT_TRUE(drawn == reference);
+
+    g_LightRightVector = savedRight;
+    g_LightUpVector = savedUp;
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    base->Release();
+    light->Release();
+}
+
+TEST_F(DeviceGL, IndexedWorldLineListsDrawTheirEdgesDepthTested)
+{
+    CMat4 identity;
+    m_device.SetTransform(D3DTS_PROJECTION, &identity);
+    m_device.SetTransform(D3DTS_VIEW, &identity);
+    m_device.SetTransform(D3DTS_WORLD, &identity);
+    auto ndcY = [](int row) { return float(H - row - 0.5f) / (H / 2.0f) - 1.0f; };
+    struct XyzColour {
+        float x, y, z;
+        D3DCOLOR colour;
+    };
+    // Four corners; the lines run 0-1 along row 10 and 3-2 along row 30.
+    XyzColour const corners[4] = {{-1, ndcY(10), 0, 0xFFFF8040u}, {1, ndcY(10), 0, 0xFFFF8040u},
+                                  {-1, ndcY(30), 0, 0xFF2040C0u}, {1, ndcY(30), 0, 0xFF2040C0u}};
+    uint16_t const narrow[4] = {0, 1, 3, 2}, narrowBad[4] = {0, 1, 3, 4};
+    uint32_t const wide[4] = {0, 1, 3, 2};
+    struct Case { char const* what; void const* indices; D3DFORMAT format; bool drawn; } const cases[] = {
+        {"16-bit", narrow, D3DFMT_INDEX16, true},
+        {"32-bit", wide, D3DFMT_INDEX32, true},
+        {"index past the corners", narrowBad, D3DFMT_INDEX16, false},
+    };
+    m_device.SetFVF(FVF_XYZ_COLOUR);
+    for (auto const& c : cases) {
+        m_gl.ClearAll();
+        glDisable(GL_DEPTH_TEST);
+        m_device.DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, 4, 2, c.indices, c.format, corners, sizeof corners[0]);
+        EXPECT_EQ(m_gl.Pixel(30, 10) >> 8, c.drawn ? 0xFF8040u : 0u) << c.what;
+        EXPECT_EQ(m_gl.Pixel(30, 30) >> 8, c.drawn ? 0x2040C0u : 0u) << c.what;
+        EXPECT_EQ(m_gl.Pixel(30, 20), 0u) << c.what;
+        EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), c.drawn) << c.what;
+    }
+
+    // Something nearer hides the edges.
+    m_gl.ClearAll();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glColor4ub(0, 0, 0, 255);
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, -0.5f);
+    glVertex3f(1, -1, -0.5f);
+    glVertex3f(1, 1, -0.5f);
+    glVertex3f(-1, 1, -0.5f);
+    glEnd();
+    m_device.DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, 4, 2, narrow, D3DFMT_INDEX16, corners, sizeof corners[0]);
+    EXPECT_EQ(m_gl.Pixel(30, 10) >> 8, 0u);
+}
+
+TEST_F(DeviceGL, UnlockSendsOnlyTheLockedRectangle)
+{
+    constexpr int kSide = 8;
+    uint32_t const before = 0xFF0000FFu, after = 0x00FF00FFu;
+    // The texels OpenGL holds, as 0xRRGGBBAA.
+    auto held = [](SGLTexture* texture) {
+        std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
+        texture->Bind();
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<uint32_t> texels;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            texels.push_back(uint32_t(rgba[i]) << 24 | uint32_t(rgba[i + 1]) << 16 | uint32_t(rgba[i + 2]) << 8 |
+                             rgba[i + 3]);
+        return texels;
+    };
+    struct Case { char const* what; tagRECT rect; int left, top, right, bottom; } const cases[] = {
+        {"inside", {2, 3, 5, 6}, 2, 3, 5, 6},
+        {"past the far edges", {6, 5, 20, 30}, 6, 5, 8, 8},
+        {"before the near edges", {-4, -1, 1, 2}, 0, 0, 1, 2},
+        {"empty", {4, 4, 4, 6}, 0, 0, 0, 0},
+    };
+    for (auto const& c : cases) {
+        SGLTexture* texture = MakeTexture(kSide, kSide, [&](int, int) { return before; });
+        texture->Bind();  // the first upload sends the whole level
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, &c.rect, 0), 0);
+        EXPECT_EQ(locked.pBits, texture->GetPixels()) << c.what;
+        // The caller writes more than it locked: only the rectangle goes over.
+        for (int i = 0; i < kSide * kSide; ++i) {
+            auto* t = static_cast<uint8_t*>(locked.pBits) + 4 * i;
+            t[0] = uint8_t(after >> 24), t[1] = uint8_t(after >> 16), t[2] = uint8_t(after >> 8), t[3] = 0xFF;
+        }
+        ASSERT_EQ(texture->UnlockRect(0), 0);
+        std::vector<uint32_t> const texels = held(texture);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                bool const inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                EXPECT_EQ(texels[size_t(y) * kSide + x], inside ? after : before)
+                    << c.what << " texel " << x << "," << y;
+            }
+        // A lock of the whole texture sends everything.
+        texture->LockRect(0, &locked, nullptr, 0);
+        texture->UnlockRect(0);
+        for (uint32_t t : held(texture))
+            EXPECT_EQ(t, after) << c.what;
+        // Writes through the pixel pointer and an unlock without a lock: all.
+        std::memset(texture->GetPixels(), 0xFF, size_t(kSide) * kSide * 4);
+        texture->UnlockRect(0);
+        for (uint32_t t : held(texture))
+            EXPECT_EQ(t, 0xFFFFFFFFu) << c.what;
+        texture->Release();
+    }
 }

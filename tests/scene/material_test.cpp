@@ -2,10 +2,12 @@
 #include "foundation/SArchive.h"
 #include "foundation/SFile.h"
 #include "mesh/ImageSet.h"
+#include "platform/FileDialog.h"
 #include "render/BitmapFile.h"
 #include "render/GLDevice.h"
 #include "scene/Material.h"
 #include "scene/ObjProperties.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -364,3 +366,39 @@ TEST_F(MaterialTest, ReloadMapsSkipsPaintedTextures)
 }
 
 } // namespace
+
+// -- a slot's image from a file dialog ----------------------------------------
+
+class MaterialImageMap : public MaterialTest {};
+
+TEST_F(MaterialImageMap, TheChosenFileFillsTheSlotAndIsRemembered)
+{
+    CMaterial m;
+    long const other = m.GetMap(MM_BASELIGHT);
+    ScriptedAnswers answers({m_base + "/wood.bmp", m_base + "/gone.jpg"});
+    m.LoadImageMap(MM_DETAIL);
+    EXPECT_STREQ(MapName(m, MM_DETAIL).c_str(), "wood.bmp");
+    EXPECT_EQ(g_filepaths.GetLastPath(CFilePaths::FP_DETAIL), m_base + "/wood.bmp");
+    EXPECT_EQ(m.GetMap(MM_BASELIGHT), other);
+    EXPECT_EQ(g_FileDialogExtMode, 1);
+
+    // A file that cannot be read gives the slot's default image.
+    m.LoadImageMap(MM_HIGHLIGHT);
+    EXPECT_STREQ(MapName(m, MM_HIGHLIGHT).c_str(), "highlights_default.bmp");
+    EXPECT_EQ(g_filepaths.GetLastPath(CFilePaths::FP_HIGHLIGHT), m_base + "/gone.jpg");
+}
+
+TEST_F(MaterialImageMap, CancelOrABadSlotChangesNothing)
+{
+    CMaterial m;
+    CMaterial const before = m;
+    g_filepaths.SetLastPath(CFilePaths::FP_MORVA, "kept.bmp");
+    ScriptedAnswers answers({"cancel", m_base + "/wood.bmp"});
+    m.LoadImageMap(MM_MORVA);
+    TraceRecorder trace;
+    m.LoadImageMap(NUM_MATERIAL_MAPS);
+    EXPECT_EQ(trace.Asserts(), 1);
+    for (long i = 0; i < NUM_MATERIAL_MAPS; ++i)
+        EXPECT_EQ(m.GetMap(i), before.GetMap(i)) << i;
+    EXPECT_EQ(g_filepaths.GetLastPath(CFilePaths::FP_MORVA), "kept.bmp");
+}

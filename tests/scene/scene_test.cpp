@@ -5,6 +5,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneTree.h"
 #include "scene/UndoManager.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 #include "tests/scene/SceneTestItem.h"
 
@@ -54,29 +55,6 @@ std::vector<long> IDs(SEditItemList const& list)
         ids.push_back(item->GetItemID());
     return ids;
 }
-
-// Answers the scene's questions from a file, as the platform layer reads it.
-class ScriptedAnswers {
-public:
-    explicit ScriptedAnswers(std::vector<char const*> const& answers)
-    {
-        static int s_serial = 0;
-        m_path = "/tmp/morva-scene-answers-" + std::to_string(::getpid()) + "-" + std::to_string(++s_serial);
-        FILE* file = std::fopen(m_path.c_str(), "w");
-        for (char const* answer : answers)
-            std::fprintf(file, "%s\n", answer);
-        std::fclose(file);
-        ::setenv("MORVA_DIALOG_ANSWERS", m_path.c_str(), 1);
-    }
-    ~ScriptedAnswers()
-    {
-        ::unsetenv("MORVA_DIALOG_ANSWERS");
-        std::remove(m_path.c_str());
-    }
-
-private:
-    std::string m_path;
-};
 
 class SceneTest : public ::testing::Test {
 protected:

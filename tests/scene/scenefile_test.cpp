@@ -10,6 +10,7 @@
 #include "scene/Thumbnail.h"
 #include "scene/UndoManager.h"
 #include "support/TraceRecorder.h"
+#include "support/ScriptedAnswers.h"
 #include "tests/scene/SceneTestItem.h"
 
 #include <gtest/gtest.h>
@@ -462,6 +463,7 @@ TEST_F(SceneFileTest, DocumentsWithValuesToRepairOpenAndSayHowMany)
             WriteAll(Path("repair.mrv"), bytes);
         }
         AddTestItem(scene, 99);
+        ScriptedAnswers noAnswers({});
         TraceRecorder trace;
         ASSERT_TRUE(scene.OpenChunkerFile(Path("repair.mrv").c_str()));
         EXPECT_EQ(scene.GetLastLoadRepairs(), c.repairs);

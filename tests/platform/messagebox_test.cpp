@@ -1,0 +1,99 @@
+// Alerts over a stand-in dialog tool, and the scripted answers of tests.
+#include "platform/MessageBox.h"
+#include "support/ScriptedAnswers.h"
+#include "support/StandInTool.h"
+#include "support/TraceRecorder.h"
+
+#include <gtest/gtest.h>
+
+TEST(MessageBox, EachTypeMapsTheToolsAnswers)
+{
+    StandInTool zenity("zenity");
+    struct Case {
+        unsigned type;
+        char const* plan;
+        int result;
+    } const cases[] = {
+        {MB_OK, "exit 0", IDYES},
+        {MB_OK, "exit 1", IDCANCEL},  // Escape or closed
+        {1, "exit 0", IDYES},
+        {MB_YESNO, "exit 0", IDYES},
+        {MB_YESNO, "exit 1", IDNO},
+        {MB_YESNO, "kill -SEGV $$", IDNO},
+        {MB_YESNO, "exit 255", IDNO},
+        {MB_YESNOCANCEL, "exit 0", IDYES},
+        {MB_YESNOCANCEL, "echo No; exit 1", IDNO},
+        {MB_YESNOCANCEL, "exit 1", IDCANCEL},
+        {MB_YESNOCANCEL, "kill -KILL $$", IDCANCEL},
+        {MB_YESNOCANCEL, "echo No; exit 5", IDCANCEL},
+    };
+    for (auto const& c : cases) {
+        zenity.Plan(c.plan);
+        EXPECT_EQ(SMessageBox("Go on?", c.type, 0), c.result) << c.type << ": " << c.plan;
+    }
+}
+
+TEST(MessageBox, TitleButtonsAndTextPassAsSingleArguments)
+{
+    StandInTool zenity("zenity");
+    char const text[] = "Save \"a;b\" & <c>? $(rm -rf x)";
+    struct Case {
+        unsigned type;
+        char const* kind;
+        char const* title;
+        char const* extra;
+    } const cases[] = {
+        {MB_OK, "--info", "Message", "(none)"},
+        {2, "--info", "Message", "(none)"},
+        {MB_YESNO, "--question", "Query", "(none)"},
+        {MB_YESNOCANCEL, "--question", "Query", "No"},
+    };
+    for (auto const& c : cases) {
+        SMessageBox(text, c.type, 0);
+        EXPECT_TRUE(zenity.HasArg(c.kind)) << c.type;
+        EXPECT_TRUE(zenity.HasArg("--modal"));
+        EXPECT_TRUE(zenity.HasArg("--no-markup"));
+        EXPECT_EQ(zenity.ArgValue("--title="), c.title);
+        EXPECT_EQ(zenity.ArgValue("--text="), text);
+        EXPECT_EQ(zenity.ArgValue("--extra-button="), c.extra);
+        bool const query = c.type == MB_YESNO || c.type == MB_YESNOCANCEL;
+        EXPECT_EQ(zenity.ArgValue("--ok-label="), query ? "Yes" : "(none)");
+        EXPECT_EQ(zenity.ArgValue("--cancel-label="),
+                  c.type == MB_YESNO ? "No" : c.type == MB_YESNOCANCEL ? "Cancel" : "(none)");
+    }
+}
+
+TEST(MessageBox, WithoutTheToolNothingIsAnsweredYes)
+{
+    char const* path = std::getenv("PATH");
+    std::string const old = path ? path : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    TraceRecorder trace;
+    EXPECT_EQ(SMessageBox("Delete?", MB_YESNO, 0), IDNO);
+    EXPECT_EQ(SMessageBox("Save?", MB_YESNOCANCEL, 0), IDCANCEL);
+    EXPECT_EQ(SMessageBox("Note", MB_OK, 0), IDCANCEL);
+    ::setenv("PATH", old.c_str(), 1);
+    EXPECT_EQ(trace.Count("Cannot start zenity"), 3);
+}
+
+TEST(MessageBox, ScriptedAnswersInOrderThenTheSafeOne)
+{
+    StandInTool zenity("zenity");
+    ScriptedAnswers answers({"no", "yes", "cancel", "7", "ok", "cancel", "maybe", "no"});
+    EXPECT_EQ(SMessageBox("a", MB_YESNOCANCEL, 0), IDNO);
+    EXPECT_EQ(SMessageBox("b", MB_YESNO, 0), IDYES);
+    EXPECT_EQ(SMessageBox("c", MB_YESNO, 0), IDNO);  // a Yes/No alert has no Cancel
+    EXPECT_EQ(SMessageBox("d", MB_YESNOCANCEL, 0), IDNO);
+    EXPECT_EQ(SMessageBox("e", MB_OK, 0), IDYES);
+    EXPECT_EQ(SMessageBox("f", MB_OK, 0), IDCANCEL);
+    TraceRecorder trace;
+    EXPECT_EQ(SMessageBox("g", MB_YESNO, 0), IDNO);
+    EXPECT_EQ(trace.Count("unknown scripted answer \"maybe\""), 1);
+    EXPECT_EQ(SMessageBox("h", MB_OK, 0), IDCANCEL);  // an OK alert has no No
+    // Past the last line.
+    EXPECT_EQ(SMessageBox("i", MB_YESNO, 0), IDNO);
+    EXPECT_EQ(SMessageBox("j", MB_YESNOCANCEL, 0), IDCANCEL);
+    EXPECT_EQ(SMessageBox("k", MB_OK, 0), IDCANCEL);
+    EXPECT_EQ(trace.Count("no answer to \"k\""), 1);
+    EXPECT_FALSE(zenity.Ran());
+}
