@@ -6,6 +6,9 @@
 #include "gui/Panel.h"
 #include "render/GLDevice.h"
 
+int gRender4x = 1;
+bool gRenderAlphaChannel = false;
+
 namespace {
 // Render pass bits: base, active, GUI.
 constexpr unsigned kBasePass = 1, kActivePass = 2, kGuiPass = 4;

@@ -11,6 +11,11 @@
 
 class CSMap2DView;
 
+// Screenshot scale (renders per pixel side, 1 by default) and the switch of
+// the second, alpha render; the views' render reads both.
+extern int gRender4x;
+extern bool gRenderAlphaChannel;
+
 class CSView : public CGUIRect, public CSMouseMessageGenerator, public CSMessageListener {
 public:
     explicit CSView(SString const& name);

@@ -85,6 +85,12 @@ public:
         if (SCHECK(n >= 0))
             m_data.resize(static_cast<size_t>(n));
     }
+    // Room for n elements without moving them; the size stays.
+    void Reserve(long n)
+    {
+        if (SCHECK(n >= 0))
+            m_data.reserve(static_cast<size_t>(n));
+    }
 
     void Copy(SArray const& src)
     {

@@ -6,6 +6,7 @@
 //
 //   SetListener:<target>   START:<name>   END   LAZYEND   CLEAR
 //   F:<float>   P:<x,y>   S:<text>   V2:<x,y>   V3:<x,y,z>   L:<x,y:x,y...>   M:<16 floats>
+#include "gui/GUIRectManager.h"
 #include "scene/MessageData.h"
 #include "scene/MessageListener.h"
 #include "scene/MessageRouter.h"
@@ -34,6 +35,8 @@ private:
 
 struct World {
     CSMessageRouter router;
+    // The GUI manager and its seven panels take their own words.
+    CGUIRectManager gui;
     Sink scene{*this, "Scene"};
     Sink misc{*this, "Misc"};
     std::unique_ptr<Sink> item;  // the "selected object": may be destroyed by a command
@@ -42,6 +45,8 @@ struct World {
     World()
     {
         gpMessageRouter = &router;
+        gpGUIRectManager = &gui;
+        gui.Init();
         scene.Register();
         misc.Register();
         MakeItem();
@@ -179,6 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         else
             world.router.EmitInstantMessage(SString(line));
     }
+    world.gui.ComputeLayout();
+    gpGUIRectManager = nullptr;
     gpMessageRouter = nullptr;
     return 0;
 }

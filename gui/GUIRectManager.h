@@ -125,6 +125,14 @@ private:
 
 extern CGUIRectManager* gpGUIRectManager;
 
+// Writes a 4-byte-per-pixel buffer (top row first) as a 24-bit BMP through
+// a safe save; false when nothing could be written.
+bool GSaveTextureToFile(SString const& path, unsigned char* pixels, CPoint const& size);
+// The 54-byte header of a 24-bit BMP of that size.
+void GInitBmpHeader(unsigned char* header, long w, long h);
+// The slice animation's base name: the path less a final ".tga" (any case).
+SString SliceBaseName(SString const& path);
+
 // The application window's client size; 0 by 0 before there is one.
 CSize WindowSize();
 

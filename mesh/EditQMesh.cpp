@@ -1,18 +1,25 @@
 #include "mesh/EditQMesh.h"
 
-#include "app/Misc.h"
 #include "foundation/NumberText.h"
 #include "foundation/SArchive.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "foundation/VecArchive.h"
-#include "render/GLDevice.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
 long g_constructed = 0;
+
+// Stored sizes: a point is three floats, an edge two longs, a face eight
+// longs, a UV point two floats and a long.
+constexpr uint32_t kPointBytes = 12;
+constexpr uint32_t kEdgeBytes = 8;
+constexpr uint32_t kFaceBytes = 32;
+constexpr uint32_t kUVPointBytes = 12;
+
 } // namespace
 
 CEditQMesh::CEditQMesh()
@@ -49,7 +56,7 @@ void CEditQMesh::InternalRestoreCore(SFile* file)
     SArchive ar(file, SArchive::load);
 
     int32_t nPoints = 0;
-    if (!ar.ReadCount(nPoints, 12))
+    if (!ar.ReadCount(nPoints, kPointBytes))
         return;
     m_points.SetSize(nPoints);
     for (QPoint& p : m_points) {
@@ -59,7 +66,7 @@ void CEditQMesh::InternalRestoreCore(SFile* file)
     }
 
     uint32_t nEdges = 0;
-    if (!ar.ReadCount(nEdges, 8))
+    if (!ar.ReadCount(nEdges, kEdgeBytes))
         return;
     for (uint32_t i = 0; i < nEdges; ++i) {
         int32_t a = 0, b = 0;
@@ -67,14 +74,14 @@ void CEditQMesh::InternalRestoreCore(SFile* file)
     }
 
     int32_t nFaces = 0;
-    if (!ar.ReadCount(nFaces, 32))
+    if (!ar.ReadCount(nFaces, kFaceBytes))
         return;
     std::vector<int32_t> corners(static_cast<size_t>(nFaces) * 8);
     for (int32_t& c : corners)
         ar >> c;
 
     int32_t nUV = 0;
-    if (!ar.ReadCount(nUV, 12))
+    if (!ar.ReadCount(nUV, kUVPointBytes))
         return;
     m_uvPoints.SetSize(nUV);
     long badUV = 0;
@@ -112,6 +119,13 @@ void CEditQMesh::InternalRestoreCore(SFile* file)
     }
 }
 
+CChunker* CEditQMesh::GetSubChunkReader(uint32_t id, uint32_t version)
+{
+    if (SkipsSubChunk(id))
+        return nullptr;
+    return CEditMesh::GetSubChunkReader(id, version);
+}
+
 void CEditQMesh::PostRestoreAction()
 {
     Rebuild();
@@ -135,142 +149,194 @@ void CEditQMesh::MakeEqual(CEditItem const* other)
         m_faces.Copy(mesh->m_faces);
     }
     m_pointSelection = 0;
-    CEditItem::MakeEqual(other);
+    CEditMesh::MakeEqual(other);
     Rebuild();
 }
 
-void CEditQMesh::Rebuild()
+bool CEditQMesh::CloseObject()
 {
-    for (QPoint& p : m_points)
-        p.display = p.base;
-    UpdateBoundingBox();
-    m_rebuild = false;
+    if (m_pointSelection != 0) {
+        m_pointSelection = 0;
+        return false;
+    }
+    return true;
 }
 
-bool CEditQMesh::TestRay(CRay const&, float*, float*)
+bool CEditQMesh::DeleteSelectedSubObject()
 {
-    return false;
+    if (m_pointSelection == 1) {
+        FastDeletePoints();
+        Rebuild();
+    }
+    m_pointSelection = 0;
+    return m_points.IsEmpty();
 }
 
-void CEditQMesh::UpdateBoundingBox()
+bool CEditQMesh::IndicesValid() const
 {
-    m_bbox.Init();
-    for (QPoint const& p : m_points)
-        m_bbox.ExtendToPoint(p.display);
+    long const nPoints = m_points.GetSize();
+    long const nUV = m_uvPoints.GetSize();
+    auto const inside = [](long i, long n) { return i >= 0 && i < n; };
+    for (QUVPoint const& uv : m_uvPoints)
+        if (!inside(uv.index, nPoints))
+            return false;
+    for (QFace const& f : m_faces) {
+        bool const ok = inside(f.p0, nPoints) && inside(f.p1, nPoints) && inside(f.p2, nPoints) &&
+                        inside(f.p3, nPoints) && inside(f.uv0, nUV) && inside(f.uv1, nUV) && inside(f.uv2, nUV) &&
+                        inside(f.uv3, nUV);
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
-void CEditQMesh::SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* vertices, long nVerts, long nTris)
+// ---------------------------------------------------------------------------
+// Records
+
+long CEditQMesh::AddPoint(CVec3 const& position)
 {
-    bool const sculptie = g_options && g_options[OP_SCULPTIE_MODE];
-    SetupFromBuffers(indices, vertices, nVerts, nTris, sculptie);
+    QPoint p;
+    p.base = position;
+    p.normal = -g_ForwardVector;
+    return m_points.Add(p);
 }
 
-namespace {
-
-struct SortPoint {
-    float x, y, z;
-    long vertex;
-};
-
-bool Degenerate(long a, long b, long c)
+void CEditQMesh::AddGenericUVPoints()
 {
-    return a == b || a == c || b == c;
+    long const n = m_points.GetSize();
+    m_uvPoints.SetSize(n);
+    QUVPoint* uv = m_uvPoints.GetData();
+    for (long i = 0; i < n; ++i)
+        uv[i] = QUVPoint{CVec2(0.0f, 0.0f), i, 0};
+    for (QFace& f : m_faces) {
+        f.uv0 = f.p0;
+        f.uv1 = f.p1;
+        f.uv2 = f.p2;
+        f.uv3 = f.p3;
+    }
 }
 
-} // namespace
+long CEditQMesh::AddUVPointFromPoint(long point, long first)
+{
+    long const n = m_uvPoints.GetSize();
+    QUVPoint const* uv = m_uvPoints.GetData();
+    for (long i = std::max(first, 0L); i < n; ++i)
+        if (uv[i].index == point)
+            return i;
+    QUVPoint made{CVec2(0.0f, 0.0f), point, QUVF_FROM_POINT};
+    return m_uvPoints.Add(made);
+}
 
-void CEditQMesh::SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* vertices, long nVerts, long nTris,
-                                  bool sculptieMode)
+void CEditQMesh::AddOrderedQuad(long a, long b, long c, long d)
+{
+    long q[4] = {a, b, c, d};
+    int first = 0;
+    for (int k = 0; k < 4; ++k) {
+        SASSERT(q[k] >= 0);
+        if (q[k] < q[first])
+            first = k;
+    }
+    std::rotate(q, q + first, q + 4);
+    QFace quad(q[0], q[1], q[2], q[3], 0, 0, 0, 0);
+    m_faces.Add(quad);
+}
+
+void CEditQMesh::AttachMesh(CEditQMesh const& other)
+{
+    if (&other == this)
+        return;
+    long const pointBase = m_points.GetSize();
+    long const uvBase = m_uvPoints.GetSize();
+    for (QPoint const& p : other.m_points) {
+        QPoint copy = p;
+        m_points.Add(copy);
+    }
+    for (QUVPoint const& uv : other.m_uvPoints) {
+        QUVPoint copy = uv;
+        copy.index += pointBase;
+        m_uvPoints.Add(copy);
+    }
+    for (QFace const& f : other.m_faces) {
+        QFace copy(f.p0 + pointBase, f.p1 + pointBase, f.p2 + pointBase, f.p3 + pointBase, f.uv0 + uvBase,
+                   f.uv1 + uvBase, f.uv2 + uvBase, f.uv3 + uvBase);
+        m_faces.Add(copy);
+    }
+}
+
+void CEditQMesh::Empty()
 {
     m_points.RemoveAll();
     m_uvPoints.RemoveAll();
     m_faces.RemoveAll();
-    if (nVerts <= 0 || nTris <= 0 || !indices || !vertices)
-        return;
-    long const total = 3 * nTris;
-    for (long i = 0; i < total; ++i) {
-        if (indices[i] >= static_cast<uint32_t>(nVerts)) {
-            CX_Trace("Quad mesh: index %u of %ld vertices; no mesh built", indices[i], nVerts);
-            return;
-        }
-    }
+    m_pointSelection = 0;
+}
 
-    // Weld: sort by z, x, y; equal positions become one point.
-    std::vector<SortPoint> sorted(static_cast<size_t>(nVerts));
-    for (long i = 0; i < nVerts; ++i)
-        sorted[i] = {vertices[i].x, vertices[i].y, vertices[i].z, i};
-    std::sort(sorted.begin(), sorted.end(), [](SortPoint const& a, SortPoint const& b) {
-        if (a.z != b.z)
-            return a.z < b.z;
-        if (a.x != b.x)
-            return a.x < b.x;
-        return a.y < b.y;
-    });
-    std::vector<long> map(static_cast<size_t>(nVerts), 0);
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        SortPoint const& s = sorted[i];
-        bool const same = i > 0 && s.x == sorted[i - 1].x && s.y == sorted[i - 1].y && s.z == sorted[i - 1].z;
-        if (!same) {
-            QPoint p;
-            p.base = CVec3(s.x, s.y, s.z);
-            p.display = p.base;
-            m_points.Add(p);
-        }
-        map[s.vertex] = m_points.GetSize() - 1;
-    }
+void CEditQMesh::FastDeletePoints()
+{
+    long const nPoints = m_points.GetSize();
+    long const nUV = m_uvPoints.GetSize();
+    QPoint* points = m_points.GetData();
+    QUVPoint* uvs = m_uvPoints.GetData();
 
-    // One UV point per input vertex, so seams keep both coordinates.
-    m_uvPoints.SetSize(nVerts);
-    for (long i = 0; i < nVerts; ++i) {
-        QUVPoint& uv = m_uvPoints[i];
-        uv.uv = CVec2(vertices[i].u, vertices[i].v);
-        uv.index = map[i];
-        uv.flags = 0;
-    }
+    std::vector<long> pointTo(static_cast<size_t>(nPoints), -1);
+    long keptPoints = 0;
+    for (long i = 0; i < nPoints; ++i)
+        if (!(points[i].flags & QPF_SELECTED))
+            pointTo[i] = keptPoints++;
 
-    // Faces: consecutive triangles that share an edge pair into a quad.
-    long pos = 0;
-    long t = 0;
-    while (t < nTris) {
-        long const remaining = total - pos;
-        long T[6], I[6];
-        for (int k = 0; k < 6; ++k) {
-            bool const inside = pos + k < total;
-            I[k] = inside ? static_cast<long>(indices[pos + k]) : -1;
-            T[k] = inside ? map[I[k]] : -1;
-        }
-        bool pair = true;
-        if (!sculptieMode) {
-            if (remaining > 2 && Degenerate(T[0], T[1], T[2])) {
-                pos += 3;
-                ++t;
-                continue;
-            }
-            if (remaining <= 5 || Degenerate(T[3], T[4], T[5]))
-                pair = false;
-        } else if (remaining <= 5) {
-            pair = false;
-        }
-        if (pair && T[4] == T[2] && T[5] == T[1]) {
-            QFace quad(T[0], T[1], T[3], T[2], I[0], I[1], I[3], I[2]);
-            m_faces.Add(quad);
-            pos += 6;
-            t += 2;
+    auto mapPoint = [&](long p) { return p >= 0 && p < nPoints ? pointTo[p] : -1; };
+    std::vector<long> uvTo(static_cast<size_t>(nUV), -1);
+    long keptUV = 0;
+    for (long i = 0; i < nUV; ++i)
+        if (mapPoint(uvs[i].index) >= 0 && !(uvs[i].flags & QUVF_DELETE))
+            uvTo[i] = keptUV++;
+
+    for (long i = 0; i < nPoints; ++i)
+        if (pointTo[i] >= 0 && pointTo[i] != i)
+            points[pointTo[i]] = points[i];
+    m_points.SetSize(keptPoints);
+    for (long i = 0; i < nUV; ++i) {
+        if (uvTo[i] < 0)
             continue;
-        }
-        if (pair && T[5] == T[0] && T[3] == T[2]) {
-            QFace quad(T[0], T[1], T[2], T[4], I[0], I[1], I[2], I[4]);
-            m_faces.Add(quad);
-            pos += 6;
-            t += 2;
-            continue;
-        }
-        if (!Degenerate(T[0], T[1], T[2])) {
-            QFace tri(T[0], T[1], T[2], I[0], I[1], I[2]);
-            m_faces.Add(tri);
-        }
-        pos += 3;
-        ++t;
+        QUVPoint uv = uvs[i];
+        uv.index = pointTo[uv.index];
+        uvs[uvTo[i]] = uv;
     }
-    Rebuild();
+    m_uvPoints.SetSize(keptUV);
+
+    auto mapUV = [&](long u) { return u >= 0 && u < nUV ? uvTo[u] : -1; };
+    QFace* faces = m_faces.GetData();
+    long keptFaces = 0;
+    for (long i = 0; i < m_faces.GetSize(); ++i) {
+        QFace const& f = faces[i];
+        long const p[4] = {mapPoint(f.p0), mapPoint(f.p1), mapPoint(f.p2), mapPoint(f.p3)};
+        if (p[0] < 0 || p[1] < 0 || p[2] < 0 || p[3] < 0)
+            continue;
+        faces[keptFaces++] = QFace(p[0], p[1], p[2], p[3], mapUV(f.uv0), mapUV(f.uv1), mapUV(f.uv2), mapUV(f.uv3));
+    }
+    m_faces.SetSize(keptFaces);
+}
+
+void CEditQMesh::DeleteFloatingPoints()
+{
+    long const nPoints = m_points.GetSize();
+    long const nUV = m_uvPoints.GetSize();
+    for (QPoint& p : m_points)
+        p.flags |= QPF_SELECTED;
+    for (QUVPoint& uv : m_uvPoints)
+        uv.flags |= QUVF_DELETE;
+    QPoint* points = m_points.GetData();
+    QUVPoint* uvs = m_uvPoints.GetData();
+    for (QFace const& f : m_faces) {
+        int const corners = f.NumCorners();
+        long const p[4] = {f.p0, f.p1, f.p2, f.p3};
+        long const u[4] = {f.uv0, f.uv1, f.uv2, f.uv3};
+        for (int k = 0; k < corners; ++k) {
+            if (p[k] >= 0 && p[k] < nPoints)
+                points[p[k]].flags &= ~uint32_t(QPF_SELECTED);
+            if (u[k] >= 0 && u[k] < nUV)
+                uvs[u[k]].flags &= ~uint32_t(QUVF_DELETE);
+        }
+    }
+    FastDeletePoints();
 }

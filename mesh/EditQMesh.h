@@ -1,22 +1,34 @@
 // CEditQMesh: the editable quad mesh that every object becomes when it is
 // converted for sculpting and painting: points, UV points and faces of three
-// or four corners.
+// or four corners. The user edits base positions; the rebuild derives the
+// display positions (Morva map, smoothing), the normals and the render
+// triangles from them.
 #pragma once
 
 #include "foundation/SArray.h"
 #include "foundation/Vec.h"
-#include "scene/EditItem.h"
+#include "mesh/Brush.h"
+#include "mesh/EditMesh.h"
 
 #include <cstdint>
 
 struct PN_UV_VERTEX;
 
+enum : uint32_t {
+    QPF_SELECTED = 1, // also the deletion mark of FastDeletePoints
+};
+
+enum : uint32_t {
+    QUVF_FROM_POINT = 1, // made for a point that had no texture coordinate
+    QUVF_DELETE = 2,     // deletion mark of FastDeletePoints
+};
+
 struct QPoint {
     CVec3 base;    // the edited position; the only part that is saved
     CVec3 display; // base after mapping and smoothing; drawn and exported
     CVec3 normal;
-    uint32_t flags = 0; // bit 0: selected
-    long uvCount = 0;
+    uint32_t flags = 0;
+    long uvCount = 0; // UV points that refer to the point, set by the rebuild
 };
 
 struct QUVPoint {
@@ -38,7 +50,7 @@ struct QFace {
     int NumCorners() const { return p2 != p3 ? 4 : 3; }
 };
 
-class CEditQMesh : public CEditItem {
+class CEditQMesh : public CEditMesh {
 public:
     enum : uint32_t { kChunkID = 0xED170008 };
 
@@ -52,21 +64,80 @@ public:
     void InternalSaveCore(SFile* file) override;
     // Faces whose corners name no stored point or UV point are dropped.
     void InternalRestoreCore(SFile* file) override;
+    // The stored free mesh is skipped unread: the rebuild after loading
+    // makes the same triangles from the points.
+    CChunker* GetSubChunkReader(uint32_t id, uint32_t version) override;
+    bool SkipsSubChunk(uint32_t id) const override { return id == CFreeMeshChunker::kChunkID; }
     void PostRestoreAction() override;
     CEditItem* Copy() const override;
     void MakeEqual(CEditItem const* other) override;
-    CTriMesh* GetTriMesh() override { return nullptr; }
     bool IsMesh() const override { return true; }
     SString GetClassID() const override { return "EDITQMESH"; }
-    void Rebuild() override;
-    void PrepareForRender() override {}
-    void InitForRender() override {}
-    void DrawPrims() override {}
-    bool TestRay(CRay const& ray, float* distance, float* along) override;
-    void UpdateBoundingBox() override;
     SString GetTypeName() const override { return "QMesh"; }
     SString GetActivity() const override { return "QMesh"; }
+    void DoActivity(CPoint&) override {}
+    // Ends a point selection first (false); then the item closes.
+    bool CloseObject() override;
+    // With points being selected, deletes them and rebuilds. True when the
+    // mesh has no point left.
+    bool DeleteSelectedSubObject() override;
 
+    // -- records -------------------------------------------------------------
+    // A new point at position, facing -z; returns its index.
+    long AddPoint(CVec3 const& position);
+    // One UV point per point, at (0, 0); every face's UV corners become its
+    // point corners.
+    void AddGenericUVPoints();
+    // The first UV point from index first on that refers to point, or a new
+    // one at (0, 0) marked QUVF_FROM_POINT.
+    long AddUVPointFromPoint(long point, long first);
+    // Appends the quad with its smallest index first, in the same cyclic
+    // order; its UV corners are left for AddGenericUVPoints.
+    void AddOrderedQuad(long a, long b, long c, long d);
+    // Appends a copy of other's points, UV points and faces. No rebuild.
+    void AttachMesh(CEditQMesh const& other);
+    void Empty();
+    // Drops the points marked QPF_SELECTED and the UV points marked
+    // QUVF_DELETE or left without their point, then every face that lost a
+    // point, renumbering what stays.
+    void FastDeletePoints();
+    // Drops the points and UV points no face uses; the rest end unselected.
+    void DeleteFloatingPoints();
+
+    // -- rebuild (QMeshRebuild.cpp) -------------------------------------------
+    // Display positions from the base positions, mapped and smoothed; then
+    // normals, the render triangles and the bounding box.
+    void Rebuild() override;
+    // Displaces by the material's Morva map when the item asks for it.
+    void ApplyMorvaMapping();
+    // display += ((map sample + offset) * amount / UV points of the point)
+    // * normal, summed over each point's UV points.
+    void ApplyDisplacementMap(float amount, float offset);
+    // "Smooth Intensity" in passes of at most 0.2 (five at most), then normals.
+    void ApplySmoothing();
+    // Moves every point towards the centres of its faces.
+    void Smooth(float amount);
+    // The same, passes times.
+    void SmoothPasses(float amount, long passes);
+    // Area-weighted point normals from the display positions; a point of no
+    // face (or of only degenerate faces) keeps the normal it had.
+    void CalcNormals();
+    // One render vertex per UV point, one triangle per triangle and two per
+    // quad.
+    void CreateMorvaPrim() override;
+    // Around the points' display positions.
+    void UpdateBoundingBox() override;
+    void FlipFaceNormals() override;
+    // Every selected point moves to the mean centre of its faces.
+    void SmoothPoints();
+    // Selects exactly the points on edges that only one face uses.
+    void SelectBoundaryPoints();
+    // Spreads the skin influences over the faces, six rounds.
+    void SmoothSkin() override;
+    // A cross at the box centre while selected, then the mesh.
+    void PrepareForRender() override;
+
+    // -- building from triangles ---------------------------------------------
     // Replaces the mesh by the triangles: vertices at equal positions are
     // welded into one point, every vertex keeps its own UV point, and
     // consecutive triangles that share an edge become quads; in Sculptie Mode
@@ -83,8 +154,17 @@ public:
     SArray<QPoint, QPoint&> const& Points() const { return m_points; }
     SArray<QUVPoint, QUVPoint&> const& UVPoints() const { return m_uvPoints; }
     SArray<QFace, QFace&> const& Faces() const { return m_faces; }
+    long GetPointSelection() const { return m_pointSelection; }
+    void SetPointSelection(long mode) { m_pointSelection = mode; }
 
 private:
+    // Whether every face corner names a point and a UV point, and every UV
+    // point a point; the rebuild reads the arrays unchecked after it.
+    bool IndicesValid() const;
+    // Per point: how many faces use it and the sum of their centres, from
+    // the given position (base or display). Scratch until the next call.
+    CTempBufHelper::Record const* SumFaceCentres(CVec3 QPoint::*position) const;
+
     SArray<QPoint, QPoint&> m_points;
     SArray<QUVPoint, QUVPoint&> m_uvPoints;
     SArray<QFace, QFace&> m_faces;
@@ -94,4 +174,7 @@ private:
     long m_newPoint = 0;
     long m_previousPoint = 0;
     long m_pointSelection = 0;
+    // The normals match the display positions, so a later step need not
+    // compute them again.
+    bool m_normalsCurrent = false;
 };

@@ -341,11 +341,11 @@ bool WriteTGA(char const* path, unsigned char* pixels, int width, int height)
 {
     if (!path || !pixels || width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF)
         return false;
-    FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        CX_Trace("Failed to open outputfile %s", path);
+    // A safe save: a failed write leaves an older file of that name as it was.
+    // The file layer traces why a file cannot be opened.
+    SFile f;
+    if (!f.Open(path, SFile::modeWrite | SFile::modeSafe))
         return false;
-    }
     unsigned char header[18] = {};
     header[2] = 2;   // uncompressed true colour
     header[7] = 32;  // colour-map entry size, kept although there is no map
@@ -353,16 +353,19 @@ bool WriteTGA(char const* path, unsigned char* pixels, int width, int height)
     Put16(header + 14, uint32_t(height));
     header[16] = 32;
     header[17] = 8;  // 8 alpha bits, origin at the bottom left
-    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    bool ok = f.Write(header, sizeof header) == 1;
     size_t rowBytes = size_t(width) * 4;
     // The buffer's first row is the top of the picture; TGA starts at the bottom.
     for (int y = height - 1; ok && y >= 0; --y)
-        ok = std::fwrite(pixels + size_t(y) * rowBytes, 1, rowBytes, f) == rowBytes;
+        ok = f.Write(pixels + size_t(y) * rowBytes, long(rowBytes)) == 1;
     unsigned char footer[26] = {};
     std::memcpy(footer + 8, "TRUEVISION-XFILE.", 17);
-    ok = ok && std::fwrite(footer, 1, sizeof footer, f) == sizeof footer;
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    ok = ok && f.Write(footer, sizeof footer) == 1;
+    if (!ok) {
+        f.Abandon();
+        return false;
+    }
+    return f.Close() == 0;
 }
 
 SGLTexture* CreateBumpMap(SGLTexture*) { return nullptr; }

@@ -412,7 +412,8 @@ void CEditMultiLine::Rebuild()
     } else {
         prim->RestoreMeshData();
     }
-    prim->ApplyMorvaMapping(&m_properties, GetMaterial());
+    // The normals are made once, at the end.
+    prim->ApplyMorvaMapping(&m_properties, GetMaterial(), false);
     prim->ApplySmoothing(&m_properties);
     if (prim->GetVertexCount() > 0)
         CalcSkinning(&prim->GetVertices()->position, prim->GetVertexCount(), sizeof(SIMPLEVERTEX));

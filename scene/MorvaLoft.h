@@ -23,6 +23,8 @@ public:
     // Normals of an open grid: interior vertices from their four
     // neighbours, the border copied inwards; the ends never collapse.
     void RegularQuadCalcNormals(bool) override;
+    // The loft's normals leave its positions as they are.
+    void SettleShape() override {}
 
 private:
     long InitLoft(SArray<CPolyLine, CPolyLine&>& curves);

@@ -15,15 +15,6 @@ namespace {
 // Past this many columns a grid is beyond anything the items ask for.
 constexpr long kMaxColumns = 999;
 
-// The unit normal of the triangle (a, b, c) turning at b; zero when the
-// triangle is degenerate.
-CVec3 Norm(CVec3 const& a, CVec3 const& b, CVec3 const& c)
-{
-    CVec3 n = Cross(c - b, a - b);
-    D3DXVec3Normalize(&n, &n);
-    return n;
-}
-
 struct SBox {
     CVec3 lo{VERY_HIGH, VERY_HIGH, VERY_HIGH};
     CVec3 hi{VERY_LOW, VERY_LOW, VERY_LOW};
@@ -183,70 +174,6 @@ void CMorvaPrimBase::CalcEndClosure()
     }
     m_bStartClosed = start.SmallerThan(m_ClosureThreshold);
     m_bEndClosed = end.SmallerThan(m_ClosureThreshold);
-}
-
-void CMorvaPrimBase::RegularQuadCalcNormals(bool)
-{
-    SetDirty();
-    if (!HasGrid())
-        return;
-    long const U = m_Dims.x, V = m_Dims.y;
-    auto P = [&](long r, long c) -> CVec3 const& { return m_Vertices[size_t(GridIndex(r, c))].position; };
-
-    // Both diagonal splits of the quad of the four direct neighbours and of
-    // the quad of the four diagonal ones; column U - 1 stands west of the
-    // seam, since column U only repeats column 0.
-    for (long r = 1; r < V; ++r) {
-        for (long c = 0; c < U; ++c) {
-            long const w = c == 0 ? U - 1 : c - 1;
-            long const e = c + 1;
-            CVec3 const& N = P(r - 1, c);
-            CVec3 const& S = P(r + 1, c);
-            CVec3 const& W = P(r, w);
-            CVec3 const& E = P(r, e);
-            CVec3 const& NW = P(r - 1, w);
-            CVec3 const& NE = P(r - 1, e);
-            CVec3 const& SW = P(r + 1, w);
-            CVec3 const& SE = P(r + 1, e);
-            CVec3 n = Norm(W, N, E) + Norm(E, S, W) + Norm(N, E, S) + Norm(S, W, N) + Norm(SW, NW, NE) +
-                      Norm(SW, NE, SE) + Norm(NW, SE, SW) + Norm(NW, NE, SE);
-            n = -n;
-            D3DXVec3Normalize(&n, &n);
-            m_Vertices[size_t(GridIndex(r, c))].normal = n;
-        }
-        m_Vertices[size_t(GridIndex(r, U))].normal = m_Vertices[size_t(GridIndex(r, 0))].normal;
-    }
-
-    SBox start, end;
-    for (long c = 0; c <= U; ++c) {
-        SIMPLEVERTEX& s = m_Vertices[size_t(GridIndex(0, c))];
-        SIMPLEVERTEX& e = m_Vertices[size_t(GridIndex(V, c))];
-        s.normal = m_Vertices[size_t(GridIndex(1, c))].normal;
-        e.normal = m_Vertices[size_t(GridIndex(V - 1, c))].normal;
-        start.Add(s.position);
-        end.Add(e.position);
-    }
-
-    // A closed end collapses to its box centre with one shared normal. The
-    // seam column of a wrapped ring repeats column 0 and is left out of the
-    // sum, or the normal would lean towards the seam.
-    long const distinct = WrapU() ? U : U + 1;
-    auto collapse = [&](long r, SBox const& box) {
-        CVec3 sum;
-        for (long c = 0; c < distinct; ++c)
-            sum += m_Vertices[size_t(GridIndex(r, c))].normal;
-        D3DXVec3Normalize(&sum, &sum);
-        CVec3 const centre = box.Centre();
-        for (long c = 0; c <= U; ++c) {
-            SIMPLEVERTEX& v = m_Vertices[size_t(GridIndex(r, c))];
-            v.normal = sum;
-            v.position = centre;
-        }
-    };
-    if (m_bStartClosed)
-        collapse(0, start);
-    if (m_bEndClosed)
-        collapse(V, end);
 }
 
 void CMorvaPrimBase::Stitch()

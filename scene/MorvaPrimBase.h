@@ -12,6 +12,7 @@
 #include "scene/TriMesh.h"
 
 #include <cstdint>
+#include <vector>
 
 class CGridPointFactory;
 struct PN_UV_VERTEX;
@@ -35,8 +36,13 @@ public:
     // share one position and normal when they are closed. The argument is
     // not used.
     void RegularQuadCalcNormals(bool) override;
+    // Closes the ends as RegularQuadCalcNormals does, leaving the normals.
+    void SettleShape() override;
     // Puts the seam's two columns at their mean position.
     void Stitch() override;
+    // Over the grid's own triangles, the passes run on the whole grid at
+    // once, with the same results as Smooth and Stitch pass by pass.
+    void SmoothPasses(float strength, uint32_t passes) override;
 
     // Whether strokes are fitted freely rather than to the primitive's axis.
     virtual bool AlwaysFreeLines() const { return true; }
@@ -92,6 +98,14 @@ protected:
     // The bilinear blend at column fu, row fv (in grid steps) of the backup
     // or the current grid; false for a coordinate that is not a number.
     bool SampleGrid(double fu, double fv, bool backup, CVec3* pos, CVec3* normal) const;
+    // Whether the triangles are the two per cell AddFaces makes, in its order.
+    bool HasGridFaces() const;
+    // Moves each closed end onto its box centre; with normalsToo, its
+    // normals become their normalised sum.
+    void CollapseClosedEnds(bool normalsToo);
+    // Scratch of at least this many floats for the whole-grid passes, kept
+    // between rebuilds.
+    float* GridLanes(size_t floats);
 
     // One point per ring: the ring centres in ring order.
     CPolyLine m_CentreAxis;
@@ -105,4 +119,8 @@ protected:
     bool m_bSymmetrical = false;
     // The resolution the item asks for, 4 to 256.
     uint32_t m_Segments = 0;
+
+private:
+    // Not copied with the grid.
+    std::vector<float> m_lanes;
 };

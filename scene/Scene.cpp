@@ -470,7 +470,11 @@ void CScene::ReIDMergedObjects()
     for (CEditItem* item : merged) {
         long const old = item->GetItemID();
         item->GetGroup().SetItemID(next);
+        // -1 names no item: the top-level items keep their place (and an
+        // item without an ID would otherwise become its own parent).
         for (CEditItem* other : merged) {
+            if (old == -1)
+                break;
             if (!other->GetFlag(EF_MERGE_REPARENTED) && other->GetParentID() == old) {
                 other->GetGroup().SetParentID(next);
                 other->SetFlag(EF_MERGE_REPARENTED, true);

@@ -58,7 +58,8 @@ void BreakParentLoops(std::vector<std::unique_ptr<CEditItem>>& items, SFile* fil
 {
     std::unordered_map<long, size_t> byID;
     for (size_t i = 0; i < items.size(); ++i)
-        byID.emplace(items[i]->GetItemID(), i);
+        if (items[i]->GetItemID() != -1) // no ID: nobody's parent
+            byID.emplace(items[i]->GetItemID(), i);
     // One walk up from each item not yet seen; a walk that meets its own
     // path has found a loop: the path from that item on.
     enum : char { kUnseen, kOnPath, kDone };

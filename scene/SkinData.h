@@ -67,6 +67,8 @@ public:
     void Invalidate() { m_valid = false; }
     std::vector<CBoneData*> const& Bones() const { return m_bones; }
     std::vector<CSkinPoint> const& Points() const { return m_points; }
+    // For the owner's smoothing of freshly built weights.
+    std::vector<CSkinPoint>& EditPoints() { return m_points; }
 
 private:
     bool m_valid = false;

@@ -42,6 +42,11 @@ public:
     // Stitch; a plain triangle mesh keeps both as they are.
     virtual void RegularQuadCalcNormals(bool) {}
     virtual void Stitch() {}
+    // What RegularQuadCalcNormals does to positions (a primitive closes its
+    // ends), for reshaping whose normals are made afresh later anyway.
+    virtual void SettleShape() {}
+    // passes times Smooth(strength) then Stitch.
+    virtual void SmoothPasses(float strength, uint32_t passes);
 
     // Appends at the count. An append past the capacity traces and is dropped.
     void AddVert(const SIMPLEVERTEX& vertex);
@@ -85,12 +90,14 @@ public:
     // material's Morva map, mid grey staying put, white going out by half
     // the displacement amount. The stored pass count splits the amount; a
     // non-zero amount on a map of the user's own runs at least one pass.
-    void ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material);
+    // Without normalsAfter, the caller makes the normals afresh itself, so
+    // the last pass only settles the shape.
+    void ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material, bool normalsAfter = true);
     // One pass: position += (brightness + offset) * amount * normal, the
     // brightness read bilinearly at the vertex's texture coordinate (edge
     // texels repeat past the map's border). Ends with
-    // RegularQuadCalcNormals(false).
-    void ApplyDisplacementMap(float amount, float offset, const SGLTexture* map);
+    // RegularQuadCalcNormals(false), or SettleShape without normalsAfter.
+    void ApplyDisplacementMap(float amount, float offset, const SGLTexture* map, bool normalsAfter = true);
     // Up to ten passes of Smooth, each followed by Stitch; the pass count
     // is written back into the properties.
     void ApplySmoothing(CObjProperties* properties);

@@ -52,7 +52,7 @@ bool InRange(const CMorvaTri& t, long vertexCount)
 
 }  // namespace
 
-void CTriMesh::ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material)
+void CTriMesh::ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material, bool normalsAfter)
 {
     SetDirty();
     if (!SCHECK(properties != nullptr) || !SCHECK(material != nullptr))
@@ -71,11 +71,12 @@ void CTriMesh::ApplyMorvaMapping(const CObjProperties* properties, const CMateri
     if (std::fabs(amount) > VERY_SMALL && IsUsableMap(g_imageset.GetName(slot)))
         passes = std::max(passes, 1u);
 
+    // Each pass but the last pushes along the normals the one before made.
     for (uint32_t i = 0; i < passes; ++i)
-        ApplyDisplacementMap(amount / float(passes), -0.5f, map);
+        ApplyDisplacementMap(amount / float(passes), -0.5f, map, normalsAfter || i + 1 < passes);
 }
 
-void CTriMesh::ApplyDisplacementMap(float amount, float offset, const SGLTexture* map)
+void CTriMesh::ApplyDisplacementMap(float amount, float offset, const SGLTexture* map, bool normalsAfter)
 {
     if (!map || !map->GetPixels() || map->GetWidth() < 1 || map->GetHeight() < 1)
         return;
@@ -100,7 +101,10 @@ void CTriMesh::ApplyDisplacementMap(float amount, float offset, const SGLTexture
         float const d = (h + offset) * amount;
         v.position += v.normal * d;
     }
-    RegularQuadCalcNormals(false);
+    if (normalsAfter)
+        RegularQuadCalcNormals(false);
+    else
+        SettleShape();
 }
 
 void CTriMesh::ApplySmoothing(CObjProperties* properties)
@@ -119,8 +123,14 @@ void CTriMesh::ApplySmoothing(CObjProperties* properties)
     // Word 2 holds the smoothing pass count.
     properties->SetWord2(passes);
 
+    if (passes > 0)
+        SmoothPasses(s / float(passes), passes);
+}
+
+void CTriMesh::SmoothPasses(float strength, uint32_t passes)
+{
     for (uint32_t i = 0; i < passes; ++i) {
-        Smooth(s / float(passes));
+        Smooth(strength);
         Stitch();
     }
 }

@@ -311,8 +311,9 @@ TEST_F(SceneTest, MergedItemsGetNewIDsAboveThePresentOnes)
     AddTestItem(scene, 1);
     AddTestItem(scene, 2);
     scene.SetMergeTargetFlags();
-    // As a merge loads them: IDs from their own file.
-    long const loaded[][2] = {{1, -1}, {2, 1}, {3, 2}, {4, 42}};
+    // As a merge loads them: IDs from their own file, the first with none
+    // (which must not become everybody's parent, its own included).
+    long const loaded[][2] = {{-1, -1}, {1, -1}, {2, 1}, {3, 2}, {4, 42}};
     for (auto const& record : loaded) {
         CEditItem* item = static_cast<CEditItem*>(scene.GetSubChunkReader(SceneTestItem::kChunkID, 1));
         ASSERT_NE(item, nullptr);
@@ -322,14 +323,14 @@ TEST_F(SceneTest, MergedItemsGetNewIDsAboveThePresentOnes)
     scene.ReIDMergedObjects();
     scene.ClearMergeTargetFlags();
 
-    EXPECT_EQ(IDs(scene.GetItems()), (std::vector<long>{1, 2, 3, 4, 5, 6}));
-    long const parents[] = {-1, -1, -1, 3, 4, -1}; // the dangling 42 goes to the top
-    for (long i = 0; i < 6; ++i) {
+    EXPECT_EQ(IDs(scene.GetItems()), (std::vector<long>{1, 2, 3, 4, 5, 6, 7}));
+    long const parents[] = {-1, -1, -1, -1, 4, 5, -1}; // the dangling 42 goes to the top
+    for (long i = 0; i < 7; ++i) {
         EXPECT_EQ(scene.GetItem(i)->GetParentID(), parents[i]) << "item " << i;
         EXPECT_FALSE(scene.GetItem(i)->GetFlag(EF_TRANSIENT_MARKS));
     }
     EXPECT_EQ(TreeParents(*scene.GetSceneTree()),
-              (std::map<long, long>{{1, -1}, {2, -1}, {3, -1}, {4, 3}, {5, 4}, {6, -1}}));
+              (std::map<long, long>{{1, -1}, {2, -1}, {3, -1}, {4, -1}, {5, 4}, {6, 5}, {7, -1}}));
 }
 
 TEST_F(SceneTest, ALoadThatRepeatsIDsEndsWithUniqueOnes)

@@ -1,0 +1,87 @@
+#include "mesh/EditMesh.h"
+
+#include "foundation/NumberText.h"
+#include "foundation/Trace.h"
+
+namespace {
+long g_meshCount = 0;
+} // namespace
+
+CEditMesh::CEditMesh()
+{
+    SetName("Mesh" + ToString(++g_meshCount));
+}
+
+CEditMesh::~CEditMesh() = default;
+
+CEditItem* CEditMesh::Copy() const
+{
+    auto* copy = new CEditMesh;
+    copy->MakeEqual(this);
+    return copy;
+}
+
+void CEditMesh::InternalSaveSubChunks(SFile* file)
+{
+    CEditItem::InternalSaveSubChunks(file);
+    CFreeMeshChunker chunker(&m_prim);
+    chunker.SaveChunk(file);
+}
+
+CChunker* CEditMesh::GetSubChunkReader(uint32_t id, uint32_t version)
+{
+    if (CChunker* reader = CEditItem::GetSubChunkReader(id, version))
+        return reader;
+    if (id != CFreeMeshChunker::kChunkID)
+        return nullptr;
+    m_reader.SetMesh(&m_prim);
+    return &m_reader;
+}
+
+void CEditMesh::PostRestoreAction()
+{
+    UpdateBoundingBox();
+}
+
+void CEditMesh::MakeEqual(CEditItem const* other)
+{
+    if (auto const* mesh = dynamic_cast<CEditMesh const*>(other); mesh && mesh != this)
+        m_prim = mesh->m_prim;
+    CEditMultiLine::MakeEqual(other);
+}
+
+void CEditMesh::PrepareForRender()
+{
+    m_prim.PrepareForRender();
+}
+
+void CEditMesh::InitForRender()
+{
+    m_prim.SetBuffers();
+}
+
+void CEditMesh::DrawPrims()
+{
+    m_prim.DrawPrims();
+}
+
+bool CEditMesh::TestRay(CRay const& ray, float* distance, float* along)
+{
+    CVec3 const toCentre = m_bbox.Center() - ray.origin;
+    float const len = Length(ray.direction);
+    if (!(len > 0.0f))
+        return false;
+    CVec3 const dir = ray.direction * (1.0f / len);
+    float const t = Dot(toCentre, dir);
+    if (along)
+        *along = t;
+    if (distance)
+        *distance = Length(toCentre - dir * t);
+    return true;
+}
+
+void CEditMesh::InitFromFile(SStdioFile&)
+{
+    // Nothing reaches a plain mesh's own OBJ reader: imports make quad meshes.
+    UpdateBoundingBox();
+}
