@@ -25,7 +25,8 @@ test: deps
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	./scripts/run-tests.sh $(TEST_DIR)
 
-bench: deps
+bench:
+	@./scripts/install-deps.sh --bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DMORVA_TESTS=OFF -DMORVA_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	./scripts/run-benches.sh $(BENCH_DIR)

@@ -109,44 +109,7 @@ STraceTri::STraceTri(const SIMPLEVERTEX* a, const SIMPLEVERTEX* b, const SIMPLEV
 
 bool CRay::IntersectTriangle(const CVec3& a, const CVec3& b, const CVec3& c, float& u, float& v, float& t) const
 {
-    CVec3 e1 = b - a;
-    CVec3 e2 = c - a;
-    CVec3 p = Cross(direction, e2);
-    float det = Dot(e1, p);
-    if (std::fabs(det) < VERY_SMALL)
-        return false;
-    float inverse = 1.0f / det;
-    CVec3 s = origin - a;
-    float hitU = Dot(s, p) * inverse;
-    if (hitU < 0.0f || hitU > 1.0f)
-        return false;
-    CVec3 q = Cross(s, e1);
-    float hitV = Dot(direction, q) * inverse;
-    if (hitV < 0.0f || hitU + hitV > 1.0f)
-        return false;
-    u = hitU;
-    v = hitV;
-    t = Dot(e2, q) * inverse;
-    return true;
-}
-
-bool CRay::IntersectTri(const SApplyTri* tri, float& t) const
-{
-    CVec3 p = Cross(direction, tri->edge2);
-    float det = Dot(tri->edge1, p);
-    if (!(std::fabs(det) > VERY_SMALL))
-        return false;
-    float inverse = 1.0f / det;
-    CVec3 s = origin - tri->origin;
-    float u = Dot(s, p) * inverse;
-    if (!(u > 0.0f && u < 1.0f))
-        return false;
-    CVec3 q = Cross(s, tri->edge1);
-    float v = Dot(direction, q) * inverse;
-    if (!(v > 0.0f && u + v < 1.0f))
-        return false;
-    t = Dot(tri->edge2, q) * inverse;
-    return true;
+    return HitWithEdges(a, b - a, c - a, VERY_SMALL, u, v, t);
 }
 
 bool CRay::IntersectTri(const STraceTri* tri, float& u, float& v, float& t, unsigned char& backFace) const
@@ -156,22 +119,8 @@ bool CRay::IntersectTri(const STraceTri* tri, float& u, float& v, float& t, unsi
     if (back && !tri->twoSided)
         return false;
     // The same edges on both sides, so u and v always weigh corners 1 and 2.
-    CVec3 p = Cross(direction, tri->edge2);
-    float det = Dot(tri->edge1, p);
-    if (det == 0.0f)
+    if (!HitWithEdges(tri->origin, tri->edge1, tri->edge2, 0.0f, u, v, t))
         return false;
-    float inverse = 1.0f / det;
-    CVec3 s = origin - tri->origin;
-    float hitU = Dot(s, p) * inverse;
-    if (!(hitU > 0.0f && hitU < 1.0f))
-        return false;
-    CVec3 q = Cross(s, tri->edge1);
-    float hitV = Dot(direction, q) * inverse;
-    if (!(hitV > 0.0f && hitU + hitV < 1.0f))
-        return false;
-    u = hitU;
-    v = hitV;
-    t = Dot(tri->edge2, q) * inverse;
     backFace = back;
     return true;
 }

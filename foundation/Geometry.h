@@ -5,6 +5,7 @@
 
 #include "foundation/Vec.h"
 
+#include <cmath>
 #include <cstdint>
 
 struct SIMPLEVERTEX;
@@ -84,9 +85,9 @@ public:
     // Both faces, inclusive bounds (edges and corners hit). On a hit gives
     // the barycentrics (hit = A + u(B-A) + v(C-A)) and t in direction units.
     bool IntersectTriangle(const CVec3& a, const CVec3& b, const CVec3& c, float& u, float& v, float& t) const;
-    // Both faces, strict bounds: edges and corners miss.
+    // Both faces, inclusive bounds: edges and corners hit.
     bool IntersectTri(const SApplyTri* tri, float& t) const;
-    // Front faces only unless the triangle is two-sided; strict bounds.
+    // Front faces only unless the triangle is two-sided; inclusive bounds.
     // backFace tells which side was hit. Counts in g_NUM_INTERSECTIONS.
     bool IntersectTri(const STraceTri* tri, float& u, float& v, float& t, unsigned char& backFace) const;
 
@@ -101,8 +102,42 @@ public:
     bool ClosestVertOnSegment(float& dist, const CVec3& a, const CVec3& b) const;
 
 private:
+    bool HitWithEdges(const CVec3& corner, const CVec3& edge1, const CVec3& edge2, float minDet, float& u, float& v,
+                      float& t) const;
     CVec3 SegmentPointNearestLine(const CVec3& a, const CVec3& b, float* along, float* segmentLength) const;
 };
+
+// Möller-Trumbore against a corner and two edges, both faces, edges and
+// corners included: a ray through the edge two triangles share must hit
+// one of them, or light leaks through every seam of a mesh. |det| must pass
+// minDet. Inline: the bakes call it millions of times a texture.
+inline bool CRay::HitWithEdges(const CVec3& corner, const CVec3& edge1, const CVec3& edge2, float minDet, float& u,
+                               float& v, float& t) const
+{
+    CVec3 p = Cross(direction, edge2);
+    float det = Dot(edge1, p);
+    if (!(std::fabs(det) > minDet))
+        return false;
+    float inverse = 1.0f / det;
+    CVec3 s = origin - corner;
+    float hitU = Dot(s, p) * inverse;
+    if (!(hitU >= 0.0f && hitU <= 1.0f))
+        return false;
+    CVec3 q = Cross(s, edge1);
+    float hitV = Dot(direction, q) * inverse;
+    if (!(hitV >= 0.0f && hitU + hitV <= 1.0f))
+        return false;
+    u = hitU;
+    v = hitV;
+    t = Dot(edge2, q) * inverse;
+    return true;
+}
+
+inline bool CRay::IntersectTri(const SApplyTri* tri, float& t) const
+{
+    float u, v;
+    return HitWithEdges(tri->origin, tri->edge1, tri->edge2, VERY_SMALL, u, v, t);
+}
 
 // The point of segment a-b nearest p: its distance from p, and s, the
 // length along the segment from a (0 .. |b - a|).

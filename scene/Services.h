@@ -53,3 +53,6 @@
 // The fixed-function helpers of the window shell (platform/): the items'
 // two-texture set-up and the light-texture axes.
 #include "platform/GLHelpers.h"
+// The bakes' apply machine (solid/), which render meshes hand their
+// triangles to.
+#include "solid/ApplyMachine.h"

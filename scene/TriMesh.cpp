@@ -328,6 +328,34 @@ void CTriMesh::AddToTraceTris(STraceTri* array, long* index) const
     *index = at;
 }
 
+void CTriMesh::AddToApplyMachine(CApplyMachine* machine) const
+{
+    for (long i = 0; i < m_VertexCount; ++i)
+        machine->GrowBounds(m_Vertices[size_t(i)].position);
+    for (long i = 0; i < m_TriangleCount; ++i) {
+        const CMorvaTri& t = m_Tris[size_t(i)];
+        if (TriInRange(t, m_VertexCount))
+            machine->AddTriangle(m_Vertices[t.a].position, m_Vertices[t.b].position, m_Vertices[t.c].position);
+    }
+}
+
+bool CTriMesh::ForwardRayTrace(const CRay& ray, float& t) const
+{
+    bool hit = false;
+    for (long i = 0; i < m_TriangleCount; ++i) {
+        const CMorvaTri& tri = m_Tris[size_t(i)];
+        if (!TriInRange(tri, m_VertexCount))
+            continue;
+        const SApplyTri record(m_Vertices[tri.a].position, m_Vertices[tri.b].position, m_Vertices[tri.c].position);
+        float along;
+        if (ray.IntersectTri(&record, along) && along > 0.0f && (!hit || along < t)) {
+            t = along;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
 bool CTriMesh::RayTracePoint(const CRay& ray, CVec3* point, float* distance) const
 {
     return NearestHit(ray, false, point, distance, nullptr);

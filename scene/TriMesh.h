@@ -8,6 +8,7 @@
 #include "foundation/SString.h"
 #include "scene/MeshBase.h"
 
+class CApplyMachine;
 class CMaterial;
 class CObjProperties;
 class SFile;
@@ -70,6 +71,13 @@ public:
     // One one-sided trace triangle per triangle at array[*index] onward;
     // *index advances by the triangle count. The array must have room.
     void AddToTraceTris(STraceTri* array, long* index) const;
+
+    // Grows the machine's bounds by every vertex and writes one triangle
+    // per triangle of the mesh into it.
+    void AddToApplyMachine(CApplyMachine* machine) const;
+    // The nearest hit in front of the origin over both faces of every
+    // triangle, edges included; t in units of the direction's length.
+    bool ForwardRayTrace(const CRay& ray, float& t) const;
 
     // The hit nearest the ray's origin over both faces of every triangle
     // (the ray's whole line, as the ray tests go); ties keep the earlier

@@ -16,6 +16,14 @@ PACKAGES=(
   locales
 )
 
+# The benchmarks' anchor libraries: only `make bench` asks for them.
+BENCH_PACKAGES=(
+  libembree-dev
+)
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=("${BENCH_PACKAGES[@]}")
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,0 +1,108 @@
+// The machines that answer the texture bakes' ray queries. A bake makes one
+// apply machine, adds the items whose surfaces are to be hit, prepares it,
+// sets the segment length and asks one ForwardRayTrace per texel sample:
+// does a surface of those items lie on this segment, and how far along.
+#pragma once
+
+#include "foundation/Geometry.h"
+#include "scene/EditItemList.h"
+#include "solid/SpatialHash.h"
+
+#include <cstdint>
+#include <memory>
+
+class CEditItem;
+
+// Triangles met again in another cell of the same query and skipped;
+// statistics only.
+extern uint32_t g_NUM_DUPLICATES;
+
+// A hit as the machines report it; the apply machine writes t only.
+struct CHit {
+    float u = 0.0f;
+    float v = 0.0f;
+    float t = 0.0f;
+    int32_t index = -1;
+    unsigned char backFace = 0;
+};
+
+// The common base of the bakes' machines.
+class CMachineBase {
+public:
+    CMachineBase() = default;
+    virtual ~CMachineBase() = default;
+    CMachineBase(CMachineBase const&) = delete;
+    CMachineBase& operator=(CMachineBase const&) = delete;
+
+    virtual void AddItem(CEditItem* item) = 0;
+    virtual void PrepareForRayIntersection() = 0;
+    // Whether a surface lies within the segment; t is its parameter, 0 when
+    // there is none.
+    virtual bool ForwardRayTrace(CRay const&, float*) { return false; }
+
+    // The segment examined, in units of the ray direction's length.
+    void SetRayLength(float length) { m_RayLength = length; }
+    float GetRayLength() const { return m_RayLength; }
+    int32_t GetTriangleCount() const { return m_TriangleCount; }
+
+protected:
+    // A new query stamp; on wrap-around every record's stamp is cleared
+    // first, so an old stamp never looks current.
+    template <class Tri>
+    uint32_t NextStamp(Tri* tris, int32_t count)
+    {
+        if (++m_Stamp == 0) {
+            for (int32_t i = 0; i < count; ++i)
+                tris[i].stamp = 0;
+            m_Stamp = 1;
+        }
+        return m_Stamp;
+    }
+
+    int32_t m_TriangleCount = 0;
+    int32_t m_FilledCount = 0;
+    SEditItemList m_Items;  // not owned
+    float m_RayLength = 0.0f;
+    uint32_t m_Stamp = 0;
+};
+
+class CApplyMachine : public CMachineBase, public CHashMap<SApplyTri> {
+public:
+    // Grid divisions along the items' longest extent.
+    static constexpr long kDivisions = 35;
+    // More triangles than this are not taken (the records alone would pass
+    // 4 GB).
+    static constexpr long kMaxTriangles = 100000000;
+
+    CApplyMachine() = default;
+    ~CApplyMachine() override = default;
+
+    // Items added after preparation are ignored.
+    void AddItem(CEditItem* item) override;
+    // Copies the items' triangles and files each in the cells it crosses.
+    // Once only.
+    void PrepareForRayIntersection() override;
+    // True when a triangle of the items is crossed by the segment from the
+    // origin to origin + direction x length, at 0 < t <= length. Walking
+    // from the far end, the first cell that gives such a hit decides, and t
+    // is the largest of its hits. Non-finite input answers false.
+    bool ForwardRayTrace(CRay const& ray, float* t) override;
+    // Every triangle tested: the nearest hit in front of the origin, at any
+    // distance.
+    virtual bool RayTrace(CRay const& ray, CHit* hit);
+
+    // For the items' meshes while the machine is prepared: grows the bounds
+    // by a corner, and writes one triangle. A triangle with a non-finite
+    // corner, or one past the room prepared, is not written (false).
+    void GrowBounds(CVec3 const& p);
+    bool AddTriangle(CVec3 const& a, CVec3 const& b, CVec3 const& c);
+
+    SApplyTri const* GetTriangles() const { return m_Tris.get(); }
+
+private:
+    void File(SApplyTri* tri);
+
+    std::unique_ptr<SApplyTri[]> m_Tris;
+    long m_Room = 0;  // records allocated
+    bool m_Prepared = false;
+};
