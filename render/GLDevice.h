@@ -307,7 +307,8 @@ public:
     long DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex, uint32_t vertexCount, uint32_t count,
                                 void const* indices, D3DFORMAT indexFormat, void const* vertices, uint32_t stride);
     // Text: triangles of format 324 from the start of the current vertex
-    // buffer, textured with the font.
+    // buffer, textured with the font. Point clouds: point lists of format
+    // 82 from startVertex, unlit.
     long DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t count);
     // Meshes: triangles of format 274 through the current index buffer.
     // Unit 0 takes each vertex's (u, v), unit 1 its light-texture coordinate.

@@ -290,9 +290,26 @@ long SGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex,
     return 0;
 }
 
-long SGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint32_t count)
+long SGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t count)
 {
     Report(SGLCall::DRAW_PRIMITIVE, type, count);
+    if (m_FVF == FVF_XYZ_NORMAL_COLOUR && type == D3DPT_POINTLIST) {
+        // Point clouds: unlit coloured points straight from the buffer.
+        if (count == 0 || count > INT_MAX)
+            return 0;
+        SLayout layout{};
+        LayoutOf(m_FVF, &layout);
+        if (!m_Stream || (uint64_t(startVertex) + count) * uint64_t(layout.stride) > m_Stream->GetLength()) {
+            CX_Trace("DrawPrimitive: %u points do not fit the vertex buffer", unsigned(count));
+            return 0;
+        }
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        CVertexArrays(m_Stream->GetBytes() + size_t(startVertex) * size_t(layout.stride), layout)
+            .DrawArrays(GL_POINTS, size_t(count));
+        return 0;
+    }
     if (m_FVF != FVF_SCREEN_COLOUR_UV || type != D3DPT_TRIANGLELIST || count == 0)
         return 0;
     SLayout layout{};

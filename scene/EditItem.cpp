@@ -386,15 +386,22 @@ void MakeMeshList(std::list<CEditItem*>& list, CEditItem* except)
 
 namespace {
 
-// Gives a merge result a new ID and puts a copy of it in the scene.
-void AddMergedMesh(CEditItem* mesh)
+// What the user is told when a merge leaves nothing to add.
+char const kEmptyMerge[] = "The result is empty: nothing was added.";
+
+// Gives a merge result a new ID and puts a copy of it in the scene; false,
+// after telling the user, when there is no result to add.
+bool AddMergedMesh(CEditItem* mesh)
 {
     std::unique_ptr<CEditItem> owned(mesh);
     CScene* scene = CScene::Get();
-    if (!owned || !scene)
-        return;
+    if (!owned || !scene) {
+        SMessageBox(kEmptyMerge, MB_OK, 0);
+        return false;
+    }
     owned->GetGroup().SetItemID(scene->GetNewUniqueID());
     scene->AddItem(owned.get());
+    return true;
 }
 
 } // namespace
@@ -405,9 +412,9 @@ void CEditItem::SMerge()
     MakeMeshList(items, nullptr);
     CEditSolid solid;
     solid.SolidFromItems(items);
-    AddMergedMesh(solid.ConvertToMesh());
-    // Undo states may hold the items as they were before the merge.
-    if (gpUndoManager)
+    // Undo states may hold the items as they were before the merge; an
+    // empty merge changed nothing, so they stay.
+    if (AddMergedMesh(solid.ConvertToMesh()) && gpUndoManager)
         gpUndoManager->ClearUndoBuffer();
 }
 

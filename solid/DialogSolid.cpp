@@ -1,0 +1,3 @@
+#include "solid/DialogSolid.h"
+
+DialogSolid gDialogSolid;
