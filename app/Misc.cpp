@@ -125,6 +125,18 @@ void CMisc::OnOption(OP_OPTIONS n, bool value)
         pTheApp->RenderAuto("OnOption");
 }
 
+void CMisc::FillLayerActive(bool* flags32) const
+{
+    for (int i = 0; i < 32; ++i)
+        flags32[i] = false;
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    for (long i = 0; i < scene->GetNumItems(); ++i)
+        if (CEditItem const* item = scene->GetItem(i))
+            flags32[item->GetLayer() & 31] = true;
+}
+
 void CMisc::SetLayerSelected(long layer)
 {
     CScene* scene = CScene::Get();

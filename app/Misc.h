@@ -63,6 +63,8 @@ public:
 
     // The selected items and the items below them go on the layer.
     void SetLayerSelected(long layer);
+    // 32 flags, true where at least one scene item lies on that layer.
+    void FillLayerActive(bool* flags32) const;
     // The selected items and the items below them are hidden or shown.
     void SetSelectedHide(bool hide);
     // Runs fn to its end on this thread; there is no progress dialog.

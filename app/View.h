@@ -65,8 +65,15 @@ public:
     void RenderViewActive() override {}
     bool Is3DView() override { return true; }
     int GetGUIRectType() override { return 3; }
+    // Whether an orbit made with the view's orbit button is undone at the
+    // release.
+    virtual bool ShouldResetOrbit() { return false; }
 
     CCamera camera;
+    // The orbit angles (yaw, pitch) when the orbit button was pressed.
+    CVec2 savedOrbit;
+    // The view's zoom, which the zoom button scales.
+    float zoom = 1.0f;
 };
 
 class CSPerspective3DView : public CS3DView {

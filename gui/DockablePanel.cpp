@@ -1,5 +1,6 @@
 #include "gui/DockablePanel.h"
 
+#include "gui/ButtonControls.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Services.h"
 #include "scene/MessageData.h"
@@ -24,7 +25,14 @@ bool IsPanelWord(SString const& word)
 }
 } // namespace
 
-CSDockablePanel::CSDockablePanel(SString const& name, CGUIRect* parent) : CSPanel(name, parent) {}
+CSDockablePanel::CSDockablePanel(SString const& name, CGUIRect* parent) : CSPanel(name, parent)
+{
+    // The title bar: the handle at the top-left, hide at the top-right, the pin beside the handle.
+    AddChild(new CSPanelDragControl(this));
+    AddChild(new CSPanelHideControl(this));
+    pinControl = new CSPanelPinControl(this);
+    AddChild(pinControl);
+}
 
 void CSDockablePanel::Render()
 {
@@ -38,7 +46,7 @@ CRect CSDockablePanel::GetRect()
 
 bool CSDockablePanel::IsPinned() const
 {
-    return false;
+    return pinControl && pinControl->pinned;
 }
 
 bool CSDockablePanel::IsHidden()
@@ -65,6 +73,8 @@ void CSDockablePanel::ExecuteAction(SString const& action, SString const& data)
         KeepReachable();
     } else if (action == "Pin") {
         DirtyGui(4);
+        if (pinControl)
+            pinControl->pinned = DataToBool(data);
         DirtyGui(6);
     } else if (action == "Hide") {
         SetHidden(DataToBool(data));

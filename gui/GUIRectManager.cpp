@@ -268,7 +268,7 @@ void CGUIRectManager::Render()
         CScene::Get()->UpdateMatrices();
     for (int i = 0; i < activeCount; ++i)
         activeViews[i]->Render();
-    paintFlags = 0;
+    extraViewsRequest = 0;
 
     SetRenderState(D3DRS_ZWRITEENABLE, 0);
     for (int i = panelCount - 1; i >= 0; --i)
@@ -386,6 +386,14 @@ void CGUIRectManager::RenderFloaterRect()
 {
     if (floater)
         floater->RenderFloater();
+}
+
+long CGUIRectManager::ViewUnder(CPoint const& pt)
+{
+    for (int i = 0; i < activeCount; ++i)
+        if (activeViews[i]->HitTest(pt))
+            return activeViews[i]->viewport;
+    return -1;
 }
 
 long CGUIRectManager::LookupViewType(CGUIRect* view)

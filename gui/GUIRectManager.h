@@ -63,6 +63,8 @@ public:
     void RenderFloaterRect();
     void RenderToolTip() {}
 
+    // The shown view under the point (0 to 14), or -1.
+    long ViewUnder(CPoint const& pt);
     // The index of a view, or -1 (traced) for anything else.
     long LookupViewType(CGUIRect* view);
     SString GetViewName(long viewport);
@@ -106,14 +108,17 @@ public:
     // What the next render redraws: 1 the scene's base pass, 2 the active
     // pass, 4 the GUI. The application's render step reads and clears it.
     unsigned long dirty = 0;
-    // When set, only this view redraws (drags and strokes).
+    // The focus view: when set, only this view redraws (drags and strokes).
     CGUIRect* singleView = nullptr;
+    // The view a paint drag runs in, or null.
+    CGUIRect* dragView = nullptr;
     long dockY[2] = {0, 0};
     CSDockablePanel* dockLast[2] = {};
-    // The views' extra-views flag, and the paint box's paint-drag flag;
-    // Render clears the second after the views.
-    unsigned char viewFlags = 0;
-    unsigned char paintFlags = 0;
+    // Two flag bytes with two readers each: the views' extra-views flag and
+    // its request, which are also the paint box's two paint-drag flags.
+    // Render clears the second after drawing the views.
+    unsigned char extraViews = 0;
+    unsigned char extraViewsRequest = 0;
 
     bool forceZ = false;
     unsigned long forcedZ = 1;

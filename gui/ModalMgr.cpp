@@ -1,5 +1,6 @@
 #include "gui/ModalMgr.h"
 
+#include "gui/EditControls.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Services.h"
 
@@ -28,6 +29,27 @@ void CModalMgr::SetModalDialog(SDialog* d, void (*routine)())
     dialog = d;
     onDone = routine;
     DirtyGui(7);
+    if (pTheApp)
+        pTheApp->RenderImmediate();
+}
+
+void CModalMgr::SetModalText(CSEditTextControl* control)
+{
+    textControl = control;
+    text = control ? control->GetText() : SString();
+    DirtyGui(4);
+    if (pTheApp)
+        pTheApp->RenderImmediate();
+}
+
+void CModalMgr::CheckEndText(CSMessageGenerator* next)
+{
+    if (!textControl || next == textControl)
+        return;
+    CSEditTextControl* control = textControl;
+    textControl = nullptr;
+    control->SetText(text);
+    DirtyGui(4);
     if (pTheApp)
         pTheApp->RenderImmediate();
 }

@@ -16,3 +16,10 @@
 // The paint box (mesh/): a map view brought on screen makes its texture
 // type the one being painted.
 #include "mesh/ImagePaintBox.h"
+// The run-time state (app/): which layers hold items, for the layer grid,
+// and the option bytes (the expert GUI shows the views' controls only on
+// request).
+#include "app/Misc.h"
+// The menu manager's shortcut keys (app/), which see keys before the
+// keyboard command table.
+#include "app/MenuMgr.h"

@@ -1,5 +1,6 @@
 #include "mesh/ImagePaintBox.h"
 
+#include "app/ToolManager.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "mesh/ImageSet.h"
@@ -78,4 +79,49 @@ void CImagePaintBox::RestoreTexture(long index, unsigned char const* pixels, lon
         return;
     std::memcpy(locked.pBits, pixels, static_cast<size_t>(size));
     texture->UnlockRect(0);
+}
+
+uint32_t CImagePaintBox::GetColour(APP_COLOUR_ID id) const
+{
+    return id >= 0 && id < NUM_APP_COLOURS ? colours[id] : 0;
+}
+
+SString CImagePaintBox::GetColourName(APP_COLOUR_ID id)
+{
+    static char const* const names[NUM_APP_COLOURS] = {"Base", "Highlight", "Background", "Paint"};
+    return id >= 0 && id < NUM_APP_COLOURS ? SString(names[id]) : SString();
+}
+
+// ----------------------------------------------------------------------------
+// Brushes by tool.
+
+namespace {
+// The tools with their own brush record; every other tool paints.
+struct ToolBrush {
+    long tool;
+    long brush;
+};
+const ToolBrush kToolBrushes[] = {
+    {17, BRUSH_SMOOTH},      {6, BRUSH_WIDGIT_MOVE},  {7, BRUSH_WIDGIT_MOVE},  {8, BRUSH_WIDGIT_MOVE},
+    {11, BRUSH_WIDGIT_MOVE}, {12, BRUSH_WIDGIT_MOVE}, {13, BRUSH_WIDGIT_MOVE}, {14, BRUSH_WIDGIT_MOVE},
+    {15, BRUSH_WIDGIT_ROTATE}, {24, BRUSH_WARP},      {25, BRUSH_WARP},        {27, BRUSH_WARP},
+    {29, BRUSH_WARP},        {30, BRUSH_WARP},        {31, BRUSH_WARP},        {32, BRUSH_WARP},
+    {33, BRUSH_WARP},        {28, BRUSH_WARP_PINCH},  {26, BRUSH_WARP_SMOOTH},
+};
+char const* const kBrushNames[NUM_BRUSH_TYPES] = {"Paint", "Smooth", "WidgitMove", "WidgitRotate", "Paint",
+                                                  "Paint", "Warp",   "WarpPinch",  "WarpSmooth"};
+} // namespace
+
+long CImagePaintBox::GetBrushType()
+{
+    long tool = gpToolManager ? gpToolManager->GetCurrentTool() : 0;
+    for (auto const& row : kToolBrushes)
+        if (row.tool == tool)
+            return row.brush;
+    return BRUSH_PAINT;
+}
+
+SString CImagePaintBox::GetBrushTypeName()
+{
+    return kBrushNames[GetBrushType()];
 }

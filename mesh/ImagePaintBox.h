@@ -4,6 +4,8 @@
 #include "foundation/SString.h"
 #include "foundation/Vec.h"
 
+#include <cstdint>
+
 // The brush records, by brush type.
 enum : long {
     BRUSH_PAINT = 0,
@@ -15,6 +17,11 @@ enum : long {
     BRUSH_WARP_SMOOTH = 8,
     NUM_BRUSH_TYPES = 9
 };
+
+// The paint box's colour slots: 0 base, 1 highlight (the selected item's
+// material colours), 2 background, 3 paint colour.
+using APP_COLOUR_ID = long;
+constexpr APP_COLOUR_ID NUM_APP_COLOURS = 4;
 
 class CImagePaintBox {
 public:
@@ -31,10 +38,24 @@ public:
         {1, 8, 0.5f, 0},     {0.15f, 8, 0.5f, 0}, {0.15f, 8, 0.5f, 0.25f}, {1, 8, 0.5f, 0},
     };
 
+    // The brush record of the current tool, and its name ("Paint" for the
+    // records no tool chooses).
+    static long GetBrushType();
+    static SString GetBrushTypeName();
+
     // Makes that map kind the one being painted.
     void SetActiveTextureType(unsigned long type) { activeTexture = type; }
 
     unsigned long activeTexture = 3;  // the map kind painted: base colour
+
+    // Packed ARGB of a colour slot; 0 for an id outside 0..3.
+    uint32_t GetColour(APP_COLOUR_ID id) const;
+    // "Base", "Highlight", "Background", "Paint"; empty outside 0..3.
+    static SString GetColourName(APP_COLOUR_ID id);
+
+    // The colour slot the colour buttons and sliders edit.
+    APP_COLOUR_ID activeColourType = 0;
+    uint32_t colours[NUM_APP_COLOURS] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
 
     // Writes every unsaved (painted) texture of the store beside the document
     // as "<document stem>_i<n>.BMP", n counting up past the files that

@@ -31,7 +31,7 @@ CChildView::~CChildView()
 
 void CChildView::OnKeyDown(unsigned key, unsigned, unsigned)
 {
-    WindowsGUI_OnKeyDown(key);
+    WindowsGUI_OnKeyDown(key, m_typedChar);
 }
 
 void CChildView::OnKeyUp(unsigned key, unsigned, unsigned)

@@ -103,8 +103,26 @@ void MouseWheelEvent(SGLUTMouse& mouse, CGLView& view, int direction, int modifi
     view.OnMouseWheel(flags, static_cast<short>(direction > 0 ? 120 : -120), CPoint(x, y));
 }
 
-void KeyEvent(CGLView& view, unsigned code)
+void KeyEvent(CGLView& view, unsigned code, unsigned char typed)
 {
+    view.m_typedChar = typed;
     view.OnKeyDown(code, 0, 0);
+    view.m_typedChar = 0;
     view.OnKeyUp(code, 0, 0);
+}
+
+unsigned OrbitKeyCode(int key)
+{
+    switch (key) {
+    case GLUT_KEY_LEFT:
+        return 161;
+    case GLUT_KEY_RIGHT:
+        return 162;
+    case GLUT_KEY_DOWN:
+        return 163;
+    case GLUT_KEY_UP:
+        return 164;
+    default:
+        return 0;
+    }
 }

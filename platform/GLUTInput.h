@@ -42,5 +42,10 @@ void MouseMotionEvent(SGLUTMouse& mouse, CGLView& view, int x, int y);
 // A wheel notch (direction +1 away from the user, -1 towards): 120 per notch
 // to the view's OnMouseWheel.
 void MouseWheelEvent(SGLUTMouse& mouse, CGLView& view, int direction, int modifiers, int x, int y);
-// Delivers a key code as a press followed at once by a release.
-void KeyEvent(CGLView& view, unsigned code);
+// Delivers a key code as a press followed at once by a release, with the
+// character it typed beside it.
+void KeyEvent(CGLView& view, unsigned code, unsigned char typed = 0);
+// The key-drag code of an arrow key, held from its press to its release:
+// left 161 and right 162 turn a view, down 163 tilts it, up 164 plays the
+// walk; 0 for any other key.
+unsigned OrbitKeyCode(int key);

@@ -44,8 +44,18 @@ void WindowStatus(int state)
 {
     bool visible = state != GLUT_HIDDEN && state != GLUT_FULLY_COVERED;
     glutIdleFunc(visible ? animate : nullptr);
+    if (!visible)
+        WindowsGUI_OnFocusLost();
     if (visible && gShellGLApp)
         gShellGLApp->RedrawAll();
+}
+
+// GLUT reports no keyboard focus; the pointer leaving the window stands for
+// it, so no arrow stays held after a release the window never saw.
+void Entry(int state)
+{
+    if (state == GLUT_LEFT)
+        WindowsGUI_OnFocusLost();
 }
 
 void resize(int, int height)
@@ -58,14 +68,28 @@ void resize(int, int height)
 void keyboard(unsigned char key, int, int)
 {
     if (gpChildView)
-        KeyEvent(*gpChildView, MapGLUTKey(key));
+        KeyEvent(*gpChildView, MapGLUTKey(key), key);
 }
 
+// Arrows are held keys: down on press, up on release, so a view keeps
+// turning while one is held.
 void special(int key, int, int)
 {
+    if (!gpChildView)
+        return;
+    if (unsigned orbit = OrbitKeyCode(key)) {
+        gpChildView->OnKeyDown(orbit, 0, 0);
+        return;
+    }
     unsigned code = MapGLUTSpecialKey(key);
-    if (code && gpChildView)
+    if (code)
         KeyEvent(*gpChildView, code);
+}
+
+void specialUp(int key, int, int)
+{
+    if (unsigned orbit = OrbitKeyCode(key); orbit && gpChildView)
+        gpChildView->OnKeyUp(orbit, 0, 0);
 }
 
 void MouseButtonFn(int button, int state, int x, int y)
@@ -210,7 +234,11 @@ void RunGLUTShell(CGLUTApp* app)
     glutDisplayFunc(draw);
     glutKeyboardFunc(keyboard);
     glutSpecialFunc(special);
+    glutSpecialUpFunc(specialUp);
+    // A held arrow is one press and one release, not a stream of both.
+    glutIgnoreKeyRepeat(1);
     glutWindowStatusFunc(WindowStatus);
+    glutEntryFunc(Entry);
     glutReshapeFunc(resize);
     glutMouseFunc(MouseButtonFn);
     glutMotionFunc(MouseMotionFn);

@@ -36,6 +36,10 @@ public:
 
     // Arms timer id to fire after ms of frame time; the callback is not used.
     void SetTimer(unsigned id, unsigned ms, void* callback);
+
+    // The character the key being delivered typed (its case kept), 0 when
+    // it typed none; text fields read it beside the key code.
+    unsigned m_typedChar = 0;
 };
 
 // Timer ids: the tooltip and the held-press timers.

@@ -28,13 +28,16 @@ void GUIRectManager_HideToolTip();
 void GUIRectManager_SetGUICursor(CPoint const& point);
 
 // gui/WindowsGUI.cpp: the window GUI (gpWindowsGUI) receives the view's input.
-void WindowsGUI_OnKeyDown(unsigned key);
+// typed: the character the key typed, 0 when none.
+void WindowsGUI_OnKeyDown(unsigned key, unsigned typed);
 void WindowsGUI_OnKeyUp(unsigned key);
 void WindowsGUI_OnMouseDown(int button, CPoint const& point);
 void WindowsGUI_OnMouseUp(int button, CPoint const& point);
 void WindowsGUI_OnMouseMove(unsigned flags, CPoint const& point);
 void WindowsGUI_OnMouseWheel(float delta, CPoint const& point);
 CPoint WindowsGUI_MousePoint();
+// The window lost the keyboard (the pointer left it, or it was hidden).
+void WindowsGUI_OnFocusLost();
 
 // gui/Input.cpp: the polled input (gInput).
 void Input_AddWheel(float amount);

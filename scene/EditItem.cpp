@@ -9,6 +9,7 @@
 #include "scene/Services.h"
 #include "scene/UndoManager.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -382,6 +383,22 @@ void MakeMeshList(std::list<CEditItem*>& list, CEditItem* except)
     while (CEditItem* item = scene->GetNext())
         if (item != except)
             list.push_back(item);
+}
+
+CRay LocalRay(CMat4 const& matrix, CRay const& ray)
+{
+    if (!CEditor::Get() || !CEditor::Get()->IsPosing())
+        return ray;
+    CMat4 inverse;
+    if (!D3DXMatrixInverse(&inverse, nullptr, &matrix))
+        return ray;
+    CRay local(TransformCoord(ray.origin, inverse), TransformDirection(ray.direction, inverse));
+    // A nearly singular matrix overflows rather than failing the inverse.
+    for (float v : {local.origin.x, local.origin.y, local.origin.z, local.direction.x, local.direction.y,
+                    local.direction.z})
+        if (!std::isfinite(v))
+            return ray;
+    return local;
 }
 
 namespace {

@@ -266,3 +266,6 @@ protected:
 // Appends every item the scene's iteration yields (the selection and the
 // items below it), leaving out except (none when null).
 void MakeMeshList(std::list<CEditItem*>& list, CEditItem* except);
+// While posing, the ray carried into the space of an item with that world
+// matrix; otherwise, or when the matrix cannot be inverted, the ray itself.
+CRay LocalRay(CMat4 const& matrix, CRay const& ray);

@@ -138,7 +138,9 @@ TEST_F(Docking, PanelWordsHideRedrawAndTraceUnknownOnes)
     Send("!BrushPanel:END:Other");
     Send("!BrushPanel:START:Move");
     EXPECT_EQ(gui->dirty, 0u);
-    Send("!BrushPanel:Pin:1");  // no pin control yet: nothing to pin
+    Send("!BrushPanel:Pin:1");
+    EXPECT_TRUE(Panel(4)->IsPinned());
+    Send("!BrushPanel:Pin:0");
     EXPECT_FALSE(Panel(4)->IsPinned());
     Send("!BrushPanel:Spin:1");
     EXPECT_EQ(trace.Count("Spin"), 1);

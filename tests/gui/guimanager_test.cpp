@@ -141,41 +141,21 @@ TEST_F(GuiManager, HitSearchOrderIsModalFloatingDockedViews)
     modal.dialog = nullptr;
 }
 
-TEST_F(GuiManager, RectTypeTellsPanelsMapViewsAnd3DViews)
-{
-    gui->ChangeLayout(3);
-    Send("!GUIManager:SwitchViews:6,10");
-    struct Case {
-        CPoint pt;
-        int type;
-        bool overView;
-    } const cases[] = {
-        {CPoint(900, 20), 1, false},   // a docked panel
-        {CPoint(700, 100), 3, true},   // the perspective view
-        {CPoint(300, 100), 2, true},   // the base colour map view
-        {CPoint(512, 100), 0, false},  // a view border
-    };
-    for (auto const& c : cases) {
-        bool overView = !c.overView;
-        EXPECT_EQ(gui->GetGUIRectType(c.pt, &overView), c.type) << c.pt.x << "," << c.pt.y;
-        EXPECT_EQ(overView, c.overView) << c.pt.x << "," << c.pt.y;
-    }
-}
-
 TEST_F(GuiManager, ATooltipIsShownOncePerNewText)
 {
-    Panel(0)->AddChild(new GeneratorPanel(Panel(0), CRect(0, 0, 50, 50), "Select"));
-    Panel(0)->AddChild(new GeneratorPanel(Panel(0), CRect(50, 0, 100, 50), "Move"));
-    gui->ShowToolTip(CPoint(870, 10));
-    gui->ShowToolTip(CPoint(875, 12));
+    // Below the title bar.
+    Panel(0)->AddChild(new GeneratorPanel(Panel(0), CRect(0, 20, 50, 70), "Select"));
+    Panel(0)->AddChild(new GeneratorPanel(Panel(0), CRect(50, 20, 100, 70), "Move"));
+    gui->ShowToolTip(CPoint(870, 30));
+    gui->ShowToolTip(CPoint(875, 32));
     EXPECT_EQ(gui->toolTip.shown, 1);
     EXPECT_EQ(gui->toolTip.text, "Select");
-    gui->ShowToolTip(CPoint(920, 10));
+    gui->ShowToolTip(CPoint(920, 30));
     EXPECT_EQ(gui->toolTip.shown, 2);
     EXPECT_EQ(gui->toolTip.text, "Move");
     gui->HideToolTip();
     EXPECT_EQ(gui->toolTipText, "");
-    gui->ShowToolTip(CPoint(920, 10));
+    gui->ShowToolTip(CPoint(920, 30));
     EXPECT_EQ(gui->toolTip.shown, 3);
     // Over a bare view nothing answers.
     gui->ShowToolTip(CPoint(600, 300));

@@ -125,7 +125,7 @@ protected:
     {
         timers = CFrameTimers();
         gpWindowsGUI = &gui;
-        gInput.wheel = 0.0f;
+        gInput.mouse.wheel = 0.0f;
     }
     void TearDown() override
     {
@@ -145,7 +145,9 @@ TEST_F(ChildViewInput, AHeldPressNudgesTheWindowGUIOnePixelDown)
     for (int i = 0; i < 10; ++i)
         TimerUpdate(0.016f);
     EXPECT_EQ(gui.mousePoint, CPoint(31, 41));
-    EXPECT_EQ(gui.pressPoint, CPoint(31, 41));  // the nudge keeps the held flags
+    // Nothing was under the press: the nudge moves the pointer only.
+    EXPECT_EQ(gui.pressPoint, CPoint(30, 40));
+    EXPECT_TRUE(gui.IsKeyDown(KEY_MOUSE_LEFT));  // the nudge keeps the held flags
     EXPECT_EQ(view.m_lastPoint, CPoint(31, 40));
 }
 
@@ -154,7 +156,7 @@ TEST_F(ChildViewInput, WheelNotchesAddToThePolledInputInHundredths)
     view.OnMouseWheel(0, 120, CPoint(1, 1));
     view.OnMouseWheel(0, -120, CPoint(1, 1));
     view.OnMouseWheel(0, 120, CPoint(1, 1));
-    EXPECT_FLOAT_EQ(gInput.wheel, 1.2f);
+    EXPECT_FLOAT_EQ(gInput.mouse.wheel, 1.2f);
 }
 
 } // namespace

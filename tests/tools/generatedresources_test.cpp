@@ -128,7 +128,7 @@ TEST_F(GeneratedSkin, CellsArePaintedWithinTheirBoundsAndOverlapOnlyWhereAllowed
     std::vector<int> owners(size_t(kSkinSize) * kSkinSize, 0);
     for (int i = 0; i < kSkinPaletteCount; ++i)
         ++owners[i];
-    for (SkinCell const& c : kSkinCells) {
+    for (SkinCell const& c : SkinCells()) {
         bool painted = false;
         for (int y = c.row * c.size; y < (c.row + 1) * c.size; ++y)
             for (int x = c.col * c.size; x < (c.col + 1) * c.size; ++x) {
@@ -152,7 +152,7 @@ TEST_F(GeneratedSkin, CellsArePaintedWithinTheirBoundsAndOverlapOnlyWhereAllowed
 TEST_F(GeneratedSkin, IconMarginsAndFrameCentresAreTransparent)
 {
     ASSERT_EQ(alpha.width, kSkinSize);
-    for (SkinCell const& c : kSkinCells) {
+    for (SkinCell const& c : SkinCells()) {
         if (c.kind == ESkinCellKind::Panel)
             continue;
         int const x0 = c.col * c.size, y0 = c.row * c.size, x1 = x0 + c.size - 1, y1 = y0 + c.size - 1;

@@ -320,7 +320,7 @@ Canvas PaintSkin()
     GlyphRaster fallback(DejaVuPath("DejaVuSans.ttf"), 15);
     // The frame over a button is painted after the pressed cell it shares
     // texels with, so its line stays on top.
-    std::vector<SkinCell> order(std::begin(kSkinCells), std::end(kSkinCells));
+    std::vector<SkinCell> order = SkinCells();
     std::stable_sort(order.begin(), order.end(),
                      [](SkinCell const& a, SkinCell const& b) { return a.kind != ESkinCellKind::Frame && b.kind == ESkinCellKind::Frame; });
     for (SkinCell const& cell : order) {

@@ -2,7 +2,11 @@
 // grid cells the GUI draws, each with the kind of picture it holds.
 #pragma once
 
+#include "app/ToolManager.h"
+
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 constexpr int kSkinSize = 256;       // square: icons divide both axes by the width
 constexpr int kSkinPaletteCount = 24;  // texels 0 to 23 of the top row
@@ -21,43 +25,9 @@ struct SkinCell {
     char const* name;  // the painter that draws it
 };
 
+// The cells besides the tool icons, which lie where the tool table says.
 inline constexpr SkinCell kSkinCells[] = {
     {32, 1, 1, ESkinCellKind::Panel, "panel"},
-    // Tool icons, at the tool table's cells.
-    {24, 3, 0, ESkinCellKind::Icon, "tSelect"},
-    {24, 4, 0, ESkinCellKind::Icon, "tCLathe"},
-    {24, 5, 0, ESkinCellKind::Icon, "tCLine"},
-    {24, 6, 0, ESkinCellKind::Icon, "tCLoft"},
-    {24, 9, 4, ESkinCellKind::Icon, "tCBone"},
-    {24, 8, 1, ESkinCellKind::Icon, "tCSketch"},
-    {24, 3, 1, ESkinCellKind::Icon, "tCAdd"},
-    {24, 6, 1, ESkinCellKind::Icon, "tCRedraw"},
-    {24, 5, 1, ESkinCellKind::Icon, "tCDRedraw"},
-    {24, 5, 2, ESkinCellKind::Icon, "tCTrim"},
-    {24, 6, 2, ESkinCellKind::Icon, "tCRule"},
-    {24, 4, 1, ESkinCellKind::Icon, "tMove"},
-    {24, 3, 2, ESkinCellKind::Icon, "tRotate"},
-    {24, 4, 2, ESkinCellKind::Icon, "tScale"},
-    {24, 3, 3, ESkinCellKind::Icon, "tWidgit"},
-    {24, 6, 3, ESkinCellKind::Icon, "tWidRot"},
-    {24, 4, 3, ESkinCellKind::Icon, "tPaint"},
-    {24, 5, 3, ESkinCellKind::Icon, "tSmooth"},
-    {24, 4, 4, ESkinCellKind::Icon, "tDropcol"},
-    {24, 5, 4, ESkinCellKind::Icon, "tDropsurf"},
-    {24, 6, 4, ESkinCellKind::Icon, "tDropmod"},
-    {24, 3, 4, ESkinCellKind::Icon, "tPan"},
-    {24, 3, 5, ESkinCellKind::Icon, "tOrbit"},
-    {24, 4, 5, ESkinCellKind::Icon, "tZoom"},
-    {24, 7, 3, ESkinCellKind::Icon, "tWarpAdd"},
-    {24, 8, 3, ESkinCellKind::Icon, "tWarpSub"},
-    {24, 9, 3, ESkinCellKind::Icon, "tWarpSmooth"},
-    {24, 7, 4, ESkinCellKind::Icon, "tWarpSize"},
-    {24, 8, 4, ESkinCellKind::Icon, "tWarpPinch"},
-    {24, 7, 5, ESkinCellKind::Icon, "tWarpInflate"},
-    {24, 5, 5, ESkinCellKind::Icon, "tWarpDeflate"},
-    {24, 8, 5, ESkinCellKind::Icon, "tWarpFlatten"},
-    {24, 6, 5, ESkinCellKind::Icon, "tWarpFlattenLocal"},
-    {24, 9, 5, ESkinCellKind::Icon, "tWarpNoise"},
     {24, 2, 0, ESkinCellKind::Icon, "toolSetMark"},
     {24, 1, 5, ESkinCellKind::Frame, "currentToolFrame"},
     {24, 3, 7, ESkinCellKind::Frame, "selectedToolFrame"},
@@ -88,6 +58,19 @@ inline constexpr SkinCell kSkinCells[] = {
     {8, 0, 10, ESkinCellKind::Icon, "sliderPointer"},
     {8, 0, 11, ESkinCellKind::Icon, "sliderPointerAlt"},
 };
+
+// Every cell: the tool icons (24-texel grid, named by the tool's id) and
+// the fixed cells.
+inline std::vector<SkinCell> SkinCells()
+{
+    std::vector<SkinCell> cells;
+    for (E_TOOL t = 0; t < NUM_TOOLS; ++t) {
+        CToolDesc const* row = GetToolDesc(t);
+        cells.push_back({24, int(row->iconCell.x), int(row->iconCell.y), ESkinCellKind::Icon, row->id.c_str()});
+    }
+    cells.insert(cells.end(), std::begin(kSkinCells), std::end(kSkinCells));
+    return cells;
+}
 
 // The one overlap the GUI makes: the 16-grid pressed cell (1,7) and the
 // 24-grid current-tool frame (1,5) share texels 24 to 31 across and 120 to

@@ -1,0 +1,126 @@
+#include "gui/ViewButtons.h"
+
+#include "gui/GUIRectManager.h"
+#include "gui/Input.h"
+#include "gui/Services.h"
+#include "scene/EditItem.h"
+#include "scene/MessageRouter.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+
+namespace {
+// Radians of orbit per pixel of drag.
+constexpr float kOrbitPerPixel = 0.02f;
+// Zoom change per pixel of drag.
+constexpr float kZoomPerPixel = 0.005f;
+// The smallest factor one step may apply: a fast drag up and right must not
+// zero or flip the zoom, which the view could not undo.
+constexpr float kMinZoomStep = 0.1f;
+} // namespace
+
+CSViewNavigationButton::CSViewNavigationButton(CS3DView* view, CPoint const& position, CPoint const& iconCell,
+                                               CPoint const& size)
+    : CSGUIButtonControl(view, position, iconCell, size), view(view)
+{
+}
+
+CRect CSViewNavigationButton::GetRect()
+{
+    if (!SCHECK(view))
+        return rect;
+    CRect const a = view->GetActiveRect();
+    return CRect(a.left + rect.left, a.top + rect.top, a.left + rect.right, a.top + rect.bottom);
+}
+
+bool CSViewNavigationButton::TalkToView()
+{
+    if (!SCHECK(view) || !gpMessageRouter)
+        return false;
+    gpMessageRouter->SetActiveListener("?View:" + view->name);
+    return true;
+}
+
+void CSViewNavigationButton::RedrawOnlyTheView()
+{
+    if (gpGUIRectManager)
+        gpGUIRectManager->singleView = view;
+}
+
+// ----------------------------------------------------------------------------
+
+void CSOrbitButton::LeftDragStart()
+{
+    if (!TalkToView())
+        return;
+    gpMessageRouter->StartAction("Orbit");
+    view->savedOrbit = CVec2(view->camera.yaw, view->camera.pitch);
+    gInput.StartMouseCapture();
+}
+
+void CSOrbitButton::LeftDragUpdate()
+{
+    if (!view || !gpMessageRouter)
+        return;
+    gpMessageRouter->SendSVector2ToActiveListener(CVec2(view->camera.pitch + step.y * kOrbitPerPixel,
+                                                        view->camera.yaw + step.x * kOrbitPerPixel));
+    RedrawOnlyTheView();
+}
+
+void CSOrbitButton::LeftDragFinish()
+{
+    if (!view || !gpMessageRouter)
+        return;
+    if (view->ShouldResetOrbit())
+        gpMessageRouter->SendSVector2ToActiveListener(CVec2(view->savedOrbit.y, view->savedOrbit.x));
+    gpMessageRouter->EndAction();
+    RedrawOnlyTheView();
+}
+
+// ----------------------------------------------------------------------------
+
+float CSZoomButton::ZoomStep(CPoint const& delta)
+{
+    return std::max(kMinZoomStep, (delta.y - delta.x) * kZoomPerPixel + 1.0f);
+}
+
+void CSZoomButton::LeftDragStart()
+{
+    gInput.StartMouseCapture();
+    if (TalkToView())
+        gpMessageRouter->StartAction("Zoom");
+}
+
+void CSZoomButton::LeftDragUpdate()
+{
+    if (!view || !gpMessageRouter)
+        return;
+    CRect const a = view->GetActiveRect();
+    SString text;
+    text.Format("%.3f,%ld,%ld", double(ZoomStep(step) * view->zoom), (a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    gpMessageRouter->SendCStringToActiveListener(text);
+    RedrawOnlyTheView();
+}
+
+void CSZoomButton::LeftDragFinish()
+{
+    if (gpMessageRouter)
+        gpMessageRouter->EndAction();
+    RedrawOnlyTheView();
+}
+
+// ----------------------------------------------------------------------------
+
+void CSCenterButton::LeftDragStart()
+{
+    CVec3 target(0, 0, 0);
+    CScene* scene = CScene::Get();
+    if (scene && scene->IsObjSelected())
+        if (CEditItem* item = scene->SelectedItem())
+            target = item->GetBBox()->Center();
+    if (!TalkToView())
+        return;
+    gpMessageRouter->StartAction("Pan");
+    gpMessageRouter->SendSVector3ToActiveListener(target);
+    gpMessageRouter->EndAction();
+}
