@@ -19,7 +19,6 @@
 CMorvaApp* pTheApp = nullptr;
 bool g_MoreTime = false;
 bool gRequestDynamic = false;
-bool g_request_gui = false;
 float l_count = 0.0f;
 
 namespace {

@@ -42,9 +42,6 @@ extern CMorvaApp* pTheApp;
 extern bool g_MoreTime;
 // Set when the selected object must be rebuilt before the next render.
 extern bool gRequestDynamic;
-// While set the views draw their own controls (in Expert GUI mode only the
-// view under the mouse does).
-extern bool g_request_gui;
 // Script playback's step counter, in lines at the playback speed.
 extern float l_count;
 
