@@ -23,6 +23,12 @@ constexpr uint32_t kGlyphW = 6, kGlyphH = 13;
 
 double g_arraysSeconds = 0.0;  // per iteration, from the anchor
 
+double SecondsPerIteration(std::chrono::steady_clock::time_point start, benchmark::State const& state)
+{
+    double const total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return state.iterations() > 0 ? total / double(state.iterations()) : 0.0;
+}
+
 std::string Page()
 {
     std::string page;
@@ -82,6 +88,7 @@ void BM_DrawTextArrays(benchmark::State& state)
         x += w;
     }
     SGLTexture* glyphs = t.text.font->texture;
+    auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -104,13 +111,8 @@ void BM_DrawTextArrays(benchmark::State& state)
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glFinish();
     }
+    g_arraysSeconds = SecondsPerIteration(start, state);
     state.SetItemsProcessed(state.iterations() * kLines * kPerLine);
-    auto const start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 10; ++i) {
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
-        glFinish();
-    }
-    g_arraysSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 10;
 }
 BENCHMARK(BM_DrawTextArrays)->Unit(benchmark::kMillisecond);
 
@@ -122,17 +124,14 @@ void BM_DrawText(benchmark::State& state)
         return;
     }
     std::string const page = Page();
+    auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         t.text.DrawText(0, 0, 0xFFFFFFFF, page.c_str());
         glFinish();
     }
+    double const seconds = SecondsPerIteration(start, state);
     state.SetItemsProcessed(state.iterations() * kLines * kPerLine);
-    auto const start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 10; ++i) {
-        t.text.DrawText(0, 0, 0xFFFFFFFF, page.c_str());
-        glFinish();
-    }
-    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 10;
+    // The wall time against the anchor's, measured the same way just before.
     if (g_arraysSeconds > 0)
         state.counters["x_arrays"] = seconds / g_arraysSeconds;
 }

@@ -1,5 +1,6 @@
 #include "gui/ButtonControls.h"
 
+#include "gui/ControlSupport.h"
 #include "gui/DockablePanel.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
@@ -44,27 +45,6 @@ constexpr D3DCOLOR kOpaque = 0xFF000000;
 // Each layer swatch leaves a one-pixel gap to its neighbours.
 constexpr float kLayerGap = 1.0f;
 
-CVec2 Corner(CRect const& r) { return CVec2(float(r.left), float(r.top)); }
-CVec2 Extent(CRect const& r) { return CVec2(float(r.Width()), float(r.Height())); }
-
-void RequestRender(char const* why)
-{
-    if (pTheApp)
-        pTheApp->RenderAuto(why);
-}
-
-void Emit(SString const& command)
-{
-    if (gpMessageRouter)
-        gpMessageRouter->EmitInstantMessage(command);
-}
-
-SString Number(long n)
-{
-    SString s;
-    s.Format("%ld", n);
-    return s;
-}
 
 // Whether a control's parent is missing or hidden (title-bar and check
 // controls then draw nothing).
@@ -92,14 +72,14 @@ void CSBaseButtonControl::LeftDragStart()
 {
     pressed = true;
     DirtyGui(4);
-    RequestRender("ButtonDragStart");
+    RequestGuiRender("ButtonDragStart");
 }
 
 void CSBaseButtonControl::LeftDragUpdate()
 {
     pressed = PointTest(current);
     DirtyGui(4);
-    RequestRender("ButtonDragUpdate");
+    RequestGuiRender("ButtonDragUpdate");
 }
 
 void CSBaseButtonControl::LeftDragFinish()
@@ -108,7 +88,7 @@ void CSBaseButtonControl::LeftDragFinish()
     if (PointTest(current))
         OnClick();
     DirtyGui(4);
-    RequestRender("ButtonDragFinish");
+    RequestGuiRender("ButtonDragFinish");
 }
 
 // ----------------------------------------------------------------------------
@@ -122,7 +102,7 @@ CSGUIButtonControl::CSGUIButtonControl(CGUIRect* parent, CPoint const& position,
 
 void CSGUIButtonControl::Render()
 {
-    CVec2 const at = Corner(GetRect());
+    CVec2 const at = RectCorner(GetRect());
     gGUIRenderManager.RenderIcon(at, iconCell, iconSize);
     if (pressed)
         gGUIRenderManager.RenderIcon(at, kPressedCell, iconSize);
@@ -164,8 +144,8 @@ CSNamedButtonControl::CSNamedButtonControl(CGUIRect* parent, CRect const& rect, 
 void CSNamedButtonControl::Render()
 {
     CRect const r = GetRect();
-    gGUIRenderManager.RenderBorder(Corner(r), Extent(r), kPanelCell, kPanelCellSize, flags);
-    gGUIRenderManager.RenderTextBox(label, Corner(r) + CVec2(kLabelInsetX, kLabelInsetY), Extent(r));
+    gGUIRenderManager.RenderBorder(RectCorner(r), RectExtent(r), kPanelCell, kPanelCellSize, flags);
+    gGUIRenderManager.RenderTextBox(label, RectCorner(r) + CVec2(kLabelInsetX, kLabelInsetY), RectExtent(r));
 }
 
 void CSNamedButtonControl::OnClick()
@@ -192,7 +172,7 @@ void CSPanelPinControl::Render()
 void CSPanelPinControl::OnClick()
 {
     pinned = !pinned;
-    Emit("!" + ParentName(parent) + (pinned ? ":Pin:1" : ":Pin:0"));
+    EmitCommand("!" + ParentName(parent) + (pinned ? ":Pin:1" : ":Pin:0"));
 }
 
 // ----------------------------------------------------------------------------
@@ -214,7 +194,7 @@ CRect CSPanelHideControl::GetRect()
 
 void CSPanelHideControl::OnClick()
 {
-    Emit("!" + ParentName(parent) + ":Hide:1");
+    EmitCommand("!" + ParentName(parent) + ":Hide:1");
 }
 
 // ----------------------------------------------------------------------------
@@ -226,7 +206,7 @@ CSPanelDragControl::CSPanelDragControl(CGUIRect* parent)
 
 void CSPanelDragControl::Render()
 {
-    gGUIRenderManager.RenderIcon(Corner(GetRect()), kDragCell, kSmallIcon);
+    gGUIRenderManager.RenderIcon(RectCorner(GetRect()), kDragCell, kSmallIcon);
 }
 
 bool CSPanelDragControl::GetMessageGenerator(CSMessageGenerator** out)
@@ -280,7 +260,7 @@ void CSToolButton::Render()
 void CSToolButton::OnClick()
 {
     if (CToolDesc const* row = GetToolDesc(tool))
-        Emit("!ToolManager:SetTool:" + row->id);
+        EmitCommand("!ToolManager:SetTool:" + row->id);
 }
 
 SString CSToolButton::GetToolTip()
@@ -308,7 +288,7 @@ void CSLayerButton::OnClick()
 {
     long const layer = OptionFromPos(gpWindowsGUI ? gpWindowsGUI->mousePoint : current);
     bool const shown = !CEditor::Get() || CEditor::Get()->GetLayerVisibility(layer);
-    Emit((shown ? "!Editor:HideLayer:" : "!Editor:ShowLayer:") + Number(layer));
+    EmitCommand((shown ? "!Editor:HideLayer:" : "!Editor:ShowLayer:") + NumberText(layer));
 }
 
 void CSLayerButton::RightDragFinish()
@@ -317,13 +297,13 @@ void CSLayerButton::RightDragFinish()
     CScene* scene = CScene::Get();
     if (!PointTest(p) || !scene || !scene->IsObjSelected())
         return;
-    Emit("!?SelectedObject:SetLayer:" + Number(OptionFromPos(p)));
+    EmitCommand("!?SelectedObject:SetLayer:" + NumberText(OptionFromPos(p)));
     DirtyGui(6);
 }
 
 SString CSLayerButton::GetToolTip()
 {
-    return Number(OptionFromPos(gpWindowsGUI ? gpWindowsGUI->mousePoint : current) + 1);
+    return NumberText(OptionFromPos(gpWindowsGUI ? gpWindowsGUI->mousePoint : current) + 1);
 }
 
 void CSLayerButton::Render()
@@ -370,12 +350,12 @@ void CSColourButton::Render()
                                  float(r.Height() + 2), active ? kActiveFrameTop : kFrameTop,
                                  active ? kActiveFrameBottom : kFrameBottom);
     D3DCOLOR const swatch = (gpPaintBox ? gpPaintBox->GetColour(colourId) : 0) | kOpaque;
-    gGUIRenderManager.RenderRect(Corner(r), float(r.Width()), float(r.Height()), swatch, swatch);
+    gGUIRenderManager.RenderRect(RectCorner(r), float(r.Width()), float(r.Height()), swatch, swatch);
 }
 
 void CSColourButton::OnClick()
 {
-    Emit("!PaintBox:SetActiveColourType:" + Number(colourId));
+    EmitCommand("!PaintBox:SetActiveColourType:" + NumberText(colourId));
 }
 
 // ----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "gui/EditControls.h"
 
+#include "gui/ControlSupport.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/ModalMgr.h"
 #include "scene/EditItem.h"
@@ -10,25 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-CEditItem* SelectedItem()
-{
-    CScene* scene = CScene::Get();
-    return scene && scene->IsObjSelected() ? scene->SelectedItem() : nullptr;
-}
-
-void Emit(SString const& command)
-{
-    if (gpMessageRouter)
-        gpMessageRouter->EmitInstantMessage(command);
-}
-
-} // namespace
-
 void CSEditTextControl::OnClick()
 {
-    if (RequiresObject() && !SelectedItem())
+    if (RequiresObject() && !SelectedSceneItem())
         return;
     if (CModalMgr* modal = CModalMgr::Get())
         modal->SetModalText(this);
@@ -91,12 +76,12 @@ SString CSNumberEditControl::GetText()
 
 void CSObjectNameControl::SetText(SString const& text)
 {
-    Emit("!?SelectedObject:SetName:" + text);
+    EmitCommand("!?SelectedObject:SetName:" + text);
 }
 
 SString CSObjectNameControl::GetText()
 {
-    CEditItem* item = SelectedItem();
+    CEditItem* item = SelectedSceneItem();
     return item ? item->GetName() : SString();
 }
 
@@ -104,11 +89,11 @@ SString CSObjectNameControl::GetText()
 
 void CSMaterialNameControl::SetText(SString const& text)
 {
-    Emit("!?SelectedObject:SetMaterialName:" + text);
+    EmitCommand("!?SelectedObject:SetMaterialName:" + text);
 }
 
 SString CSMaterialNameControl::GetText()
 {
-    CEditItem* item = SelectedItem();
+    CEditItem* item = SelectedSceneItem();
     return item ? item->GetProperties().GetMaterialName() : SString();
 }

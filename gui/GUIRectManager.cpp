@@ -287,6 +287,9 @@ bool CGUIRectManager::FindMessageGenerator(CPoint const& pt, CSMessageGenerator*
 {
     if (CModalMgr::Get() && CModalMgr::Get()->dialog)
         return CModalMgr::Get()->dialog->FindMessageGenerator(pt, out);
+    // An open chooser lies over everything else.
+    if (floater && floater->FindMessageGenerator(pt, out))
+        return true;
     for (int docked = 0; docked < 2; ++docked)
         for (int i = 0; i < panelCount; ++i)
             if (panels[i]->IsDocked() == (docked == 1) && panels[i]->FindMessageGenerator(pt, out))
@@ -338,7 +341,7 @@ void CGUIRectManager::ShowToolTip(CPoint const& pt)
 {
     SString old = toolTipText;
     toolTipText = "";
-    bool found = false;
+    bool found = floater && floater->FindToolTip(pt, &toolTipText);
     for (int docked = 0; docked < 2 && !found; ++docked)
         for (int i = 0; i < panelCount && !found; ++i)
             if (panels[i]->IsDocked() == (docked == 1) && !panels[i]->IsHidden())

@@ -20,6 +20,11 @@
 // and the option bytes (the expert GUI shows the views' controls only on
 // request).
 #include "app/Misc.h"
+// The texture store (mesh/): the images the image-map choosers offer.
+#include "mesh/ImageSet.h"
+// The child view's timers (platform/): a chooser restarts the tooltip delay
+// as the pointer moves over its options.
+#include "platform/ChildView.h"
 // The menu manager's shortcut keys (app/), which see keys before the
 // keyboard command table.
 #include "app/MenuMgr.h"

@@ -5,6 +5,9 @@
 #include "foundation/Trace.h"
 #include "mesh/ImageSet.h"
 #include "render/GLDevice.h"
+#include "scene/EditItem.h"
+#include "scene/Material.h"
+#include "scene/Scene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,6 +93,21 @@ SString CImagePaintBox::GetColourName(APP_COLOUR_ID id)
 {
     static char const* const names[NUM_APP_COLOURS] = {"Base", "Highlight", "Background", "Paint"};
     return id >= 0 && id < NUM_APP_COLOURS ? SString(names[id]) : SString();
+}
+
+SString CImagePaintBox::GetTextureName() const
+{
+    static char const* const names[] = {"Detail", "Base Light", "Highlight", "Base Colour", "Morva", "Bump",
+                                        "Highlight Colour"};
+    return activeTexture < sizeof(names) / sizeof(names[0]) ? SString(names[activeTexture]) : SString("Paint");
+}
+
+SString CImagePaintBox::GetActiveTexturePath() const
+{
+    CScene* scene = CScene::Get();
+    CEditItem* item = scene && scene->IsObjSelected() ? scene->SelectedItem() : nullptr;
+    CMaterial* material = item ? item->GetMaterial() : nullptr;
+    return material ? g_imageset.GetName(material->GetMap(long(activeTexture))) : SString();
 }
 
 // ----------------------------------------------------------------------------

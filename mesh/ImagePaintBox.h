@@ -50,6 +50,11 @@ public:
 
     // Packed ARGB of a colour slot; 0 for an id outside 0..3.
     uint32_t GetColour(APP_COLOUR_ID id) const;
+    // The file of the map being painted in the selected item's material
+    // (where the texture open panel starts); empty without one.
+    SString GetActiveTexturePath() const;
+    // The name of the map kind being painted.
+    SString GetTextureName() const;
     // "Base", "Highlight", "Background", "Paint"; empty outside 0..3.
     static SString GetColourName(APP_COLOUR_ID id);
 

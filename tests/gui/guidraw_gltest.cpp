@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -68,12 +70,16 @@ TEST_F(GuiSkinGL, BorderCoversItsRectangleAndNothingElse)
         }
 }
 
-TEST_F(GuiSkinGL, IconMarginLeavesTheGroundVisible)
+TEST_F(GuiSkinGL, IconMarginLeavesTheGroundVisibleWhateverBlendTheSceneLeft)
 {
-    // Cell (0,4) of the 16 grid, stretched four times.
-    skin.RenderIcon(CVec2(4, 4), CVec2(64, 64), CPoint(0, 4), CPoint(16, 16));
-    EXPECT_EQ(m_gl.Pixel(5, 5), kGround);
-    EXPECT_EQ(m_gl.Pixel(30, 30), 0x00FF00FFu);
+    for (GLenum dst : {GLenum(GL_ONE_MINUS_SRC_ALPHA), GLenum(GL_ZERO), GLenum(GL_ONE)}) {
+        m_gl.ClearAll(0, 0, 0, 1);
+        glBlendFunc(GL_ONE, dst);
+        // Cell (0,4) of the 16 grid, stretched four times.
+        skin.RenderIcon(CVec2(4, 4), CVec2(64, 64), CPoint(0, 4), CPoint(16, 16));
+        EXPECT_EQ(m_gl.Pixel(5, 5), kGround) << dst;
+        EXPECT_EQ(m_gl.Pixel(30, 30), 0x00FF00FFu) << dst;
+    }
 }
 
 TEST_F(GuiSkinGL, GradientRunsFromTopToBottom)
