@@ -110,10 +110,14 @@ private:
 // Möller-Trumbore against a corner and two edges, both faces, edges and
 // corners included: a ray through the edge two triangles share must hit
 // one of them, or light leaks through every seam of a mesh. |det| must pass
-// minDet. Inline: the bakes call it millions of times a texture.
+// minDet, and must stand out of the rounding of its own terms: a triangle
+// flattened to a line, or a ray along its plane, would otherwise give a
+// hit anywhere. Inline: the bakes call it millions of times a texture.
 inline bool CRay::HitWithEdges(const CVec3& corner, const CVec3& edge1, const CVec3& edge2, float minDet, float& u,
                                float& v, float& t) const
 {
+    // The sine of the angle, or flatness, below which det is rounding.
+    constexpr double kDegenerate = 1e-6;
     CVec3 p = Cross(direction, edge2);
     float det = Dot(edge1, p);
     if (!(std::fabs(det) > minDet))
@@ -126,6 +130,11 @@ inline bool CRay::HitWithEdges(const CVec3& corner, const CVec3& edge1, const CV
     CVec3 q = Cross(s, edge1);
     float hitV = Dot(direction, q) * inverse;
     if (!(hitV >= 0.0f && hitU + hitV <= 1.0f))
+        return false;
+    // Checked last, as few rays get this far. In double: the product of the
+    // squared lengths overflows a float for coordinates past about 1e6.
+    double const scale = double(Dot(direction, direction)) * double(Dot(edge1, edge1)) * double(Dot(edge2, edge2));
+    if (double(det) * double(det) <= kDegenerate * kDegenerate * scale)
         return false;
     u = hitU;
     v = hitV;

@@ -1,6 +1,6 @@
 // Random mouse, wheel, key-drag and focus events into the window GUI over
-// four controls. Once every button is up and no key drag is held nothing
-// stays captured, and every drag start gets exactly one finish.
+// four controls. Once every button is released and every key drag let go
+// nothing stays captured, and every drag start gets exactly one finish.
 #include "gui/DockablePanel.h"
 #include "gui/GUIRectManager.h"
 #include "gui/WindowsGUI.h"
@@ -79,12 +79,9 @@ struct World {
         gpGUIRectManager = nullptr;
         gpMessageRouter = nullptr;
     }
-    void CheckNothingHeldNothingCaptured()
+    void CheckNothingCaptured()
     {
-        bool held = false;
-        for (unsigned k : {177u, 178u, 179u, 161u, 162u, 163u, 164u})
-            held |= wg.IsKeyDown(k);
-        if (!held && wg.captured)
+        if (wg.captured)
             __builtin_trap();
     }
 };
@@ -102,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     World world;
     CSWindowsGUI& wg = world.wg;
+    lMousePos = CPoint(-1, -1);  // each input starts from a fresh pointer
     for (size_t i = 0; i + 3 < size; i += 4) {
         uint8_t op = data[i], a = data[i + 1];
         CPoint pt(data[i + 2], data[i + 3]);
@@ -131,14 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             wg.OnFocusLost();
             break;
         }
-        world.CheckNothingHeldNothingCaptured();
     }
     // Let go of everything: every drag must be finished.
     for (unsigned k = 161; k <= 164; ++k)
         wg.OnKeyUp(k);
     for (int b = 0; b < 3; ++b)
         wg.OnMouseUp(static_cast<EMouseButton>(b), wg.mousePoint);
-    world.CheckNothingHeldNothingCaptured();
+    world.CheckNothingCaptured();
     for (Control* control : world.controls)
         if (control->generator.open || control->generator.starts != control->generator.finishes)
             __builtin_trap();

@@ -221,6 +221,8 @@ bool CSWindowsGUI::KeyDragHeld() const
 
 void CSWindowsGUI::OnKeyDown(unsigned key, unsigned typed)
 {
+    // The polled input's last key is every key pressed, whoever takes it.
+    gInput.OnKeyDown(key);
     if (CModalMgr::Get() && CModalMgr::Get()->OnKeyDown(key, typed))
         return;
     if (CMenuMgr::Get() && CMenuMgr::Get()->OnKeyDown(key))
@@ -239,6 +241,7 @@ void CSWindowsGUI::OnKeyDown(unsigned key, unsigned typed)
 
 void CSWindowsGUI::OnKeyUp(unsigned key)
 {
+    gInput.OnKeyUp(key);
     if (CModalMgr::Get() && CModalMgr::Get()->OnKeyUp(key))
         return;
     if (CMenuMgr::Get() && CMenuMgr::Get()->OnKeyUp(key))

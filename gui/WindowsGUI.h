@@ -56,6 +56,7 @@ public:
     long RotateTools(long first, long last);
 
     bool IsKeyDown(unsigned key) const { return key < 256 && keyDown[key] != 0; }
+    bool IsButtonDown(EMouseButton b) const { return IsKeyDown(KEY_MOUSE_LEFT + unsigned(b)); }
     bool IsCtrlDown() const { return IsKeyDown(KEY_CONTROL); }
     // The four orbit-key flags: the key drags 161 (turn left), 162 (turn
     // right), 163 (tilt) and 164 (play the walk) held.

@@ -4,7 +4,8 @@
 
 #include "scene/ItemFactory.h"
 
-#include "support/Program.h"
+#include "support/ProgramUnderTest.h"
+
 
 #include <chrono>
 #include <cstdint>

@@ -121,6 +121,16 @@ TEST(RayTriangle, DegenerateTrianglesAreMissed)
         EXPECT_FALSE(ray.IntersectTri(&apply, t));
         EXPECT_FALSE(ray.IntersectTri(&trace, u, v, t, back));
     }
+    // Flattened far from the origin, where the determinant is rounding
+    // rather than zero: no hit anywhere along the ray's line.
+    const CVec3 P(38.9921875f, -105.988281f, -127.5f), Q(-127.5f, -127.5f, -127.5f);
+    const CVec3 R = P + (Q - P) * 0.37f;
+    for (const SApplyTri& flat : {SApplyTri(P, Q, Q), SApplyTri(P, Q, R), SApplyTri(R, P, Q)})
+        for (const CVec3& d : {CVec3(82.3203125f, 82.3203125f, 82.3203125f), CVec3(0.3f, -1, 0.2f), CVec3(1, 0, 0)}) {
+            float t;
+            EXPECT_FALSE(CRay(CVec3(82.3203125f, 82.3203125f, 82.3203125f), d).IntersectTri(&flat, t));
+            EXPECT_FALSE(CRay(Q + CVec3(0, 5, 0), d).IntersectTri(&flat, t));
+        }
 }
 
 TEST(RaySegments, NearestPointsAndDegenerateSegments)

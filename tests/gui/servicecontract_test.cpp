@@ -112,14 +112,29 @@ TEST_F(ServiceContractGui, ArrowKeysHoldTheOrbitFlagsUntilReleaseOrFocusLoss)
     EXPECT_EQ(wg().captured, nullptr);
 }
 
-TEST_F(ServiceContractGui, CtrlAndShiftComeFromTheFlagWordAndKeys)
+TEST_F(ServiceContractGui, ButtonsCtrlAndShiftComeFromTheFlagWord)
 {
-    wg().OnMouseMove(MF_CONTROL, CPoint(10, 10));
+    wg().OnMouseMove(MF_CONTROL | MF_RIGHT, CPoint(10, 10));
     EXPECT_TRUE(wg().IsCtrlDown());
     EXPECT_FALSE(wg().IsShiftDown());
-    wg().OnMouseMove(MF_SHIFT, CPoint(10, 10));
+    EXPECT_TRUE(wg().IsButtonDown(MOUSE_RIGHT));
+    EXPECT_FALSE(wg().IsButtonDown(MOUSE_LEFT));
+    wg().OnMouseMove(MF_SHIFT | MF_MIDDLE, CPoint(10, 10));
     EXPECT_FALSE(wg().IsCtrlDown());
     EXPECT_TRUE(wg().IsShiftDown());
+    EXPECT_TRUE(wg().IsButtonDown(MOUSE_MIDDLE));
+    EXPECT_FALSE(wg().IsButtonDown(MOUSE_RIGHT));
+}
+
+TEST_F(ServiceContractGui, EveryKeyPressIsThePolledLastKey)
+{
+    gInput.lastKey = 0;
+    wg().OnKeyDown('Q');
+    EXPECT_EQ(gInput.lastKey, unsigned('Q'));
+    EXPECT_TRUE(gInput.keys['Q']);
+    wg().OnKeyUp('Q');
+    EXPECT_FALSE(gInput.keys['Q']);
+    EXPECT_EQ(gInput.lastKey, unsigned('Q'));
 }
 
 } // namespace

@@ -1,19 +1,17 @@
 // The real program under Xvfb: its window opens with the right title and
 // client size, its first frame runs, and it keeps running until stopped.
+#include "support/ProgramUnderTest.h"
 #include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
-#include "support/Program.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
 
 long Field(std::string const& text, std::string const& name)
 {
@@ -34,7 +32,7 @@ TEST(Window, OpensDrawsAndKeepsRunning)
     ASSERT_TRUE(morva.WaitForLine("CMisc::Initialise", std::chrono::seconds(60)));
     ASSERT_TRUE(morva.WaitForLine("GL_", std::chrono::seconds(30)));
 
-    std::string id = RunCommand("xdotool search --sync --name '^Vindrell Morva 3D$' 2>/dev/null | head -n 1");
+    std::string const id = FindMainWindow();
     ASSERT_FALSE(id.empty());
     std::string info = RunCommand("xwininfo -id " + id);
     EXPECT_EQ(Field(info, "Width: "), 1024) << info;

@@ -4,6 +4,10 @@
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
 #include "scene/EditItem.h"
+#include "scene/MessageRouter.h"
+#include "scene/Scene.h"
+
+#include "SceneTestItem.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,24 @@ TEST_F(ServiceContractScene, LocalRayKeepsTheRayForASingularMatrix)
         EXPECT_TRUE(std::isfinite(out.origin.z));
     }
     Posing(false);
+}
+
+TEST_F(ServiceContractScene, SelectedItemRoleIsTheSelectedCurveElseTheItem)
+{
+    SceneTestItem original;
+    CScene::Get()->AddItem(&original);  // the scene keeps a copy
+    auto* item = static_cast<SceneTestItem*>(CScene::Get()->GetItems().GetHead());
+    CScene::Get()->Select(item);
+    CSMessageRouter* router = gpMessageRouter;
+    router->SetActiveListener("?SelectedItem");
+    EXPECT_EQ(router->GetActiveListener(), item);
+    item->curve = std::make_unique<SceneTestItem::CurveListener>();
+    router->SetActiveListener("?SelectedItem");
+    EXPECT_EQ(router->GetActiveListener(), item->curve.get());
+    router->SetActiveListener("?SelectedObject");
+    EXPECT_EQ(router->GetActiveListener(), item);
+    router->ClearActiveListener();
+    CScene::Get()->Select(nullptr);
 }
 
 } // namespace

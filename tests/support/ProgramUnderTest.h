@@ -1,10 +1,11 @@
-// The real program for x11 tests: started with arguments and this process's
-// environment, its standard output on a pipe; stopped when dropped.
+// The real program as a child process with its standard output on a pipe,
+// for tests that run it under Xvfb; stopped when dropped.
 #pragma once
+
+#include "support/RunCommand.h"
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -43,8 +44,6 @@ public:
         if (m_out >= 0)
             close(m_out);
     }
-    Program(Program const&) = delete;
-    Program& operator=(Program const&) = delete;
 
     bool Started() const { return m_pid > 0; }
     bool Running()
@@ -98,3 +97,14 @@ private:
     int m_status = 0;
     std::string m_buffer;
 };
+
+
+// The X window id of the program's main window, waiting for it to map;
+// empty when there is none.
+inline std::string FindMainWindow()
+{
+    std::string id = RunCommand("xdotool search --sync --name '^Vindrell Morva 3D$' 2>/dev/null | head -n 1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    return id;
+}
