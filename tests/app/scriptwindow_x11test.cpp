@@ -6,7 +6,6 @@
 
 #include "support/ProgramUnderTest.h"
 
-
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
