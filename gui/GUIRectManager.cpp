@@ -8,6 +8,7 @@
 #include "gui/Services.h"
 #include "gui/WindowsGUI.h"
 #include "platform/Services.h"
+#include "platform/ToolTip.h"
 #include "render/GLDevice.h"
 #include "scene/MessageData.h"
 #include "scene/MessageRouter.h"
@@ -97,11 +98,13 @@ void CToolTip2::Show(SString const& t, CPoint const& pt)
     text = t;
     point = pt;
     ++shown;
+    TipAt(pt.x, pt.y, text);
 }
 
 void CToolTip2::Hide()
 {
     text = "";
+    TipHide();
 }
 
 // ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "foundation/SString.h"
 #include "foundation/Trace.h"
+#include "platform/GLUTShell.h"
 #include "platform/Services.h"
 #include "render/GLDevice.h"
 
@@ -38,7 +39,7 @@ void CGLApp::BeginFrame()
 
 void CGLApp::UpdateParams()
 {
-    SetWindowSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    SetWindowSize(ShellClientWidth(), ShellClientHeight());
 }
 
 bool CGLApp::SetWindowSize(int width, int height)

@@ -43,3 +43,14 @@ void SetLightVecs(float angle)
     g_LightRightVector = right * c - up * s;
     g_LightUpVector = up * c + right * s;
 }
+
+void DrawRectOutline(CRect const& r)
+{
+    // Half-pixel offsets put each line on one row or column of pixels.
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(r.left + 0.5f, r.top + 0.5f);
+    glVertex2f(r.right - 0.5f, r.top + 0.5f);
+    glVertex2f(r.right - 0.5f, r.bottom - 0.5f);
+    glVertex2f(r.left + 0.5f, r.bottom - 0.5f);
+    glEnd();
+}

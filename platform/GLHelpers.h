@@ -1,5 +1,8 @@
-// Fixed-function helpers for the items' two-texture drawing.
+// Fixed-function helpers: the items' two-texture drawing, and the outlines
+// of the window's own overlays.
 #pragma once
+
+#include "foundation/WinGeometry.h"
 
 class SGLTexture;
 
@@ -13,3 +16,7 @@ void SetupMultiTexture(SGLTexture* texture0, SGLTexture* texture1);
 // their own plane and makes them the light texture's axes
 // (g_LightRightVector, g_LightUpVector).
 void SetLightVecs(float angle);
+
+// A one-pixel outline just inside the rectangle, in the current colour, over
+// a pixel projection with y downwards.
+void DrawRectOutline(CRect const& r);

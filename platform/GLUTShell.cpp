@@ -7,11 +7,14 @@
 #include "platform/GLApp.h"
 #include "platform/GLUTApp.h"
 #include "platform/GLUTInput.h"
+#include "platform/MenuStrip.h"
 #include "platform/Services.h"
+#include "platform/ToolTip.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -29,6 +32,10 @@ int gPreviousMs = 0;
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point gFrameStart;
+
+// The client area at start.
+constexpr int kClientWidth = 1024;
+constexpr int kClientHeight = 768;
 
 // About 60 frames a second when the program has nothing to do.
 constexpr std::chrono::microseconds kIdleFramePeriod(16667);
@@ -50,23 +57,35 @@ void WindowStatus(int state)
         gShellGLApp->RedrawAll();
 }
 
+// The window is opened taller by the menu strip; the program below sees the
+// client area only, with its points measured from the client area's top.
+int ClientY(int y)
+{
+    return y - kMenuStripHeight;
+}
+
 // GLUT reports no keyboard focus; the pointer leaving the window stands for
 // it, so no arrow stays held after a release the window never saw.
 void Entry(int state)
 {
-    if (state == GLUT_LEFT)
+    if (state == GLUT_LEFT) {
+        if (gpMenuStrip)
+            gpMenuStrip->Close();
         WindowsGUI_OnFocusLost();
+    }
 }
 
 void resize(int, int height)
 {
-    g_WindowHeight = height;
+    g_WindowHeight = std::max(height - kMenuStripHeight, 1);
     if (gShellGLApp)
         gShellGLApp->OnWindowSizeChanged();
 }
 
 void keyboard(unsigned char key, int, int)
 {
+    if (gpMenuStrip && gpMenuStrip->OnKeyboard(key, glutGetModifiers()))
+        return;
     if (gpChildView)
         KeyEvent(*gpChildView, MapGLUTKey(key), key);
 }
@@ -75,6 +94,8 @@ void keyboard(unsigned char key, int, int)
 // turning while one is held.
 void special(int key, int, int)
 {
+    if (gpMenuStrip && gpMenuStrip->OnSpecial(key, glutGetModifiers()))
+        return;
     if (!gpChildView)
         return;
     if (unsigned orbit = OrbitKeyCode(key)) {
@@ -94,20 +115,26 @@ void specialUp(int key, int, int)
 
 void MouseButtonFn(int button, int state, int x, int y)
 {
+    if (gpMenuStrip && gpMenuStrip->OnMouseButton(button, state, x, y))
+        return;
     if (gpChildView)
-        MouseButtonEvent(gMouse, *gpChildView, button, state, glutGetModifiers(), x, y);
+        MouseButtonEvent(gMouse, *gpChildView, button, state, glutGetModifiers(), x, ClientY(y));
 }
 
 void MouseMotionFn(int x, int y)
 {
+    if (gpMenuStrip && gpMenuStrip->OnMouseMotion(x, y))
+        return;
     if (gpChildView)
-        MouseMotionEvent(gMouse, *gpChildView, x, y);
+        MouseMotionEvent(gMouse, *gpChildView, x, ClientY(y));
 }
 
 void MouseWheelFn(int wheel, int direction, int x, int y)
 {
+    if (gpMenuStrip && gpMenuStrip->IsOpen())
+        return;
     if (wheel == 0 && gpChildView)
-        MouseWheelEvent(gMouse, *gpChildView, direction, glutGetModifiers(), x, y);
+        MouseWheelEvent(gMouse, *gpChildView, direction, glutGetModifiers(), x, ClientY(y));
 }
 
 void SetFrustum()
@@ -145,6 +172,38 @@ bool SetSwapInterval()
     return false;
 }
 
+// The strip, its open menus and the tooltip, over whatever the frame drew.
+void DrawOverlays()
+{
+    int const w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST, GL_BLEND, GL_SCISSOR_TEST,
+                       GL_STENCIL_TEST, GL_COLOR_MATERIAL})
+        glDisable(cap);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (gpMenuStrip)
+        gpMenuStrip->Draw(w);
+    // The tip is placed in the client area, below the strip.
+    glTranslatef(0.0f, static_cast<float>(kMenuStripHeight), 0.0f);
+    DrawToolTip();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
 void draw()
 {
     gShellGLApp->BeginFrame();
@@ -156,8 +215,10 @@ void draw()
     bool moreWork = DrawMorva();
     // A frame that rendered nothing leaves the shown image as it is: with
     // multisampling a swap costs a resolve of the whole window.
-    if (gShellGLApp->RenderedThisFrame())
+    if (gShellGLApp->RenderedThisFrame()) {
+        DrawOverlays();
         glutSwapBuffers();
+    }
 
     int now = glutGet(GLUT_ELAPSED_TIME);
     if (gFirstFrame)
@@ -191,6 +252,22 @@ bool DrawMorva()
     return gShellGLApp->OnIdle(0);
 }
 
+int ShellClientWidth()
+{
+    return glutGet(GLUT_INIT_STATE) ? glutGet(GLUT_WINDOW_WIDTH) : 0;
+}
+
+int ShellClientHeight()
+{
+    return glutGet(GLUT_INIT_STATE) ? std::max(glutGet(GLUT_WINDOW_HEIGHT) - kMenuStripHeight, 1) : 0;
+}
+
+void RedrawShell()
+{
+    if (gShellGLApp)
+        gShellGLApp->RedrawAll();
+}
+
 bool ChangeToResourceFolder()
 {
     char exe[PATH_MAX];
@@ -220,7 +297,7 @@ void RunGLUTShell(CGLUTApp* app)
     static char* argv[] = {arg0, arg1, arg2, nullptr};
     int argc = 3;
     glutInit(&argc, argv);
-    glutInitWindowSize(1024, 768);
+    glutInitWindowSize(kClientWidth, kClientHeight + kMenuStripHeight);
     unsigned mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_MULTISAMPLE;
     glutInitDisplayMode(mode);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
@@ -229,6 +306,14 @@ void RunGLUTShell(CGLUTApp* app)
     }
     glutCreateWindow("Vindrell Morva 3D");
     glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
+    static CMenuStrip strip(
+        *MainMenu(),
+        [](unsigned tag, int code, void* extra) { return MenuMgr_OnCmdMsg(tag, code, extra, nullptr); },
+        [](char const* text) {
+            return glutBitmapLength(GLUT_BITMAP_HELVETICA_12, reinterpret_cast<unsigned char const*>(text));
+        },
+        RedrawShell);
+    gpMenuStrip = &strip;
     SetSwapInterval();
 
     glutDisplayFunc(draw);

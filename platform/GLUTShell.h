@@ -12,6 +12,13 @@ void RunGLUTShell(CGLUTApp* app);
 // (true: more work is pending at once).
 bool DrawMorva();
 
+// The client area's size: the window below the menu strip (0 before the
+// window exists).
+int ShellClientWidth();
+int ShellClientHeight();
+// Draws everything again at the next frame (the GUI, every view, a render).
+void RedrawShell();
+
 // Changes into the resources folder beside the executable, where the program
 // finds its skin, font and cursors by bare name. False, with a trace, when
 // there is none.

@@ -1,5 +1,6 @@
 // The real program under Xvfb: a panel dragged by its title bar floats where
 // it is dropped and docks again when dragged past the window's left edge.
+#include "platform/MenuStrip.h"
 #include "support/ProgramUnderTest.h"
 #include "support/RunCommand.h"
 #include "tools/resgen/Skin.h"
@@ -80,16 +81,18 @@ TEST(PanelDragX11, TitleBarDragFloatsThePanelAndDocksItPastTheLeftEdge)
     Screen screen(display);
     ASSERT_TRUE(screen.Ok());
 
+    // Client-area points sit below the menu strip in the window.
+    int const y = kMenuStripHeight;
     // The tool panel starts docked at the top right (1024 - 158 = 866).
-    ASSERT_TRUE(screen.WaitForPanelAt(window, 940, 40, true));
-    ASSERT_TRUE(screen.WaitForPanelAt(window, 620, 330, false));
+    ASSERT_TRUE(screen.WaitForPanelAt(window, 940, y + 40, true));
+    ASSERT_TRUE(screen.WaitForPanelAt(window, 620, y + 330, false));
     // Dropped in the middle of the views, it floats there.
-    DragInWindow(id, 872, 8, 600, 300);
-    EXPECT_TRUE(screen.WaitForPanelAt(window, 620, 330, true));
+    DragInWindow(id, 872, y + 8, 600, y + 300);
+    EXPECT_TRUE(screen.WaitForPanelAt(window, 620, y + 330, true));
     // Dragged past the left edge, it docks at the top of the left column.
-    DragInWindow(id, 600, 300, 0, 300);
-    EXPECT_TRUE(screen.WaitForPanelAt(window, 620, 330, false));
-    EXPECT_TRUE(screen.WaitForPanelAt(window, 80, 40, true));
+    DragInWindow(id, 600, y + 300, 0, y + 300);
+    EXPECT_TRUE(screen.WaitForPanelAt(window, 620, y + 330, false));
+    EXPECT_TRUE(screen.WaitForPanelAt(window, 80, y + 40, true));
     EXPECT_TRUE(morva.Running());
 }
 

@@ -1,5 +1,6 @@
 // The real program under Xvfb: its window opens with the right title and
 // client size, its first frame runs, and it keeps running until stopped.
+#include "platform/MenuStrip.h"
 #include "support/ProgramUnderTest.h"
 #include "support/RunCommand.h"
 
@@ -35,7 +36,7 @@ TEST(Window, OpensDrawsAndKeepsRunning)
     ASSERT_FALSE(id.empty());
     std::string info = RunCommand("xwininfo -id " + id);
     EXPECT_EQ(Field(info, "Width: "), 1024) << info;
-    EXPECT_EQ(Field(info, "Height: "), 768) << info;
+    EXPECT_EQ(Field(info, "Height: "), 768 + kMenuStripHeight) << info;
     EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
 
     // Frames go on; the program ends only when it is stopped.
