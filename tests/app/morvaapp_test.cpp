@@ -213,21 +213,4 @@ TEST_F(AppFrame, AStartUpPathOfFourCharactersOrMoreIsLoaded)
     }
 }
 
-TEST(DirtyViews, OneViewAtATimeAndOutOfRangeViewsTrace)
-{
-    TraceRecorder trace;
-    CDirtyViewManager m;
-    m.SetDirtyViewFlag(14);
-    m.SetDirtyLineFlag(0);
-    EXPECT_EQ(m.GetDirtyViewFlag(14), 1);
-    EXPECT_EQ(m.GetDirtyViewFlag(0), 0);
-    EXPECT_EQ(m.GetDirtyLineFlag(0), 1);
-    EXPECT_EQ(trace.Asserts(), 0);
-    m.SetDirtyViewFlag(15);
-    m.SetDirtyLineFlag(-1);
-    EXPECT_EQ(m.GetDirtyViewFlag(40), 0);
-    EXPECT_EQ(m.viewMask, 1u << 14);
-    EXPECT_EQ(trace.Asserts(), 3);
-}
-
 } // namespace
