@@ -4,12 +4,14 @@
 #include "foundation/Matrix.h"
 #include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
+#include "mesh/WidgitVert.h"
 #include "scene/Animation.h"
 #include "scene/EditItemList.h"
 #include "scene/MessageListener.h"
 #include "scene/Thumbnail.h"
 
 #include <cstdint>
+#include <vector>
 
 class CEditCurve;
 class CEditItem;
@@ -92,6 +94,19 @@ public:
     void RunProgress(void (*fn)(), char const* text);
     // True when the file opens for reading.
     static bool FileExists(SString const& path);
+
+    // -- UV-space exports (MiscExport.cpp) ------------------------------------
+    // Asks for a BMP name and writes a sculpt map per scene item, in
+    // Sculptie Mode for the time of the export.
+    void ExportSculptie();
+    // Saves the painted textures beside path's stem, then writes
+    // stem + item name + ".BMP" for every item. Returns 0.
+    long ExportSculptieBMP(SString const& path);
+    // Splats every item into the render map.
+    void ExportRMap(SString const& path);
+    // The render map of each of the first kRAnimFrames frames.
+    void ExportRAnim();
+    static constexpr int32_t kRAnimFrames = 59;
 
     // -- scene and selection (MiscScene.cpp) ---------------------------------
     // Empties the scene, then opens a ".mrv" document or plays a ".txt"
@@ -204,6 +219,10 @@ public:
     bool widgitPreparing = false;
     CPoint widgitParams{0, 0};  // set by "SetWidgitParams"
     CPoint widgitGrab{0, 0};    // x: the grabbed curve point
+    // One record per point of the selected quad mesh while its widget is
+    // prepared: the soft selection's weights.
+    std::vector<CWidgitVert>& GetWidgitVerts() { return widgitVerts; }
+    std::vector<CWidgitVert> widgitVerts;
 
 private:
     // Copies of the clipboard into the scene, mirrored or not.
