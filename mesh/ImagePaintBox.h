@@ -70,6 +70,10 @@ public:
     // Clamps x, y, z into the record; w stays.
     void SetBrush(long type, CVec3 const& v);
 
+    // Bakes the item into the map being painted; the bakes are not built
+    // yet, so nothing changes.
+    void ApplyChild(CEditItem*) {}
+
     // -- map kind and colours --------------------------------------------------
     // Makes that map kind the one being painted; a redraw when it changed.
     void SetActiveTextureType(unsigned long type);
