@@ -3,7 +3,7 @@
 
 #include "app/Camera.h"
 #include "app/MorvaApp.h"
-#include "app/ScriptPlay.h"
+#include "app/Playback.h"
 #include "app/ToolManager.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
@@ -13,6 +13,7 @@
 #include "render/GLDevice.h"
 #include "scene/EditItem.h"
 #include "scene/Material.h"
+#include "scene/MessageRouter.h"
 #include "scene/ObjProperties.h"
 #include "scene/Scene.h"
 #include "scene/UndoManager.h"
@@ -307,8 +308,8 @@ void CImagePaintBox::PerStrokeAction()
     DirtyGui(2);
     if (!gPlayingScript)
         stroke_counter = kThrottleStart;
-    stroke_counter += 1.0f / std::max(GetPlaybackSpeed(), VERY_SMALL);
-    if (!(stroke_counter > g_ScriptSpeed + 1.0f))
+    stroke_counter += 1.0f / std::max(gPlayback.speed, VERY_SMALL);
+    if (!(stroke_counter > float(g_ScriptSpeed) + 1.0f))
         return;
     stroke_counter = 0.0f;
     CMaterial* material = nullptr;
