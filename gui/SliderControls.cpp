@@ -182,7 +182,7 @@ SString CSColourSlider::GetToolTip() { return type >= 0 && type < 4 ? SString(kC
 
 // ----------------------------------------------------------------------------
 
-float CSAlphaSlider::GetCurrentValue() { return CImagePaintBox::GetBaseAlpha(); }
+float CSAlphaSlider::GetCurrentValue() { return gpPaintBox ? gpPaintBox->GetBaseAlpha() : 0.0f; }
 
 void CSAlphaSlider::SetDynamic(float value)
 {

@@ -113,7 +113,7 @@ TEST_F(GuiSlider, ObjectSlidersNeedASelection)
 TEST_F(GuiSlider, ColourPressSendsTheScratchColourFirst)
 {
     box.activeColourType = 3;
-    box.colours[3] = 0x80336699;
+    box.paintColour = SFloatColour(0x80336699).ToSVector4();
     // The listener has not answered yet: each step builds from the scratch
     // colour the paint box holds, with only the slider's part replaced.
     box.scratchColour = SFloatColour(0x80336699).ToSVector4();
@@ -198,17 +198,17 @@ TEST_F(GuiSlider, TwoValueMappingAndItsInverse)
 
 TEST_F(GuiSlider, ColourFieldsUseTheLastGoodHueForGreys)
 {
-    box.activeColourType = 0;
+    box.activeColourType = 3;
     CS2DColourSlider lumSat(nullptr, CPoint(0, 0), CPoint(48, 48), COL_SLIDER_LUM_SAT);
     CS2DColourSlider hueSat(nullptr, CPoint(0, 0), CPoint(102, 48), COL_SLIDER_HUE_SAT);
 
-    box.colours[0] = 0xFFFF0000;  // red: a hue, remembered
+    box.paintColour = CVec4(1, 0, 0, 1);  // red: a hue, remembered
     CVec2 const red = hueSat.GetCurrentValue();
     EXPECT_NEAR(red.y, 0.0f, 0.01f);  // full saturation at the top
     float const redHue = g_last_good_hue;
     EXPECT_NEAR(red.x, redHue, 1e-6f);
 
-    box.colours[0] = 0xFF808080;  // grey: no hue of its own
+    box.paintColour = SFloatColour(0xFF808080).ToSVector4();  // grey: no hue of its own
     EXPECT_NEAR(hueSat.GetCurrentValue().x, redHue, 1e-6f);
     EXPECT_NEAR(lumSat.GetCurrentValue().x, 0.5f, 0.01f);
     SCREENVERTEX grid[17 * 17];
@@ -223,7 +223,7 @@ TEST_F(GuiSlider, ColourFieldsUseTheLastGoodHueForGreys)
 
     // Black has no saturation: the pointer keeps the last good height.
     g_last_good_saturation = 0.25f;
-    box.colours[0] = 0xFF000000;
+    box.paintColour = CVec4(0, 0, 0, 1);
     EXPECT_NEAR(lumSat.GetCurrentValue().y, 0.75f, 1e-6f);
 
     // Dragging the luminance field gives the remembered hue, not the grey
