@@ -117,6 +117,8 @@ public:
     // Replaces the mesh by the file's points, UV points and faces, then
     // rebuilds. Corners naming no position read make no face.
     void InitFromFile(SStdioFile& file) override;
+    // The same into the arrays only, without the rebuild.
+    void ReadOBJ(SStdioFile& file);
     // Writes the item once, and mirrored in x once more when symmetrical.
     void ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase) override;
     // One "o" block; the counters advance by what it wrote. An empty mesh

@@ -145,6 +145,13 @@ void ReverseFace(QFace& f)
 
 void CEditQMesh::InitFromFile(SStdioFile& file)
 {
+    ReadOBJ(file);
+    Rebuild();
+    UpdateBoundingBox();
+}
+
+void CEditQMesh::ReadOBJ(SStdioFile& file)
+{
     std::vector<QPoint>& points = m_points.Vector();
     std::vector<QUVPoint>& uvs = m_uvPoints.Vector();
     std::vector<QFace>& faces = m_faces.Vector();
@@ -188,8 +195,6 @@ void CEditQMesh::InitFromFile(SStdioFile& file)
             if (uv.index < 0)
                 uv.index = 0;
     }
-    Rebuild();
-    UpdateBoundingBox();
 }
 
 void CEditQMesh::ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase)
