@@ -12,7 +12,7 @@ PACKAGES=(
   zenity xdg-utils xvfb xauth xdotool x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  assimp-utils
+  assimp-utils assimp-testmodels
   locales
   python3-pil
 )
@@ -20,7 +20,7 @@ PACKAGES=(
 # The benchmarks' anchor libraries: only `make bench` asks for them.
 # OpenVDB's CMake config looks for Boost iostreams, which its -dev does not pull in.
 BENCH_PACKAGES=(
-  libembree-dev libopenvdb-dev libtbb-dev libboost-dev libboost-iostreams-dev
+  libembree-dev libopenvdb-dev libtbb-dev libboost-dev libboost-iostreams-dev libtinyobjloader-dev
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")
