@@ -39,6 +39,19 @@ SString FormatGeneral(double v, int digits)
 
 } // namespace
 
+SString ToFixedString(double v, int decimals)
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 17)
+        decimals = 17;
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return FormatGeneral(v, 17);
+    return SString(std::string(buffer, result.ptr));
+}
+
 SString ToString(float v, int digits)
 {
     return FormatGeneral(static_cast<double>(v), digits);
