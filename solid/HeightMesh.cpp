@@ -3,6 +3,7 @@
 // block mesh.
 #include "mesh/DialogInflate.h"
 #include "render/Image.h"
+#include "solid/CellFaces.h"
 #include "solid/SolidMesh.h"
 
 #include "foundation/Trace.h"
@@ -269,21 +270,8 @@ long CMesh::BuildOct(const CImageF& image, float cell)
         };
         for (long y = 0; y < H; ++y)
             for (long x = 0; x < W; ++x) {
-                bool const in = inside(x, y, z), below = inside(x, y, z - 1);
-                if (below && !in)
-                    AddFace(P(x, y + 1, z), P(x + 1, y + 1, z), P(x + 1, y, z), P(x, y, z));
-                else if (!below && in)
-                    AddFace(P(x, y, z), P(x + 1, y, z), P(x + 1, y + 1, z), P(x, y + 1, z));
-                if (!in)
-                    continue;
-                if (!inside(x - 1, y, z))
-                    AddFace(P(x, y, z), P(x, y + 1, z), P(x, y + 1, z + 1), P(x, y, z + 1));
-                if (!inside(x + 1, y, z))
-                    AddFace(P(x + 1, y + 1, z), P(x + 1, y, z), P(x + 1, y, z + 1), P(x + 1, y + 1, z + 1));
-                if (!inside(x, y - 1, z))
-                    AddFace(P(x, y, z + 1), P(x + 1, y, z + 1), P(x + 1, y, z), P(x, y, z));
-                if (!inside(x, y + 1, z))
-                    AddFace(P(x + 1, y + 1, z + 1), P(x, y + 1, z + 1), P(x, y + 1, z), P(x + 1, y + 1, z));
+                AddCellFaces(*this, P, x, y, z, inside(x, y, z), inside(x, y, z - 1), inside(x - 1, y, z),
+                             inside(x + 1, y, z), inside(x, y - 1, z), inside(x, y + 1, z));
             }
     }
     m_image = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "render/GLDevice.h"
+#include "solid/CellFaces.h"
 #include "solid/Solid.h"
 #include "solid/Voxelise.h"
 
@@ -161,20 +162,7 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
                     int const i = __builtin_ctz(bits);
                     long const x = b * 8 + i;
                     bool const in = cb >> i & 1, below = pb >> i & 1;
-                    if (below && !in)
-                        AddFace(P(x, y + 1, z), P(x + 1, y + 1, z), P(x + 1, y, z), P(x, y, z));
-                    else if (!below && in)
-                        AddFace(P(x, y, z), P(x + 1, y, z), P(x + 1, y + 1, z), P(x, y + 1, z));
-                    if (!in)
-                        continue;
-                    if (!(xm >> i & 1))
-                        AddFace(P(x, y, z), P(x, y + 1, z), P(x, y + 1, z + 1), P(x, y, z + 1));
-                    if (!(xp >> i & 1))
-                        AddFace(P(x + 1, y + 1, z), P(x + 1, y, z), P(x + 1, y, z + 1), P(x + 1, y + 1, z + 1));
-                    if (!(ym >> i & 1))
-                        AddFace(P(x, y, z + 1), P(x + 1, y, z + 1), P(x + 1, y, z), P(x, y, z));
-                    if (!(yp >> i & 1))
-                        AddFace(P(x + 1, y + 1, z + 1), P(x, y + 1, z + 1), P(x, y + 1, z), P(x + 1, y + 1, z));
+                    AddCellFaces(*this, P, x, y, z, in, below, xm >> i & 1, xp >> i & 1, ym >> i & 1, yp >> i & 1);
                 }
             }
         }

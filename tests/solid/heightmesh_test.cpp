@@ -1,6 +1,7 @@
 #include "mesh/DialogInflate.h"
 #include "render/Image.h"
 #include "solid/SolidMesh.h"
+#include "SolidTestItems.h"
 
 #include <gtest/gtest.h>
 
@@ -54,23 +55,6 @@ std::map<std::pair<int32_t, int32_t>, int> EdgeUses(const std::vector<nsSolid::C
     return uses;
 }
 
-// Every directed edge of the face loops is matched by its reverse.
-bool Watertight(const std::vector<nsSolid::CFace>& faces)
-{
-    std::map<std::pair<int32_t, int32_t>, int> count;
-    for (const auto& f : faces) {
-        int32_t const k[4] = {f.a, f.b, f.c, f.d};
-        for (int i = 0; i < 4; ++i)
-            if (k[i] != k[(i + 1) & 3]) {
-                ++count[{k[i], k[(i + 1) & 3]}];
-                --count[{k[(i + 1) & 3], k[i]}];
-            }
-    }
-    for (const auto& e : count)
-        if (e.second != 0)
-            return false;
-    return true;
-}
 
 int Distinct(const nsSolid::CFace& f)
 {
