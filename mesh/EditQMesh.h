@@ -189,6 +189,17 @@ public:
     void SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* vertices, long nVerts, long nTris,
                           bool sculptieMode);
 
+    // -- UV-space exports (QMeshSculptie.cpp) ---------------------------------
+    // A 128 x 128 BMP whose texels hold the scaled display positions.
+    void ExportSculptie(SString const& path) override;
+    // Splats the faces into the render map, through the world matrix.
+    void ExportRMap() override;
+    // Calls back once per texel its UV faces cover, during this call.
+    void BeginIterateUVPoints(CPoint& size, UV_POINT_CALLBACK callback) override;
+    bool IterateUVPoints(CPoint&, CVec3&, CVec3&) override { return false; }
+    // Fills g_SuperSculptie, already sized, from the display positions.
+    void SuperSculptie();
+
     SArray<QPoint, QPoint&>& Points() { return m_points; }
     SArray<QUVPoint, QUVPoint&>& UVPoints() { return m_uvPoints; }
     SArray<QFace, QFace&>& Faces() { return m_faces; }
