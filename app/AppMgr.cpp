@@ -71,6 +71,7 @@ void CAppMgr::Init()
     guiManager.Init();
     toolManager.Init();
     undoManager.Register();
+    paintBox.Register();
     CScene::Get()->Register();
     CEditor::Get()->Init();
     CEffects::Get()->Load();

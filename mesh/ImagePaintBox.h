@@ -1,10 +1,16 @@
-// The paint box: the selected item's texture maps and the brushes.
+// The paint box: the "PaintBox" listener that paints the selected item's
+// texture maps in UV space, and the brush records every soft tool shares.
 #pragma once
 
 #include "foundation/SString.h"
 #include "foundation/Vec.h"
+#include "scene/MessageListener.h"
 
 #include <cstdint>
+
+class CEditItem;
+class CMaterial;
+class SGLTexture;
 
 // The brush records, by brush type.
 enum : long {
@@ -18,65 +24,148 @@ enum : long {
     NUM_BRUSH_TYPES = 9
 };
 
+// A spot paints with brush record 0 or smooths with record 1.
+enum E_PAINT_MODE : long { PAINT_MODE_PAINT = 0, PAINT_MODE_SMOOTH = 1 };
+
+// The map kinds; 0 to 6 are the material's map slots.
+enum : unsigned long {
+    MAP_KIND_MORVA = 4,
+    MAP_KIND_BUMP = 5,
+    MAP_KIND_SHADOW = 7,
+    MAP_KIND_WARP = 8,
+    NUM_MAP_KINDS = 9
+};
+
 // The paint box's colour slots: 0 base, 1 highlight (the selected item's
 // material colours), 2 background, 3 paint colour.
 using APP_COLOUR_ID = long;
 constexpr APP_COLOUR_ID NUM_APP_COLOURS = 4;
+constexpr APP_COLOUR_ID APP_COLOUR_PAINT = 3;
 
-class CEditItem;
-
-class CImagePaintBox {
+class CImagePaintBox : public CSMessageListener {
 public:
     // The first paint box made becomes gpPaintBox.
     CImagePaintBox();
-    ~CImagePaintBox();
+    ~CImagePaintBox() override;
     CImagePaintBox(CImagePaintBox const&) = delete;
     CImagePaintBox& operator=(CImagePaintBox const&) = delete;
 
-    // Per brush type: x strength, y size, z softness, w pinch. The widget
-    // brushes read x as the falloff run, a fraction of the curve's points.
+    void ExecuteAction(SString const& action, SString const& args) override;
+    SString GetListenerID() const override { return "PaintBox"; }
+
+    // -- brushes ---------------------------------------------------------------
+    // Per brush type: x strength, y size in texels, z softness, w pinch. The
+    // widget brushes read x as the falloff run, a fraction of the curve's
+    // points.
     CVec4 brushes[NUM_BRUSH_TYPES] = {
         {1, 8, 0.5f, 0},     {1, 8, 0.5f, 0},    {1, 8, 0.5f, 0},     {0.2f, 8, 0.5f, 0}, {1, 8, 0.5f, 0},
         {1, 8, 0.5f, 0},     {0.15f, 8, 0.5f, 0}, {0.15f, 8, 0.5f, 0.25f}, {1, 8, 0.5f, 0},
     };
-
+    // Upper limits of x, y, z and w when a brush is set.
+    CVec4 brushMax{1, 64, 1, 1};
     // The brush record of the current tool, and its name ("Paint" for the
     // records no tool chooses).
     static long GetBrushType();
     static SString GetBrushTypeName();
+    // Clamps x, y, z into the record; w stays.
+    void SetBrush(long type, CVec3 const& v);
 
     // Bakes the item into the map being painted; the bakes are not built
     // yet, so nothing changes.
     void ApplyChild(CEditItem*) {}
 
-    // Makes that map kind the one being painted.
-    void SetActiveTextureType(unsigned long type) { activeTexture = type; }
-
+    // -- map kind and colours --------------------------------------------------
+    // Makes that map kind the one being painted; a redraw when it changed.
+    void SetActiveTextureType(unsigned long type);
     unsigned long activeTexture = 3;  // the map kind painted: base colour
-
-    // Packed ARGB of a colour slot; 0 for an id outside 0..3.
-    uint32_t GetColour(APP_COLOUR_ID id) const;
-    // The file of the map being painted in the selected item's material
-    // (where the texture open panel starts); empty without one.
+    // The material slot of the active kind, or -1 for the kinds without one.
+    long ActiveSlot() const;
+    // The name of a map kind ("Null" outside the table); of the active one.
+    static SString GetTextureName(unsigned long kind);
+    SString GetTextureName() const { return GetTextureName(activeTexture); }
+    // The file of the active map in the selected item's material:
+    // "none.BMP" without one, "dnew.bmp" while it is unsaved paint.
     SString GetActiveTexturePath() const;
-    // The name of the map kind being painted.
-    SString GetTextureName() const;
+
+    // Packed ARGB of a colour slot; 0xFF000000 for an id outside 0..3.
+    uint32_t GetColour(APP_COLOUR_ID id) const;
+    // Sets the colour the colour type names.
+    void SetActiveColour(CVec4 const& colour);
+    float GetBaseAlpha() const;
+    void SetBaseAlpha(float alpha);
     // "Base", "Highlight", "Background", "Paint"; empty outside 0..3.
     static SString GetColourName(APP_COLOUR_ID id);
-
     // The colour slot the colour buttons and sliders edit.
-    APP_COLOUR_ID activeColourType = 0;
-    uint32_t colours[NUM_APP_COLOURS] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
+    APP_COLOUR_ID activeColourType = APP_COLOUR_PAINT;
+    CVec4 paintColour{1, 0, 0, 0};  // red, green, blue, alpha in 0..1
+    CVec4 scratchColour;
+
+    // -- the paint target ------------------------------------------------------
+    // Takes the active map of the selected item as the target; paintable
+    // makes a loaded map a single-level copy first. Sets the paint window and
+    // spacing and saves the texels for undo.
+    void PrepareImage(bool paintable);
+    // Locks the whole target; rect (left, top, right, bottom; null for all)
+    // names the texels that will change, which alone are uploaded.
+    bool LockTarget(long const* rect = nullptr);
+    void UnlockTarget();
+    void SaveCurrentTexForUndo();
+    // Writes size bytes of saved texels back into store slot index (the undo
+    // of a stroke); sizes that do not match are refused. The selected item
+    // is rebuilt in every case.
+    static void RestoreTexture(long index, unsigned char const* pixels, long size);
+    // After each stroke, fill or bake: redraws, and rebuilds the item whose
+    // shape the map drives.
+    void PerStrokeAction();
+
+    // -- strokes and fills (PaintStroke.cpp) -----------------------------------
+    // Spots along a to b every spacing; true when it painted (or could not
+    // lock), false when the segment was skipped.
+    bool PaintStroke(CVec2 const& a, CVec2 const& b, long mode);
+    // One spot; the caller holds the lock.
+    void PaintSpot(CVec2 const& uv, long mode);
+    void GetDropperColour(CVec2 const& uv);
+    void FloodFillImage();
+    void FillNormals();
+    void FillCurvature();
 
     // Writes every unsaved (painted) texture of the store beside the document
     // as "<document stem>_i<n>.BMP", n counting up past the files that
     // exist, and names the slot after its file. A slot whose file could not
     // be written keeps its name and its pixels. False when any write failed.
     static bool SaveAllImages(SString const& documentPath);
-    // Writes size bytes of saved pixels back into texture index of the
-    // store (the undo of a stroke); sizes that do not match are refused.
-    static void RestoreTexture(long index, unsigned char const* pixels, long size);
+
+    // Stroke state.
+    bool firstPoint = true;
+    CVec2 lastPoint;
+    float strokeCarry = 0.0f;       // UV distance still to go to the next spot
+    float strokeSpacing = 0.001f;   // UV distance between spots
+    long strokeMessages = 0;        // since START; a tap has at most two
+
+    // The locked target.
+    SGLTexture* target = nullptr;  // not owned
+    long lockCount = 0;
+    long pitch = 0;
+    unsigned char* bits = nullptr;
+    long width = 0, height = 0, texelCount = 0;
+    long paintRect[4] = {0, 0, 0, 0};  // left, top, right, bottom (exclusive)
+    CVec2 uvOffset{0, 0};
+    CVec2 uvScale{1, 1};
+
+private:
+    void OnStroke(SString const& args, long mode);
+    void OnEnd(SString const& args);
+    void LoadTexture(SString const& path);
+    void FileLoad();
+    void FileSave();
+    // The texels a spot of that brush at uv can touch, as a rect; false when
+    // none.
+    bool SpotRect(CVec2 const& uv, long mode, long* rect) const;
+    CVec2 WindowUV(CVec2 const& uv) const;
 };
 
 // The application's paint box; null before one is made.
 extern CImagePaintBox* gpPaintBox;
+
+// The selected item when it has a material, else null.
+CEditItem* PaintableSelection(CMaterial** material = nullptr);

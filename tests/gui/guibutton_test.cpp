@@ -330,7 +330,7 @@ TEST_F(GuiButtonDraw, CurrentToolIsFramed)
 TEST_F(GuiButtonDraw, ColourSwatchFramesTheActiveColour)
 {
     CImagePaintBox box;
-    box.colours[2] = 0x00123456;
+    box.paintColour = CVec4(0.2f, 0.3f, 0.4f, 1);
     CSColourButton background(nullptr, CPoint(10, 10), CPoint(20, 20), 2, "Background colour");
     EXPECT_EQ(DrawsOf(background), 2u);
     EXPECT_EQ(background.GetToolTip(), "Background colour");

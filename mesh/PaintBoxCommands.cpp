@@ -1,0 +1,233 @@
+// The paint box's command words.
+#include "mesh/ImagePaintBox.h"
+
+#include "foundation/FilePaths.h"
+#include "foundation/Trace.h"
+#include "gui/FileDialog.h"
+#include "gui/GUIRectManager.h"
+#include "mesh/ImageSet.h"
+#include "scene/EditItem.h"
+#include "scene/Material.h"
+#include "scene/MessageData.h"
+#include "scene/MessageRouter.h"
+
+#include <vector>
+
+namespace {
+
+char const kLoadFilter[] =
+    "All Files (*.*) |*.*|JPEG (*.jpg) |*.jpg|BMP (*.bmp) |*.bmp|TGA (*.tga) |*.tga|DDS (*.dds) |*.dds||";
+char const kSaveFilter[] = "BMP (*.bmp) |*.bmp|All Files (*.*) |*.*||";
+constexpr int kLoadPanelTypes = 1;  // JPEG and BMP
+constexpr int kSavePanelTypes = 0;  // BMP
+
+// The Set...Brush words and the records they set.
+struct BrushWord {
+    char const* word;
+    long brush;
+    bool paintColour;  // the colour controls go back to the paint colour
+};
+BrushWord const kBrushWords[] = {
+    {"SetPaintBrush", BRUSH_PAINT, true},          {"SetSmoothBrush", BRUSH_SMOOTH, true},
+    {"SetWidgitMoveBrush", BRUSH_WIDGIT_MOVE, false}, {"SetWidgitRotateBrush", BRUSH_WIDGIT_ROTATE, false},
+    {"SetWarpBrush", BRUSH_WARP, false},           {"SetWarpPinchBrush", BRUSH_WARP_PINCH, false},
+    {"SetWarpSmoothBrush", BRUSH_WARP_SMOOTH, false},
+};
+
+long PaintMode(SString const& word)
+{
+    if (word == "Paint")
+        return PAINT_MODE_PAINT;
+    if (word == "Smooth")
+        return PAINT_MODE_SMOOTH;
+    return -1;
+}
+
+CVec4 UnpackColour(SString const& args)
+{
+    return SFloatColour(static_cast<unsigned long>(static_cast<uint32_t>(DataToS32(args)))).ToSVector4();
+}
+
+} // namespace
+
+void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
+{
+    for (BrushWord const& w : kBrushWords)
+        if (action == w.word) {
+            SetBrush(w.brush, DataToSVector3(args));
+            if (w.paintColour)
+                activeColourType = APP_COLOUR_PAINT;
+            DirtyGui(6);
+            return;
+        }
+    long const mode = PaintMode(action);
+    if (mode >= 0) {
+        activeColourType = APP_COLOUR_PAINT;
+        OnStroke(args, mode);
+    } else if (action == "START") {
+        if (PaintMode(args) >= 0) {
+            if (gpGUIRectManager)
+                gpGUIRectManager->extraViews = 1;
+            firstPoint = true;
+            strokeCarry = 0.0f;
+            PrepareImage(true);
+            strokeMessages = 0;
+        } else if (args == "DropperColour") {
+            PrepareImage(false);
+        }
+    } else if (action == "END") {
+        OnEnd(args);
+    } else if (action == "DropperColour") {
+        GetDropperColour(DataToSVector2(args));
+        DirtyGui(4);
+    } else if (action == "SetBrushVec3") {
+        activeColourType = APP_COLOUR_PAINT;
+        SetBrush(GetBrushType(), DataToSVector3(args));
+        DirtyGui(6);
+    } else if (action == "SetWarpPinch") {
+        float const value = DataToFloat(args);
+        brushes[GetBrushType()].w = std::min(brushMax.w, value > 0.0f ? value : 0.0f);
+        DirtyGui(6);
+    } else if (action == "SetActiveTexture") {
+        long const kind = DataToS32(args);
+        // A material has seven slots; the two kinds past them only name maps.
+        if (kind < 0 || kind >= long(NUM_MAP_KINDS)) {
+            CX_Trace("PaintBox: no map kind %ld", kind);
+            return;
+        }
+        SetActiveTextureType(static_cast<unsigned long>(kind));
+        activeColourType = APP_COLOUR_PAINT;
+        if (gpGUIRectManager)
+            gpGUIRectManager->HintTextureView(static_cast<unsigned long>(kind));
+    } else if (action == "SetActiveColourType") {
+        long const id = DataToS32(args);
+        if (id != activeColourType) {
+            activeColourType = id;
+            DirtyGui(4);
+        }
+    } else if (action == "SetActiveColour") {
+        SetActiveColour(UnpackColour(args));
+        DirtyGui(6);
+    } else if (action == "SetScratchColour") {
+        scratchColour = UnpackColour(args);
+    } else if (action == "SetBaseAlpha") {
+        SetBaseAlpha(DataToFloat(args));
+        DirtyGui(6);
+    } else if (action == "LoadTexture") {
+        activeColourType = APP_COLOUR_PAINT;
+        LoadTexture(args);
+    } else if (action == "Fill") {
+        activeColourType = APP_COLOUR_PAINT;
+        PrepareImage(true);
+        if (args == "Paint")
+            FloodFillImage();
+        else if (args == "Normals")
+            FillNormals();
+        else if (args == "Curvature")
+            FillCurvature();
+        PerStrokeAction();
+    } else if (action == "Children" || action == "Raytrace") {
+        // The bakes and the ray tracer write the prepared map.
+        activeColourType = APP_COLOUR_PAINT;
+        PrepareImage(true);
+        PerStrokeAction();
+    } else if (action == "File") {
+        if (args == "Save") {
+            FileSave();
+            DirtyGui(4);
+        } else if (args == "Load") {
+            FileLoad();
+        }
+    }
+}
+
+void CImagePaintBox::OnStroke(SString const& args, long mode)
+{
+    ++strokeMessages;
+    std::vector<CVec2> points;
+    DataToSVector2v(args, points);
+    bool painted = false;
+    for (CVec2 const& point : points) {
+        if (firstPoint) {
+            firstPoint = false;
+            painted = false;
+        } else {
+            painted = PaintStroke(lastPoint, point, mode);
+        }
+        lastPoint = point;
+    }
+    if (painted)
+        PerStrokeAction();
+}
+
+void CImagePaintBox::OnEnd(SString const& args)
+{
+    long const mode = PaintMode(args);
+    if (mode < 0)
+        return;
+    if (gpGUIRectManager) {
+        gpGUIRectManager->extraViews = 0;
+        gpGUIRectManager->extraViewsRequest = 0;
+    }
+    // A tap: the click alone lays one spot.
+    long rect[4];
+    if (strokeMessages <= 2 && !firstPoint && SpotRect(lastPoint, mode, rect) && LockTarget(rect)) {
+        PaintSpot(lastPoint, mode);
+        UnlockTarget();
+        PerStrokeAction();
+    }
+    if (gpGUIRectManager)
+        gpGUIRectManager->dragView = nullptr;
+    DirtyGui(6);
+}
+
+void CImagePaintBox::LoadTexture(SString const& path)
+{
+    CMaterial* material = nullptr;
+    CEditItem* item = PaintableSelection(&material);
+    long const slot = ActiveSlot();
+    if (!item || slot < 0)
+        return;
+    // A file that cannot be read gives the kind's default map.
+    material->SetMap(slot, g_imageset.CndLoad(path.c_str(), CMaterial::GetDefaultMapName(slot).c_str()));
+    item->SetMaterial(*material, true);
+    DirtyGui(6);
+    PerStrokeAction();
+}
+
+void CImagePaintBox::FileLoad()
+{
+    g_FileDialogExtMode = kLoadPanelTypes;
+    SString const start = GetActiveTexturePath();
+    SFileDialog dialog(true, nullptr, start.c_str(), 0, kLoadFilter);
+    if (dialog.DoModal() != 1)
+        return;
+    SString const message = "LoadTexture:" + dialog.GetPathName();
+    // The map views route the word to themselves; otherwise it is ours.
+    if (gpMessageRouter && gpMessageRouter->GetActiveListener())
+        gpMessageRouter->SendMessageToActiveListener(message);
+    else
+        ExecuteMessage(message);
+}
+
+void CImagePaintBox::FileSave()
+{
+    CMaterial* material = nullptr;
+    long const slot = ActiveSlot();
+    if (!PaintableSelection(&material) || slot < 0)
+        return;
+    g_FileDialogExtMode = kSavePanelTypes;
+    SString const start = GetActiveTexturePath();
+    SFileDialog dialog(false, "bmp", start.c_str(), 0, kSaveFilter);
+    if (dialog.DoModal() != 1)
+        return;
+    SString const path = dialog.GetPathName();
+    g_filepaths.SetLastPath(CFilePaths::FP_SKETCH, path);
+    long const image = material->GetMap(slot);
+    // Renaming after a failed write would point the slot at a file without
+    // the painting.
+    if (ISaveTextureToFile(path.c_str(), g_imageset.GetTexture(image)))
+        g_imageset.SetName(image, path);
+    else
+        CX_Trace("The map could not be saved: %s", path.c_str());
+}
