@@ -101,6 +101,8 @@ constexpr float VERY_HIGH = 1e14f;
 constexpr float VERY_LOW = -VERY_HIGH;
 // Determinant and parallelism threshold of the ray tests.
 constexpr float VERY_SMALL = 1e-9f;
+// A coarser zero for lengths and weights that come from user geometry.
+constexpr float QUITE_SMALL = 1e-6f;
 
 inline constexpr CVec3 g_ZeroVector(0.0f, 0.0f, 0.0f);
 inline constexpr CVec3 g_UpVector(0.0f, 1.0f, 0.0f);

@@ -169,3 +169,18 @@ void RippleZ(CImageF& out, CImageF const& z, CImageF const& zPrevious, CImageF c
 // outside; capped at maxHeight when capHeight is set.
 void ChamferHeight(CImageF& out, CImageF const& regions, CImageF const& source, bool capHeight = false,
                    float maxHeight = 0.0f);
+
+// The region of each pixel as its colour taken as one number (byte 0 ×
+// 65536 + byte 1 × 256 + byte 2), so every colour is its own region.
+void MakeRegions(CImageF& out, CImageRGB const& in);
+// Clamps the 8 span channels to 32 where the region is 0 (outside).
+void ClampRegionSpans(CImageF& spans, CImageF const& regions);
+// Each pixel whose 3 × 3 neighbourhood lies inside the image and in its own
+// region becomes the mean of those nine pixels; the others are copied.
+void ErodeF(CImageF& out, CImageF const& in, CImageF const& regions);
+// Unit normals (3 channels) of a height image (1 channel) from the height
+// differences of each pixel's neighbours, taken within the image.
+void Height2Norm(CImageF& out, CImageF const& height);
+// Each normal averaged with its neighbours in the image and made unit again;
+// a sum of zero length gives (0, 0, 1).
+void SoftenNorm(CImageF& out, CImageF const& normals);

@@ -18,7 +18,7 @@ PACKAGES=(
 
 # The benchmarks' anchor libraries: only `make bench` asks for them.
 BENCH_PACKAGES=(
-  libembree-dev libopenvdb-dev libtbb-dev
+  libembree-dev libopenvdb-dev libtbb-dev libboost-dev
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")

@@ -29,6 +29,8 @@ void CPointCloud::AllocateD3DBuffer(long count)
     m_capacity = 0;
     if (count < 1 || static_cast<unsigned long>(count) > std::numeric_limits<uint32_t>::max() / kPointBytes)
         return;
+    // Vertex buffers keep their bytes on the CPU, so a cloud can be filled
+    // before the application's device exists.
     SGLDevice device;
     SGLDevice* d = gD3D ? gD3D : &device;
     if (!SCHECK(d->CreateVertexBuffer(static_cast<uint32_t>(count) * kPointBytes, 0, FVF_XYZ_NORMAL_COLOUR,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace nsSolid {
 
@@ -28,6 +29,16 @@ int32_t CMesh::AddPointSimple(float x, float y, float z, long slot, int32_t* cac
     return cache[slot];
 }
 
+const CVox* CMesh::BuildingVox(long x, long y, long z) const
+{
+    if (!m_building->Inside(x, y, z))
+        return nullptr;
+    for (int t = 0; t < 3; ++t)
+        if (m_voxPlaneOf[t] == z)
+            return m_voxPlanes[t][static_cast<size_t>(y) * m_building->Width() + static_cast<size_t>(x)];
+    return m_building->GetVox(x, y, z);
+}
+
 int32_t CMesh::AddPointSolid(long x, long y, long z, long slot, int32_t* cache)
 {
     if (cache[slot] != -1)
@@ -39,11 +50,10 @@ int32_t CMesh::AddPointSolid(long x, long y, long z, long slot, int32_t* cache)
         for (long dz = z - 1; dz <= z; ++dz)
             for (long dy = y - 1; dy <= y; ++dy)
                 for (long dx = x - 1; dx <= x; ++dx)
-                    if (m_building->Inside(dx, dy, dz))
-                        if (const CVox* v = m_building->GetVox(dx, dy, dz)) {
-                            sum += v->position;
-                            ++n;
-                        }
+                    if (const CVox* v = BuildingVox(dx, dy, dz)) {
+                        sum += v->position;
+                        ++n;
+                    }
         if (n)
             position = sum / static_cast<float>(n);
     }
@@ -69,63 +79,110 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
     m_sourceHeight = static_cast<float>(solid.Height());
     if (!solid.Bits() || !UsableStep(step))
         return;
-    long const W = static_cast<long>(solid.Width() / step + 1);
-    long const H = static_cast<long>(solid.Height() / step + 1);
-    long const D = static_cast<long>(solid.Depth() / step + 1);
+    // Corner planes of W x H; the cells meshed are those below W - 1,
+    // H - 1 and D - 1 (the whole grid at step 1).
+    double const w = solid.Width() / step + 1, h = solid.Height() / step + 1, d = solid.Depth() / step + 1;
+    if (!(w * h < 4e9 && d < 4e9))
+        return;
+    long const W = static_cast<long>(w), H = static_cast<long>(h), D = static_cast<long>(d);
+    long const ex = std::min<long>(solid.Width(), W - 1), ey = std::min<long>(solid.Height(), H - 1);
+    long const ez = std::min<long>(solid.Depth(), D - 1);
+    long const nb = (ex + 7) / 8;
+    unsigned const lastMask = (ex & 7) ? (1u << (ex & 7)) - 1 : 0xFFu;
+    // Byte b of the cells of row y, plane z; cells outside what is meshed
+    // read clear, and plane 0 counts as all outside.
+    auto cells = [&](long y, long z, long b) -> unsigned {
+        if (b < 0 || b >= nb || y < 0 || y >= ey || z < 1 || z >= ez)
+            return 0;
+        unsigned const v = solid.Row(static_cast<int>(y), static_cast<int>(z))[b];
+        return b == nb - 1 ? v & lastMask : v;
+    };
+
     size_t const plane = static_cast<size_t>(W) * static_cast<size_t>(H);
-    std::unique_ptr<uint8_t[]> flags[2] = {std::make_unique<uint8_t[]>(plane), std::make_unique<uint8_t[]>(plane)};
-    std::unique_ptr<int32_t[]> caches[2] = {std::make_unique<int32_t[]>(plane), std::make_unique<int32_t[]>(plane)};
-    std::fill(caches[0].get(), caches[0].get() + plane, -1);
-    std::fill(caches[1].get(), caches[1].get() + plane, -1);
-    m_building = &solid;
-    for (long z = 1; z < D; ++z) {
-        uint8_t* cur = flags[z & 1].get();
-        const uint8_t* prev = flags[(z - 1) & 1].get();
-        // The cell grid is read a row of bytes at a time.
-        for (long y = 0; y < H; ++y) {
-            uint8_t* out = cur + y * W;
-            if (z >= solid.Depth() || y >= solid.Height()) {
-                std::fill(out, out + W, 0);
-                continue;
-            }
-            const uint8_t* row = solid.Row(static_cast<int>(y), static_cast<int>(z));
-            long const inGrid = std::min(W, static_cast<long>(solid.Width()));
-            for (long x = 0; x < inGrid; ++x)
-                out[x] = row[x >> 3] >> (x & 7) & 1;
-            std::fill(out + inGrid, out + W, 0);
+    std::vector<int32_t> caches[2] = {std::vector<int32_t>(plane, -1), std::vector<int32_t>(plane, -1)};
+    // The slots each corner cache filled, so only those are reset.
+    std::vector<int32_t> touched[2];
+
+    // The voxels, walked plane by plane in id order into the plane tables.
+    const auto voxels = solid.Voxels().Sorted();
+    size_t nextVox = 0;
+    size_t const cellPlane = static_cast<size_t>(solid.Width()) * static_cast<size_t>(solid.Height());
+    std::vector<size_t> filled[3];
+    for (int t = 0; t < 3; ++t) {
+        m_voxPlanes[t].assign(cellPlane, nullptr);
+        m_voxPlaneOf[t] = -1;
+    }
+    auto loadPlane = [&](long k) {
+        int const t = static_cast<int>(k % 3);
+        for (size_t i : filled[t])
+            m_voxPlanes[t][i] = nullptr;
+        filled[t].clear();
+        m_voxPlaneOf[t] = k;
+        while (nextVox < voxels.size() && voxels[nextVox]->first / cellPlane < static_cast<size_t>(k))
+            ++nextVox;
+        while (nextVox < voxels.size() && voxels[nextVox]->first / cellPlane == static_cast<size_t>(k)) {
+            size_t const i = voxels[nextVox]->first % cellPlane;
+            m_voxPlanes[t][i] = &voxels[nextVox]->second;
+            filled[t].push_back(i);
+            ++nextVox;
         }
-        int32_t* lo = caches[z & 1].get();
-        int32_t* hi = caches[(z + 1) & 1].get();
-        std::fill(hi, hi + plane, -1);
+    };
+    m_building = &solid;
+    loadPlane(0);
+    loadPlane(1);
+    for (long z = 1; z < D; ++z) {
+        loadPlane(z + 1);
+        int const here = z & 1, above = (z + 1) & 1;
+        for (int32_t slot : touched[above])
+            caches[above][static_cast<size_t>(slot)] = -1;
+        touched[above].clear();
         auto P = [&](long i, long j, long k) {
-            int32_t* cache = k == z ? lo : hi;
-            return AddPointSolid(i, j, k, j * W + i, cache);
+            int const which = k == z ? here : above;
+            long const slot = j * W + i;
+            size_t const before = m_points.size();
+            int32_t const index = AddPointSolid(i, j, k, slot, caches[which].data());
+            if (m_points.size() != before)
+                touched[which].push_back(static_cast<int32_t>(slot));
+            return index;
         };
-        for (long y = 1; y < H - 1; ++y) {
-            const uint8_t* c = cur + y * W;
-            const uint8_t* p = prev + y * W;
-            for (long x = 1; x < W - 1; ++x) {
-                bool const in = c[x];
-                if (!in && !p[x])
+        for (long y = 1; y < std::min(H - 1, ey + 1); ++y) {
+            for (long b = 0; b < nb; ++b) {
+                unsigned const cb = cells(y, z, b), pb = cells(y, z - 1, b);
+                if (!cb && !pb)
                     continue;
-                if (p[x] && !in)
-                    AddFace(P(x, y + 1, z), P(x + 1, y + 1, z), P(x + 1, y, z), P(x, y, z));
-                else if (!p[x] && in)
-                    AddFace(P(x, y, z), P(x + 1, y, z), P(x + 1, y + 1, z), P(x, y + 1, z));
-                if (!in)
-                    continue;
-                if (!c[x - 1])
-                    AddFace(P(x, y, z), P(x, y + 1, z), P(x, y + 1, z + 1), P(x, y, z + 1));
-                if (!c[x + 1])
-                    AddFace(P(x + 1, y + 1, z), P(x + 1, y, z), P(x + 1, y, z + 1), P(x + 1, y + 1, z + 1));
-                if (!c[x - W])
-                    AddFace(P(x, y, z + 1), P(x + 1, y, z + 1), P(x + 1, y, z), P(x, y, z));
-                if (!c[x + W])
-                    AddFace(P(x + 1, y + 1, z + 1), P(x, y + 1, z + 1), P(x, y + 1, z), P(x + 1, y + 1, z));
+                unsigned const xm = ((cb << 1) | (cells(y, z, b - 1) >> 7)) & 0xFF;
+                unsigned const xp = ((cb >> 1) | (cells(y, z, b + 1) << 7)) & 0xFF;
+                unsigned const ym = cells(y - 1, z, b), yp = cells(y + 1, z, b);
+                // Cells at x = 0 are never the inside cell of a face.
+                unsigned const valid = b == 0 ? 0xFEu : 0xFFu;
+                unsigned const need = ((cb ^ pb) | (cb & ~(xm & xp & ym & yp))) & valid;
+                for (unsigned bits = need; bits; bits &= bits - 1) {
+                    int const i = __builtin_ctz(bits);
+                    long const x = b * 8 + i;
+                    bool const in = cb >> i & 1, below = pb >> i & 1;
+                    if (below && !in)
+                        AddFace(P(x, y + 1, z), P(x + 1, y + 1, z), P(x + 1, y, z), P(x, y, z));
+                    else if (!below && in)
+                        AddFace(P(x, y, z), P(x + 1, y, z), P(x + 1, y + 1, z), P(x, y + 1, z));
+                    if (!in)
+                        continue;
+                    if (!(xm >> i & 1))
+                        AddFace(P(x, y, z), P(x, y + 1, z), P(x, y + 1, z + 1), P(x, y, z + 1));
+                    if (!(xp >> i & 1))
+                        AddFace(P(x + 1, y + 1, z), P(x + 1, y, z), P(x + 1, y, z + 1), P(x + 1, y + 1, z + 1));
+                    if (!(ym >> i & 1))
+                        AddFace(P(x, y, z + 1), P(x + 1, y, z + 1), P(x + 1, y, z), P(x, y, z));
+                    if (!(yp >> i & 1))
+                        AddFace(P(x + 1, y + 1, z + 1), P(x, y + 1, z + 1), P(x, y + 1, z), P(x + 1, y + 1, z));
+                }
             }
         }
     }
     m_building = nullptr;
+    for (int t = 0; t < 3; ++t) {
+        m_voxPlanes[t] = std::vector<const CVox*>();
+        m_voxPlaneOf[t] = -1;
+    }
 }
 
 void CMesh::FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, const CVec3& offset,

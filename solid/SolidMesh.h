@@ -9,6 +9,7 @@
 #include <vector>
 
 class CSolid;
+struct CVox;
 struct PN_UV_VERTEX;
 
 namespace nsSolid {
@@ -66,8 +67,15 @@ private:
     float m_sourceWidth = 0.0f;
     float m_sourceHeight = 0.0f;
     float m_outputScale = 1.0f;
+    // The solid's voxel in cell (x, y, z) while it is built: from the plane
+    // tables when they hold plane z, else from the map.
+    const CVox* BuildingVox(long x, long y, long z) const;
+
     // The solid being built, for the corner averaging.
     const CSolid* m_building = nullptr;
+    // The voxels of three cell planes by cell, plane k in table k mod 3.
+    std::vector<const CVox*> m_voxPlanes[3];
+    long m_voxPlaneOf[3] = {-1, -1, -1};
 };
 
 } // namespace nsSolid
