@@ -2,20 +2,16 @@
 // 1024 x 1024 rays of a pinhole camera (nearest-hit queries), and one
 // shadow ray per pixel towards a point light (any-hit queries). Embree
 // answers the same rays on one thread in the same run.
+#include "EmbreeBench.h"
 #include "foundation/SimpleVertex.h"
 #include "solid/SolidTestItems.h"
 #include "solid/TraceMesh.h"
-
-#include <benchmark/benchmark.h>
-#include <embree3/rtcore.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
-
-#include <time.h>
 
 namespace {
 
@@ -30,13 +26,6 @@ constexpr float kShadowOffset = 1e-3f;
 // Rays per timed block: 64 image rows.
 constexpr size_t kBlock = 64 * kImageSide;
 
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 struct SRay {
     CVec3 origin, direction;
 };
@@ -45,8 +34,7 @@ struct Scene {
     std::unique_ptr<SoupItem> sphere{MakeIcosphere(kSphereLevels, 1.0f)};
     std::vector<SIMPLEVERTEX> vertices;
     Mesh mesh{nullptr, 0xFF};
-    RTCDevice device = nullptr;
-    RTCScene scene = nullptr;
+    EmbreeScene embree{sphere->positions, sphere->triangles};
     std::vector<SRay> camera, shadow;
 
     Scene()
@@ -57,26 +45,6 @@ struct Scene {
         for (size_t i = 0; i + 2 < f.size(); i += 3)
             mesh.AppendTriangle(STraceTri(&vertices[f[i]], &vertices[f[i + 1]], &vertices[f[i + 2]], 1));
         mesh.Finalize();
-
-        device = rtcNewDevice("threads=1");
-        scene = rtcNewScene(device);
-        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
-                                                              RTC_FORMAT_FLOAT3, 3 * sizeof(float),
-                                                              sphere->positions.size()));
-        for (size_t i = 0; i < sphere->positions.size(); ++i) {
-            v[3 * i] = sphere->positions[i].x;
-            v[3 * i + 1] = sphere->positions[i].y;
-            v[3 * i + 2] = sphere->positions[i].z;
-        }
-        auto* ix = static_cast<uint32_t*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
-                                                                  RTC_FORMAT_UINT3, 3 * sizeof(uint32_t),
-                                                                  f.size() / 3));
-        std::copy(f.begin(), f.end(), ix);
-        rtcCommitGeometry(geometry);
-        rtcAttachGeometry(scene, geometry);
-        rtcReleaseGeometry(geometry);
-        rtcCommitScene(scene);
 
         CVec3 const eye(0.0f, 0.0f, kEyeDistance);
         for (int y = 0; y < kImageSide; ++y)
@@ -99,11 +67,6 @@ struct Scene {
             shadow.push_back({start, kLight - start});
         }
     }
-    ~Scene()
-    {
-        rtcReleaseScene(scene);
-        rtcReleaseDevice(device);
-    }
 };
 
 Scene& TheScene()
@@ -123,56 +86,22 @@ RTCRay EmbreeRay(SRay const& r)
     return ray;
 }
 
-// Morva and Embree alternate in blocks of rows on this one thread, timed by
-// its CPU clock, so a busy machine weighs on both alike.
-template <class MorvaQuery, class EmbreeQuery>
-void Compare(benchmark::State& state, std::vector<SRay> const& rays, MorvaQuery morvaQuery, EmbreeQuery embreeQuery)
-{
-    size_t const n = rays.size();
-    std::vector<char> morvaHits(n), embreeHits(n);
-    double morva = 0, embree = 0;
-    for (auto _ : state) {
-        for (size_t block = 0; block < n; block += kBlock) {
-            size_t const end = std::min(n, block + kBlock);
-            double since = ThreadSeconds();
-            for (size_t i = block; i < end; ++i)
-                morvaHits[i] = morvaQuery(rays[i]);
-            morva += ThreadSeconds() - since;
-            since = ThreadSeconds();
-            for (size_t i = block; i < end; ++i)
-                embreeHits[i] = embreeQuery(rays[i]);
-            embree += ThreadSeconds() - since;
-        }
-    }
-    size_t agree = 0, hits = 0;
-    for (size_t i = 0; i < n; ++i) {
-        agree += morvaHits[i] == embreeHits[i];
-        hits += embreeHits[i] != 0;
-    }
-    double const total = double(n) * double(state.iterations());
-    state.counters["morva_Mrays_s"] = total / morva / 1e6;
-    state.counters["embree_Mrays_s"] = total / embree / 1e6;
-    state.counters["vs_embree"] = embree / morva;
-    state.counters["agree"] = double(agree) / double(n);
-    state.counters["hit_share"] = double(hits) / double(n);
-}
-
 void BM_OctreeCameraRays(benchmark::State& state)
 {
     Scene& s = TheScene();
-    Compare(
-        state, s.camera,
-        [&](SRay const& r) {
+    CompareInBlocks(
+        state, s.camera.size(), kBlock,
+        [&](size_t i) {
             Hit hit;
-            return s.mesh.Intersect(Ray(r.origin, r.direction), &hit);
+            return s.mesh.Intersect(Ray(s.camera[i].origin, s.camera[i].direction), &hit);
         },
-        [&](SRay const& r) {
+        [&](size_t i) {
             RTCIntersectContext context;
             rtcInitIntersectContext(&context);
             RTCRayHit hit{};
-            hit.ray = EmbreeRay(r);
+            hit.ray = EmbreeRay(s.camera[i]);
             hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-            rtcIntersect1(s.scene, &context, &hit);
+            rtcIntersect1(s.embree.scene, &context, &hit);
             return hit.hit.geomID != RTC_INVALID_GEOMETRY_ID;
         });
     state.counters["triangles"] = double(s.mesh.GetTriangles().size());
@@ -181,13 +110,14 @@ void BM_OctreeCameraRays(benchmark::State& state)
 void BM_OctreeShadowRays(benchmark::State& state)
 {
     Scene& s = TheScene();
-    Compare(
-        state, s.shadow, [&](SRay const& r) { return s.mesh.Intersect(Ray(r.origin, r.direction, Ray::LIGHT), nullptr); },
-        [&](SRay const& r) {
+    CompareInBlocks(
+        state, s.shadow.size(), kBlock,
+        [&](size_t i) { return s.mesh.Intersect(Ray(s.shadow[i].origin, s.shadow[i].direction, Ray::LIGHT), nullptr); },
+        [&](size_t i) {
             RTCIntersectContext context;
             rtcInitIntersectContext(&context);
-            RTCRay ray = EmbreeRay(r);
-            rtcOccluded1(s.scene, &context, &ray);
+            RTCRay ray = EmbreeRay(s.shadow[i]);
+            rtcOccluded1(s.embree.scene, &context, &ray);
             return ray.tfar < 0.0f;  // Embree marks an occluded ray so
         });
 }

@@ -27,28 +27,11 @@ bool CTraceMachine::Takes(CEditItem const* item)
     return gEditor ? gEditor->IsVisible(item) : !item->GetFlag(EF_HIDDEN);
 }
 
-void CTraceMachine::AddItem(CEditItem* item)
-{
-    if (!item || m_Prepared)
-        return;
-    m_Items.AddTail(item);
-}
-
 void CTraceMachine::PrepareForRayIntersection()
 {
-    if (!SCHECK(!m_Prepared))
+    if (!BeginPrepare())
         return;
-    m_Prepared = true;
-    long total = 0;
-    for (long i = 0; i < m_Items.GetCount(); ++i) {
-        CEditItem* item = m_Items.GetAt(i);
-        if (CMorvaPrimBase* prim = Takes(item) ? item->GetMorvaPrim() : nullptr)
-            total += std::max(0L, prim->GetTriangleCount());
-    }
-    if (total > kMaxTriangles) {
-        CX_Trace("TraceMachine: %ld triangles are more than %ld; only the first are taken", total, kMaxTriangles);
-        total = kMaxTriangles;
-    }
+    long const total = CountTriangles("TraceMachine", &Takes);
     m_Tris.reset(new (std::nothrow) STraceTri[size_t(std::max(total, 1L))]);
     m_Room = m_Tris ? total : 0;
     m_FilledCount = 0;

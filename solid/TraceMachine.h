@@ -9,14 +9,9 @@
 
 class CTraceMachine : public CMachineBase, public CHashMap<STraceTri>, public Mesh {
 public:
-    // The same bound as the apply machine's.
-    static constexpr long kMaxTriangles = CApplyMachine::kMaxTriangles;
-
     CTraceMachine() : Mesh(nullptr, 0xFF) {}
     ~CTraceMachine() override = default;
 
-    // Items added after preparation are ignored.
-    void AddItem(CEditItem* item) override;
     // Gathers the shown items' triangles, two-sided, and builds the octree.
     // Lights, cameras and the view's helpers ("LIGHT", "CAMERA", "LOOKAT",
     // "FOV", "FOCUS", in any case) are left out. Once only.
@@ -36,5 +31,4 @@ public:
 private:
     std::unique_ptr<STraceTri[]> m_Tris;
     long m_Room = 0;  // records allocated
-    bool m_Prepared = false;
 };

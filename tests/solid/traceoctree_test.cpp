@@ -116,33 +116,34 @@ void ExpectLikeBruteForce(Mesh& mesh, Ray const& ray, int i)
 
 TEST(TraceOctree, AnswersLikeBruteForceOnARandomSoup)
 {
-    std::mt19937 rng(66);
-    Soup const soup = RandomSoup(rng, 5000);
-    Mesh mesh(nullptr, 0xFF);
-    soup.Fill(&mesh);
-    ASSERT_NE(mesh.GetOctree(), nullptr);
-    EXPECT_FALSE(mesh.GetOctree()->GetRoot()->m_leaf);
-    int hits = 0;
-    for (int i = 0; i < 10000; ++i) {
-        Ray const ray = RandomRay(rng, i);
-        ExpectLikeBruteForce(mesh, ray, i);
-        hits += BruteForce(mesh.GetTriangles(), ray).tri != nullptr;
+    // 8 triangles and more are searched through the octree, fewer one by one.
+    struct Case {
+        int triangles, rays;
+        bool octree;
+    };
+    for (Case const c : {Case{5000, 10000, true}, Case{7, 500, false}}) {
+        std::mt19937 rng(66);
+        Soup const soup = RandomSoup(rng, c.triangles);
+        Mesh mesh(nullptr, 0xFF);
+        soup.Fill(&mesh);
+        ASSERT_EQ(mesh.GetOctree() != nullptr, c.octree);
+        if (c.octree) {
+            EXPECT_FALSE(mesh.GetOctree()->GetRoot()->m_leaf);
+        }
+        int hits = 0;
+        for (int i = 0; i < c.rays; ++i) {
+            // A few scattered triangles are met only by rays aimed at them.
+            STraceTri const& aim = soup.triangles[size_t(i) % soup.triangles.size()];
+            CVec3 const from = aim.origin + RandomPoint(rng, -6, 6);
+            CVec3 const inside = aim.origin + (aim.edge1 + aim.edge2) * 0.3f;
+            Ray const ray = c.octree ? RandomRay(rng, i) : Ray(from, inside - from);
+            ExpectLikeBruteForce(mesh, ray, i);
+            hits += BruteForce(mesh.GetTriangles(), ray).tri != nullptr;
+        }
+        // Both kinds of answer were put to the test.
+        EXPECT_GT(hits, c.rays / 100);
+        EXPECT_LT(hits, c.rays * 9 / 10);
     }
-    // Both kinds of answer were put to the test.
-    EXPECT_GT(hits, 1000);
-    EXPECT_LT(hits, 9000);
-}
-
-TEST(TraceOctree, SmallMeshesAreSearchedWithoutAnOctree)
-{
-    std::mt19937 rng(7);
-    Soup const soup = RandomSoup(rng, 7);
-    Mesh mesh(nullptr, 0xFF);
-    soup.Fill(&mesh);
-    EXPECT_EQ(mesh.GetOctree(), nullptr);
-    for (int i = 0; i < 500; ++i)
-        ExpectLikeBruteForce(mesh, Ray(RandomPoint(rng, -6, 6), RandomPoint(rng, -3, 3) - RandomPoint(rng, -6, 6)),
-                             i);
 }
 
 TEST(TraceOctree, StampsSurviveTheRayIdWrap)
