@@ -20,17 +20,7 @@ constexpr uint64_t kMaxCells = 0xFFFFFFFFull;
 // The byte count is kept in a 32-bit field.
 constexpr uint64_t kMaxBytes = 0x7FFFFFFFull;
 
-// Truncates toward zero; false when the value is not finite or past the
-// integer range, so such points are outside every grid.
-bool ToCell(float f, long& out)
-{
-    if (!(f > -2147483648.0f && f < 2147483648.0f))
-        return false;
-    out = static_cast<long>(f);
-    return true;
-}
-
-bool ToCell(const CVec3& p, long& x, long& y, long& z)
+bool ToCells(const CVec3& p, long& x, long& y, long& z)
 {
     return ToCell(p.x, x) && ToCell(p.y, y) && ToCell(p.z, z);
 }
@@ -150,21 +140,21 @@ bool CSolid::Inside(long x, long y, long z) const
 void CSolid::Set(const CVec3& p)
 {
     long x, y, z;
-    if (ToCell(p, x, y, z))
+    if (ToCells(p, x, y, z))
         Set(x, y, z);
 }
 
 void CSolid::Clear(const CVec3& p)
 {
     long x, y, z;
-    if (ToCell(p, x, y, z))
+    if (ToCells(p, x, y, z))
         Clear(x, y, z);
 }
 
 bool CSolid::Inside(const CVec3& p) const
 {
     long x, y, z;
-    return ToCell(p, x, y, z) && Inside(x, y, z);
+    return ToCells(p, x, y, z) && Inside(x, y, z);
 }
 
 int CSolid::Environ(long x, long y, long z) const

@@ -49,6 +49,13 @@ public:
 
     // The entries in ascending id; valid until the map next changes.
     std::vector<const Entry*> Sorted() const;
+    // Visits the entries in no particular order, for walks that need none.
+    template <class F>
+    void ForAny(F&& f) const
+    {
+        for (const Entry& e : m_map)
+            f(e);
+    }
 
     bool operator==(const CVoxMap& o) const;
 
@@ -58,6 +65,16 @@ private:
 
 // ---------------------------------------------------------------------------
 // CSolid
+
+// A coordinate's cell: truncated toward zero; false when the value is not
+// finite or past the integer range, so such points are outside every grid.
+inline bool ToCell(float f, long& out)
+{
+    if (!(f > -2147483648.0f && f < 2147483648.0f))
+        return false;
+    out = static_cast<long>(f);
+    return true;
+}
 
 class CSolid {
 public:

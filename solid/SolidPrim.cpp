@@ -50,9 +50,43 @@ float SampleImage(const CImageF* image, float x, float y)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// CPrim
+
+unsigned CPrim::InsideMask(long x0, long y, long z, unsigned mask) const
+{
+    unsigned out = 0;
+    for (unsigned bits = mask; bits; bits &= bits - 1) {
+        int const i = __builtin_ctz(bits);
+        if (Inside(CVec3(static_cast<float>(x0 + i), static_cast<float>(y), static_cast<float>(z))))
+            out |= 1u << i;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
 // CPrimSolid
 
 bool CPrimSolid::Inside(const CVec3& p) const { return m_solid && m_solid->Inside((p - m_offset) * m_scale); }
+
+unsigned CPrimSolid::InsideMask(long x0, long y, long z, unsigned mask) const
+{
+    // The same float steps as Inside, so both agree cell for cell.
+    long qy, qz;
+    if (!m_solid || !m_solid->Bits() || !ToCell((static_cast<float>(y) - m_offset.y) * m_scale, qy) ||
+        !ToCell((static_cast<float>(z) - m_offset.z) * m_scale, qz) || !m_solid->InGrid(0, qy, qz))
+        return 0;
+    const uint8_t* row = m_solid->Row(static_cast<int>(qy), static_cast<int>(qz));
+    long const w = m_solid->Width();
+    unsigned out = 0;
+    for (unsigned bits = mask; bits; bits &= bits - 1) {
+        int const i = __builtin_ctz(bits);
+        long qx;
+        if (ToCell((static_cast<float>(x0 + i) - m_offset.x) * m_scale, qx) && qx >= 0 && qx < w &&
+            (row[qx >> 3] >> (qx & 7) & 1))
+            out |= 1u << i;
+    }
+    return out;
+}
 
 void CPrimSolid::PosNorm(const CVec3& p, CVec3& position, CVec3& normal) const
 {
@@ -332,11 +366,6 @@ void UpdateSurface(CSolid& solid, const CPrim& prim, const CSolidStrider& s, lon
     }
 }
 
-CVec3 Corner(long x, long y, long z)
-{
-    return CVec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 } // namespace
 
 void AddLayer(CSolid& solid, const CPrim& prim, long x0, long y0, long x1, long y1, long z)
@@ -344,12 +373,8 @@ void AddLayer(CSolid& solid, const CPrim& prim, long x0, long y0, long x1, long 
     if (!ClampLayer(solid, x0, y0, x1, y1, z))
         return;
     for (long y = y0; y < y1; ++y)
-        ForRowBytes(solid, x0, x1, y, z, [&](long bx, unsigned mask, unsigned byte) {
-            for (int i = 0; i < 8; ++i)
-                if ((mask >> i & 1) && prim.Inside(Corner(bx + i, y, z)))
-                    byte |= 1u << i;
-            return byte;
-        });
+        ForRowBytes(solid, x0, x1, y, z,
+                    [&](long bx, unsigned mask, unsigned byte) { return byte | prim.InsideMask(bx, y, z, mask); });
 }
 
 namespace {
@@ -363,10 +388,10 @@ void ClearLayer(CSolid& solid, const CPrim& prim, long x0, long y0, long x1, lon
     for (long y = y0; y < y1; ++y)
         ForRowBytes(solid, x0, x1, y, z, [&](long bx, unsigned mask, unsigned byte) {
             unsigned const asked = byte & mask;
-            for (int i = 0; asked >> i; ++i)
-                if ((asked >> i & 1) && prim.Inside(Corner(bx + i, y, z)) != keepInside)
-                    byte &= ~(1u << i);
-            return byte;
+            if (!asked)
+                return byte;
+            unsigned const held = prim.InsideMask(bx, y, z, asked);
+            return byte & ~(keepInside ? asked & ~held : held);
         });
 }
 

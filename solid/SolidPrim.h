@@ -19,6 +19,9 @@ public:
     virtual bool Inside(const CVec3& p) const = 0;
     // The nearest surface position and the outward unit normal.
     virtual void PosNorm(const CVec3& p, CVec3& position, CVec3& normal) const = 0;
+    // Inside at the lower corners (x0 + i, y, z) for each bit i of mask, as
+    // the same bits; the layer operations ask eight cells at a time.
+    virtual unsigned InsideMask(long x0, long y, long z, unsigned mask) const;
 
     // When bounded, operations only visit the cells within the bounds.
     bool m_bounded = false;
@@ -35,6 +38,8 @@ public:
     {
     }
     bool Inside(const CVec3& p) const override;
+    // One row of the other solid serves all eight cells.
+    unsigned InsideMask(long x0, long y, long z, unsigned mask) const override;
     // The first surface voxel of the cell and its six neighbours; without
     // one the point itself, facing +y.
     void PosNorm(const CVec3& p, CVec3& position, CVec3& normal) const override;

@@ -215,11 +215,11 @@ void AntiFloodFill(CSolid& s)
             }
         }
     // The surface is the wall the fill cannot cross.
-    for (const auto& e : s.Voxels().Sorted()) {
+    s.Voxels().ForAny([&](const CVoxMap::Entry& e) {
         long x, y, z;
-        s.UnpackLID(e->first, x, y, z);
+        s.UnpackLID(e.first, x, y, z);
         s.Clear(x, y, z);
-    }
+    });
     while (!stack.empty()) {
         Run const r = stack.back();
         stack.pop_back();
@@ -231,19 +231,18 @@ void AntiFloodFill(CSolid& s)
         SpreadInto(s, stack, r.y, r.z + 1, r.x0, r.x1);
         SpreadInto(s, stack, r.y, r.z - 1, r.x0, r.x1);
     }
-    const auto voxels = s.Voxels().Sorted();
-    for (const auto& e : voxels) {
+    s.Voxels().ForAny([&](const CVoxMap::Entry& e) {
         long x, y, z;
-        s.UnpackLID(e->first, x, y, z);
+        s.UnpackLID(e.first, x, y, z);
         s.Set(x, y, z);
-    }
+    });
     std::vector<uint32_t> buried;
-    for (const auto& e : voxels) {
+    s.Voxels().ForAny([&](const CVoxMap::Entry& e) {
         long x, y, z;
-        s.UnpackLID(e->first, x, y, z);
+        s.UnpackLID(e.first, x, y, z);
         if (s.Environ(x, y, z) == 127)
-            buried.push_back(e->first);
-    }
+            buried.push_back(e.first);
+    });
     for (uint32_t id : buried)
         s.Voxels().Erase(id);
 }
