@@ -78,6 +78,19 @@ public:
     void OnOption(OP_OPTIONS n);
     void OnOption(OP_OPTIONS n, bool value);
 
+    // -- UV-space exports (MiscExport.cpp) ------------------------------------
+    // Asks for a BMP name and writes a sculpt map per scene item, in
+    // Sculptie Mode for the time of the export.
+    void ExportSculptie();
+    // Saves the painted textures beside path's stem, then writes
+    // stem + item name + ".BMP" for every item. Returns 0.
+    long ExportSculptieBMP(SString const& path);
+    // Splats every item into the render map.
+    void ExportRMap(SString const& path);
+    // The render map of each of the first kRAnimFrames frames.
+    void ExportRAnim();
+    static constexpr int32_t kRAnimFrames = 59;
+
     // Set by "SetTransformCentre" and "SetRotationAxis"; the transform tools
     // read them.
     CVec3 transformCentre;

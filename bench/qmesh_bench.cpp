@@ -8,6 +8,7 @@
 #include "render/GLDevice.h"
 #include "scene/Material.h"
 #include "scene/ObjProperties.h"
+#include "support/MapsFolder.h"
 #include "support/QMeshGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -16,11 +17,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,20 +27,11 @@ constexpr int kGrid = 256;
 constexpr int kMapSide = 1024;
 constexpr long kWeldTriangles = 2000000;
 
-// A scratch folder with the default maps and a painted Morva map, current
-// for the whole run.
+// The default maps and a painted Morva map in a scratch folder, current for
+// the whole run.
 struct SMaps {
     SMaps()
     {
-        char pattern[] = "/tmp/morva-qmesh-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        dir = pattern;
-        fs::current_path(dir);
-        unsigned char const grey[8] = {128, 128, 128, 128, 128, 128, 0, 0};
-        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
-                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
-            WriteBMP(name, grey, 2, 1, 8);
         std::vector<unsigned char> painted(size_t(kMapSide) * kMapSide * 3);
         for (int y = 0; y < kMapSide; ++y)
             for (int x = 0; x < kMapSide; ++x)
@@ -51,9 +41,7 @@ struct SMaps {
         WriteBMP("painted.bmp", painted.data(), kMapSide, kMapSide, kMapSide * 3);
         slot = g_imageset.CndLoad("painted.bmp", "maps_white.BMP");
     }
-    ~SMaps() { fs::remove_all(dir); }
-
-    std::string dir;
+    MapsFolder folder;
     long slot = INVALID_IMAGE;
 };
 

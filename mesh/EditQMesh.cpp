@@ -172,6 +172,15 @@ bool CEditQMesh::DeleteSelectedSubObject()
     return m_points.IsEmpty();
 }
 
+bool CEditQMesh::UVPointsValid() const
+{
+    auto const n = uint64_t(m_points.GetSize());
+    for (QUVPoint const& uv : m_uvPoints)
+        if (uint64_t(uv.index) >= n)
+            return false;
+    return true;
+}
+
 bool CEditQMesh::IndicesValid() const
 {
     long const nPoints = m_points.GetSize();

@@ -50,6 +50,12 @@ struct QFace {
     int NumCorners() const { return p2 != p3 ? 4 : 3; }
 };
 
+// Where the ray from origin through target meets the plane through anchor
+// across anchor - origin: how a point picked off every surface lands at the
+// anchor's depth. The target itself when the ray runs along that plane or
+// starts at the anchor.
+CVec3 ProjectOntoAnchorPlane(CVec3 const& origin, CVec3 const& target, CVec3 const& anchor);
+
 class CEditQMesh : public CEditMesh {
 public:
     enum : uint32_t { kChunkID = 0xED170008 };
@@ -137,6 +143,41 @@ public:
     // A cross at the box centre while selected, then the mesh.
     void PrepareForRender() override;
 
+    // -- warp brushes (QMeshWarp.cpp) -----------------------------------------
+    // The brush radius in world units, shared by every mesh and kept until
+    // the program ends; the size cursor, drawn around its start.
+    static float msWarpRadius;
+    static bool msDrawWarpCursor;
+    static CVec3 msWarpStart;
+
+    // The warp words and "SetRayOrigin"; every word then goes on to the
+    // multi-line item's words.
+    void ExecuteAction(SString const& action, SString const& args) override;
+    // One warp word at the picked point: dabs 0.2 R apart along the stroke,
+    // then one rebuild and an immediate render. Returns the dabs laid, -1
+    // for a word that is no warp; nothing happens unless R is a positive
+    // number.
+    long Warp(SString const& action, CVec3 const& point);
+    // Starts a stroke seen from origin (the camera point).
+    void SetRayOrigin(CVec3 const& origin);
+    // The surface under the picked point, seen from the ray origin; off the
+    // surface, the point on the anchor's plane.
+    CVec3 GetSurfacePoint(CVec3 const& point);
+    // The dabs, with the brush record (x strength, y size, z softness,
+    // w pinch). A null direction means the points' own normals.
+    void WarpEffect(CVec3 const& pos, CVec3 const* dir, float sign, CVec4 const& brush);
+    void WarpNoise(CVec3 const& pos, CVec3 const* dir, CVec4 const& brush);
+    void WarpFlatten(CVec3 const& pos, CVec3 const* dir, CVec4 const& brush);
+    void WarpFlattenLocal(CVec3 const& pos, CVec3 const* dir, CVec4 const& brush);
+    void WarpPinch(CVec3 const& pos, CVec3 const* dir, CVec4 const& brush);
+    void WarpSmooth(CVec3 const& pos, CVec3 const* dir, CVec4 const& brush);
+    // The size cursor: three circles of radius R around its start.
+    static void DisplayWarpCursor();
+
+    CVec3 const& GetRayOrigin() const { return m_rayOrigin; }
+    CVec3 const& GetAnchor() const { return m_anchor; }
+    void SetAnchor(CVec3 const& anchor) { m_anchor = anchor; }
+
     // -- building from triangles ---------------------------------------------
     // Replaces the mesh by the triangles: vertices at equal positions are
     // welded into one point, every vertex keeps its own UV point, and
@@ -147,6 +188,17 @@ public:
     // The same with the Sculptie Mode pairing chosen by the caller.
     void SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* vertices, long nVerts, long nTris,
                           bool sculptieMode);
+
+    // -- UV-space exports (QMeshSculptie.cpp) ---------------------------------
+    // A 128 x 128 BMP whose texels hold the scaled display positions.
+    void ExportSculptie(SString const& path) override;
+    // Splats the faces into the render map, through the world matrix.
+    void ExportRMap() override;
+    // Calls back once per texel its UV faces cover, during this call.
+    void BeginIterateUVPoints(CPoint& size, UV_POINT_CALLBACK callback) override;
+    bool IterateUVPoints(CPoint&, CVec3&, CVec3&) override { return false; }
+    // Fills g_SuperSculptie, already sized, from the display positions.
+    void SuperSculptie();
 
     SArray<QPoint, QPoint&>& Points() { return m_points; }
     SArray<QUVPoint, QUVPoint&>& UVPoints() { return m_uvPoints; }
@@ -161,6 +213,8 @@ private:
     // Whether every face corner names a point and a UV point, and every UV
     // point a point; the rebuild reads the arrays unchecked after it.
     bool IndicesValid() const;
+    // Whether every UV point names a point.
+    bool UVPointsValid() const;
     // Per point: how many faces use it and the sum of their centres, from
     // the given position (base or display). Scratch until the next call.
     CTempBufHelper::Record const* SumFaceCentres(CVec3 QPoint::*position) const;

@@ -91,26 +91,34 @@ struct SSampleAxis {
 CEditQMesh const* g_packedFor = nullptr;
 
 // Fills the packed corners (unless the running rebuild has) and positions.
-void PackMesh(CEditQMesh const* mesh, SSmoothScratch& s)
+// False when a corner names no point: nothing may then read through them.
+bool PackMesh(CEditQMesh const* mesh, SSmoothScratch& s)
 {
     SArray<QPoint, QPoint&> const& points = mesh->Points();
     if (g_packedFor != mesh) {
         SArray<QFace, QFace&> const& faces = mesh->Faces();
         s.corners.resize(size_t(4 * faces.GetSize()));
         uint32_t* corner = s.corners.data();
+        // Unsigned, so that a negative index is out of range too.
+        auto const n = uint64_t(points.GetSize());
+        bool inside = true;
         for (QFace const& f : faces) {
+            inside = inside && uint64_t(f.p0) < n && uint64_t(f.p1) < n && uint64_t(f.p2) < n && uint64_t(f.p3) < n;
             corner[0] = uint32_t(f.p0);
             corner[1] = uint32_t(f.p1);
             corner[2] = uint32_t(f.p2);
             corner[3] = uint32_t(f.p3);
             corner += 4;
         }
+        if (!inside)
+            return false;
     }
     s.position.resize(size_t(points.GetSize()));
     s.sum.resize(size_t(points.GetSize()));
     CVec3* pos = s.position.data();
     for (QPoint const& p : points)
         *pos++ = p.display;
+    return true;
 }
 
 int FaceCorners(QFace const& f, long* p)
@@ -130,8 +138,7 @@ void CEditQMesh::Rebuild()
     for (QPoint& p : m_points)
         p.display = p.base;
     m_normalsCurrent = false;
-    if (SCHECK(IndicesValid())) {
-        PackMesh(this, g_smooth);
+    if (SCHECK(PackMesh(this, g_smooth) && UVPointsValid())) {
         g_packedFor = this;
         ApplyMorvaMapping();
         ApplySmoothing();
@@ -172,7 +179,7 @@ void CEditQMesh::ApplyDisplacementMap(float amount, float offset)
     uint32_t const width = map->GetWidth();
     uint32_t const height = map->GetHeight();
     unsigned char const* texels = map->GetPixels();
-    if (!texels || width < 1 || height < 1)
+    if (!texels || width < 1 || height < 1 || !UVPointsValid())
         return;
     size_t const pitch = size_t(width) * 4;
 
@@ -242,7 +249,8 @@ void CEditQMesh::SmoothPasses(float amount, long passes)
     if (nFaces == 0 || nPoints == 0 || passes < 1 || !std::isfinite(amount))
         return;
     SSmoothScratch& s = g_smooth;
-    PackMesh(this, s);
+    if (!PackMesh(this, s))
+        return;
     s.weight.assign(size_t(nPoints), 0.0f);
     uint32_t const* corner = s.corners.data();
     for (long f = 0; f < nFaces; ++f, corner += 4) {
@@ -295,7 +303,8 @@ void CEditQMesh::CalcNormals()
     if (nPoints == 0)
         return;
     SSmoothScratch& s = g_smooth;
-    PackMesh(this, s);
+    if (!PackMesh(this, s))
+        return;
     CVec3 const* pos = s.position.data();
     CVec3* sum = s.sum.data();
     std::fill_n(sum, nPoints, CVec3(0.0f, 0.0f, 0.0f));
@@ -342,6 +351,8 @@ void CEditQMesh::CreateMorvaPrim()
     if (!m_normalsCurrent)
         CalcNormals();
 
+    if (!UVPointsValid())
+        return;
     SIMPLEVERTEX* v = m_prim.GetVertices();
     QUVPoint const* uvs = m_uvPoints.GetData();
     for (long i = 0; i < nUV; ++i) {
@@ -352,10 +363,19 @@ void CEditQMesh::CreateMorvaPrim()
     }
     CMorvaTri* t = m_prim.GetTris();
     long count = 0;
+    // Unsigned, so that a negative index is out of range too.
+    auto const n = uint64_t(nUV);
+    bool inside = true;
     for (QFace const& f : m_faces) {
+        inside = inside && uint64_t(f.uv0) < n && uint64_t(f.uv1) < n && uint64_t(f.uv2) < n && uint64_t(f.uv3) < n;
         t[count++] = CMorvaTri(uint32_t(f.uv1), uint32_t(f.uv2), uint32_t(f.uv0));
         if (f.p3 != f.p2)
             t[count++] = CMorvaTri(uint32_t(f.uv3), uint32_t(f.uv0), uint32_t(f.uv2));
+    }
+    if (!SCHECK(inside)) {
+        CX_Trace("Quad mesh %s: a face names no UV point; nothing drawn", GetName().c_str());
+        m_prim.Reset();
+        return;
     }
     m_prim.SetVertexCount(nUV);
     m_prim.SetTriangleCount(count);

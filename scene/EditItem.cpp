@@ -226,8 +226,21 @@ CSMessageListener* CEditItem::GetSelectedCurveMessageListener() { return nullptr
 SString CEditItem::GetListenerID() const { return "MiscEditItem"; }
 void CEditItem::Export3DSChunk(SFile&) {}
 void CEditItem::ExportOBJ(SStdioFile&, long*, long*, long*) {}
-void CEditItem::ExportSculptie(SString const&) {}
-void CEditItem::ExportRMap() {}
+// Items other than quad meshes export through a temporary quad mesh; one
+// that yields no mesh writes nothing.
+void CEditItem::ExportSculptie(SString const& path)
+{
+    std::unique_ptr<CEditItem> converted(ConvertToMesh());
+    if (auto* mesh = dynamic_cast<CEditQMesh*>(converted.get()))
+        mesh->ExportSculptie(path);
+}
+
+void CEditItem::ExportRMap()
+{
+    std::unique_ptr<CEditItem> converted(ConvertToMesh());
+    if (auto* mesh = dynamic_cast<CEditQMesh*>(converted.get()))
+        mesh->ExportRMap();
+}
 void CEditItem::DoActivity(CPoint&) {}
 long CEditItem::GetNumTris() { return 0; }
 void CEditItem::FillBuffers(uint32_t*, PN_UV_VERTEX*, long, bool) {}

@@ -21,6 +21,8 @@ namespace {
 // Closes AddItem tries before it gives up on an item that stays open: a
 // selected sub-object, then the item itself, with room to spare.
 constexpr int kMaxCloseSteps = 4;
+// The render map writes no file yet; the name only marks the export.
+char const kRenderMapPath[] = "rmap.BMP";
 
 void ClearUndo()
 {
@@ -620,6 +622,12 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
             SaveChunker();
         else if (args == "Open" || args == "Merge")
             LoadChunker(args == "Open");
+        else if (gpMisc && args == "ExportSculptie")
+            gpMisc->ExportSculptie();
+        else if (gpMisc && args == "ExportRMap")
+            gpMisc->ExportRMap(kRenderMapPath);
+        else if (gpMisc && args == "ExportRAnim")
+            gpMisc->ExportRAnim();
     } else if (action == "Anim") {
         if (!gpMisc)
             return;

@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   assimp-utils
   locales
+  python3-pil
 )
 
 # The benchmarks' anchor libraries: only `make bench` asks for them.

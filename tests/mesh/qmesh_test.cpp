@@ -463,7 +463,14 @@ TEST(QMeshRebuild, BrokenIndicesDrawNothing)
     TraceRecorder trace;
     mesh.Rebuild();
     EXPECT_EQ(mesh.GetFreeMesh().GetTriangleCount(), 0);
-    EXPECT_EQ(trace.Count("names no point"), 1);
+    EXPECT_EQ(trace.Count("nothing drawn"), 1);
+    // A UV point that names no point stops the rebuild before anything
+    // reads through it.
+    mesh.Faces()[1].uv1 = 3;
+    mesh.UVPoints()[2].index = 5;
+    mesh.Rebuild();
+    EXPECT_EQ(mesh.GetFreeMesh().GetTriangleCount(), 0);
+    EXPECT_EQ(trace.Count("nothing drawn"), 2);
 }
 
 // -- displacement -------------------------------------------------------------
