@@ -3,11 +3,13 @@
 
 #include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
+#include "mesh/WidgitVert.h"
 #include "scene/Animation.h"
 #include "scene/MessageListener.h"
 #include "scene/Thumbnail.h"
 
 #include <cstdint>
+#include <vector>
 
 class CEditCurve;
 class CEditItem;
@@ -99,6 +101,10 @@ public:
     bool widgitPreparing = false;
     CPoint widgitGrab{0, 0};    // x: the grabbed curve point
     CPoint widgitParams{0, 0};  // set by "SetWidgitParams"
+    // One record per point of the selected quad mesh while its widget is
+    // prepared: the soft selection's weights.
+    std::vector<CWidgitVert>& GetWidgitVerts() { return widgitVerts; }
+    std::vector<CWidgitVert> widgitVerts;
     // Key frames. The frame line is divided into the rules; Advance plays
     // the current frame's rule on the clock.
     CInterpRule* GetInterpRule(int32_t frame) const;

@@ -79,6 +79,29 @@ void BM_QMeshRebuild(benchmark::State& state)
 }
 BENCHMARK(BM_QMeshRebuild)->Unit(benchmark::kMillisecond);
 
+// One widget drag step: every point moved by its weight, then the rebuild.
+void BM_QMeshWidgitMove(benchmark::State& state)
+{
+    CMisc misc;
+    Maps();
+    CEditQMesh mesh;
+    MakeQMeshGrid(mesh, kGrid);
+    mesh.GetProperties().SetOPF(OPF_SMOOTH, 0.0f);
+    mesh.SetupWidgitWeights(kGrid * (kGrid + 1) / 2, misc.GetWidgitVerts());
+    mesh.Rebuild();
+    double best = 1e30;
+    for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
+        mesh.ExecuteAction("WidgitMove", "0,0.001,0");
+        mesh.Rebuild();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["best_ms"] = best;
+    state.counters["points"] = double(mesh.Points().GetSize());
+    state.counters["target_ms"] = 8.0;
+}
+BENCHMARK(BM_QMeshWidgitMove)->Unit(benchmark::kMillisecond);
+
 // Rows of quads, each row with vertices of its own, so that every inner
 // grid point arrives twice and welds: 2M triangles over about 2M vertices.
 struct SWeldInput {

@@ -11,11 +11,14 @@
 #include "mesh/EditMesh.h"
 
 #include <cstdint>
+#include <vector>
 
+struct CWidgitVert;
 struct PN_UV_VERTEX;
 
 enum : uint32_t {
     QPF_SELECTED = 1, // also the deletion mark of FastDeletePoints
+    QPF_MASKED = 4,   // left out of picking and inversion while option 10 is on
 };
 
 enum : uint32_t {
@@ -177,6 +180,53 @@ public:
     CVec3 const& GetRayOrigin() const { return m_rayOrigin; }
     CVec3 const& GetAnchor() const { return m_anchor; }
     void SetAnchor(CVec3 const& anchor) { m_anchor = anchor; }
+
+    // -- point editing (QMeshEdit.cpp) ----------------------------------------
+    // The nearest hit of the ray on the items below the selection (this
+    // mesh left out); out stays when nothing is hit.
+    bool IntersectChildren(CRay const& ray, CVec3* out);
+    // Each selected point moves along its normal onto the items below, when
+    // the ray from one unit out hits one.
+    void JumpPointsToSurface();
+    // The point nearest the ray from the ray origin through p: not facing
+    // away (unless "Fast Edit") nor masked (option 10). -1 for none.
+    long GetPointFrom3D(CVec3 const& p);
+    // The point nearest where the ray meets this mesh, else nearest the ray.
+    long FindPointNearRay(CRay const& ray);
+    void ClearPointSelection();
+    // While points are being selected: each point's selection turns over,
+    // masked points ending unselected.
+    void InvertSelection();
+    // Without a point selection: every eligible point selected.
+    void CreateTempPointSelection();
+    void SelectUniquePoint(long index);
+    // The only selected point while points are being selected; else -1.
+    long GetUniquePoint() const;
+    long GetSelectedVert() const { return GetUniquePoint(); }
+    using CEditMultiLine::SelectEditItem;
+    // Ends a point selection.
+    void SelectEditItem(CRay const& ray) override;
+    bool IsSubObjectSelected() override;
+    // Distance from the ray to the nearest point (+0.05) and its depth.
+    bool TestRay(CRay const& ray, float* distance, float* along) override;
+    // With points selected only they move; otherwise the whole mesh.
+    void Transform(CMat4* points, CMat4* normals) override;
+    // Every point (only the selected ones in widget mode 2) moves by its
+    // widget weight towards its transformed position.
+    void WidgitTransform(CMat4 const& m);
+    // Weights by distance from the centre point under the brush falloff.
+    // A centre that names no point leaves the records as they are.
+    void SetupWidgitWeights(long centre, std::vector<CWidgitVert>& verts);
+
+    // -- whole-mesh operations (QMeshCommands.cpp) ----------------------------
+    void DeleteMirror();
+    void Mirror();
+    void Extrude();
+    void Explode();
+    void UVFrontBack();
+    void AttachChildren();
+    void Subdivide();
+    void RemovePinPoints() {}
 
     // -- building from triangles ---------------------------------------------
     // Replaces the mesh by the triangles: vertices at equal positions are

@@ -269,15 +269,6 @@ CVec3 CEditQMesh::GetSurfacePoint(CVec3 const& point)
     return ProjectOntoAnchorPlane(m_rayOrigin, point, m_anchor);
 }
 
-void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
-{
-    if (action == "SetRayOrigin")
-        SetRayOrigin(DataToSVector3(args));
-    else if (action.Find("Warp") == 0)
-        Warp(action, DataToSVector3(args));
-    CEditMultiLine::ExecuteAction(action, args);
-}
-
 long CEditQMesh::Warp(SString const& action, CVec3 const& point)
 {
     enum EWarp { ADD, SUB, INFLATE, DEFLATE, SMOOTH, PINCH, FLATTEN, FLATTEN_LOCAL, NOISE };
