@@ -2,6 +2,8 @@
 // and of the shape fits, by the number of points involved.
 #include "scene/EditCurve.h"
 
+#include "bench/Budget.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -29,6 +31,7 @@ void BM_RedrawFromAnotherView(benchmark::State& state)
     for (CVec3& p : side.GetPoints())
         p = CVec3(p.x, 0.0f, p.y);
     CEditCurve const stroke(side, CVec3(0, 1, 0));
+    BudgetClock const clock;
     for (auto _ : state) {
         CEditCurve c = curve;
         c.ApplyCurve(stroke, true, false);
@@ -36,7 +39,11 @@ void BM_RedrawFromAnotherView(benchmark::State& state)
         benchmark::DoNotOptimize(c.GetPolyLine().GetPoints().GetData());
     }
     state.SetComplexityN(n);
-    state.SetLabel("points of curve and stroke");
+    // The budget is for 8,192 points; the fitted complexity follows the runs.
+    if (n == 8192)
+        clock.Label(state, "curve redraw at 8192 points", 2.0);
+    else
+        state.SetLabel("points of curve and stroke");
 }
 BENCHMARK(BM_RedrawFromAnotherView)->Arg(128)->Arg(1024)->Arg(8192)->Complexity();
 

@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -86,15 +88,49 @@ double LibjpegDecodeMs(std::string const& path)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The file's bytes alone: opened, read whole with one fread into a fresh
+// buffer, closed. Milliseconds.
+double FreadMs(std::string const& path)
+{
+    auto start = std::chrono::steady_clock::now();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    size_t const size = size_t(fs::file_size(path));
+    auto* bytes = static_cast<unsigned char*>(std::malloc(size));
+    size_t const got = bytes ? std::fread(bytes, 1, size, f) : 0;
+    std::fclose(f);
+    benchmark::DoNotOptimize(bytes);
+    std::free(bytes);
+    if (got != size)
+        return -1;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_LoadBmp4096(benchmark::State& state)
 {
     std::string const& path = TheFiles().bmp;
+    double loadMs = 0.0, freadMs = 0.0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         CBitmapFile file(path.c_str());
         if (!file.GetData())
             state.SkipWithError("BMP not read");
         benchmark::DoNotOptimize(file.GetData());
+        loadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // Interleaved, so both see the same machine.
+        state.PauseTiming();
+        freadMs += FreadMs(path);
+        state.ResumeTiming();
     }
+    double const n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["load_ms"] = loadMs / n;
+    state.counters["fread_ms"] = freadMs / n;
+    state.counters["pixels_per_s"] = benchmark::Counter(double(kSide) * kSide * n, benchmark::Counter::kIsRate);
+    char line[160];
+    std::snprintf(line, sizeof line, "BMP load %.1f ms / fread %.1f ms = %.2fx (budget 2x)", loadMs / n, freadMs / n,
+                  freadMs > 0.0 ? loadMs / freadMs : 0.0);
+    state.SetLabel(line);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
 }
 

@@ -6,6 +6,8 @@
 #include "scene/EditLathe.h"
 #include "scene/Services.h"
 
+#include "bench/Budget.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -88,25 +90,29 @@ void Counters(benchmark::State& state, CEditLathe& lathe)
 void BM_LatheFullRebuild(benchmark::State& state)
 {
     BenchLathe b;
+    BudgetClock const clock;
     for (auto _ : state) {
         b.Lathe().SetRebuild(true);
         b.Lathe().Rebuild();
         benchmark::DoNotOptimize(b.Lathe().GetLathe().GetVertices());
     }
     Counters(state, b.Lathe());
-    state.SetLabel("ms per rebuild from the curves; 4 x 500 points, 256 segments, smooth 1.0, displaced");
+    // From the curves: 4 x 500 points, 256 segments, smooth 1.0, displaced.
+    clock.Label(state, "lathe rebuild", 5.0);
 }
 BENCHMARK(BM_LatheFullRebuild)->Unit(benchmark::kMillisecond);
 
 void BM_LatheReshape(benchmark::State& state)
 {
     BenchLathe b;
+    BudgetClock const clock;
     for (auto _ : state) {
         b.Lathe().Rebuild();
         benchmark::DoNotOptimize(b.Lathe().GetLathe().GetVertices());
     }
     Counters(state, b.Lathe());
-    state.SetLabel("ms per rebuild from the unmapped grid (property change)");
+    // From the unmapped grid, as after a property change.
+    clock.Label(state, "lathe reshape", 3.0);
 }
 BENCHMARK(BM_LatheReshape)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,8 @@
 #include "scene/MultiLineItems.h"
 #include "scene/Scene.h"
 
+#include "bench/Budget.h"
+
 #include <cmath>
 
 #include <benchmark/benchmark.h>
@@ -96,9 +98,11 @@ void BM_OpenDocument(benchmark::State& state)
     CScene& scene = Document();
     std::string const path = DocumentPath();
     scene.SaveChunkerFile(path.c_str());
+    BudgetClock const clock;
     for (auto _ : state)
         if (!scene.OpenChunkerFile(path.c_str()))
             state.SkipWithError("open failed");
+    clock.Label(state, "100-lathe document open", 400.0);
     state.counters["bytes"] = double(std::filesystem::file_size(path));
     state.counters["items"] = double(scene.GetNumItems());
     state.counters["segments"] = double(scene.GetItem(0)->GetProperties().GetNumMeshSegments());

@@ -2,7 +2,7 @@
 // primitives. Each lane does exactly the float operations a scalar loop does
 // (no fused or approximate steps), so a pass gives the same bits whichever
 // way a vertex is computed; kernels are written once as templates over
-// float and Float4.
+// float and Float4, and inlined whole into the passes.
 #pragma once
 
 #include <cmath>
@@ -14,40 +14,32 @@
 
 typedef float Float4 __attribute__((vector_size(16)));
 
+// Inlined whole, so a pass's lanes stay in registers.
+#define LANE_INLINE __attribute__((always_inline)) inline
+
 // Loads and stores: any alignment.
 template <class T>
-inline T LoadLane(float const* p);
-template <>
-inline float LoadLane<float>(float const* p)
+LANE_INLINE T LoadLane(float const* p)
 {
-    return *p;
-}
-template <>
-inline Float4 LoadLane<Float4>(float const* p)
-{
-    Float4 v;
+    T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-
-inline void StoreLane(float* p, float v) { *p = v; }
-inline void StoreLane(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
-
 template <class T>
-inline T Splat(float s);
-template <>
-inline float Splat<float>(float s)
+LANE_INLINE void StoreLane(float* p, T v)
 {
-    return s;
-}
-template <>
-inline Float4 Splat<Float4>(float s)
-{
-    return Float4{s, s, s, s};
+    std::memcpy(p, &v, sizeof v);
 }
 
-inline float SqrtLane(float v) { return std::sqrt(v); }
-inline Float4 SqrtLane(Float4 v)
+// s in every lane (for the constants the passes use; -0 would come back 0).
+template <class T>
+LANE_INLINE T Splat(float s)
+{
+    return T{} + s;
+}
+
+LANE_INLINE float SqrtLane(float v) { return std::sqrt(v); }
+LANE_INLINE Float4 SqrtLane(Float4 v)
 {
 #if defined(__SSE__)
     return Float4(_mm_sqrt_ps(__m128(v)));
@@ -57,11 +49,11 @@ inline Float4 SqrtLane(Float4 v)
 }
 
 // Zero in the lanes where `zero` holds, v in the others.
-inline float ZeroWhere(bool zero, float v) { return zero ? 0.0f : v; }
-template <class M>
-inline Float4 ZeroWhere(M zero, Float4 v)
+LANE_INLINE float ZeroWhere(bool zero, float v) { return zero ? 0.0f : v; }
+template <class M, class T>
+LANE_INLINE T ZeroWhere(M zero, T v)
 {
-    return zero ? Float4{0, 0, 0, 0} : v;
+    return zero ? T{} : v;
 }
 
 // A three-component vector of lanes: one vertex, or four side by side.
@@ -69,15 +61,15 @@ template <class T>
 struct Vec3Lanes {
     T x, y, z;
 
-    Vec3Lanes operator+(Vec3Lanes const& o) const { return {x + o.x, y + o.y, z + o.z}; }
-    Vec3Lanes operator-(Vec3Lanes const& o) const { return {x - o.x, y - o.y, z - o.z}; }
-    Vec3Lanes operator-() const { return {-x, -y, -z}; }
-    Vec3Lanes operator*(float s) const { return {x * s, y * s, z * s}; }
+    LANE_INLINE Vec3Lanes operator+(Vec3Lanes const& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    LANE_INLINE Vec3Lanes operator-(Vec3Lanes const& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    LANE_INLINE Vec3Lanes operator-() const { return {-x, -y, -z}; }
+    LANE_INLINE Vec3Lanes operator*(float s) const { return {x * s, y * s, z * s}; }
 };
 
 // As Cross in foundation/Vec.h.
 template <class T>
-inline Vec3Lanes<T> CrossLanes(Vec3Lanes<T> const& a, Vec3Lanes<T> const& b)
+LANE_INLINE Vec3Lanes<T> CrossLanes(Vec3Lanes<T> const& a, Vec3Lanes<T> const& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -85,7 +77,7 @@ inline Vec3Lanes<T> CrossLanes(Vec3Lanes<T> const& a, Vec3Lanes<T> const& b)
 // As D3DXVec3Normalize: the length's reciprocal times each component; a
 // zero vector stays zero.
 template <class T>
-inline Vec3Lanes<T> NormalisedLanes(Vec3Lanes<T> const& a)
+LANE_INLINE Vec3Lanes<T> NormalisedLanes(Vec3Lanes<T> const& a)
 {
     T const length = SqrtLane(a.x * a.x + a.y * a.y + a.z * a.z);
     T const r = Splat<T>(1.0f) / length;

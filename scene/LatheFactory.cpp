@@ -55,8 +55,15 @@ void COneLineLatheFactory::InternalNextRing(CVec3* centre)
 
 void COneLineLatheFactory::InternalNextPointOnRing(CVec3* pos, CVec2* uv)
 {
-    double const theta = 2.0 * double(m_pointIndex) * M_PI / double(std::max(m_xSegs, 1));
-    *pos = m_C + m_R * float(std::cos(theta)) + m_S * float(std::sin(theta));
+    if (m_turn.size() != size_t(m_xSegs) + 1) {
+        m_turn.resize(size_t(m_xSegs) + 1);
+        for (int32_t i = 0; i <= m_xSegs; ++i) {
+            double const theta = 2.0 * double(i) * M_PI / double(std::max(m_xSegs, 1));
+            m_turn[size_t(i)] = CVec2(float(std::cos(theta)), float(std::sin(theta)));
+        }
+    }
+    CVec2 const turn = m_turn[size_t(std::clamp(m_pointIndex, 0, m_xSegs))];
+    *pos = m_C + m_R * turn.x + m_S * turn.y;
     *uv = CVec2(Fraction(m_pointIndex, m_xSegs), Fraction(m_currentRing, m_ySegs));
 }
 
@@ -75,6 +82,7 @@ CEllipseLatheFactory::CEllipseLatheFactory(CPolyLineArray* curves) : m_curves(cu
     m_order.assign(n, 0);
     m_ringPt.assign(n, CVec3());
     m_samplers.resize(n);
+    m_turns.resize(n);
     if (!m_bUsable)
         return;
 
@@ -187,8 +195,17 @@ void CEllipseLatheFactory::InternalNextPointOnRing(CVec3* pos, CVec2* uv)
         m_A = m_ringPt[m_sectorCurve] - m_centre;
         m_B = m_ringPt[j] - m_centre;
     }
-    double const theta = double(m_step) / double(m_segs[m_sectorCurve]) * M_PI * 0.5;
-    *pos = m_centre + m_A * float(std::cos(theta)) + m_B * float(std::sin(theta));
+    std::vector<CVec2>& turns = m_turns[m_sectorCurve];
+    uint32_t const segs = m_segs[m_sectorCurve];
+    if (turns.size() != segs) {
+        turns.resize(segs);
+        for (uint32_t step = 0; step < segs; ++step) {
+            double const theta = double(step) / double(segs) * M_PI * 0.5;
+            turns[step] = CVec2(float(std::cos(theta)), float(std::sin(theta)));
+        }
+    }
+    CVec2 const turn = m_step < segs ? turns[m_step] : CVec2(1.0f, 0.0f);
+    *pos = m_centre + m_A * turn.x + m_B * turn.y;
     AdvanceStep();
 }
 

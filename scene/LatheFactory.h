@@ -41,6 +41,8 @@ private:
     // The current ring: centre, radius vector and the side vector a quarter
     // turn on.
     CVec3 m_C, m_R, m_S;
+    // cos and sin of each column's angle, the same on every ring.
+    std::vector<CVec2> m_turn;
 };
 
 // Four profiles as meridians, each sector a quarter ellipse from one curve's
@@ -95,6 +97,9 @@ protected:
     // Sector vectors of the quarter ellipse and the sector's curve.
     CVec3 m_A, m_B;
     uint32_t m_sectorCurve = 0;
+    // Per curve, cos and sin of each step's angle across its sector, the
+    // same on every ring.
+    std::vector<std::vector<CVec2>> m_turns;
 };
 
 // Two, three, five or more profiles: each sector turns from its first

@@ -1,8 +1,8 @@
 // The whole-grid passes of CMorvaPrimBase: normals, and smoothing over the
 // grid's own triangles. Both run over the positions copied into one array
-// per coordinate, four columns at a time, and give exactly the bits the
-// per-vertex and per-triangle forms give: every lane does the same float
-// operations in the same order.
+// per coordinate, several columns at a time. The normals are exactly the
+// bits the per-vertex form gives: every lane does the same float operations
+// in the same order.
 #include "scene/MorvaPrimBase.h"
 
 #include "scene/Float4.h"
@@ -20,12 +20,12 @@ struct SAxes {
     float* z;
 
     template <class T>
-    Vec3Lanes<T> Load(long i) const
+    LANE_INLINE Vec3Lanes<T> Load(long i) const
     {
         return {LoadLane<T>(x + i), LoadLane<T>(y + i), LoadLane<T>(z + i)};
     }
     template <class T>
-    void Store(long i, Vec3Lanes<T> const& v) const
+    LANE_INLINE void Store(long i, Vec3Lanes<T> const& v) const
     {
         StoreLane(x + i, v.x);
         StoreLane(y + i, v.y);
@@ -35,7 +35,7 @@ struct SAxes {
 
 // The unit normal of the triangle (a, b, c) turning at b.
 template <class T>
-Vec3Lanes<T> TriNormal(Vec3Lanes<T> const& a, Vec3Lanes<T> const& b, Vec3Lanes<T> const& c)
+LANE_INLINE Vec3Lanes<T> TriNormal(Vec3Lanes<T> const& a, Vec3Lanes<T> const& b, Vec3Lanes<T> const& c)
 {
     return NormalisedLanes(CrossLanes(c - b, a - b));
 }
@@ -44,7 +44,8 @@ Vec3Lanes<T> TriNormal(Vec3Lanes<T> const& a, Vec3Lanes<T> const& b, Vec3Lanes<T
 // indices: both diagonal splits of the quad of the four direct neighbours
 // and of the quad of the four diagonal ones, summed, turned and normalised.
 template <class T>
-Vec3Lanes<T> GridNormal(SAxes const& p, long n, long s, long w, long e, long nw, long ne, long sw, long se)
+LANE_INLINE Vec3Lanes<T> GridNormal(SAxes const& p, long n, long s, long w, long e, long nw, long ne, long sw,
+                                    long se)
 {
     Vec3Lanes<T> const N = p.Load<T>(n), S = p.Load<T>(s), W = p.Load<T>(w), E = p.Load<T>(e);
     Vec3Lanes<T> const NW = p.Load<T>(nw), NE = p.Load<T>(ne), SW = p.Load<T>(sw), SE = p.Load<T>(se);
@@ -54,36 +55,74 @@ Vec3Lanes<T> GridNormal(SAxes const& p, long n, long s, long w, long e, long nw,
     return NormalisedLanes(-sum);
 }
 
-// Edge midpoints of one grid row: of the edge to the right of each point,
-// the edge down, and the diagonal from the right neighbour down to the
-// point below.
-struct SMidRow {
-    SAxes h, v, d;
+// The normals of columns first..last of the row starting at index at (none
+// on the seam), kWidth columns at a time and then one at a time, into n.
+template <class T, long kWidth>
+LANE_INLINE void NormalSpan(SAxes const& p, SAxes const& n, long at, long row, long first, long last)
+{
+    long c = first;
+    for (; c + kWidth - 1 <= last; c += kWidth) {
+        long const i = at + c;
+        n.Store(i, GridNormal<T>(p, i - row, i + row, i - 1, i + 1, i - row - 1, i - row + 1, i + row - 1, i + row + 1));
+    }
+    for (; c <= last; ++c) {
+        long const i = at + c;
+        n.Store(i, GridNormal<float>(p, i - row, i + row, i - 1, i + 1, i - row - 1, i - row + 1, i + row - 1,
+                                     i + row + 1));
+    }
+}
+
+// How much each neighbour of a grid point weighs in its smoothing move, and
+// how many triangles the point has. Each triangle (p, q1, q2) moves p by
+// s ((p + q1) / 2 + (p + q2) / 2 - 2p) = s ((q1 + q2) / 2 - p); summed over
+// a point's triangles that is s (sum of weight times neighbour - count p),
+// where a neighbour weighs half a triangle's worth for each triangle it
+// shares with the point. Inside the grid every neighbour weighs 1 and the
+// count is 6.
+struct SSmoothWeights {
+    float left, up, upRight, right, downLeft, down, count;
+
+    SSmoothWeights(bool hasUp, bool hasDown, bool hasLeft, bool hasRight)
+    {
+        // The point's cells: up-left holds one of its triangles, up-right
+        // two, down-left two, down-right one.
+        float const ul = hasUp && hasLeft ? 1.0f : 0.0f, ur = hasUp && hasRight ? 1.0f : 0.0f;
+        float const dl = hasDown && hasLeft ? 1.0f : 0.0f, dr = hasDown && hasRight ? 1.0f : 0.0f;
+        left = 0.5f * (ul + dl);
+        up = 0.5f * (ul + ur);
+        upRight = ur;
+        right = 0.5f * (ur + dr);
+        downLeft = dl;
+        down = 0.5f * (dl + dr);
+        count = ul + 2.0f * ur + 2.0f * dl + dr;
+    }
 };
 
-// The move smoothing gives the point in column c of a row from the edge
-// midpoints of its triangles (this row's and the row above's), summed in the
-// order of the triangles in the mesh; cells off the grid give nothing.
+// The smoothing move of the point at index i of a grid of rows `row` long.
 template <class T>
-Vec3Lanes<T> SmoothMove(Vec3Lanes<T> const& p, SMidRow const& above, SMidRow const& here, long c, float strength,
-                        bool up, bool down, bool left, bool right)
+Vec3Lanes<T> SmoothMove(SAxes const& p, long i, long row, float strength, SSmoothWeights const& w)
 {
-    Vec3Lanes<T> const twice = p * 2.0f;
-    auto term = [&](Vec3Lanes<T> const& m1, Vec3Lanes<T> const& m2) { return (m1 + m2 - twice) * strength; };
-    Vec3Lanes<T> acc{Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
-    if (up && left)
-        acc = acc + term(here.h.Load<T>(c - 1), above.v.Load<T>(c));
-    if (up && right) {
-        acc = acc + term(above.v.Load<T>(c), above.d.Load<T>(c));
-        acc = acc + term(above.d.Load<T>(c), here.h.Load<T>(c));
-    }
-    if (down && left) {
-        acc = acc + term(here.d.Load<T>(c - 1), here.h.Load<T>(c - 1));
-        acc = acc + term(here.v.Load<T>(c), here.d.Load<T>(c - 1));
-    }
-    if (down && right)
-        acc = acc + term(here.h.Load<T>(c), here.v.Load<T>(c));
-    return acc;
+    Vec3Lanes<T> sum{Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
+    auto add = [&](float weight, long at) {
+        if (weight != 0.0f)
+            sum = sum + p.Load<T>(at) * weight;
+    };
+    add(w.left, i - 1);
+    add(w.up, i - row);
+    add(w.upRight, i - row + 1);
+    add(w.right, i + 1);
+    add(w.downLeft, i + row - 1);
+    add(w.down, i + row);
+    return (sum - p.Load<T>(i) * w.count) * strength;
+}
+
+// The same inside the grid, where every weight is 1 and the count 6.
+template <class T>
+Vec3Lanes<T> SmoothMoveInside(SAxes const& p, long i, long row, float strength)
+{
+    Vec3Lanes<T> const sum = p.Load<T>(i - 1) + p.Load<T>(i - row) + p.Load<T>(i - row + 1) + p.Load<T>(i + 1) +
+                             p.Load<T>(i + row - 1) + p.Load<T>(i + row);
+    return (sum - p.Load<T>(i) * 6.0f) * strength;
 }
 
 // Runs fn(c, lanes) over columns first..last, four at a time while four fit.
@@ -152,8 +191,10 @@ void CMorvaPrimBase::RegularQuadCalcNormals(bool)
         return;
     long const U = m_Dims.x, V = m_Dims.y, row = U + 1;
     long const count = (V + 1) * row;
-    float* lanes = GridLanes(3 * size_t(count));
+    // Positions in, normals out.
+    float* lanes = GridLanes(6 * size_t(count));
     SAxes const p{lanes, lanes + count, lanes + 2 * count};
+    SAxes const n{lanes + 3 * count, lanes + 4 * count, lanes + 5 * count};
     for (long i = 0; i < count; ++i) {
         CVec3 const& q = m_Vertices[size_t(i)].position;
         p.x[i] = q.x;
@@ -161,29 +202,14 @@ void CMorvaPrimBase::RegularQuadCalcNormals(bool)
         p.z[i] = q.z;
     }
 
-    auto put = [&](long i, CVec3 const& n) { m_Vertices[size_t(i)].normal = n; };
     for (long r = 1; r < V; ++r) {
         long const at = r * row, up = at - row, down = at + row;
         // Column U - 1 stands west of column 0, since column U only repeats
         // column 0.
-        Vec3Lanes<float> const first =
-            GridNormal<float>(p, up, down, at + U - 1, at + 1, up + U - 1, up + 1, down + U - 1, down + 1);
-        put(at, CVec3(first.x, first.y, first.z));
-        ForColumns(1, U - 1, [&](long c, bool four) {
-            long const i = at + c;
-            if (four) {
-                Vec3Lanes<Float4> const n =
-                    GridNormal<Float4>(p, i - row, i + row, i - 1, i + 1, i - row - 1, i - row + 1, i + row - 1,
-                                       i + row + 1);
-                for (long k = 0; k < kLanes; ++k)
-                    put(i + k, CVec3(n.x[k], n.y[k], n.z[k]));
-            } else {
-                Vec3Lanes<float> const n =
-                    GridNormal<float>(p, i - row, i + row, i - 1, i + 1, i - row - 1, i - row + 1, i + row - 1,
-                                      i + row + 1);
-                put(i, CVec3(n.x, n.y, n.z));
-            }
-        });
+        n.Store(at, GridNormal<float>(p, up, down, at + U - 1, at + 1, up + U - 1, up + 1, down + U - 1, down + 1));
+        NormalSpan<Float4, kLanes>(p, n, at, row, 1, U - 1);
+        for (long c = 0; c < U; ++c)
+            m_Vertices[size_t(at + c)].normal = CVec3(n.x[at + c], n.y[at + c], n.z[at + c]);
         m_Vertices[size_t(at + U)].normal = m_Vertices[size_t(at)].normal;
     }
 
@@ -226,75 +252,63 @@ void CMorvaPrimBase::SmoothPasses(float strength, uint32_t passes)
     SetDirty();
     long const U = m_Dims.x, V = m_Dims.y, row = U + 1;
     long const count = (V + 1) * row;
-    // The positions, then two rows of midpoints (this row's and the row
-    // above's) in turn, so a pass streams over the grid once.
-    float* lanes = GridLanes(3 * size_t(count) + 18 * size_t(row));
-    SAxes const p{lanes, lanes + count, lanes + 2 * count};
-    float* mid = lanes + 3 * count;
-    auto midAxes = [&](int k) { return SAxes{mid + k * row, mid + (k + 1) * row, mid + (k + 2) * row}; };
-    SMidRow const rows[2] = {{midAxes(0), midAxes(3), midAxes(6)}, {midAxes(9), midAxes(12), midAxes(15)}};
+    // Two copies of the positions (each pass reads one and writes the
+    // other) and the last pass's moves.
+    float* lanes = GridLanes(9 * size_t(count));
+    SAxes grids[2] = {{lanes, lanes + count, lanes + 2 * count},
+                      {lanes + 3 * count, lanes + 4 * count, lanes + 5 * count}};
+    SAxes const moves{lanes + 6 * count, lanes + 7 * count, lanes + 8 * count};
     for (long i = 0; i < count; ++i) {
         CVec3 const& q = m_Vertices[size_t(i)].position;
-        p.x[i] = q.x;
-        p.y[i] = q.y;
-        p.z[i] = q.z;
+        grids[0].x[i] = q.x;
+        grids[0].y[i] = q.y;
+        grids[0].z[i] = q.z;
     }
 
-    // The midpoints of row r, from positions of this pass not yet moved.
-    auto midpoints = [&](long r, SMidRow const& out) {
-        long const at = r * row;
-        auto half = [&](SAxes const& to, long c, long a, long b, bool four) {
-            if (four)
-                to.Store(c, (p.Load<Float4>(a) + p.Load<Float4>(b)) * 0.5f);
-            else
-                to.Store(c, (p.Load<float>(a) + p.Load<float>(b)) * 0.5f);
-        };
-        ForColumns(0, U - 1, [&](long c, bool four) { half(out.h, c, at + c, at + c + 1, four); });
-        if (r == V)
-            return;
-        ForColumns(0, U, [&](long c, bool four) { half(out.v, c, at + c, at + c + row, four); });
-        ForColumns(0, U - 1, [&](long c, bool four) { half(out.d, c, at + c + 1, at + c + row, four); });
-    };
-
     for (uint32_t pass = 0; pass < passes; ++pass) {
+        SAxes const& from = grids[pass & 1];
+        SAxes const& to = grids[(pass + 1) & 1];
         bool const last = pass + 1 == passes;
         for (long r = 0; r <= V; ++r) {
-            SMidRow const& here = rows[r & 1];
-            SMidRow const& above = rows[(r + 1) & 1];
-            midpoints(r, here);
             bool const up = r > 0, down = r < V;
             long const at = r * row;
             auto one = [&](long c) {
-                Vec3Lanes<float> const q = p.Load<float>(at + c);
-                Vec3Lanes<float> const m = SmoothMove(q, above, here, c, strength, up, down, c > 0, c < U);
-                p.Store(at + c, q + m);
+                long const i = at + c;
+                Vec3Lanes<float> const m = SmoothMove<float>(from, i, row, strength, SSmoothWeights(up, down, c > 0, c < U));
+                to.Store(i, from.Load<float>(i) + m);
                 if (last)
-                    m_Vertices[size_t(at + c)].normal = CVec3(m.x, m.y, m.z);
+                    moves.Store(i, m);
             };
             one(0);
             ForColumns(1, U - 1, [&](long c, bool four) {
-                if (!four) {
-                    one(c);
+                if (!four || !up || !down) {
+                    for (long k = 0; k < (four ? kLanes : 1); ++k)
+                        one(c + k);
                     return;
                 }
-                Vec3Lanes<Float4> const q = p.Load<Float4>(at + c);
-                Vec3Lanes<Float4> const m = SmoothMove(q, above, here, c, strength, up, down, true, true);
-                p.Store(at + c, q + m);
+                long const i = at + c;
+                Vec3Lanes<Float4> const m = SmoothMoveInside<Float4>(from, i, row, strength);
+                to.Store(i, from.Load<Float4>(i) + m);
                 if (last)
-                    for (long k = 0; k < kLanes; ++k)
-                        m_Vertices[size_t(at + c + k)].normal = CVec3(m.x[k], m.y[k], m.z[k]);
+                    moves.Store(i, m);
             });
             one(U);
-            // As Stitch: the seam's two columns meet at their mean. Nothing
-            // later in the pass reads this row's positions.
+            // As Stitch: the seam's two columns meet at their mean.
             if (WrapU()) {
-                Vec3Lanes<float> const mean = (p.Load<float>(at) + p.Load<float>(at + U)) * 0.5f;
-                p.Store(at, mean);
-                p.Store(at + U, mean);
+                Vec3Lanes<float> const mean = (to.Load<float>(at) + to.Load<float>(at + U)) * 0.5f;
+                to.Store(at, mean);
+                to.Store(at + U, mean);
             }
         }
     }
 
-    for (long i = 0; i < count; ++i)
-        m_Vertices[size_t(i)].position = CVec3(p.x[i], p.y[i], p.z[i]);
+    // The normals hold the last pass's moves, as the general smoothing
+    // leaves them.
+    SAxes const& result = grids[passes & 1];
+    for (long i = 0; i < count; ++i) {
+        SIMPLEVERTEX& v = m_Vertices[size_t(i)];
+        v.position = CVec3(result.x[i], result.y[i], result.z[i]);
+        if (passes > 0)
+            v.normal = CVec3(moves.x[i], moves.y[i], moves.z[i]);
+    }
 }

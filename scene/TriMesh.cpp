@@ -164,20 +164,6 @@ CTriMesh& CTriMesh::operator=(const CTriMesh& other)
 
 void CTriMesh::Reset() { CMeshBase::Reset(); }
 
-void CTriMesh::AddVert(const SIMPLEVERTEX& vertex)
-{
-    if (!SCHECK(m_VertexCount < m_VertexCapacity))
-        return;
-    m_Vertices[size_t(m_VertexCount++)] = vertex;
-}
-
-void CTriMesh::AddTri(const CMorvaTri& tri)
-{
-    if (!SCHECK(m_TriangleCount < m_TriangleCapacity))
-        return;
-    m_Tris[size_t(m_TriangleCount++)] = tri;
-}
-
 void CTriMesh::AddQuad(const CMorvaQuad& quad)
 {
     AddTri(CMorvaTri(quad.q0, quad.q1, quad.q2));
@@ -312,8 +298,15 @@ void CTriMesh::DrawPrims()
 
 void CTriMesh::ExpandBBox(CBoundingBox* box) const
 {
-    for (long i = 0; i < m_VertexCount; ++i)
-        box->ExtendToPoint(m_Vertices[size_t(i)].position);
+    // As ExtendToPoint vertex by vertex, kept in registers.
+    CVec3 lo = box->min, hi = box->max;
+    for (long i = 0; i < m_VertexCount; ++i) {
+        CVec3 const& p = m_Vertices[size_t(i)].position;
+        lo = CVec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = CVec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    box->min = lo;
+    box->max = hi;
 }
 
 void CTriMesh::AddToTraceTris(STraceTri* array, long* index) const

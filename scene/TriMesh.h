@@ -6,6 +6,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/Matrix.h"
 #include "foundation/SString.h"
+#include "foundation/Trace.h"
 #include "scene/MeshBase.h"
 
 class CApplyMachine;
@@ -51,8 +52,17 @@ public:
     virtual void SmoothPasses(float strength, uint32_t passes);
 
     // Appends at the count. An append past the capacity traces and is dropped.
-    void AddVert(const SIMPLEVERTEX& vertex);
-    void AddTri(const CMorvaTri& tri);
+    // Inline: builds append every vertex and triangle of a grid this way.
+    void AddVert(const SIMPLEVERTEX& vertex)
+    {
+        if (SCHECK(m_VertexCount < m_VertexCapacity))
+            m_Vertices[size_t(m_VertexCount++)] = vertex;
+    }
+    void AddTri(const CMorvaTri& tri)
+    {
+        if (SCHECK(m_TriangleCount < m_TriangleCapacity))
+            m_Tris[size_t(m_TriangleCount++)] = tri;
+    }
     // Two triangles: (q0, q1, q2) and (q3, q2, q1).
     void AddQuad(const CMorvaQuad& quad);
 

@@ -88,8 +88,15 @@ void CTriMesh::ApplyDisplacementMap(float amount, float offset, const SGLTexture
     uint32_t const height = map->GetHeight();
     size_t const pitch = size_t(width) * 4;
     const unsigned char* bits = map->GetPixels();
-    // Brightness is the texel's first byte.
-    auto const texel = [&](uint32_t x, uint32_t y) { return float(bits[y * pitch + 4 * size_t(x)]) / 255.0f; };
+    // Brightness is the texel's first byte, over 255: a table spares four
+    // divisions a vertex.
+    static float const* const brightness = [] {
+        static float table[256];
+        for (int b = 0; b < 256; ++b)
+            table[b] = float(b) / 255.0f;
+        return table;
+    }();
+    auto const texel = [&](uint32_t x, uint32_t y) { return brightness[bits[y * pitch + 4 * size_t(x)]]; };
 
     SetDirty();
     for (long i = 0; i < m_VertexCount; ++i) {

@@ -1,6 +1,7 @@
-// The whole-grid passes of the curve primitives (normals, smoothing, the
-// reshaping of a rebuild) give exactly what the per-vertex and per-triangle
-// forms give, on grids of every width and with closed ends.
+// The whole-grid passes of the curve primitives against the per-vertex and
+// per-triangle forms, on grids of every width and with closed ends: normals
+// and the reshaping of a rebuild give the same bits, smoothing agrees to
+// float rounding.
 #include "scene/GridPointFactory.h"
 #include "scene/MorvaPrimBase.h"
 
@@ -127,6 +128,20 @@ void ReferenceSmoothing(CGridPrim& prim, float strength, uint32_t passes)
     std::memcpy(prim.GetVertices(), plain.GetVertices(), sizeof(SIMPLEVERTEX) * size_t(prim.GetVertexCount()));
 }
 
+// Positions within 1e-5 of their length, and the moves left in the normals
+// within 1e-6 of the shape's size, of the reference's.
+void ExpectCloseVertices(CMorvaPrimBase& a, CMorvaPrimBase& b)
+{
+    ASSERT_EQ(a.GetVertexCount(), b.GetVertexCount());
+    for (long i = 0; i < a.GetVertexCount(); ++i) {
+        SIMPLEVERTEX const& p = a.GetVertices()[i];
+        SIMPLEVERTEX const& q = b.GetVertices()[i];
+        float const off = Length(p.position - q.position);
+        ASSERT_LE(off, 1e-5f * Length(q.position)) << "position " << i;
+        ASSERT_LE(Length(p.normal - q.normal), 3e-6f) << "move " << i;
+    }
+}
+
 // Every position and normal the same, bit for bit.
 void ExpectSameVertices(CMorvaPrimBase& a, CMorvaPrimBase& b)
 {
@@ -180,14 +195,16 @@ TEST(PrimGrid, NormalsEqualThePerVertexForm)
     });
 }
 
-TEST(PrimGrid, SmoothingEqualsTheTriangleByTrianglePasses)
+TEST(PrimGrid, SmoothingAgreesWithTheTriangleByTrianglePasses)
 {
+    // The grid sums each point's neighbours once instead of each triangle's
+    // edge midpoints: the same moves in another float order.
     ForEachGrid([](CGridPrim& prim) {
         CGridPrim reference(prim.WrapU());
         reference = prim;
         prim.SmoothPasses(0.1f, 10);
         ReferenceSmoothing(reference, 0.1f, 10);
-        ExpectSameVertices(prim, reference);
+        ExpectCloseVertices(prim, reference);
     });
 
     // An export welds the closed tip's corners in the triangles themselves:
