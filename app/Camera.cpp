@@ -1,19 +1,250 @@
 #include "app/Camera.h"
 
+#include "gui/GUIRectManager.h"
 #include "platform/Services.h"
+#include "render/GLDevice.h"
+
+#include <algorithm>
+#include <cmath>
 
 CDirtyViewManager g_DirtyViewManager;
 CVec3 g_CurrentUpVector;
 CVec3 g_CurrentRightVector;
 CVec3 g_CurrentForwardVector;
+CVec3 g_light_dir;
 CMat4 g_matWorld;
+CMat4 g_matView;
+CMat4 g_matProj;
+CMat4 gMatWVP;
+
+char const* const frame_names[8] = {"Perspective", "Front", "Back", "Left", "Right", "Top", "Bottom", "INVALID"};
+EVIEWPORT const alternate_views[8] = {VIEW_PERSPECTIVE, VIEW_CAMERA, VIEW_BACK, VIEW_FRONT,
+                                      VIEW_RIGHT, VIEW_LEFT,        VIEW_BOTTOM, VIEW_TOP};
 
 namespace {
+
+// The widest field of view: 80 degrees.
+constexpr float kMaxFov = 1.3962635f;
+constexpr float kPi = 3.14159265f;
+// The depth range around the target: 40 either side, never nearer than 1.
+constexpr float kDepthHalfRange = 40.0f;
+constexpr float kMinNear = 1.0f;
+// Device transform states and render states.
+constexpr uint32_t kTransformWorld = 256;
+constexpr uint32_t kTransformView = 2;
+constexpr uint32_t kTransformProjection = 3;
+constexpr unsigned long kRenderStateFog = 28;
+constexpr unsigned long kRenderStateAmbient = 139;
+// A faint ambient, so unlit faces are not pure black.
+constexpr unsigned long kSceneAmbient = 0x00040404;
+
+// The command ticket cameras compare theirs with; nothing advances it.
+uint32_t command_ticket = 0;
+
 bool ValidView(long view)
 {
     return SCHECK(view >= 0 && view < NUM_VIEWPORTS);
 }
+
+CVec3 Row(CMat4 const& m, int row)
+{
+    return CVec3(m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2]);
+}
+
 } // namespace
+
+// ----------------------------------------------------------------------------
+// CMutableCameraSettings
+
+void CMutableCameraSettings::Switch(EVIEWPORT viewport)
+{
+    yaw = -yaw;
+    pitch = -pitch;
+    if (viewport == VIEW_FRONT)
+        yaw = 0.0f;
+    else if (viewport == VIEW_BACK)
+        yaw = kPi;
+}
+
+// ----------------------------------------------------------------------------
+// CCamera
+
+CCamera::CCamera(CVec4 const& d, float dist, float pitchAngle, float yawAngle, bool persp, EVIEWPORT vp,
+                 uint32_t lastWord)
+    : dimensions(d), distance(dist), perspective(persp), viewport(vp), tag(lastWord)
+{
+    D3DXMatrixIdentity(&view);
+    D3DXMatrixIdentity(&projection);
+    D3DXMatrixIdentity(&world);
+    D3DXMatrixIdentity(&wvp);
+    settings.yaw = yawAngle;
+    settings.pitch = pitchAngle;
+    saved = settings;
+}
+
+void CCamera::FillViewExtents(float& left, float& right, float& top, float& bottom) const
+{
+    CRect area = gpGUIRectManager ? gpGUIRectManager->freeRect : CRect{0, 0, 0, 0};
+    float const L = static_cast<float>(area.left), T = static_cast<float>(area.top);
+    float const w = static_cast<float>(area.right - area.left), h = static_cast<float>(area.bottom - area.top);
+    left = L + w * dimensions.x;
+    right = L + w * dimensions.y;
+    top = T + h * dimensions.z;
+    bottom = T + h * dimensions.w;
+}
+
+bool CCamera::ComputeCameraMatrices()
+{
+    float left, right, top, bottom;
+    FillViewExtents(left, right, top, bottom);
+    float const W = gD3D ? static_cast<float>(gD3D->GetWindowWidth()) : 0.0f;
+    float const H = gD3D ? static_cast<float>(gD3D->GetWindowHeight()) : 0.0f;
+    float const width = right - left, height = bottom - top;
+    // A tiny window or wide docks leave no area to look through.
+    if (!(width > 0.0f) || !(height > 0.0f) || !(W > 0.0f) || !(H > 0.0f) || !(distance > 0.0f))
+        return false;
+
+    D3DXMatrixIdentity(&world);
+    float const zoom = std::isfinite(settings.zoom) && settings.zoom > 0.0f
+                           ? std::clamp(settings.zoom, kMinZoom, kMaxZoom)
+                           : 1.0f;
+    float const fov = std::clamp(5.0f * zoom / distance * kPi / 4.0f, VERY_SMALL, kMaxFov);
+    D3DXMatrixPerspectiveFovLH(&projection, fov, width / height, std::max(kMinNear, distance - kDepthHalfRange),
+                               distance + kDepthHalfRange);
+    // Onto the view's rectangle of a viewport that covers the window.
+    projection.m[0] *= width / W;
+    projection.m[5] *= height / H;
+    CMat4 shift;
+    D3DXMatrixTranslation(&shift, (right + left - W) / W, (H - (bottom + top)) / H, 0.0f);
+    projection = projection * shift;
+
+    CMat4 rx, ry;
+    D3DXMatrixRotationX(&rx, settings.pitch);
+    D3DXMatrixRotationY(&ry, settings.yaw);
+    CMat4 const r = rx * ry;
+    eye = settings.target + TransformDirection(CVec3(0, 0, -distance), r);
+    lookAt = settings.target;
+    up = TransformDirection(CVec3(0, 1, 0), r);
+    D3DXMatrixLookAtLH(&view, &eye, &lookAt, &up);
+
+    m_left = left;
+    m_right = right;
+    m_top = top;
+    m_bottom = bottom;
+    m_windowWidth = W;
+    m_windowHeight = H;
+    m_computed = true;
+    return true;
+}
+
+void CCamera::ApplyToD3D()
+{
+    g_matWorld = world;
+    g_matView = view;
+    g_matProj = projection;
+    wvp = world * view * projection;
+    gMatWVP = wvp;
+    if (!gD3D)
+        return;
+    gD3D->SetTransform(kTransformWorld, &world);
+    gD3D->SetTransform(kTransformProjection, &projection);
+    gD3D->SetTransform(kTransformView, &view);
+    gD3D->SetRenderState(kRenderStateFog, 0);
+    gD3D->SetRenderState(kRenderStateAmbient, kSceneAmbient);
+}
+
+bool CCamera::Pick(CPoint const& point, CRay* ray) const
+{
+    if (!m_computed || !ray)
+        return false;
+    float const width = m_right - m_left, height = m_bottom - m_top;
+    float const nx = 2.0f * (static_cast<float>(point.x) - m_left) / width - 1.0f;
+    float const ny = -(2.0f * (static_cast<float>(point.y) - m_top) / height - 1.0f);
+    float const x = width / m_windowWidth * nx / projection.m[0];
+    float const y = height / m_windowHeight * ny / projection.m[5];
+    CMat4 inverse;
+    if (!D3DXMatrixInverse(&inverse, nullptr, &view))
+        return false;
+    *ray = CRay(Row(inverse, 3), Row(inverse, 0) * x + Row(inverse, 1) * y + Row(inverse, 2));
+    return true;
+}
+
+bool CCamera::GetMouse3DRay(CRay* ray, CPoint const& point) const
+{
+    float left, right, top, bottom;
+    FillViewExtents(left, right, top, bottom);
+    float const x = static_cast<float>(point.x), y = static_cast<float>(point.y);
+    if (x < left || x >= right || y < top || y >= bottom)
+        return false;
+    return Pick(point, ray);
+}
+
+bool CCamera::GetMouse3D(CVec3* out, CPoint const& point) const
+{
+    CRay ray;
+    if (!out || !GetMouse3DRay(&ray, point))
+        return false;
+    CVec3 const normal = lookAt - eye;
+    float const facing = D3DXVec3Dot(&normal, &ray.direction);
+    if (std::fabs(facing) <= VERY_SMALL)
+        return false;
+    float const t = -D3DXVec3Dot(&normal, &ray.origin) / facing;
+    CVec3 const hit = ray.origin + ray.direction * t;
+    if (!std::isfinite(hit.x) || !std::isfinite(hit.y) || !std::isfinite(hit.z))
+        return false;
+    *out = hit;
+    return true;
+}
+
+void CCamera::SetZoom(float zoom, CPoint const& point)
+{
+    if (!std::isfinite(zoom) || zoom <= 0.0f) {
+        CX_Trace("Camera: zoom %g refused", static_cast<double>(zoom));
+        return;
+    }
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == settings.zoom)
+        return;
+    CVec3 before, after;
+    bool const had = GetMouse3D(&before, point);
+    settings.zoom = zoom;
+    ComputeCameraMatrices();
+    if (had && GetMouse3D(&after, point)) {
+        settings.target -= after - before;
+        ComputeCameraMatrices();
+    }
+    g_DirtyViewManager.SetDirtyViewFlag(viewport);
+}
+
+void CCamera::Pan(CPoint const& from, CPoint const& to)
+{
+    if (from.x == to.x && from.y == to.y)
+        return;
+    CVec3 a, b;
+    if (!GetMouse3D(&a, from) || !GetMouse3D(&b, to))
+        return;
+    settings.target -= b - a;
+    ComputeCameraMatrices();
+    g_DirtyViewManager.SetDirtyViewFlag(viewport);
+}
+
+void CCamera::SwitchViews()
+{
+    if (!SCHECK(viewport >= 0 && viewport < 8))
+        return;
+    viewport = alternate_views[viewport];
+    settings.Switch(viewport);
+    saved.Switch(viewport);
+    g_DirtyViewManager.SetDirtyViewFlag(viewport);
+}
+
+bool CCamera::ActiveTicket() const
+{
+    return ticket == command_ticket;
+}
+
+// ----------------------------------------------------------------------------
+// CDirtyViewManager
 
 void CDirtyViewManager::SetDirtyViewFlag(long view)
 {

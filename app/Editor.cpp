@@ -2,13 +2,56 @@
 
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
+#include "app/ToolManager.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
+#include "gui/GUIRenderPrimitives.h"
+#include "gui/Input.h"
+#include "render/GLDevice.h"
 #include "render/LineDraw.h"
+#include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/MessageData.h"
+#include "scene/Scene.h"
+#include "scene/UndoManager.h"
 
 CEditor* gEditor = nullptr;
+
+namespace {
+
+constexpr float kHalfPi = 1.57079633f;
+// Axis cameras stand far off, so their near field of view looks flat.
+constexpr float kAxisDistance = 1000.0f;
+constexpr float kPerspectiveDistance = 20.0f;
+// The views of the start-up layout.
+constexpr EVIEWPORT kPerspective = VIEW_PERSPECTIVE, kFront = VIEW_FRONT, kLeft = VIEW_LEFT, kTop = VIEW_TOP;
+// Clear flag: the target only.
+constexpr uint32_t kClearTarget = 1;
+// The passes every item is offered, in order.
+constexpr ER_PASS kPasses[] = {ER_OPAQUE, ER_CUTOUT, ER_ADDITIVE};
+
+unsigned LayerBit(long layer)
+{
+    return 1u << (static_cast<unsigned long>(layer) & 31u);
+}
+
+// The start-up layout: Top, Perspective, Front, Left, two by two.
+struct LayoutCamera {
+    EVIEWPORT view;
+    CVec4 dimensions;  // left, right, top, bottom
+    float distance;
+    float pitch;
+    float yaw;
+    bool perspective;
+};
+LayoutCamera const kLayout[] = {
+    {kTop, {0.0f, 0.5f, 0.0f, 0.5f}, kAxisDistance, kHalfPi, 0.0f, false},
+    {kPerspective, {0.5f, 1.0f, 0.0f, 0.5f}, kPerspectiveDistance, 0.0f, 0.0f, true},
+    {kFront, {0.0f, 0.5f, 0.5f, 1.0f}, kAxisDistance, 0.0f, 0.0f, false},
+    {kLeft, {0.5f, 1.0f, 0.5f, 1.0f}, kAxisDistance, 0.0f, -kHalfPi, false},
+};
+
+} // namespace
 
 CEditor::CEditor()
 {
@@ -27,6 +70,139 @@ CEditor* CEditor::Get()
     return gEditor;
 }
 
+// ---------------------------------------------------------------------------
+// Cameras and layout
+
+void CEditor::Init()
+{
+    Register();
+    SetupCameras();
+}
+
+void CEditor::InitViews()
+{
+    SetViewLayout(0);
+    SetupCameras();
+}
+
+void CEditor::SetupCameras()
+{
+    cameras.clear();
+    for (LayoutCamera const& c : kLayout) {
+        CCamera camera(c.dimensions, c.distance, c.pitch, c.yaw, c.perspective, c.view, 0);
+        viewCamera[c.view] = camera;
+        cameras.push_back(camera);
+    }
+    for (EVIEWPORT view : {kTop, kFront, kLeft}) {
+        CCamera opposite = viewCamera[view];
+        opposite.SwitchViews();
+        viewCamera[opposite.viewport] = opposite;
+    }
+}
+
+void CEditor::SetViewLayout(EVIEW_LAYOUT n)
+{
+    if (gD3D && gD3D->BeginScene() >= 0) {
+        D3DRECT const all{0, 0, gD3D->GetWindowWidth(), gD3D->GetWindowHeight()};
+        gD3D->Clear(1, &all, kClearTarget, gGUIRenderManager.GetColour(GUI_COLS(0)), 1.0f, 0);
+        gD3D->EndScene();
+    }
+    layout = n;
+    for (CCamera const& camera : cameras)
+        if (camera.viewport >= 0 && camera.viewport < VIEW_COUNT)
+            viewCamera[camera.viewport] = camera;
+    cameras.clear();
+    for (LayoutCamera const& c : kLayout) {
+        CCamera camera = viewCamera[c.view];
+        camera.SetDimensions(c.dimensions);
+        camera.tag &= ~1u;
+        cameras.push_back(camera);
+    }
+    g_DirtyViewManager.SetDirtyViewFlags();
+}
+
+void CEditor::UpdateCameras()
+{
+    for (CCamera& camera : cameras)
+        camera.Update();
+}
+
+void CEditor::UpdateMouseDownViews()
+{
+    CMouse& mouse = gInput.mouse;
+    for (CCamera& camera : cameras) {
+        // Nothing else computes the editor's cameras: without this a press
+        // would be matched against matrices of no view.
+        camera.ComputeCameraMatrices();
+        CVec3 point;
+        if (camera.GetMouse3D(&point, mouse.point)) {
+            mouse.view = camera.viewport;
+            break;
+        }
+    }
+    for (CMouseButtonState& button : mouse.buttons) {
+        if (button.pressed) {
+            button.pressed = false;
+            button.view = mouse.view;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame
+
+void CEditor::Update()
+{
+    UpdateMouseDownViews();
+    g_DebugDraw.ClearDynamic();
+    g_LineDraw.Clear();
+    PrepareForRender();
+    if (CScene* scene = CScene::Get())
+        scene->DeleteInactiveObjects();
+}
+
+void CEditor::PrepareForRender()
+{
+    if (CScene* scene = CScene::Get()) {
+        scene->StartIterating();
+        while (CEditItem* item = scene->GetNextVisible())
+            item->PrepareForRender();
+    }
+    if (!gDrawing2D && gpMisc && gpMisc->scratchCurve)
+        gpMisc->scratchCurve->PrepareForRender();
+    if (gpToolManager)
+        if (CTool* tool = gpToolManager->GetCurrentToolObject())
+            tool->PrepareForRender();
+}
+
+void CEditor::RenderView(EVIEWPORT, bool active)
+{
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    for (ER_PASS pass : kPasses) {
+        for (CEditItem* item : scene->GetItems()) {
+            if (scene->IsEditItemSelected(item) == active && IsVisible(item))
+                item->Render(pass);
+        }
+    }
+}
+
+void CEditor::RenderAppLines()
+{
+    g_LineDraw.RenderSimple();
+    g_DebugDraw.RenderLines();
+}
+
+void CEditor::RenderFullScreenItems()
+{
+    if (gpUndoManager)
+        gpUndoManager->RenderUndoBuffer();
+}
+
+// ---------------------------------------------------------------------------
+// Layers, modes and words
+
 bool CEditor::IsPosing() const
 {
     return g_options && g_options[OP_POSING_MODE];
@@ -36,13 +212,6 @@ bool CEditor::IsPosingBonesOnly() const
 {
     return IsPosing() && g_options[OP_POSE_BONES_ONLY];
 }
-
-namespace {
-unsigned LayerBit(long layer)
-{
-    return 1u << (static_cast<unsigned long>(layer) & 31u);
-}
-} // namespace
 
 bool CEditor::GetLayerVisibility(long layer) const
 {
@@ -63,16 +232,12 @@ bool CEditor::IsVisible(CEditItem const* item) const
     return item && !item->GetFlag(EF_HIDDEN) && GetLayerVisibility(item->GetLayer());
 }
 
-void CEditor::Update()
+void CEditor::OnOverlayBackdrop()
 {
-    g_DebugDraw.ClearDynamic();
-    g_LineDraw.Clear();
-}
-
-void CEditor::RenderAppLines()
-{
-    g_LineDraw.RenderSimple();
-    g_DebugDraw.RenderLines();
+    overlayBackdrop = !overlayBackdrop;
+    DirtyGui(2);
+    if (pTheApp)
+        pTheApp->RenderAuto("OverlayBackdrop");
 }
 
 void CEditor::SetRenderMode(unsigned char mode)
@@ -83,9 +248,9 @@ void CEditor::SetRenderMode(unsigned char mode)
         pTheApp->RenderAuto("RenderMode");
 }
 
-void CEditor::Init()
+void CEditor::DynamicUpdate()
 {
-    Register();
+    gRequestDynamic = true;
 }
 
 void CEditor::ExecuteAction(SString const& action, SString const& args)
@@ -94,13 +259,11 @@ void CEditor::ExecuteAction(SString const& action, SString const& args)
         SetLayerVisibility(DataToS32(args), true);
     else if (action == "HideLayer")
         SetLayerVisibility(DataToS32(args), false);
-    else if (action == "RenderMode")
+    else if (action == "Background") {
+        if (args == "Overlay")
+            OnOverlayBackdrop();
+    } else if (action == "RenderMode")
         SetRenderMode(static_cast<unsigned char>(DataToS32(args)));
     else
-        SASSERT(false);
-}
-
-void CEditor::DynamicUpdate()
-{
-    gRequestDynamic = true;
+        SASSERT(!"unknown Editor word");
 }

@@ -2,38 +2,117 @@
 
 #include "app/Camera.h"
 #include "app/MorvaApp.h"
+#include "app/ToolManager.h"
+#include "app/ToolTransform.h"
 #include "foundation/FilePaths.h"
+#include "foundation/NumberText.h"
+#include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
+#include "gui/Text.h"
+#include "mesh/EditGeom.h"
 #include "mesh/EditQMesh.h"
 #include "render/GLDevice.h"
+#include "scene/EditBone.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/EditLathe.h"
 #include "scene/EditLine.h"
 #include "scene/EditLoft.h"
+#include "scene/EditSketch.h"
 #include "scene/MessageData.h"
+#include "scene/MessageRouter.h"
+#include "scene/PolyLine.h"
 #include "scene/Scene.h"
 #include "scene/UndoManager.h"
 #include "scene/Walk.h"
 
+#include <cstdio>
 #include <memory>
 
 CMisc* gpMisc = nullptr;
 unsigned char* g_options = nullptr;
 
-CMisc::CMisc() : scratchCurve(new CEditCurve)
+namespace {
+
+// Device render state: lighting.
+constexpr unsigned long kRenderStateLighting = 137;
+// Clear flag: the target only.
+constexpr uint32_t kClearTarget = 1;
+
+// A property item: which flag of the selected item it shows and the command
+// that turns it over. TMF rows name a render-flag bit; the others an edit flag.
+struct PropertyRow {
+    unsigned id;
+    bool tmf;
+    uint32_t bit;     // TMF bit number, or the edit flag
+    char const* action;
+};
+
+PropertyRow const kProperties[] = {
+    {ID_PROPERTY_HIDE, false, EF_HIDDEN, "SetHide"},
+    {ID_PROPERTY_FOG, true, 0, "SetTMF"},
+    {ID_PROPERTY_GLOW, true, 1, "SetTMF"},
+    {ID_PROPERTY_DOUBLE_SIDED, true, 2, "SetTMF"},
+    {ID_PROPERTY_SKINNED, true, 4, "SetTMF"},
+    {ID_PROPERTY_CAP_ENDS, true, 5, "SetTMF"},
+    {ID_PROPERTY_LOCAL_MIRROR, false, EF_LOCAL_MIRROR, "LocalMirror"},
+    {ID_PROPERTY_SYMMETRICAL, false, EF_SYMMETRICAL, "Symmetrical"},
+};
+
+PropertyRow const* FindProperty(unsigned id)
+{
+    for (PropertyRow const& row : kProperties)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+CEditItem* Selected()
+{
+    CScene* scene = CScene::Get();
+    return scene ? scene->SelectedItem() : nullptr;
+}
+
+// The item the kind names, drawn from the stroke; null for an unknown kind.
+CEditMultiLineBase* NewCurveItem(SString const& kind)
+{
+    if (kind == "Lathe") {
+        auto* lathe = new CEditLathe;
+        lathe->SetFlag(EF_FLIPPED, true);
+        CObjProperties& properties = lathe->GetProperties();
+        properties.SetRenderFlags(properties.GetRenderFlags() | TMF_CAP_ENDS);
+        return lathe;
+    }
+    if (kind == "Loft")
+        return new CEditLoft;
+    if (kind == "Line")
+        return new CEditLine;
+    if (kind == "Bone")
+        return new CEditBone;
+    if (kind == "Sketch")
+        return new CEditSketch;
+    return nullptr;
+}
+
+} // namespace
+
+CMisc::CMisc() : scratchCurve(new CEditCurve), scratchLine2D(new CPolyLine)
 {
     gpMisc = this;
     if (!gBody)
         gBody = new Body;
     g_options = options;
+    scratchCurve->SetFlag(EF_HIDDEN, true);
 }
 
 CMisc::~CMisc()
 {
+    EmptyClipboard();
+    g_text.Destroy();
     delete scratchCurve;
+    delete scratchLine2D;
     DeleteInterpRules(interpRules);
     if (gpMisc == this) {
         delete gBody;
@@ -43,15 +122,65 @@ CMisc::~CMisc()
     }
 }
 
+// ---------------------------------------------------------------------------
+// Commands
+
 void CMisc::ExecuteAction(SString const& action, SString const& args)
 {
-    if (action == "SetParent") {
-        CScene* scene = CScene::Get();
-        CEditItem* item = scene ? scene->SelectedItem() : nullptr;
-        if (item && scene->SetParent(item, DataToS32(args)))
-            DirtyGui(7);
-    } else if (action == "Create") {
+    if (action == "Create") {
         Create(args);
+    } else if (action == "SetRotationAxis") {
+        rotationAxis = DataToSVector3(args);
+    } else if (action == "SetTransformCentre") {
+        transformCentre = DataToSVector3(args);
+    } else if (action == "SetWidgitParams") {
+        widgitParams = DataToCPoint(args);
+    } else if (action == "SetParent") {
+        SetParentGroup(DataToS32(args));
+    } else if (action == "Widgit") {
+        if (args == "Prepare") {
+            widgitPreparing = true;
+            // Mesh items weight their points for the widget themselves; a
+            // curve is kept as it was, for the drag to bend from.
+            CScene* scene = CScene::Get();
+            CEditItem* item = Selected();
+            if ((!item || !item->IsMesh()) && scene)
+                if (CEditCurve* curve = scene->GetSelectedEditCurve())
+                    scratchCurve->GetPolyLine() = curve->GetPolyLine();
+        } else if (args == "CleanUp") {
+            widgitPreparing = false;
+        }
+    } else if (action == "Script") {
+        if (!gpMessageRouter)
+            return;
+        if (args == "Playback")
+            gpMessageRouter->PlayScript();
+        else if (args == "Record")
+            gpMessageRouter->ChooseScriptFile();
+        else if (args == "Stop")
+            gpMessageRouter->StopRecording();
+    } else if (action == "Edit") {
+        if (args == "Copy" || args == "Cut") {
+            if (!Selected())
+                return;
+            EmptyClipboard();
+            CopySelectionToClipboard();
+            if (args == "Cut")
+                CScene::Get()->DeleteSelection();
+        } else if (args == "Paste" || args == "MirrorPaste") {
+            Paste(args == "MirrorPaste");
+            if (gpToolManager)
+                gpToolManager->selectedTool = gpToolManager->toolAfterPaste;
+        } else if (args == "Undo") {
+            if (gpUndoManager)
+                gpUndoManager->PopUndoState();
+        }
+    } else if (action == "Geom") {
+        if (args == "Test")
+            CEditGeom::Test();
+    } else if (action == "SetFrame") {
+        CurrentFrame(DataToS32(args));
+        DirtyGui(7);
     }
 }
 
@@ -60,6 +189,8 @@ void CMisc::Create(SString const& kind)
     CScene* scene = CScene::Get();
     if (!scene)
         return;
+    if (gpGUIRectManager)
+        gpGUIRectManager->singleView = nullptr;
     std::unique_ptr<CEditItem> item;
     if (kind == "QMesh") {
         item.reset(new CEditQMesh);
@@ -67,19 +198,9 @@ void CMisc::Create(SString const& kind)
         // A click without a drag draws no curve.
         if (!scratchCurve || scratchCurve->GetPolyLine().NumPoints() < 2)
             return;
-        CEditMultiLineBase* curveItem = nullptr;
-        if (kind == "Lathe") {
-            auto* lathe = new CEditLathe;
-            lathe->SetFlag(EF_FLIPPED, true);
-            CObjProperties& properties = lathe->GetProperties();
-            properties.SetRenderFlags(properties.GetRenderFlags() | TMF_CAP_ENDS);
-            curveItem = lathe;
-        } else if (kind == "Loft") {
-            curveItem = new CEditLoft;
-        } else if (kind == "Line") {
-            curveItem = new CEditLine;
-        } else {
-            SASSERT(false); // an item kind this program cannot make
+        CEditMultiLineBase* curveItem = NewCurveItem(kind);
+        if (!curveItem) {
+            SASSERT(!"an item kind this program cannot make");
             return;
         }
         item.reset(curveItem);
@@ -89,64 +210,102 @@ void CMisc::Create(SString const& kind)
     item->GetGroup().SetItemID(id);
     if (gpUndoManager)
         gpUndoManager->SaveEditItemForCreate(id);
-    scene->AddItem(item.get());
+    CEditItem* made = item.release();
+    scene->AppendItem(made);
+    scene->Select(made);
     FillTree();
 }
+
+// ---------------------------------------------------------------------------
+// Start-up
 
 void CMisc::Initialise()
 {
     CX_Trace("CMisc::Initialise");
     Register();
-    gD3D->SetRenderState(137, 1);  // lighting
+    gD3D->SetRenderState(kRenderStateLighting, 1);
     RecordWorkingRoot();
-    LoadGuiResources();
     g_DirtyViewManager.SetDirtyViewFlags();
     g_DirtyViewManager.SetDirtyLineFlags();
+    // The skin first: the clear takes its colour 0 from the skin's palette.
+    LoadGuiResources();
+    gD3D->Clear(0, nullptr, kClearTarget, gGUIRenderManager.GetColour(GUI_COLS(0)), 1.0f, 0);
 }
+
+// ---------------------------------------------------------------------------
+// Options and properties
 
 void CMisc::OnOption(OP_OPTIONS n)
 {
-    OnOption(n, !options[n]);
+    if (n < 0 || n >= OP_NUM_OPTIONS)
+        return;
+    options[n] = !options[n];
+    if (n == OP_POSING_MODE) {
+        CEditItem* item = Selected();
+        if (item && item->IsSubObjectSelected())
+            CScene::Get()->CloseObject();
+        UpdateSkinAll();
+        if (pTheApp)
+            pTheApp->RequestBaseRender();
+    }
+    DirtyGui(7);
+    if (pTheApp)
+        pTheApp->RenderAuto("OnOption");
 }
 
 void CMisc::OnOption(OP_OPTIONS n, bool value)
 {
+    if (n < 0 || n >= OP_NUM_OPTIONS)
+        return;
     options[n] = value;
     DirtyGui(7);
     if (pTheApp)
         pTheApp->RenderAuto("OnOption");
 }
 
-void CMisc::FillLayerActive(bool* flags32) const
+bool CMisc::PropertyEnabled(unsigned) const
 {
-    for (int i = 0; i < 32; ++i)
-        flags32[i] = false;
-    CScene* scene = CScene::Get();
-    if (!scene)
-        return;
-    for (long i = 0; i < scene->GetNumItems(); ++i)
-        if (CEditItem const* item = scene->GetItem(i))
-            flags32[item->GetLayer() & 31] = true;
+    return Selected() != nullptr;
 }
 
-void CMisc::SetLayerSelected(long layer)
+bool CMisc::PropertyChecked(unsigned id) const
 {
-    CScene* scene = CScene::Get();
-    if (!scene)
-        return;
-    scene->StartIterating();
-    while (CEditItem* item = scene->GetNext())
-        item->SetLayer(layer);
+    CEditItem const* item = Selected();
+    PropertyRow const* row = FindProperty(id);
+    if (!item || !row)
+        return false;
+    if (row->tmf)
+        return (item->GetProperties().GetRenderFlags() >> row->bit) & 1u;
+    return item->GetFlag(row->bit);
 }
 
-void CMisc::SetSelectedHide(bool hide)
+void CMisc::ToggleProperty(unsigned id)
 {
-    CScene* scene = CScene::Get();
-    if (!scene)
+    PropertyRow const* row = FindProperty(id);
+    if (!Selected() || !row || !gpMessageRouter)
         return;
-    scene->StartIterating();
-    while (CEditItem* item = scene->GetNext())
-        item->SetFlag(EF_HIDDEN, hide);
+    SString const v = Bool2CString(!PropertyChecked(id));
+    SString command = SString("!?SelectedObject:") + row->action + ":";
+    if (row->tmf)
+        command += ToString(static_cast<long>(row->bit)) + "," + v;
+    else
+        command += v;
+    gpMessageRouter->EmitInstantMessage(command);
+}
+
+SString CMisc::GetActivity() const
+{
+    if (CEditItem const* item = Selected())
+        return item->GetActivity();
+    switch (mode) {
+    case MD_CREATE_LINE:
+        return "Create Line";
+    case MD_CREATE_LATHE:
+        return "Create Lathe";
+    case MD_CREATE_LOFT:
+        return "Create Loft";
+    }
+    return "Create";
 }
 
 void CMisc::RunProgress(void (*fn)(), char const*)
@@ -155,34 +314,11 @@ void CMisc::RunProgress(void (*fn)(), char const*)
         fn();
 }
 
-void CMisc::RebuildSelectedObject()
+bool CMisc::FileExists(SString const& path)
 {
-    CScene* scene = CScene::Get();
-    if (CEditItem* item = scene ? scene->SelectedItem() : nullptr)
-        item->Rebuild();
-}
-
-void CMisc::InvalidateMeshSelectedObject()
-{
-    CScene* scene = CScene::Get();
-    if (CEditItem* item = scene ? scene->SelectedItem() : nullptr)
-        item->SetRebuild(true);
-}
-
-CSceneTree* CMisc::GetSceneTreeRoot()
-{
-    CScene* scene = CScene::Get();
-    return scene ? scene->GetSceneTree() : nullptr;
-}
-
-void CMisc::FillTree()
-{
-    if (CScene* scene = CScene::Get())
-        scene->FillTree();
-}
-
-bool CMisc::IsParentSelected(CEditItem const* item)
-{
-    CScene* scene = CScene::Get();
-    return scene && scene->IsBelowSelection(item);
+    FILE* file = S_fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
 }

@@ -1,10 +1,12 @@
 // "Misc": the holder of the application's run-time state and its commands.
 #pragma once
 
+#include "foundation/Matrix.h"
 #include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
 #include "mesh/WidgitVert.h"
 #include "scene/Animation.h"
+#include "scene/EditItemList.h"
 #include "scene/MessageListener.h"
 #include "scene/Thumbnail.h"
 
@@ -13,7 +15,10 @@
 
 class CEditCurve;
 class CEditItem;
+class CMaterial;
+class CPolyLine;
 class CSceneTree;
+enum BEAUTIFY_MODE : int32_t;
 
 // The option bytes, by number.
 enum OP_OPTIONS {
@@ -32,53 +37,63 @@ enum OP_OPTIONS {
     OP_NUM_OPTIONS = 17
 };
 
+// The creation mode; only the activity text reads it.
+enum MD_MODES { MD_CREATE_LINE = 0, MD_CREATE_LATHE = 1, MD_CREATE_LOFT = 2 };
+
+// The property items of the object menu, by command id.
+enum : unsigned {
+    ID_PROPERTY_HIDE = 32911,
+    ID_PROPERTY_FOG = 32957,
+    ID_PROPERTY_GLOW = 32956,
+    ID_PROPERTY_DOUBLE_SIDED = 32958,
+    ID_PROPERTY_SKINNED = 33013,
+    ID_PROPERTY_CAP_ENDS = 32959,
+    ID_PROPERTY_LOCAL_MIRROR = 33014,
+    ID_PROPERTY_SYMMETRICAL = 33015,
+};
+
 class CMisc : public CSMessageListener {
 public:
     CMisc();
+    // Empties the clipboard and drops the GUI text.
     ~CMisc() override;
     CMisc(CMisc const&) = delete;
     CMisc& operator=(CMisc const&) = delete;
 
-    // "!Misc:" commands: "SetParent" with an item ID (-1: none) reparents
-    // the selected item; "Create" with an item kind. "START" and "END"
-    // (script markers) and unknown words do nothing.
+    // The "!Misc:" words: "Create", "SetRotationAxis", "SetTransformCentre",
+    // "SetWidgitParams", "SetParent", "Widgit", "Script", "Edit", "Geom",
+    // "SetFrame". "START", "END" (script markers) and unknown words do
+    // nothing.
     void ExecuteAction(SString const& action, SString const& args) override;
-    // A new selected item of the kind ("Lathe", "Line", "Loft" from the
-    // scratch curve, "QMesh" empty). A curve item needs a stroke of two
-    // points or more; an unknown kind makes nothing.
-    void Create(SString const& kind);
     SString GetListenerID() const override { return "Misc"; }
+    // A new selected item of the kind, made from the scratch curve ("Lathe",
+    // "Loft", "Line", "Bone", "Sketch": a stroke of two points or more) or
+    // empty ("QMesh"); an unknown kind makes nothing.
+    void Create(SString const& kind);
 
     // Start-up on the first frame, before the application manager's Init:
-    // registers "Misc", sets the default render states, records the start-up
-    // folder as the working root and marks every view dirty.
+    // registers "Misc", turns lighting on, makes the start-up folder the
+    // working and program root, marks every view dirty, loads the GUI skin
+    // and font, and clears the back buffer in GUI colour 0.
     void Initialise();
-    // The idle step's dynamic request: rebuilds the selected item.
-    void RebuildSelectedObject();
-    // The selected item's mesh is out of date with its curves: its next
-    // rebuild rebuilds the primitive.
-    void InvalidateMeshSelectedObject();
 
-    // The selected items and the items below them go on the layer.
-    void SetLayerSelected(long layer);
-    // 32 flags, true where at least one scene item lies on that layer.
-    void FillLayerActive(bool* flags32) const;
-    // The selected items and the items below them are hidden or shown.
-    void SetSelectedHide(bool hide);
-    // Runs fn to its end on this thread; there is no progress dialog.
-    void RunProgress(void (*fn)(), char const* text);
-
-    // The item hierarchy: the scene keeps it, rebuilt from the group
-    // records whenever the items change; FillTree rebuilds it now. Null
-    // without a scene.
-    CSceneTree* GetSceneTreeRoot();
-    void FillTree();
-    // Whether the item lies strictly below the selected item.
-    bool IsParentSelected(CEditItem const* item);
-
-    // Toggles or sets an option, then redraws everything.
+    // -- options and properties ---------------------------------------------
+    // Toggles or sets an option, then redraws everything. Posing Mode also
+    // closes a sub-object selection and re-skins the scene. A number outside
+    // the table changes nothing.
     void OnOption(OP_OPTIONS n);
     void OnOption(OP_OPTIONS n, bool value);
+    // The object menu's property items: enabled with a selection; checked
+    // from the selected item's flags; toggled through "?SelectedObject".
+    bool PropertyEnabled(unsigned id) const;
+    bool PropertyChecked(unsigned id) const;
+    void ToggleProperty(unsigned id);
+    // The selected item's activity, else the creation mode's.
+    SString GetActivity() const;
+    // Runs fn to its end on this thread; there is no progress dialog.
+    void RunProgress(void (*fn)(), char const* text);
+    // True when the file opens for reading.
+    static bool FileExists(SString const& path);
 
     // -- UV-space exports (MiscExport.cpp) ------------------------------------
     // Asks for a BMP name and writes a sculpt map per scene item, in
@@ -93,20 +108,70 @@ public:
     void ExportRAnim();
     static constexpr int32_t kRAnimFrames = 59;
 
-    // Set by "SetTransformCentre" and "SetRotationAxis"; the transform tools
-    // read them.
-    CVec3 transformCentre;
-    CVec3 rotationAxis;
-    // On between "Widgit:Prepare" and "Widgit:CleanUp".
-    bool widgitPreparing = false;
-    CPoint widgitGrab{0, 0};    // x: the grabbed curve point
-    CPoint widgitParams{0, 0};  // set by "SetWidgitParams"
-    // One record per point of the selected quad mesh while its widget is
-    // prepared: the soft selection's weights.
-    std::vector<CWidgitVert>& GetWidgitVerts() { return widgitVerts; }
-    std::vector<CWidgitVert> widgitVerts;
-    // Key frames. The frame line is divided into the rules; Advance plays
-    // the current frame's rule on the clock.
+    // -- scene and selection (MiscScene.cpp) ---------------------------------
+    // Empties the scene, then opens a ".mrv" document or plays a ".txt"
+    // script (the ending in any case; the path is used as given). A file
+    // that cannot be opened leaves the scene empty and tells the user.
+    void LoadFromFile(SString const& path);
+
+    // The clipboard holds copies: the selected roots first (unparented, in
+    // reverse scene order), then their children in scene order.
+    void CopySelectionToClipboard();
+    void EmptyClipboard();
+    CEditItem* GetClipboardBase() const { return clipboard.GetHead(); }
+    // Copies of the clipboard at the end of the scene with fresh IDs and
+    // their links kept; the first is selected. The mirror paste mirrors each
+    // in x and turns its faces over.
+    void PasteClipboard();
+    void MirrorPasteClipboard();
+
+    // The item hierarchy: the scene keeps it, rebuilt from the group
+    // records whenever the items change; FillTree rebuilds it now. Null
+    // without a scene.
+    CSceneTree* GetSceneTreeRoot();
+    void FillTree();
+    // The selected item's parent becomes the item with that ID (-1: none;
+    // an ID at or below the item links nothing); then the tree is rebuilt.
+    void SetParentGroup(long id);
+    // Whether the item lies strictly below the selected item.
+    bool IsParentSelected(CEditItem const* item);
+    // The item's ID when it is in the scene, else -1.
+    long LookUpGroupID(CEditItem const* item) const;
+
+    // A sub-object selection moves alone; in Posing Mode the selected item
+    // is posed; otherwise every selected-or-child item is transformed.
+    void TransformSelected(CMat4* points, CMat4* normals);
+    // The selected items and the items below them are hidden or shown, or
+    // go on the layer.
+    void SetSelectedHide(bool hide);
+    void SetLayerSelected(long layer);
+    // 32 flags, true where at least one scene item lies on that layer.
+    void FillLayerActive(bool* flags32) const;
+    // The paint box's apply over every item, the selected-or-child items,
+    // or the items whose parent is selected.
+    void ApplyAll();
+    void ApplySelected();
+    void ApplySelectedChildren();
+    // The material an item draws with (its own, or the one its material
+    // link names).
+    CMaterial* LookupMaterialPrim(CEditItem* item);
+    // The idle step's dynamic request: rebuilds the selected item.
+    void RebuildSelectedObject();
+    // The selected item's mesh is out of date with its curves: its next
+    // rebuild rebuilds the primitive.
+    void InvalidateMeshSelectedObject();
+    // The selected item's material reloads its maps; then a redraw.
+    void ReloadMaps();
+    void BeautifyExplicit(BEAUTIFY_MODE mode);
+    void RestoreTexture(unsigned char* pixels, long size);
+    // The selected item's activity at the point, else the context popup.
+    void DoActivity(CPoint& point);
+    // The scratch curve's points as the 2D scratch line.
+    CPolyLine* Get2DScratchLine();
+
+    // -- key frames (MiscAnim.cpp) -------------------------------------------
+    // The frame line is divided into the rules; Advance plays the current
+    // frame's rule on the clock.
     CInterpRule* GetInterpRule(int32_t frame) const;
     // True, with the rule's name, when a rule starts or ends at frame.
     bool IsInterpKey(int32_t frame, SString& name) const;
@@ -123,6 +188,21 @@ public:
     // Rebuilds the rules and binds the walk skeleton to the scene's bones.
     void RebuildIK();
 
+    // The picture saved at the head of every scene document.
+    CThumbnail* thumbnail = &g_thumbnail;
+    // The edit clipboard; it owns its items.
+    SEditItemList clipboard;
+    // The curve the drawing tools record each stroke into (the
+    // "?ScratchCurve" role); owned, hidden until a stroke. Before a widget
+    // drag it also keeps the selected curve as it was.
+    CEditCurve* scratchCurve = nullptr;
+    // Filled by Get2DScratchLine; owned.
+    CPolyLine* scratchLine2D = nullptr;
+    // Set by "SetTransformCentre" and "SetRotationAxis"; the transform tools
+    // read them.
+    CVec3 transformCentre;
+    CVec3 rotationAxis;
+
     // Animation state, in frames.
     int32_t currentFrame = 0;
     int32_t markedFrame = 0;
@@ -131,16 +211,22 @@ public:
     float animationClock = 0.0f;
     InterpRules interpRules;  // owned
 
-    // The curve the drawing tools record each stroke into (the
-    // "?ScratchCurve" role); owned. Before a widget drag it also keeps the
-    // selected curve as it was.
-    CEditCurve* scratchCurve = nullptr;
-
-    // The picture saved at the head of every scene document.
-    CThumbnail* thumbnail = &g_thumbnail;
-
+    MD_MODES mode = MD_CREATE_LATHE;
     // There is no preference store: these are the defaults at every start.
     unsigned char options[OP_NUM_OPTIONS] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+
+    // On between "Widgit:Prepare" and "Widgit:CleanUp".
+    bool widgitPreparing = false;
+    CPoint widgitParams{0, 0};  // set by "SetWidgitParams"
+    CPoint widgitGrab{0, 0};    // x: the grabbed curve point
+    // One record per point of the selected quad mesh while its widget is
+    // prepared: the soft selection's weights.
+    std::vector<CWidgitVert>& GetWidgitVerts() { return widgitVerts; }
+    std::vector<CWidgitVert> widgitVerts;
+
+private:
+    // Copies of the clipboard into the scene, mirrored or not.
+    void Paste(bool mirror);
 };
 
 extern CMisc* gpMisc;

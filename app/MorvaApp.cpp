@@ -3,19 +3,28 @@
 #include "app/AppMgr.h"
 #include "app/Editor.h"
 #include "app/Misc.h"
+#include "app/Playback.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Input.h"
 #include "gui/WindowsGUI.h"
 #include "platform/MainFrame.h"
 #include "platform/Services.h"
+#include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 
 #include <cstdlib>
+#include <cstring>
 
 CMorvaApp* pTheApp = nullptr;
 bool g_MoreTime = false;
 bool gRequestDynamic = false;
+float l_count = 0.0f;
+
+namespace {
+// A start-up path shorter than this cannot name a document ("a.mrv").
+constexpr size_t kMinDocumentPath = 4;
+} // namespace
 
 void InitApp()
 {
@@ -59,8 +68,13 @@ long CMorvaApp::InitDeviceObjects()
 
 void CMorvaApp::OnInitialUpdate(CChildView*)
 {
-    // No start-up document is named: the scene starts empty.
-    CScene::Get()->Select(nullptr);
+    char const* path = m_startupDocument ? m_startupDocument : "";
+    if (std::strlen(path) < kMinDocumentPath) {
+        CScene::Get()->EmptyScene(false);
+        CScene::Get()->Select(nullptr);
+    } else {
+        misc->LoadFromFile(path);
+    }
 }
 
 void CMorvaApp::RenderAuto(SString const&)
@@ -79,6 +93,7 @@ void CMorvaApp::RenderImmediate()
     renderRequest = false;
     RenderScene(gpGUIRectManager->dirty);
     gpGUIRectManager->dirty = 0;
+    gpGUIRectManager->singleView = nullptr;
 }
 
 void CMorvaApp::RenderScene(unsigned long flags)
@@ -109,6 +124,13 @@ bool CMorvaApp::OnIdle(long)
         g_onsize = 0;
     }
 
+    // Nothing but the script runs while it plays; its lines ask for renders
+    // through the scripted redraw.
+    if (gPlayingScript) {
+        g_MoreTime = gpMessageRouter->ScriptIdle();
+        return g_MoreTime;
+    }
+
     g_MoreTime = false;
     gpWindowsGUI->OnIdle();
 
@@ -131,6 +153,18 @@ bool CMorvaApp::OnIdle(long)
     }
     gInput.Tick();
     return g_MoreTime;
+}
+
+void CMorvaApp::ScriptedRedraw()
+{
+    if (l_count >= static_cast<float>(g_ScriptSpeed) + 1.0f) {
+        l_count = 0.0f;
+        gpGUIRectManager->singleView = nullptr;
+        DirtyGui(7);
+        RenderImmediate();
+    }
+    float const speed = gPlayback.speed > VERY_SMALL ? gPlayback.speed : VERY_SMALL;
+    l_count += 1.0f / speed;
 }
 
 void CMorvaApp::TryAppExit()

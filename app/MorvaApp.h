@@ -28,6 +28,9 @@ public:
     void GetDisplayScaling(float& x, float& y) const { x = y = 1.0f; }
     // Quits at once: nothing is asked or saved.
     [[noreturn]] void TryAppExit();
+    // Script playback's pacing: renders everything once every g_ScriptSpeed
+    // + 1 lines at the playback speed.
+    void ScriptedRedraw();
 
     bool renderRequest = true;
     bool baseRenderRequest = false;
@@ -39,6 +42,8 @@ extern CMorvaApp* pTheApp;
 extern bool g_MoreTime;
 // Set when the selected object must be rebuilt before the next render.
 extern bool gRequestDynamic;
+// Script playback's step counter, in lines at the playback speed.
+extern float l_count;
 
 // Creates the application object and stores it in pTheApp.
 void InitApp();

@@ -20,4 +20,9 @@ public:
     float wheel = 0.0f;
     // Left, right, middle.
     CMouseButtonState buttons[3];
+
+    // The point plus the main frame's window corner.
+    CPoint GetScreenPosition() const;
+    // The point times the application's display scaling, truncated.
+    CPoint GetScaledMousePos() const;
 };

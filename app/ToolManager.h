@@ -33,6 +33,14 @@ extern CToolDesc const* gToolDesc;
 // Row t, or null when t is not a tool number.
 CToolDesc const* GetToolDesc(E_TOOL t);
 
+// A tool that takes a whole drag (select, move, rotate, scale).
+class CTool {
+public:
+    virtual ~CTool() = default;
+    // Before every render, with the items.
+    virtual void PrepareForRender() {}
+};
+
 class CToolManager {
 public:
     void Init() { InitTools(); }
@@ -54,6 +62,10 @@ public:
     long selectedTool = 1;  // the tool last set, before buttons and keys
     long defaultTool = 0;   // current again once the selected object closes
     long effectiveTool = 1;  // the last answer of GetCurrentTool
+    long toolAfterPaste = 11;  // Move: current after "Paste" and "MirrorPaste"
+
+    // The current row's tool object; no row carries one yet.
+    CTool* GetCurrentToolObject() { return nullptr; }
 };
 
 extern CToolManager* gpToolManager;

@@ -1,6 +1,10 @@
 #include "app/ToolTransform.h"
 
+#include "app/Misc.h"
 #include "foundation/Trace.h"
+#include "scene/EditItem.h"
+#include "scene/EditMultiLine.h"
+#include "scene/SceneTree.h"
 #include "scene/MessageData.h"
 
 int32_t gTMask = 7;
@@ -29,4 +33,16 @@ void GetRotateTransform(CVec3 const& c, CVec3 const& axis, float angle, CMat4* o
     D3DXMatrixRotationAxis(&rotate, &axis, angle);
     D3DXMatrixTranslation(&back, c.x, c.y, c.z);
     *out = to * rotate * back;
+}
+
+void RebuildSkinned(CEditItem* item)
+{
+    if (item && (item->GetProperties().GetRenderFlags() & TMF_SKINNED))
+        item->Rebuild();
+}
+
+void UpdateSkinAll()
+{
+    if (CSceneTree* root = gpMisc ? gpMisc->GetSceneTreeRoot() : nullptr)
+        root->RecurseFunc(RebuildSkinned);
 }

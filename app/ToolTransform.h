@@ -13,6 +13,12 @@ extern int32_t gTMask;
 
 // "x,y,z" with each axis the mask leaves out set to 0.
 CVec3 DataToMaskedMoveVector(SString const& args);
+class CEditItem;
+// Rebuilds the item when it is skinned: its bones' pose moves its mesh.
+void RebuildSkinned(CEditItem* item);
+// Every skinned item of the scene tree, pre-order.
+void UpdateSkinAll();
+
 // The translation by v.
 void GetMoveTransform(CVec3 v, CMat4* out);
 // The rotation by angle (radians) about axis through c.

@@ -204,10 +204,10 @@ bool CGUIRectManager::SaveSlices(SString const& path)
     if (!camera)
         return false;
     SString base = SliceBaseName(path);
-    float savedYaw = camera->yaw;
+    float savedYaw = camera->settings.yaw;
     bool allWritten = true;
     for (int k = 0; k < 7; ++k) {
-        camera->yaw = savedYaw + kSliceYaw[k] * static_cast<float>(M_PI) / 180.0f;
+        camera->settings.yaw = savedYaw + kSliceYaw[k] * static_cast<float>(M_PI) / 180.0f;
         unsigned short w = 0, h = 0;
         std::unique_ptr<unsigned char[]> pixels = CaptureWithAlpha(*this, w, h);
         SString name = base + SString(std::to_string(k + 1).c_str()) + ".tga";
@@ -217,7 +217,7 @@ bool CGUIRectManager::SaveSlices(SString const& path)
             break;
         }
     }
-    camera->yaw = savedYaw;
+    camera->settings.yaw = savedYaw;
     return allWritten;
 }
 

@@ -54,7 +54,7 @@ void CSOrbitButton::LeftDragStart()
     if (!TalkToView())
         return;
     gpMessageRouter->StartAction("Orbit");
-    view->savedOrbit = CVec2(view->camera.yaw, view->camera.pitch);
+    view->savedOrbit = CVec2(view->camera.settings.yaw, view->camera.settings.pitch);
     gInput.StartMouseCapture();
 }
 
@@ -62,8 +62,8 @@ void CSOrbitButton::LeftDragUpdate()
 {
     if (!view || !gpMessageRouter)
         return;
-    gpMessageRouter->SendSVector2ToActiveListener(CVec2(view->camera.pitch + step.y * kOrbitPerPixel,
-                                                        view->camera.yaw + step.x * kOrbitPerPixel));
+    gpMessageRouter->SendSVector2ToActiveListener(CVec2(view->camera.settings.pitch + step.y * kOrbitPerPixel,
+                                                        view->camera.settings.yaw + step.x * kOrbitPerPixel));
     RedrawOnlyTheView();
 }
 

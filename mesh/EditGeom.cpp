@@ -1,5 +1,7 @@
 #include "mesh/EditGeom.h"
 
+#include "foundation/Trace.h"
+
 #include "foundation/NumberText.h"
 
 namespace {
@@ -18,4 +20,9 @@ CEditItem* CEditGeom::Copy() const
     auto* geom = new CEditGeom;
     geom->MakeEqual(this);
     return geom;
+}
+
+void CEditGeom::Test()
+{
+    CX_Trace("CEditGeom::Test: no test model in this build");
 }

@@ -23,4 +23,7 @@ public:
     bool TestRay(CRay const&, float*, float*) override { return false; }
     SString GetTypeName() const override { return "Geom"; }
     SString GetActivity() const override { return "Geom"; }
+
+    // Loads the developer's test model; there is none in this build.
+    static void Test();
 };

@@ -23,6 +23,8 @@ enum : long {
 using APP_COLOUR_ID = long;
 constexpr APP_COLOUR_ID NUM_APP_COLOURS = 4;
 
+class CEditItem;
+
 class CImagePaintBox {
 public:
     // The first paint box made becomes gpPaintBox.
@@ -42,6 +44,10 @@ public:
     // records no tool chooses).
     static long GetBrushType();
     static SString GetBrushTypeName();
+
+    // Bakes the item into the map being painted; the bakes are not built
+    // yet, so nothing changes.
+    void ApplyChild(CEditItem*) {}
 
     // Makes that map kind the one being painted.
     void SetActiveTextureType(unsigned long type) { activeTexture = type; }

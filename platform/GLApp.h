@@ -52,7 +52,8 @@ public:
     bool m_bActive = true;
     bool m_bReady = true;  // held false while the device is resized
     bool m_bWindowed = true;
-    // The document to open at start-up; empty in this system.
+    // The document or script to open at start-up: the first command-line
+    // argument, absolute; empty when there is none.
     char const* m_startupDocument = "";
     CMainFrame* m_pMainFrame = nullptr;
 

@@ -340,7 +340,6 @@ void RunGLUTShell(CGLUTApp* app)
         CX_Trace("The application did not start");
         std::exit(1);
     }
-    gShellGLApp->m_startupDocument = "";
 
     gFrameStart = Clock::now();
     glutIdleFunc(animate);

@@ -347,8 +347,11 @@ public:
         m_CallHookContext = context;
     }
 
+    // A scene cannot begin while the device is lost (negative result).
+    long BeginScene() { return m_DeviceLost ? -1 : 0; }
+    bool m_DeviceLost = false;
+
     // Accepted and ignored.
-    long BeginScene() { return 0; }
     long EndScene() { return 0; }
     long Present(void const*, void const*, void*, void const*) { return 0; }
     uint32_t Release() { return 0; }

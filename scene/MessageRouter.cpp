@@ -2,6 +2,7 @@
 
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
+#include "foundation/SFile.h"
 #include "scene/MessageListener.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ CSMessageRouter::~CSMessageRouter()
             break;
         }
     }
+    StopRecording();
     if (gpMessageRouter == this)
         gpMessageRouter = nullptr;
 }
@@ -55,6 +57,8 @@ void CSMessageRouter::Forget(CSMessageListener* listener)
         m_activeListener = nullptr;
     std::replace(m_savedListeners.begin(), m_savedListeners.end(), listener,
                  static_cast<CSMessageListener*>(nullptr));
+    if (m_scriptSavedListener == listener)
+        m_scriptSavedListener = nullptr;
 }
 
 void CSMessageRouter::RegisterMessageListener(SString const& name, CSMessageListener* listener)
@@ -102,6 +106,8 @@ bool CSMessageRouter::ResolveTarget(SString const& target, CSMessageListener*& l
 
 void CSMessageRouter::SetActiveListener(SString const& target)
 {
+    if (Recording())
+        RecordLine("SetListener:" + target);
     CSMessageListener* listener = nullptr;
     if (!ResolveTarget(target, listener))
         CX_Trace("MessageRouter: no listener \"%.200s\"", target.c_str());
@@ -112,7 +118,11 @@ void CSMessageRouter::SendMessageToActiveListener(SString const& message)
 {
     if (!m_activeListener)
         return;
+    if (Recording())
+        RecordMessage(message);
+    ++m_deliveryDepth;
     m_activeListener->ExecuteMessage(message);
+    --m_deliveryDepth;
 }
 
 void CSMessageRouter::EmitInstantMessage(SString const& command)
@@ -133,8 +143,23 @@ void CSMessageRouter::EmitInstantMessage(SString const& command)
         target = command.Mid(1, colon - 1);
         message = command.Mid(colon + 1);
     }
+    // Starting, stopping or playing a recording is not part of the session.
+    bool const scriptWord = message.Left(7) == "Script:";
+    bool const recorded = Recording() && !scriptWord;
+    if (scriptWord)
+        ++m_recordMuted;
+    if (recorded) {
+        RecordLine("startInstant");
+        m_recordInstant = true;
+    }
     SetActiveListener(target);
     SendMessageToActiveListener(message);
+    if (recorded) {
+        m_recordInstant = false;
+        RecordLine("endInstant");
+    }
+    if (scriptWord)
+        --m_recordMuted;
 
     m_activeListener = m_savedListeners.back();
     m_savedListeners.pop_back();

@@ -13,10 +13,13 @@
 #include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CSMessageListener;
+class SStdioFile;
 
 // The roles of "?" targets; the scene says which listener plays each.
 enum SCENE_LISTENER {
@@ -93,6 +96,29 @@ public:
     // Called as a listener is destroyed: drops it from every live router.
     static void ForgetListener(CSMessageListener* listener);
 
+    // -- scripts (ScriptFile.cpp) ----------------------------------------------
+    // Opens the script for playback from the next idle step; false, with a
+    // trace, when it cannot be opened (playback is then off).
+    bool RunScript(SString const& path);
+    // Asks for a script to play.
+    void PlayScript();
+    // One playback step: reads and carries out one line. False when paused
+    // or at the end of the script (playback then stops).
+    bool ScriptIdle();
+    // Carries out one script line: "SetListener:", "ScriptSpeed:", "START:",
+    // "END:", "startInstant", "endInstant", a "!" instant command, or a
+    // message (spaces between two word characters kept, the others dropped)
+    // with the gesture's prefix to the active listener.
+    void SendScriptMessage(SString const& line);
+    // Asks for a file to record into and starts recording.
+    void ChooseScriptFile();
+    // Creates the file empty and records every top-level command into it,
+    // one flushed line each, in a form SendScriptMessage plays back. False,
+    // with a trace, when the file cannot be created.
+    bool StartRecording(SString const& path);
+    void StopRecording();
+    SString const& GetRecordFileName() const { return m_recordFileName; }
+
 private:
     // Whether the target names something; listener is what it names (null
     // for a role or view that nothing plays right now).
@@ -100,6 +126,11 @@ private:
     void Forget(CSMessageListener* listener);
     // Current action + ':' + value text; traces when no gesture is current.
     void SendValue(SString const& valueText);
+    // The recorder: takes only what a sender outside any listener offers,
+    // since a listener's own commands follow from the recorded one.
+    bool Recording() const { return m_recordFile && m_deliveryDepth == 0 && m_recordMuted == 0; }
+    void RecordLine(SString const& line);
+    void RecordMessage(SString const& message);
 
     SMap<SString, SString const&, CSMessageListener*, CSMessageListener*> m_listeners;
     CSMessageListener* m_activeListener = nullptr;
@@ -110,6 +141,22 @@ private:
     RoleLookup m_roleLookup;
     ViewLookup m_viewLookup;
 
+    // Recording: the file name, the open file, the gesture prefix as sent,
+    // whether an instant command is being recorded, and how many listener
+    // calls (or script-word commands, which are not recorded) are running.
+    SString m_recordFileName;
+    FILE* m_recordFile = nullptr;
+    SString m_recordPrefix;
+    bool m_recordInstant = false;
+    int m_deliveryDepth = 0;
+    int m_recordMuted = 0;
+
+    // Playback: the open script and the script-line state.
+    std::unique_ptr<SStdioFile> m_playbackFile;
+    SString m_scriptPrefix;
+    bool m_scriptInstant = false;
+    CSMessageListener* m_scriptSavedListener = nullptr;
+
     // Every live router, so a dying listener can leave them all. A plain
     // pointer chain: valid during static destruction too.
     CSMessageRouter* m_nextRouter = nullptr;
@@ -118,3 +165,9 @@ private:
 
 // The application's router; set by the application manager, null before.
 extern CSMessageRouter* gpMessageRouter;
+
+// Script playback: on while a script plays, the lines read from it, and the
+// redraw interval in lines that "ScriptSpeed:" sets.
+extern bool gPlayingScript;
+extern int g_ScriptLineNo;
+extern int g_ScriptSpeed;

@@ -89,6 +89,14 @@ void CScene::AddItem(CEditItem* item)
     Refresh("AddItem");
 }
 
+void CScene::AppendItem(CEditItem* item)
+{
+    if (!SCHECK(item != nullptr) || !SCHECK(!m_items.Contains(item)))
+        return;
+    m_items.AddTail(item);
+    m_treeDirty = true;
+}
+
 long CScene::GetNewUniqueID() const
 {
     long largest = 0;

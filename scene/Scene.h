@@ -48,6 +48,10 @@ public:
     // list and selects the copy; the caller keeps its own. A copy whose ID
     // is missing or already taken gets a new one, so IDs stay unique.
     void AddItem(CEditItem* item);
+    // Takes the item itself (not a copy) to the end of the list, its ID as
+    // it is; the caller selects it and gives it a unique ID (now, or through
+    // a merge's renumbering).
+    void AppendItem(CEditItem* item);
     // The largest item ID plus one; 1 for an empty scene.
     long GetNewUniqueID() const;
     CEditItem* LookUpEditItem(long id) const;

@@ -45,8 +45,11 @@
 // The questions before a model is deleted or the scene cleared, and the
 // reports of failed saves and opens (platform/).
 #include "platform/MessageBox.h"
-// The open and save panels of documents and material images (gui/).
+// The open and save panels of documents, material images and scripts (gui/).
 #include "gui/FileDialog.h"
+// The script playback's pause and speed (app/); the scripted redraw is the
+// application object's.
+#include "app/Playback.h"
 // The fixed-function helpers of the window shell (platform/): the items'
 // two-texture set-up and the light-texture axes.
 #include "platform/GLHelpers.h"

@@ -1,31 +1,43 @@
-// The application object's idle step: at most one render a frame, by priority.
+// The application object's idle step: at most one render a frame, by
+// priority; script playback; the start-up document.
 #include "app/AppMgr.h"
 #include "app/Camera.h"
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
+#include "app/Playback.h"
 #include "gui/GUIRectManager.h"
 #include "platform/GLApp.h"
+#include "render/GLDevice.h"
+#include "scene/EditLathe.h"
 #include "scene/MessageRouter.h"
+#include "scene/Scene.h"
 
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
 namespace {
 
 constexpr unsigned kNoRender = 0xDEAD;
 
-class MorvaApp : public ::testing::Test {
+class AppFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
         InitApp();
         app = pTheApp;
         gRequestDynamic = false;
+        l_count = 0.0f;
+        g_ScriptSpeed = 0;
     }
     void TearDown() override
     {
+        gPlayingScript = false;
         delete app;
         EXPECT_EQ(pTheApp, nullptr);
     }
@@ -43,7 +55,7 @@ protected:
     CMorvaApp* app = nullptr;
 };
 
-TEST_F(MorvaApp, ConstructionPublishesTheManagersAndTheOptionDefaults)
+TEST_F(AppFrame, ConstructionPublishesTheManagersAndTheOptionDefaults)
 {
     EXPECT_EQ(CAppMgr::Get(), gAppMgr);
     EXPECT_NE(CEditor::Get(), nullptr);
@@ -56,7 +68,7 @@ TEST_F(MorvaApp, ConstructionPublishesTheManagersAndTheOptionDefaults)
     EXPECT_FALSE(app->baseRenderRequest);
 }
 
-TEST_F(MorvaApp, ThreePendingRequestsRenderOnThreeFrames)
+TEST_F(AppFrame, ThreePendingRequestsRenderOnThreeFrames)
 {
     app->renderRequest = true;
     gRequestDynamic = true;
@@ -75,7 +87,7 @@ TEST_F(MorvaApp, ThreePendingRequestsRenderOnThreeFrames)
     EXPECT_FALSE(more);
 }
 
-TEST_F(MorvaApp, ARequestMadeAfterTheFramesRenderWaitsForTheNextFrame)
+TEST_F(AppFrame, ARequestMadeAfterTheFramesRenderWaitsForTheNextFrame)
 {
     EXPECT_EQ(Idle(), 0u);
     app->RenderAuto("late");
@@ -84,7 +96,7 @@ TEST_F(MorvaApp, ARequestMadeAfterTheFramesRenderWaitsForTheNextFrame)
     EXPECT_EQ(Idle(), kNoRender);
 }
 
-TEST_F(MorvaApp, RenderingClearsTheDirtyViews)
+TEST_F(AppFrame, RenderingClearsTheDirtyViews)
 {
     Idle();
     g_DirtyViewManager.SetDirtyViewFlag(3);
@@ -93,7 +105,7 @@ TEST_F(MorvaApp, RenderingClearsTheDirtyViews)
     EXPECT_EQ(g_DirtyViewManager.viewMask, 0u);
 }
 
-TEST_F(MorvaApp, ASizeChangeDirtiesEverythingOnceAndTheIdleStepClearsIt)
+TEST_F(AppFrame, ASizeChangeDirtiesEverythingOnceAndTheIdleStepClearsIt)
 {
     Idle();
     EXPECT_TRUE(app->SetWindowSize(800, 600));
@@ -107,7 +119,7 @@ TEST_F(MorvaApp, ASizeChangeDirtiesEverythingOnceAndTheIdleStepClearsIt)
     EXPECT_EQ(Idle(), kNoRender);
 }
 
-TEST_F(MorvaApp, OptionsToggleAndAskForARender)
+TEST_F(AppFrame, OptionsToggleAndAskForARender)
 {
     Idle();
     app->misc->OnOption(OP_POSING_MODE);
@@ -117,7 +129,7 @@ TEST_F(MorvaApp, OptionsToggleAndAskForARender)
     EXPECT_FALSE(CEditor::Get()->IsPosing());
 }
 
-TEST_F(MorvaApp, EditorLayerCommandsTakeTheLayerModulo32)
+TEST_F(AppFrame, EditorLayerCommandsTakeTheLayerModulo32)
 {
     CEditor* editor = CEditor::Get();
     editor->Init();
@@ -136,21 +148,69 @@ TEST_F(MorvaApp, EditorLayerCommandsTakeTheLayerModulo32)
     EXPECT_EQ(trace.Asserts(), 1);
 }
 
-TEST(DirtyViews, OneViewAtATimeAndOutOfRangeViewsTrace)
+TEST_F(AppFrame, RenderClearsTheDirtyViewsWhenTheSceneCannotBegin)
 {
-    TraceRecorder trace;
-    CDirtyViewManager m;
-    m.SetDirtyViewFlag(14);
-    m.SetDirtyLineFlag(0);
-    EXPECT_EQ(m.GetDirtyViewFlag(14), 1);
-    EXPECT_EQ(m.GetDirtyViewFlag(0), 0);
-    EXPECT_EQ(m.GetDirtyLineFlag(0), 1);
-    EXPECT_EQ(trace.Asserts(), 0);
-    m.SetDirtyViewFlag(15);
-    m.SetDirtyLineFlag(-1);
-    EXPECT_EQ(m.GetDirtyViewFlag(40), 0);
-    EXPECT_EQ(m.viewMask, 1u << 14);
-    EXPECT_EQ(trace.Asserts(), 3);
+    g_DirtyViewManager.SetDirtyViewFlags();
+    g_DirtyViewManager.SetDirtyLineFlag(2);
+    gD3D->m_DeviceLost = true;
+    gAppMgr->Render();
+    gD3D->m_DeviceLost = false;
+    EXPECT_EQ(g_DirtyViewManager.viewMask, 0u);
+    EXPECT_EQ(g_DirtyViewManager.lineMask, 0u);
+}
+
+TEST_F(AppFrame, WhileAScriptPlaysOnlyTheScriptedRedrawRenders)
+{
+    Idle();
+    char path[] = "/tmp/morva-frame-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string script = "ScriptSpeed:2\nSetListener:Editor\n";
+    for (int i = 0; i < 10; ++i)
+        script += "ShowLayer:1\n";
+    ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(fd);
+    CEditor::Get()->Init();
+    ASSERT_TRUE(gpMessageRouter->RunScript(path));
+
+    // Requests made during playback wait; the redraw comes every third line.
+    app->RenderAuto("during playback");
+    app->RequestBaseRender();
+    std::string rendered;
+    bool more = true;
+    for (int step = 0; step < 12; ++step) {
+        gpGUIRectManager->dirty = 0;
+        bool const drew = Idle(&more) != kNoRender;
+        rendered += drew ? 'R' : '.';
+        EXPECT_TRUE(more) << "step " << step;
+    }
+    EXPECT_EQ(rendered, ".....R..R..R");
+    EXPECT_FALSE(Idle(&more) != kNoRender);
+    EXPECT_FALSE(more);
+    EXPECT_FALSE(gPlayingScript);
+    // Playback over, the frame loop serves the base request that waited.
+    EXPECT_EQ(Idle(), 1u);
+    std::remove(path);
+}
+
+TEST_F(AppFrame, AStartUpPathOfFourCharactersOrMoreIsLoaded)
+{
+    struct Case {
+        char const* path;
+        bool loaded;
+    } const cases[] = {{"", false}, {"a.b", false}, {".txt", true}, {"/no/such/scene.MRV", true}};
+    for (Case const& c : cases) {
+        CScene* scene = CScene::Get();
+        CEditLathe lathe;
+        scene->AddItem(&lathe);
+        TraceRecorder trace;
+        app->m_startupDocument = c.path;
+        app->OnInitialUpdate(nullptr);
+        EXPECT_EQ(scene->GetNumItems(), 0) << c.path;
+        EXPECT_EQ(scene->SelectedItem(), nullptr) << c.path;
+        EXPECT_EQ(trace.Count("nothing loaded"), c.loaded ? 1 : 0) << c.path;
+        EXPECT_FALSE(gPlayingScript);
+    }
 }
 
 } // namespace

@@ -208,8 +208,8 @@ protected:
     void SetUp() override
     {
         view.Init(0);
-        view.camera.yaw = 1.0f;
-        view.camera.pitch = 0.5f;
+        view.camera.settings.yaw = 1.0f;
+        view.camera.settings.pitch = 0.5f;
         view.zoom = 2.0f;
     }
     CommandRecorder rec;

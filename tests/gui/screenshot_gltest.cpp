@@ -145,11 +145,11 @@ TEST_F(Screenshot, SlicesAreNamedByTheBaseNameAndDigit)
 {
     CCamera* camera = gui->GetPerspCamera();
     ASSERT_NE(camera, nullptr);
-    camera->yaw = 0.5f;
+    camera->settings.yaw = 0.5f;
     ASSERT_TRUE(gui->SaveSlices((dir / "turn.Tga").c_str()));
     for (int k = 1; k <= 7; ++k)
         EXPECT_TRUE(std::filesystem::exists(dir / ("turn" + std::to_string(k) + ".tga"))) << k;
-    EXPECT_EQ(camera->yaw, 0.5f);
+    EXPECT_EQ(camera->settings.yaw, 0.5f);
 }
 
 TEST_F(Screenshot, TheViewCommandSavesWhereTheUserChose)

@@ -3,6 +3,7 @@
 #include "scene/MessageListener.h"
 #include "scene/MessageRouter.h"
 
+#include "support/RecordingListener.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -13,27 +14,6 @@
 #include <vector>
 
 namespace {
-
-using Log = std::vector<std::string>;
-
-// Writes "name action|args" for every command it receives; a hook may act on it.
-class Recorder : public CSMessageListener {
-public:
-    Recorder(std::string name, Log& log) : m_name(std::move(name)), m_log(log) {}
-    void ExecuteAction(SString const& action, SString const& args) override
-    {
-        m_log.push_back(m_name + " " + action.str() + "|" + args.str());
-        if (onAction)
-            onAction(action, args);
-    }
-    SString GetListenerID() const override { return SString(m_name); }
-
-    std::function<void(SString const&, SString const&)> onAction;
-
-private:
-    std::string m_name;
-    Log& m_log;
-};
 
 class Router : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -18,7 +19,7 @@ class Program {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit Program(char const* path)
+    explicit Program(char const* path, std::vector<std::string> const& args = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -27,8 +28,11 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        char* argv[] = {const_cast<char*>(path), nullptr};
-        if (posix_spawn(&m_pid, path, &actions, nullptr, argv, environ) != 0)
+        std::vector<char*> argv{const_cast<char*>(path)};
+        for (std::string const& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, path, &actions, nullptr, argv.data(), environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);

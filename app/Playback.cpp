@@ -1,0 +1,3 @@
+#include "app/Playback.h"
+
+CPlayback gPlayback;
