@@ -95,6 +95,14 @@ public:
     // True when the file opens for reading.
     static bool FileExists(SString const& path);
 
+    // -- OBJ import (MiscImport.cpp) -------------------------------------------
+    // Asks for an OBJ file in the working root and imports it; the views
+    // redraw whatever the answer.
+    void ImportObjDlg();
+    // A new, selected quad mesh with a fresh ID from the file. False, adding
+    // nothing, when the file does not open or holds no point.
+    bool ImportObj(SString const& path);
+
     // -- UV-space exports (MiscExport.cpp) ------------------------------------
     // Asks for a BMP name and writes a sculpt map per scene item, in
     // Sculptie Mode for the time of the export.
@@ -230,5 +238,7 @@ private:
 };
 
 extern CMisc* gpMisc;
+// ImportObj on gpMisc, for callers that hold only a path; false without it.
+bool SImportObj(SString const& path);
 // The option bytes of gpMisc, by OP_OPTIONS number.
 extern unsigned char* g_options;

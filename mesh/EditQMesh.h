@@ -113,6 +113,19 @@ public:
     // Drops the points and UV points no face uses; the rest end unselected.
     void DeleteFloatingPoints();
 
+    // -- OBJ text (QMeshOBJ.cpp) ----------------------------------------------
+    // Replaces the mesh by the file's points, UV points and faces, then
+    // rebuilds. Corners naming no position read make no face.
+    void InitFromFile(SStdioFile& file) override;
+    // The same into the arrays only, without the rebuild.
+    void ReadOBJ(SStdioFile& file);
+    // Writes the item once, and mirrored in x once more when symmetrical.
+    void ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase) override;
+    // One "o" block; the counters advance by what it wrote. An empty mesh
+    // writes nothing.
+    virtual void _ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCounter, long& normalCounter,
+                            bool mirrored, SString const& name, CMaterial* material);
+
     // -- rebuild (QMeshRebuild.cpp) -------------------------------------------
     // Display positions from the base positions, mapped and smoothed; then
     // normals, the render triangles and the bounding box.

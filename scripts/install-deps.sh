@@ -12,14 +12,14 @@ PACKAGES=(
   zenity xdg-utils xvfb xauth xdotool x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  assimp-utils
+  assimp-utils assimp-testmodels
   locales
   python3-pil
 )
 
 # The benchmarks' anchor libraries: only `make bench` asks for them.
 BENCH_PACKAGES=(
-  libembree-dev libopenvdb-dev libtbb-dev libboost-dev
+  libembree-dev libopenvdb-dev libtbb-dev libboost-dev libtinyobjloader-dev
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")

@@ -1,0 +1,54 @@
+// CObjLoader: OBJ text into plain index arrays, for items that keep the
+// file's triangles as they are.
+#pragma once
+
+#include "foundation/Vec.h"
+
+#include <unordered_map>
+#include <vector>
+
+class SStdioFile;
+
+// 0-based indices; -1 where the corner gives none.
+struct OBJVert {
+    long position = -1;
+    long uv = -1;
+    long normal = -1;
+    bool operator==(OBJVert const& o) const { return position == o.position && uv == o.uv && normal == o.normal; }
+};
+
+class CObjLoader {
+public:
+    struct Triangle {
+        long v[3];
+    };
+
+    // Nothing when the file does not open.
+    void Load(char const* path);
+    // Appends the file's records. Triangles whose corners name records not
+    // read before them are dropped, so every index handed out is valid.
+    void InitFromFile(SStdioFile& file);
+    // The same corner seen within the last kCornerWindow corners is shared;
+    // further back it becomes a new vertex.
+    long AddOBJVert(OBJVert const& corner);
+
+    static constexpr long kCornerWindow = 500;
+
+    std::vector<CVec3> positions;
+    std::vector<CVec3> normals;
+    std::vector<CVec2> uvs;
+    std::vector<OBJVert> verts;
+    std::vector<Triangle> tris;
+
+private:
+    struct CornerHash {
+        size_t operator()(OBJVert const& v) const
+        {
+            return static_cast<size_t>(v.position) * 73856093u ^ static_cast<size_t>(v.uv) * 19349663u ^
+                   static_cast<size_t>(v.normal) * 83492791u;
+        }
+    };
+    // Each corner's newest vertex.
+    std::unordered_map<OBJVert, long, CornerHash> m_newest;
+    bool m_full = false;
+};

@@ -1,0 +1,135 @@
+#include "mesh/ObjText.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsWordChar(char c)
+{
+    auto const code = static_cast<unsigned char>(c);
+    return code >= 47 && code <= 127;
+}
+
+// Up to the first blank, the whole rest otherwise; the line keeps the blank.
+ObjLine TakeUntilBlank(ObjLine& line)
+{
+    char const* q = line.p;
+    while (q < line.end && !IsBlank(*q))
+        ++q;
+    ObjLine token(line.p, static_cast<size_t>(q - line.p));
+    line.p = q;
+    return token;
+}
+
+// A signed decimal prefix, clamped to the range of long; 0 when none.
+long ParseLong(char const* p, char const* end)
+{
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    long value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        int const digit = *p - '0';
+        if (value > (LONG_MAX - digit) / 10)
+            return negative ? LONG_MIN : LONG_MAX;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+void ObjLine::TrimLeft()
+{
+    while (p < end && IsBlank(*p))
+        ++p;
+}
+
+void ObjLine::TrimRight()
+{
+    while (end > p && IsBlank(end[-1]))
+        --end;
+}
+
+ObjLine ReadAction(ObjLine& line)
+{
+    char const* q = line.p;
+    while (q < line.end && *q != ' ' && *q != '\t')
+        ++q;
+    if (q == line.end)
+        return ObjLine(line.p, 0);
+    ObjLine action(line.p, static_cast<size_t>(q - line.p));
+    line.p = q;
+    return action;
+}
+
+float ReadFloat(ObjLine& line)
+{
+    line.TrimLeft();
+    ObjLine token = TakeUntilBlank(line);
+    char const* p = token.p;
+    if (p < token.end && *p == '+')
+        ++p;
+    // from_chars ignores the locale, unlike atof.
+    float value = 0.0f;
+    auto const result = std::from_chars(p, token.end, value);
+    if (result.ec != std::errc() || !std::isfinite(value))
+        return 0.0f;
+    return value;
+}
+
+CVec2 ReadVector2(ObjLine& line)
+{
+    float const x = ReadFloat(line);
+    float const y = ReadFloat(line);
+    return CVec2(x, y);
+}
+
+CVec3 ReadVector3(ObjLine& line)
+{
+    float const x = ReadFloat(line);
+    float const y = ReadFloat(line);
+    float const z = ReadFloat(line);
+    return CVec3(x, y, z);
+}
+
+ObjLine ReadWord(ObjLine& line)
+{
+    char const* q = line.p;
+    while (q < line.end && IsWordChar(*q))
+        ++q;
+    ObjLine word(line.p, static_cast<size_t>(q - line.p));
+    line.p = q;
+    line.TrimLeft();
+    return word;
+}
+
+bool ReadVert(ObjLine& line, ObjCorner& corner)
+{
+    line.TrimLeft();
+    ObjLine const word = ReadWord(line);
+    if (word.Empty())
+        return false;
+    long* const parts[3] = {&corner.v, &corner.vt, &corner.vn};
+    corner = ObjCorner();
+    char const* p = word.p;
+    for (int i = 0; i < 3 && p <= word.end; ++i) {
+        char const* slash = static_cast<char const*>(std::memchr(p, '/', static_cast<size_t>(word.end - p)));
+        char const* stop = slash ? slash : word.end;
+        *parts[i] = ParseLong(p, stop);
+        if (!slash)
+            break;
+        p = slash + 1;
+    }
+    return true;
+}
+
+bool IsAction(ObjLine const& action, char const* text)
+{
+    size_t const n = std::strlen(text);
+    return action.Length() == n && std::memcmp(action.p, text, n) == 0;
+}

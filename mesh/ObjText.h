@@ -1,0 +1,43 @@
+// Token readers shared by the OBJ readers: each takes the front of a line
+// and leaves the rest. Numbers are read in the C locale, whatever the
+// user's locale says, and a number that is not finite reads as 0.
+#pragma once
+
+#include "foundation/Vec.h"
+
+#include <cstddef>
+
+// A view of the unread rest of one line. The text it points into must
+// outlive it.
+struct ObjLine {
+    char const* p = nullptr;
+    char const* end = nullptr;
+
+    ObjLine() = default;
+    ObjLine(char const* text, size_t length) : p(text), end(text + length) {}
+    bool Empty() const { return p >= end; }
+    size_t Length() const { return static_cast<size_t>(end - p); }
+    void TrimLeft();
+    void TrimRight();
+};
+
+// A corner as the file gives it: 1-based numbers, 0 where absent.
+struct ObjCorner {
+    long v = 0, vt = 0, vn = 0;
+};
+
+// The text before the first blank (tabs count as blanks); the line keeps
+// the blank and what follows. Without a blank: empty, line unchanged.
+ObjLine ReadAction(ObjLine& line);
+float ReadFloat(ObjLine& line);
+CVec2 ReadVector2(ObjLine& line);
+CVec3 ReadVector3(ObjLine& line);
+// The run of characters 47 to 127 (slash, digits, letters); the line keeps
+// the rest, trimmed on the left. Empty when the line starts with anything
+// else: a sign, a comment, a byte above 127.
+ObjLine ReadWord(ObjLine& line);
+// One corner word (a, a/b, a//c, a/b/c). False when the line holds no
+// corner word, so that callers stop reading the line there.
+bool ReadVert(ObjLine& line, ObjCorner& corner);
+// A whole action word equal to text.
+bool IsAction(ObjLine const& action, char const* text);
