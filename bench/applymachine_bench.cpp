@@ -3,11 +3,9 @@
 // map of the parent, in texel-row order, from its surface along its normal,
 // 0.3 long. The apply machine answers them beside Embree (one thread) on the
 // same triangles in the same run.
+#include "EmbreeBench.h"
 #include "solid/ApplyMachine.h"
 #include "support/PrimHolderItem.h"
-
-#include <benchmark/benchmark.h>
-#include <embree3/rtcore.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <time.h>
 
 namespace {
 
@@ -36,30 +33,20 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // Rays per timed block: 64 texel rows.
 constexpr size_t kBlock = 64 * kMapSide;
 
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// Embree's answer for rays [from, to): tnear 0, tfar the segment's length.
-void EmbreeRays(RTCScene scene, std::vector<CRay> const& rays, size_t from, size_t to, std::vector<char>* hits)
+// Embree's answer for one segment: tnear 0, tfar its length.
+bool EmbreeHits(RTCScene scene, CRay const& r)
 {
     RTCIntersectContext context;
-    for (size_t i = from; i < to; ++i) {
-        rtcInitIntersectContext(&context);
-        RTCRayHit hit{};
-        CRay const& r = rays[i];
-        hit.ray.org_x = r.origin.x, hit.ray.org_y = r.origin.y, hit.ray.org_z = r.origin.z;
-        hit.ray.dir_x = r.direction.x, hit.ray.dir_y = r.direction.y, hit.ray.dir_z = r.direction.z;
-        hit.ray.tnear = 0.0f;
-        hit.ray.tfar = kRayLength;
-        hit.ray.mask = std::numeric_limits<unsigned>::max();
-        hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rtcIntersect1(scene, &context, &hit);
-        (*hits)[i] = hit.hit.geomID != RTC_INVALID_GEOMETRY_ID;
-    }
+    rtcInitIntersectContext(&context);
+    RTCRayHit hit{};
+    hit.ray.org_x = r.origin.x, hit.ray.org_y = r.origin.y, hit.ray.org_z = r.origin.z;
+    hit.ray.dir_x = r.direction.x, hit.ray.dir_y = r.direction.y, hit.ray.dir_z = r.direction.z;
+    hit.ray.tnear = 0.0f;
+    hit.ray.tfar = kRayLength;
+    hit.ray.mask = std::numeric_limits<unsigned>::max();
+    hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(scene, &context, &hit);
+    return hit.hit.geomID != RTC_INVALID_GEOMETRY_ID;
 }
 
 // A unit icosphere: vertices on the sphere, triangles as index triples.
@@ -145,57 +132,16 @@ void BM_ForwardRayTraceBake(benchmark::State& state)
 
     // Embree: one thread, the same triangles.
     start = Clock::now();
-    RTCDevice device = rtcNewDevice("threads=1");
-    RTCScene scene = rtcNewScene(device);
-    RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                          3 * sizeof(float), bake.positions.size()));
-    for (size_t i = 0; i < bake.positions.size(); ++i) {
-        v[3 * i] = bake.positions[i].x;
-        v[3 * i + 1] = bake.positions[i].y;
-        v[3 * i + 2] = bake.positions[i].z;
-    }
-    auto* ix = static_cast<uint32_t*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                              3 * sizeof(uint32_t), bake.indices.size() / 3));
-    std::copy(bake.indices.begin(), bake.indices.end(), ix);
-    rtcCommitGeometry(geometry);
-    rtcAttachGeometry(scene, geometry);
-    rtcReleaseGeometry(geometry);
-    rtcCommitScene(scene);
+    EmbreeScene embree(bake.positions, bake.indices);
     double const commit = SecondsSince(start);
 
-    // Both run on this one thread, in alternating blocks of rows and timed
-    // by the thread's CPU clock, so a busy machine weighs on both alike.
-    std::vector<char> morvaHits(n), embreeHits(n);
-    double morva = 0, embree = 0;
-    for (auto _ : state) {
-        for (size_t block = 0; block < n; block += kBlock) {
-            size_t const end = std::min(n, block + kBlock);
-            double since = ThreadSeconds();
-            for (size_t i = block; i < end; ++i) {
-                float t;
-                morvaHits[i] = machine.ForwardRayTrace(bake.rays[i], &t);
-            }
-            morva += ThreadSeconds() - since;
-            since = ThreadSeconds();
-            EmbreeRays(scene, bake.rays, block, end, &embreeHits);
-            embree += ThreadSeconds() - since;
-        }
-    }
-    size_t agree = 0, hits = 0;
-    for (size_t i = 0; i < n; ++i) {
-        agree += morvaHits[i] == embreeHits[i];
-        hits += embreeHits[i] != 0;
-    }
-    rtcReleaseScene(scene);
-    rtcReleaseDevice(device);
-
-    double const rays = double(n) * double(state.iterations());
-    state.counters["morva_Mrays_s"] = rays / morva / 1e6;
-    state.counters["embree_Mrays_s"] = rays / embree / 1e6;
-    state.counters["vs_embree"] = embree / morva;
-    state.counters["agree"] = double(agree) / double(n);
-    state.counters["hit_share"] = double(hits) / double(n);
+    CompareInBlocks(
+        state, n, kBlock,
+        [&](size_t i) {
+            float t;
+            return machine.ForwardRayTrace(bake.rays[i], &t);
+        },
+        [&](size_t i) { return EmbreeHits(embree.scene, bake.rays[i]); });
     state.counters["prepare_ms"] = prepare * 1e3;
     state.counters["embree_commit_ms"] = commit * 1e3;
     state.counters["triangles"] = double(machine.GetTriangleCount());

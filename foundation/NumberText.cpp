@@ -25,19 +25,30 @@ SString ToString(unsigned long v)
 
 namespace {
 
-// %.*g without the locale: to_chars in general form with a precision.
-SString FormatGeneral(double v, int digits)
+// printf-like text without the locale: to_chars in the given form with a
+// precision clamped to what a double holds.
+SString Format(double v, std::chars_format form, int precision, int least)
 {
-    if (digits < 1)
-        digits = 1;
-    if (digits > 17)
-        digits = 17;
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
+    if (precision < least)
+        precision = least;
+    if (precision > 17)
+        precision = 17;
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, form, precision);
+    if (result.ec != std::errc())
+        return Format(v, std::chars_format::general, 17, 1);
     return SString(std::string(buffer, result.ptr));
 }
 
+// %.*g
+SString FormatGeneral(double v, int digits) { return Format(v, std::chars_format::general, digits, 1); }
+
 } // namespace
+
+SString ToFixedString(double v, int decimals)
+{
+    return Format(v, std::chars_format::fixed, decimals, 0);
+}
 
 SString ToString(float v, int digits)
 {

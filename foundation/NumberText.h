@@ -15,6 +15,8 @@ SString ToString(double v);
 SString Bool2CString(bool b);
 // Fixed point with up to eight decimals and no trailing zeros.
 SString ToReadableString(float v);
+// Fixed point with exactly `decimals` decimals (the %.Nf form).
+SString ToFixedString(double v, int decimals);
 
 // Decimal always; the radix is ignored.
 char* _ltoa(long v, char* buffer, int radix);

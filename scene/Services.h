@@ -56,3 +56,4 @@
 // The bakes' apply machine (solid/), which render meshes hand their
 // triangles to.
 #include "solid/ApplyMachine.h"
+#include "solid/TraceMachine.h"

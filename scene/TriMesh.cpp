@@ -332,6 +332,17 @@ void CTriMesh::AddToApplyMachine(CApplyMachine* machine) const
     }
 }
 
+void CTriMesh::AddToTraceMachine(CTraceMachine* machine, bool twoSided) const
+{
+    for (long i = 0; i < m_VertexCount; ++i)
+        machine->GrowBounds(m_Vertices[size_t(i)].position);
+    for (long i = 0; i < m_TriangleCount; ++i) {
+        const CMorvaTri& t = m_Tris[size_t(i)];
+        if (TriInRange(t, m_VertexCount))
+            machine->AddTriangle(&m_Vertices[t.a], &m_Vertices[t.b], &m_Vertices[t.c], twoSided);
+    }
+}
+
 bool CTriMesh::ForwardRayTrace(const CRay& ray, float& t) const
 {
     bool hit = false;

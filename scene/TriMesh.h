@@ -10,6 +10,7 @@
 #include "scene/MeshBase.h"
 
 class CApplyMachine;
+class CTraceMachine;
 class CMaterial;
 class CObjProperties;
 class SFile;
@@ -85,6 +86,9 @@ public:
     // Grows the machine's bounds by every vertex and writes one triangle
     // per triangle of the mesh into it.
     void AddToApplyMachine(CApplyMachine* machine) const;
+    // The same for the trace machine: one trace triangle per triangle,
+    // pointing at this mesh's vertices, so the mesh must outlive the machine.
+    void AddToTraceMachine(CTraceMachine* machine, bool twoSided) const;
     // The nearest hit in front of the origin over both faces of every
     // triangle, edges included; t in units of the direction's length.
     bool ForwardRayTrace(const CRay& ray, float& t) const;

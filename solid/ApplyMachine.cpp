@@ -32,26 +32,41 @@ bool Overlap(CBoundingBox const& a, CBoundingBox const& b)
 
 float MinCellSize(float magnitude) { return std::max(1e-6f, magnitude * 1e-5f); }
 
-void CApplyMachine::AddItem(CEditItem* item)
+void CMachineBase::AddItem(CEditItem* item)
 {
     if (!item || m_Prepared)
         return;
     m_Items.AddTail(item);
 }
 
-void CApplyMachine::PrepareForRayIntersection()
+bool CMachineBase::BeginPrepare()
 {
     if (!SCHECK(!m_Prepared))
-        return;
+        return false;
     m_Prepared = true;
+    return true;
+}
+
+long CMachineBase::CountTriangles(char const* who, bool (*takes)(CEditItem const*)) const
+{
     long total = 0;
-    for (long i = 0; i < m_Items.GetCount(); ++i)
-        if (CMorvaPrimBase* prim = m_Items.GetAt(i)->GetMorvaPrim())
+    for (long i = 0; i < m_Items.GetCount(); ++i) {
+        CEditItem* item = m_Items.GetAt(i);
+        if (CMorvaPrimBase* prim = takes(item) ? item->GetMorvaPrim() : nullptr)
             total += std::max(0L, prim->GetTriangleCount());
+    }
     if (total > kMaxTriangles) {
-        CX_Trace("ApplyMachine: %ld triangles are more than %ld; only the first are taken", total, kMaxTriangles);
+        CX_Trace("%s: %ld triangles are more than %ld; only the first are taken", who, total, kMaxTriangles);
         total = kMaxTriangles;
     }
+    return total;
+}
+
+void CApplyMachine::PrepareForRayIntersection()
+{
+    if (!BeginPrepare())
+        return;
+    long const total = CountTriangles("ApplyMachine", [](CEditItem const*) { return true; });
     m_Tris.reset(new (std::nothrow) SApplyTri[size_t(std::max(total, 1L))]);
     m_Room = m_Tris ? total : 0;
     m_FilledCount = 0;

@@ -29,12 +29,17 @@ struct CHit {
 // The common base of the bakes' machines.
 class CMachineBase {
 public:
+    // More triangles than this are not taken (the records alone would pass
+    // 4 GB).
+    static constexpr long kMaxTriangles = 100000000;
+
     CMachineBase() = default;
     virtual ~CMachineBase() = default;
     CMachineBase(CMachineBase const&) = delete;
     CMachineBase& operator=(CMachineBase const&) = delete;
 
-    virtual void AddItem(CEditItem* item) = 0;
+    // Items added after preparation are ignored.
+    virtual void AddItem(CEditItem* item);
     virtual void PrepareForRayIntersection() = 0;
     // Whether a surface lies within the segment; t is its parameter, 0 when
     // there is none.
@@ -46,6 +51,13 @@ public:
     int32_t GetTriangleCount() const { return m_TriangleCount; }
 
 protected:
+    // Marks the machine prepared; false (with an assertion) the second time.
+    bool BeginPrepare();
+    // The triangles of the items' tessellated primitives that take part,
+    // bounded by the most a machine holds (traced when cut). who names the
+    // machine in the trace.
+    long CountTriangles(char const* who, bool (*takes)(CEditItem const*)) const;
+
     // A new query stamp; on wrap-around every record's stamp is cleared
     // first, so an old stamp never looks current.
     template <class Tri>
@@ -64,21 +76,17 @@ protected:
     SEditItemList m_Items;  // not owned
     float m_RayLength = 0.0f;
     uint32_t m_Stamp = 0;
+    bool m_Prepared = false;
 };
 
 class CApplyMachine : public CMachineBase, public CHashMap<SApplyTri> {
 public:
     // Grid divisions along the items' longest extent.
     static constexpr long kDivisions = 35;
-    // More triangles than this are not taken (the records alone would pass
-    // 4 GB).
-    static constexpr long kMaxTriangles = 100000000;
 
     CApplyMachine() = default;
     ~CApplyMachine() override = default;
 
-    // Items added after preparation are ignored.
-    void AddItem(CEditItem* item) override;
     // Copies the items' triangles and files each in the cells it crosses.
     // Once only.
     void PrepareForRayIntersection() override;
@@ -104,5 +112,4 @@ private:
 
     std::unique_ptr<SApplyTri[]> m_Tris;
     long m_Room = 0;  // records allocated
-    bool m_Prepared = false;
 };

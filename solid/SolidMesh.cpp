@@ -1,8 +1,10 @@
 #include "solid/SolidMesh.h"
 
 #include "foundation/Geometry.h"
+#include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "render/GLDevice.h"
+#include "solid/CellFaces.h"
 #include "solid/Solid.h"
 #include "solid/Voxelise.h"
 
@@ -160,20 +162,7 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
                     int const i = __builtin_ctz(bits);
                     long const x = b * 8 + i;
                     bool const in = cb >> i & 1, below = pb >> i & 1;
-                    if (below && !in)
-                        AddFace(P(x, y + 1, z), P(x + 1, y + 1, z), P(x + 1, y, z), P(x, y, z));
-                    else if (!below && in)
-                        AddFace(P(x, y, z), P(x + 1, y, z), P(x + 1, y + 1, z), P(x, y + 1, z));
-                    if (!in)
-                        continue;
-                    if (!(xm >> i & 1))
-                        AddFace(P(x, y, z), P(x, y + 1, z), P(x, y + 1, z + 1), P(x, y, z + 1));
-                    if (!(xp >> i & 1))
-                        AddFace(P(x + 1, y + 1, z), P(x + 1, y, z), P(x + 1, y, z + 1), P(x + 1, y + 1, z + 1));
-                    if (!(ym >> i & 1))
-                        AddFace(P(x, y, z + 1), P(x + 1, y, z + 1), P(x + 1, y, z), P(x, y, z));
-                    if (!(yp >> i & 1))
-                        AddFace(P(x + 1, y + 1, z + 1), P(x, y + 1, z + 1), P(x, y + 1, z), P(x + 1, y + 1, z));
+                    AddCellFaces(*this, P, x, y, z, in, below, xm >> i & 1, xp >> i & 1, ym >> i & 1, yp >> i & 1);
                 }
             }
         }
@@ -213,17 +202,21 @@ void CMesh::FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, co
 
 bool CMesh::Save(const char* path) const
 {
+    // Positions are divided by the source size: without one there is no file.
+    if (!(m_sourceWidth != 0.0f && m_sourceHeight != 0.0f))
+        return false;
     std::FILE* f = path ? std::fopen(path, "w") : nullptr;
     if (!f)
         return false;
-    float const w = m_sourceWidth != 0.0f ? m_sourceWidth : 1.0f;
-    float const h = m_sourceHeight != 0.0f ? m_sourceHeight : 1.0f;
-    std::fprintf(f, "m v: %d f: %d\n", static_cast<int>(m_points.size()), static_cast<int>(m_faces.size()));
+    auto num = [](float v) { return ToFixedString(static_cast<double>(v), 4); };
+    float const w = m_sourceWidth, h = m_sourceHeight, s = m_outputScale;
+    bool ok = std::fprintf(f, "m v: %d f: %d\n", static_cast<int>(m_points.size()),
+                           static_cast<int>(m_faces.size())) > 0;
     for (const CVec3& p : m_points)
-        std::fprintf(f, "v %.4f %.4f %.4f\n", p.x / w * m_outputScale, p.y / w * m_outputScale,
-                     p.z / w * m_outputScale);
+        ok &= std::fprintf(f, "v %s %s %s\n", num(p.x / w * s).c_str(), num(p.y / w * s).c_str(),
+                           num(p.z / w * s).c_str()) > 0;
     for (const CVec3& p : m_points)
-        std::fprintf(f, "vt %.4f %.4f\n", p.x / w, p.y / h);
+        ok &= std::fprintf(f, "vt %s %s\n", num(p.x / w).c_str(), num(p.y / h).c_str()) > 0;
     for (const CFace& face : m_faces) {
         int32_t const k[4] = {face.a, face.b, face.c, face.d};
         int equal = -1;
@@ -237,13 +230,14 @@ bool CMesh::Save(const char* path) const
             for (int m = 0; m < 4; ++m)
                 if (m != equal)
                     t[n++] = k[m] + 1;
-            std::fprintf(f, "f %d/%d %d/%d %d/%d\n", t[2], t[2], t[1], t[1], t[0], t[0]);
+            ok &= std::fprintf(f, "f %d/%d %d/%d %d/%d\n", t[2], t[2], t[1], t[1], t[0], t[0]) > 0;
         } else {
-            std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", k[3] + 1, k[3] + 1, k[2] + 1, k[2] + 1, k[1] + 1,
-                         k[1] + 1, k[0] + 1, k[0] + 1);
+            ok &= std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", k[3] + 1, k[3] + 1, k[2] + 1, k[2] + 1, k[1] + 1,
+                               k[1] + 1, k[0] + 1, k[0] + 1) > 0;
         }
     }
-    return std::fclose(f) == 0;
+    ok &= std::ferror(f) == 0;
+    return (std::fclose(f) == 0) && ok;
 }
 
 } // namespace nsSolid

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class CImageF;
+class CImageRGB;
 class CSolid;
 struct CVox;
 struct PN_UV_VERTEX;
@@ -25,6 +27,28 @@ public:
     // Replaces points and faces by the surface of the solid; a solid
     // without bits gives none.
     void BuildSolid(const CSolid& solid, float step);
+
+    // Replaces points and faces by the relief of a one-channel height image
+    // sampled every `cell` pixels over its positive area, then runs
+    // MirrorQuads. False, and nothing built, for an empty or multi-channel
+    // image, a cell that is not a finite number above 0, or a grid too big.
+    bool BuildQuad(const CImageF& image, float cell);
+    // cache[slot], appending first an image point; a point off the shape
+    // (height below VERY_SMALL) moves to the nearest shape sample around it.
+    int32_t AddPoint(float x, float y, float z, long slot, int32_t* cache);
+    // Pushes border points to the outline, relaxes the interior and, under
+    // the Inflate Image settings, mirrors it into a closed pillow.
+    void MirrorQuads();
+    // Moves the point's x and y to the nearest low sample around it, its
+    // height to 0.
+    void PushToBorder(CVec3& point) const;
+    // Six passes of shrinking Laplacian smoothing over the face edges.
+    void Smooth();
+    // A terraced block mesh of the image, one level per cell of height;
+    // returns the point count (0 for an image or cell BuildQuad refuses).
+    long BuildOct(const CImageF& image, float cell);
+    // Paints each point red in the image.
+    void Render(CImageRGB& image) const;
 
     // Appends a face; a negative index fails an assertion and the face is
     // kept all the same.
@@ -47,8 +71,9 @@ public:
     void FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, const CVec3& offset, float scale) const;
 
     // Writes the mesh as OBJ-like text: points over the source width, the
-    // planar texture coordinates, faces last corner first. False when the
-    // file cannot be opened.
+    // planar texture coordinates, faces last corner first, numbers in the C
+    // locale. False when the file cannot be written whole, and nothing
+    // written without a source size.
     bool Save(const char* path) const;
     // Stored meshes are not read back.
     void Load(const char*) {}
@@ -70,6 +95,15 @@ private:
     // The solid's voxel in cell (x, y, z) while it is built: from the plane
     // tables when they hold plane z, else from the map.
     const CVox* BuildingVox(long x, long y, long z) const;
+
+    // The image height at (x, y); 0 for a sample that is not finite.
+    float HeightAt(float x, float y) const;
+    // Shared checks and sizes of the image builders.
+    bool StartImage(const CImageF& image, float cell, long& W, long& H);
+
+    // The height image being built and the edge search step.
+    const CImageF* m_image = nullptr;
+    float m_searchStep = 0.0f;
 
     // The solid being built, for the corner averaging.
     const CSolid* m_building = nullptr;

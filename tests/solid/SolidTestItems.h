@@ -5,6 +5,7 @@
 #include "render/GLDevice.h"
 #include "scene/EditItem.h"
 #include "scene/ItemFactory.h"
+#include "solid/SolidMesh.h"
 
 #include <cmath>
 #include <map>
@@ -91,4 +92,23 @@ inline SoupItem* MakeBox(const CVec3& lo, const CVec3& hi)
     item->triangles = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                        2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     return item;
+}
+
+// Every directed edge of the face loops is matched by its reverse; the zero
+// length edge of a folded (triangle) face is skipped.
+inline bool Watertight(const std::vector<nsSolid::CFace>& faces)
+{
+    std::map<std::pair<int32_t, int32_t>, int> count;
+    for (const auto& f : faces) {
+        int32_t const k[4] = {f.a, f.b, f.c, f.d};
+        for (int i = 0; i < 4; ++i)
+            if (k[i] != k[(i + 1) & 3]) {
+                ++count[{k[i], k[(i + 1) & 3]}];
+                --count[{k[(i + 1) & 3], k[i]}];
+            }
+    }
+    for (const auto& e : count)
+        if (e.second != 0)
+            return false;
+    return true;
 }

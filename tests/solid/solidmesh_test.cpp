@@ -35,22 +35,6 @@ double Volume6(const std::vector<CVec3>& p, const std::vector<nsSolid::CFace>& f
     return v;
 }
 
-// Every directed edge of the face loops is matched by its reverse.
-bool Watertight(const std::vector<nsSolid::CFace>& faces)
-{
-    std::map<std::pair<int32_t, int32_t>, int> count;
-    for (const auto& f : faces) {
-        int32_t const k[4] = {f.a, f.b, f.c, f.d};
-        for (int i = 0; i < 4; ++i) {
-            ++count[{k[i], k[(i + 1) & 3]}];
-            --count[{k[(i + 1) & 3], k[i]}];
-        }
-    }
-    for (const auto& e : count)
-        if (e.second != 0)
-            return false;
-    return true;
-}
 
 struct UseCubes {
     UseCubes() { g_UseCubes = 1; }

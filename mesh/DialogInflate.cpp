@@ -1,0 +1,3 @@
+#include "mesh/DialogInflate.h"
+
+CDialogInflate gDInf;

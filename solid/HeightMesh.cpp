@@ -1,0 +1,296 @@
+// The image builders of the light quad mesh: a relief over a height image's
+// positive area, optionally mirrored into a closed pillow, and a terraced
+// block mesh.
+#include "mesh/DialogInflate.h"
+#include "render/Image.h"
+#include "solid/CellFaces.h"
+#include "solid/SolidMesh.h"
+
+#include "foundation/Trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace nsSolid {
+
+namespace {
+
+// Samples each side of a point in the edge searches.
+constexpr int kSearchHalf = 10;
+// Grid points beyond this would exhaust memory for no useful mesh.
+constexpr double kMaxGridPoints = 16e6;
+// Cells the terraced mesh may visit, level by level.
+constexpr double kMaxOctCells = 256e6;
+// A sample at most this high counts as outside the shape for the border.
+constexpr float kBorderHeight = 0.2f;
+// Relaxation passes after the border push, and the edge share per pass.
+constexpr int kRelaxPasses = 3;
+constexpr float kRelaxShare = 1.0f / 8.0f;
+
+float DistSq(float x, float y, float z, const CVec3& p)
+{
+    float const dx = x - p.x, dy = y - p.y, dz = z - p.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+float CMesh::HeightAt(float x, float y) const
+{
+    float v = 0.0f;
+    m_image->TapF(&v, x, y);
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+bool CMesh::StartImage(const CImageF& image, float cell, long& W, long& H)
+{
+    m_points.clear();
+    m_faces.clear();
+    m_sourceWidth = static_cast<float>(image.Width());
+    m_sourceHeight = static_cast<float>(image.Height());
+    SASSERT(image.HasPixels());
+    SASSERT(image.Channels() == 1);
+    if (!image.HasPixels() || image.Channels() != 1 || !std::isfinite(cell) || !(cell > 0.0f))
+        return false;
+    double const w = std::floor(image.Width() / static_cast<double>(cell)) + 1;
+    double const h = std::floor(image.Height() / static_cast<double>(cell)) + 1;
+    if (!(w * h <= kMaxGridPoints))
+        return false;
+    W = static_cast<long>(w);
+    H = static_cast<long>(h);
+    m_image = &image;
+    m_searchStep = cell / kSearchHalf;
+    return true;
+}
+
+int32_t CMesh::AddPoint(float x, float y, float z, long slot, int32_t* cache)
+{
+    if (cache[slot] != -1)
+        return cache[slot];
+    CVec3 p(x, y, z);
+    if (!(z >= VERY_SMALL) && m_image) {
+        // Off the shape: take the nearest shape sample around it.
+        CVec3 const at = p;
+        p = CVec3(x, y, 0.0f);
+        float best = INFINITY;
+        for (int j = -kSearchHalf; j <= kSearchHalf; ++j)
+            for (int i = -kSearchHalf; i <= kSearchHalf; ++i) {
+                float const sx = x + i * m_searchStep, sy = y + j * m_searchStep;
+                float const sh = HeightAt(sx, sy);
+                if (sh == 0.0f)
+                    continue;
+                float const d = DistSq(sx, sy, sh, at);
+                if (d < best) {
+                    best = d;
+                    p = CVec3(sx, sy, sh);
+                }
+            }
+    }
+    cache[slot] = static_cast<int32_t>(m_points.size());
+    m_points.push_back(p);
+    return cache[slot];
+}
+
+void CMesh::PushToBorder(CVec3& point) const
+{
+    if (m_image) {
+        float best = INFINITY;
+        float bx = point.x, by = point.y;
+        for (int j = -kSearchHalf; j <= kSearchHalf; ++j)
+            for (int i = -kSearchHalf; i <= kSearchHalf; ++i) {
+                float const sx = point.x + i * m_searchStep, sy = point.y + j * m_searchStep;
+                float const sh = HeightAt(sx, sy);
+                if (sh > kBorderHeight)
+                    continue;
+                float const d = DistSq(sx, sy, sh, point);
+                if (d < best) {
+                    best = d;
+                    bx = sx;
+                    by = sy;
+                }
+            }
+        point.x = bx;
+        point.y = by;
+    }
+    point.z = 0.0f;
+}
+
+bool CMesh::BuildQuad(const CImageF& image, float cell)
+{
+    long W = 0, H = 0;
+    if (!StartImage(image, cell, W, H))
+        return false;
+    size_t const n = static_cast<size_t>(W) * static_cast<size_t>(H);
+    std::vector<float> h(n);
+    for (long j = 0; j < H; ++j)
+        for (long i = 0; i < W; ++i)
+            h[static_cast<size_t>(j * W + i)] = HeightAt(i * cell, j * cell);
+    std::vector<int32_t> cache(n, -1);
+    auto P = [&](long i, long j) {
+        long const slot = j * W + i;
+        return AddPoint(i * cell, j * cell, h[static_cast<size_t>(slot)], slot, cache.data());
+    };
+    for (long j = 0; j + 1 < H; ++j)
+        for (long i = 0; i + 1 < W; ++i) {
+            size_t const s = static_cast<size_t>(j * W + i);
+            if (h[s] > 0.0f || h[s + 1] > 0.0f || h[s + static_cast<size_t>(W)] > 0.0f ||
+                h[s + static_cast<size_t>(W) + 1] > 0.0f)
+                AddFace(P(i, j + 1), P(i + 1, j + 1), P(i + 1, j), P(i, j));
+        }
+    MirrorQuads();
+    m_image = nullptr;
+    return true;
+}
+
+void CMesh::MirrorQuads()
+{
+    if (m_faces.empty())
+        return;
+    size_t const np = m_points.size();
+    std::vector<int> valence(np, 0);
+    for (const CFace& f : m_faces)
+        for (int32_t k : {f.a, f.b, f.c, f.d})
+            ++valence[static_cast<size_t>(k)];
+    auto interior = [&](int32_t k) { return valence[static_cast<size_t>(k)] == 4; };
+
+    if (std::isfinite(gDInf.m_quadSize) && gDInf.m_quadSize > 0.0f)
+        m_searchStep = gDInf.m_quadSize / (2 * kSearchHalf);
+    for (size_t i = 0; i < np; ++i)
+        if (valence[i] != 4)
+            PushToBorder(m_points[i]);
+
+    for (int pass = 0; pass < kRelaxPasses; ++pass) {
+        std::vector<CVec3> moved = m_points;
+        for (const CFace& f : m_faces) {
+            int32_t const k[4] = {f.a, f.b, f.c, f.d};
+            for (int e = 0; e < 4; ++e) {
+                size_t const p = static_cast<size_t>(k[e]), q = static_cast<size_t>(k[(e + 1) & 3]);
+                CVec3 const edge = (m_points[q] - m_points[p]) * kRelaxShare;
+                moved[p] += edge;
+                moved[q] -= edge;
+            }
+        }
+        for (size_t i = 0; i < np; ++i)
+            if (valence[i] == 4) {
+                float const x = moved[i].x, y = moved[i].y;
+                m_points[i] = CVec3(x, y, m_image ? HeightAt(x, y) : moved[i].z);
+            }
+    }
+
+    bool const mirror = gDInf.m_mirror, pure = gDInf.m_pureQuad;
+    std::vector<int32_t> twin(np);
+    for (size_t i = 0; i < np; ++i) {
+        twin[i] = static_cast<int32_t>(i);
+        if (mirror && valence[i] == 4) {
+            twin[i] = static_cast<int32_t>(m_points.size());
+            CVec3 const p = m_points[i];
+            m_points.push_back(CVec3(p.x, p.y, -p.z));
+        }
+    }
+    size_t const nf = m_faces.size();
+    for (size_t fi = 0; fi < nf; ++fi) {
+        int32_t k[4] = {m_faces[fi].a, m_faces[fi].b, m_faces[fi].c, m_faces[fi].d};
+        int inner = 0, at = 0;
+        for (int m = 0; m < 4; ++m)
+            if (interior(k[m]))
+                ++inner, at = m;
+        bool addMirror = mirror;
+        if (inner == 1) {
+            if (pure && mirror) {
+                // The border corner opposite folds onto the back, keeping four sides.
+                k[(at + 2) & 3] = twin[static_cast<size_t>(k[at])];
+                addMirror = false;
+            } else if (!pure) {
+                k[(at + 2) & 3] = k[(at + 1) & 3];
+            }
+            m_faces[fi] = CFace{k[0], k[1], k[2], k[3]};
+        }
+        if (addMirror)
+            AddFace(twin[static_cast<size_t>(k[3])], twin[static_cast<size_t>(k[2])], twin[static_cast<size_t>(k[1])],
+                    twin[static_cast<size_t>(k[0])]);
+    }
+}
+
+void CMesh::Smooth()
+{
+    float weight = 1.0f;
+    for (int pass = 0; pass < 6; ++pass, weight *= 0.9f) {
+        std::vector<CVec3> sum(m_points.size());
+        std::vector<int> uses(m_points.size(), 0);
+        for (const CFace& f : m_faces) {
+            int32_t const k[4] = {f.a, f.b, f.c, f.d};
+            for (int e = 0; e < 4; ++e) {
+                size_t const p = static_cast<size_t>(k[e]), q = static_cast<size_t>(k[(e + 1) & 3]);
+                CVec3 const edge = m_points[q] - m_points[p];
+                sum[p] += edge;
+                sum[q] -= edge;
+                // Both ends count, so a point moves to its neighbours' mean
+                // at weight 1 rather than past it.
+                ++uses[p];
+                ++uses[q];
+            }
+        }
+        for (size_t i = 0; i < m_points.size(); ++i)
+            if (uses[i])
+                m_points[i] += sum[i] * (weight / static_cast<float>(uses[i]));
+    }
+}
+
+long CMesh::BuildOct(const CImageF& image, float cell)
+{
+    long W = 0, H = 0;
+    if (!StartImage(image, cell, W, H))
+        return 0;
+    long const levels = static_cast<long>(std::max(image.Width(), image.Height()) / cell) + 1;
+    if (static_cast<double>(W) * static_cast<double>(H) * static_cast<double>(levels) > kMaxOctCells) {
+        m_image = nullptr;
+        return 0;
+    }
+    std::vector<float> h(static_cast<size_t>(W) * static_cast<size_t>(H));
+    for (long j = 0; j < H; ++j)
+        for (long i = 0; i < W; ++i)
+            h[static_cast<size_t>(j * W + i)] = HeightAt(i * cell, j * cell);
+    // Level 0 and the level above the last are all outside.
+    auto inside = [&](long x, long y, long k) {
+        if (x < 0 || y < 0 || x >= W || y >= H || k < 1 || k >= levels)
+            return false;
+        float const v = h[static_cast<size_t>(y * W + x)];
+        return k == 1 ? v > 0.0f : v > (k - 0.5f) * cell;
+    };
+    // Corner (i, j) sits half a cell before sample (i, j).
+    long const CW = W + 1, CH = H + 1;
+    std::vector<int32_t> caches[2] = {std::vector<int32_t>(static_cast<size_t>(CW * CH), -1),
+                                      std::vector<int32_t>(static_cast<size_t>(CW * CH), -1)};
+    for (long z = 1; z <= levels; ++z) {
+        std::fill(caches[(z + 1) & 1].begin(), caches[(z + 1) & 1].end(), -1);
+        auto P = [&](long i, long j, long k) {
+            long const slot = j * CW + i;
+            return AddPoint((i - 0.5f) * cell, (j - 0.5f) * cell, (k - 0.5f) * cell, slot, caches[k & 1].data());
+        };
+        for (long y = 0; y < H; ++y)
+            for (long x = 0; x < W; ++x) {
+                AddCellFaces(*this, P, x, y, z, inside(x, y, z), inside(x, y, z - 1), inside(x - 1, y, z),
+                             inside(x + 1, y, z), inside(x, y - 1, z), inside(x, y + 1, z));
+            }
+    }
+    m_image = nullptr;
+    return static_cast<long>(m_points.size());
+}
+
+void CMesh::Render(CImageRGB& image) const
+{
+    unsigned char* bits = image.Bits();
+    if (!bits)
+        return;
+    for (const CVec3& p : m_points) {
+        if (!(p.x >= 0.0f && p.x < image.Width() && p.y >= 1.0f && p.y < image.Height()))
+            continue;
+        unsigned char* px = bits + (static_cast<size_t>(p.y) * image.Width() + static_cast<size_t>(p.x)) * 3;
+        px[0] = 255;
+        px[1] = 0;
+        px[2] = 0;
+    }
+}
+
+} // namespace nsSolid
