@@ -3,6 +3,7 @@
 // The groups tree over a scene of 10,000 items scrolled to its middle: one
 // draw, and 1,000 row lookups against 1,000 plain walks of the same tree.
 // One whole GUI pass of the seven panels with a lathe selected.
+#include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/GroupDisplay.h"
 #include "gui/Text.h"
@@ -178,6 +179,8 @@ public:
     void InitForRender() override {}
     void DrawPrims() override {}
     bool TestRay(CRay const&, float*, float*) override { return false; }
+    SString GetTypeName() const override { return "Bench"; }
+    SString GetActivity() const override { return "Object"; }
 };
 
 // A scene of 10,000 items: runs of nested groups one to six deep, some
