@@ -42,36 +42,42 @@ void CChildView::OnKeyUp(unsigned key, unsigned, unsigned)
 void CChildView::OnLButtonDown(unsigned flags, CPoint point)
 {
     m_lastFlags = flags;
+    m_lastPoint = point;
     WindowsGUI_OnMouseDown(LEFT_BUTTON, point);
 }
 
 void CChildView::OnLButtonUp(unsigned flags, CPoint point)
 {
     m_lastFlags = flags;
+    m_lastPoint = point;
     WindowsGUI_OnMouseUp(LEFT_BUTTON, point);
 }
 
 void CChildView::OnRButtonDown(unsigned flags, CPoint point)
 {
     m_lastFlags = flags;
+    m_lastPoint = point;
     WindowsGUI_OnMouseDown(RIGHT_BUTTON, point);
 }
 
 void CChildView::OnRButtonUp(unsigned flags, CPoint point)
 {
     m_lastFlags = flags;
+    m_lastPoint = point;
     WindowsGUI_OnMouseUp(RIGHT_BUTTON, point);
 }
 
 void CChildView::OnMButtonDown(unsigned flags, CPoint point)
 {
     m_lastFlags = flags;
+    m_lastPoint = point;
     WindowsGUI_OnMouseDown(MIDDLE_BUTTON, point);
 }
 
 void CChildView::OnMButtonUp(unsigned flags, CPoint point)
 {
     m_lastFlags = flags;
+    m_lastPoint = point;
     WindowsGUI_OnMouseUp(MIDDLE_BUTTON, point);
 }
 

@@ -26,7 +26,7 @@ public:
 
     bool m_firstPaint = true;
     unsigned m_lastFlags = 0;
-    CPoint m_lastPoint{0, 0};  // the last move passed on
+    CPoint m_lastPoint{0, 0};  // where the pointer was last seen: a move, press or release
     bool m_timerStarted[2] = {false, false};
 };
 
