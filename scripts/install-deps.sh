@@ -20,7 +20,7 @@ PACKAGES=(
 # The benchmarks' anchor libraries: only `make bench` asks for them.
 # OpenVDB's CMake config looks for Boost iostreams, which its -dev does not pull in.
 BENCH_PACKAGES=(
-  libembree-dev libopenvdb-dev libtbb-dev libboost-dev libboost-iostreams-dev libtinyobjloader-dev
+  libembree-dev libopenvdb-dev libtbb-dev libboost-dev libboost-iostreams-dev libtinyobjloader-dev libcgal-dev libgmp-dev libmpfr-dev
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")
