@@ -44,6 +44,9 @@ CAppMgr::~CAppMgr()
 {
     if (gAppMgr == this)
         gAppMgr = nullptr;
+    // The menu's items run on the objects this manager and the application
+    // own, which go now.
+    CMenuMgr::Get()->Clear();
     delete CScene::Get();
     delete CEditor::Get();
     delete CModalMgr::Get();
@@ -75,7 +78,7 @@ void CAppMgr::Init()
     CScene::Get()->Register();
     CEditor::Get()->Init();
     CEffects::Get()->Load();
-    CMenuMgr::Get()->Rebuild();
+    BuildMenu();
 }
 
 void CAppMgr::Update()

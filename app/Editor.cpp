@@ -7,6 +7,7 @@
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Input.h"
+#include "platform/CmdUI.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
 #include "scene/EditCurve.h"
@@ -238,6 +239,12 @@ void CEditor::OnOverlayBackdrop()
     DirtyGui(2);
     if (pTheApp)
         pTheApp->RenderAuto("OverlayBackdrop");
+}
+
+void CEditor::OnUpdateOverlayBackdrop(CCmdUI* ui)
+{
+    if (ui)
+        ui->SetCheck(overlayBackdrop ? 1 : 0);
 }
 
 void CEditor::SetRenderMode(unsigned char mode)

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class CCmdUI;
 class CEditItem;
 
 // The editor's camera layouts; only 0 (two by two) is used.
@@ -52,6 +53,8 @@ public:
     void RenderFullScreenItems();
     // Toggles whether the backdrop overlays the scene.
     void OnOverlayBackdrop();
+    // Its menu item's check mark.
+    void OnUpdateOverlayBackdrop(CCmdUI* ui);
     // Toggles the debug drawing's render mode between mode and 0.
     void SetRenderMode(unsigned char mode);
     // The selected object is rebuilt and redrawn at the next idle step.

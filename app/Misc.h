@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+class CCmdUI;
+class CDialogInflate;
 class CEditCurve;
 class CEditItem;
 class CMaterial;
@@ -62,8 +64,8 @@ public:
 
     // The "!Misc:" words: "Create", "SetRotationAxis", "SetTransformCentre",
     // "SetWidgitParams", "SetParent", "Widgit", "Script", "Edit", "Geom",
-    // "SetFrame". "START", "END" (script markers) and unknown words do
-    // nothing.
+    // "SetFrame", "Image". "START", "END" (script markers) and unknown words
+    // do nothing.
     void ExecuteAction(SString const& action, SString const& args) override;
     SString GetListenerID() const override { return "Misc"; }
     // A new selected item of the kind, made from the scratch curve ("Lathe",
@@ -83,6 +85,8 @@ public:
     // the table changes nothing.
     void OnOption(OP_OPTIONS n);
     void OnOption(OP_OPTIONS n, bool value);
+    // The item's check mark: option n, or its negation.
+    void OnUpdateOption(CCmdUI* ui, OP_OPTIONS n, bool invert) const;
     // The object menu's property items: enabled with a selection; checked
     // from the selected item's flags; toggled through "?SelectedObject".
     bool PropertyEnabled(unsigned id) const;
@@ -196,6 +200,8 @@ public:
     // Rebuilds the rules and binds the walk skeleton to the scene's bones.
     void RebuildIK();
 
+    // The Inflate Image dialog, built with this object.
+    CDialogInflate* inflateDialog = nullptr;
     // The picture saved at the head of every scene document.
     CThumbnail* thumbnail = &g_thumbnail;
     // The edit clipboard; it owns its items.
