@@ -39,6 +39,8 @@ constexpr float kHemiAmbient[3] = {0.05f, 0.10f, 0.15f};
 // NeighbourThreshold's shell radius.
 constexpr long kErodeRadius = 4;
 
+// The fast filter samples the cube's faces this far apart.
+constexpr long kFastStep = 8;
 // The line filter's circle.
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kLineRadius = 12.0;
@@ -186,23 +188,31 @@ bool CFilter::Fits(long r, const int* offsets) const
     return offsets != m_offsets || r <= m_radius;
 }
 
-void CFilter::MakeBallFilter(long r, int* offsets)
+template <class Keep>
+void CFilter::Collect(long r, long step, int* offsets, int kind, Keep&& keep)
 {
     m_count = 0;
     m_divisor = 1;
-    m_kind = 1;
+    m_kind = kind;
     if (!SCHECK(Fits(r, offsets)))
         return;
-    long const lo = 3 * (r - 1) * (r - 1), hi = 3 * r * r;
-    for (long dz = -r; dz <= r; ++dz)
-        for (long dy = -r; dy <= r; ++dy)
-            for (long dx = -r; dx <= r; ++dx) {
-                long const d2 = dx * dx + dy * dy + dz * dz;
-                if (d2 < lo || d2 > hi)
+    for (long dz = -r; dz <= r; dz += step)
+        for (long dy = -r; dy <= r; dy += step)
+            for (long dx = -r; dx <= r; dx += step) {
+                if (!keep(dx, dy, dz))
                     continue;
                 int* o = offsets + 3 * m_count++;
                 o[0] = static_cast<int>(dx), o[1] = static_cast<int>(dy), o[2] = static_cast<int>(dz);
             }
+}
+
+void CFilter::MakeBallFilter(long r, int* offsets)
+{
+    long const lo = 3 * (r - 1) * (r - 1), hi = 3 * r * r;
+    Collect(r, 1, offsets, 1, [&](long dx, long dy, long dz) {
+        long const d2 = dx * dx + dy * dy + dz * dz;
+        return d2 >= lo && d2 <= hi;
+    });
     // A shell of fewer than four cells (radius 0 has none) still divides
     // by at least 1.
     m_divisor = std::max(1L, m_count / 4);
@@ -210,36 +220,14 @@ void CFilter::MakeBallFilter(long r, int* offsets)
 
 void CFilter::MakeBevelFilter(long r, int* offsets)
 {
-    m_count = 0;
-    m_divisor = 1;
-    m_kind = 1;
-    if (!SCHECK(Fits(r, offsets)))
-        return;
-    for (long dz = -r; dz <= r; ++dz)
-        for (long dy = -r; dy <= r; ++dy)
-            for (long dx = -r; dx <= r; ++dx) {
-                if (std::labs(dx) + std::labs(dy) + std::labs(dz) != r)
-                    continue;
-                int* o = offsets + 3 * m_count++;
-                o[0] = static_cast<int>(dx), o[1] = static_cast<int>(dy), o[2] = static_cast<int>(dz);
-            }
+    Collect(r, 1, offsets, 1,
+            [&](long dx, long dy, long dz) { return std::labs(dx) + std::labs(dy) + std::labs(dz) == r; });
 }
 
 void CFilter::MakeFastFilter(long r, int* offsets)
 {
-    m_count = 0;
-    m_divisor = 1;
-    m_kind = 2;
-    if (!SCHECK(Fits(r, offsets)))
-        return;
-    for (long dz = -r; dz <= r; dz += 8)
-        for (long dy = -r; dy <= r; dy += 8)
-            for (long dx = -r; dx <= r; dx += 8) {
-                if (std::max({std::labs(dx), std::labs(dy), std::labs(dz)}) != r)
-                    continue;
-                int* o = offsets + 3 * m_count++;
-                o[0] = static_cast<int>(dx), o[1] = static_cast<int>(dy), o[2] = static_cast<int>(dz);
-            }
+    Collect(r, kFastStep, offsets, 2,
+            [&](long dx, long dy, long dz) { return std::max({std::labs(dx), std::labs(dy), std::labs(dz)}) == r; });
 }
 
 void CFilter::MakeLineFilter(long r, int* offsets)

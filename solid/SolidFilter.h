@@ -55,6 +55,10 @@ public:
 private:
     // Whether a generator may write r's offsets into offsets.
     bool Fits(long r, const int* offsets) const;
+    // The offsets of [-r, r]^3, every step cells from -r, that keep(dx, dy,
+    // dz) accepts.
+    template <class Keep>
+    void Collect(long r, long step, int* offsets, int kind, Keep&& keep);
 
     long m_radius = 0;
     long m_side = 0;

@@ -58,6 +58,21 @@ void FillGaps(std::vector<SSplatPixel>& px)
         }
 }
 
+// Sizes the image to one pixel a grid row (depth wide, height high) and
+// calls f(y, z, the row's first set cell) for each.
+template <class F>
+void ForEachRow(CImage& image, const CSolid& solid, F&& f)
+{
+    if (!solid.Bits())
+        return;
+    image.Init(CPoint(solid.Depth(), solid.Height()));
+    if (!image.HasPixels())
+        return;
+    for (long y = 0; y < solid.Height(); ++y)
+        for (long z = 0; z < solid.Depth(); ++z)
+            f(y, z, ScanRow(solid.Row(y, z), solid.Width()));
+}
+
 } // namespace
 
 int March(const CSolid& solid, long x, long y, long z)
@@ -93,34 +108,24 @@ long ScanRow(const uint8_t* row, long width)
 
 void Render(CImageRGB& image, const CSolid& solid)
 {
-    if (!solid.Bits())
-        return;
     long const w = solid.Width();
-    image.Init(CPoint(solid.Depth(), solid.Height()));
-    if (!image.HasPixels())
-        return;
-    for (long y = 0; y < solid.Height(); ++y)
-        for (long z = 0; z < solid.Depth(); ++z) {
-            // An empty row (x = width) is as far as a row can be: white,
-            // not 256 wrapped round to black.
-            long const grey = std::min(255L, ScanRow(solid.Row(y, z), w) * 256 / w);
-            unsigned char* p = image.Bits() + (static_cast<size_t>(y) * image.Width() + z) * 3;
-            p[0] = p[1] = p[2] = static_cast<unsigned char>(grey);
-        }
+    ForEachRow(image, solid, [&](long y, long z, long first) {
+        // An empty row (first = width) is as far as a row can be: white,
+        // not 256 wrapped round to black.
+        long const grey = std::min(255L, first * 256 / w);
+        unsigned char* p = image.Bits() + (static_cast<size_t>(y) * image.Width() + z) * 3;
+        p[0] = p[1] = p[2] = static_cast<unsigned char>(grey);
+    });
 }
 
 void RenderHeight(CImageF& image, const CSolid& solid)
 {
-    if (!SCHECK(image.Channels() == 1) || !solid.Bits())
+    if (!SCHECK(image.Channels() == 1))
         return;
     long const w = solid.Width();
-    image.Init(CPoint(solid.Depth(), solid.Height()));
-    if (!image.HasPixels())
-        return;
-    for (long y = 0; y < solid.Height(); ++y)
-        for (long z = 0; z < solid.Depth(); ++z)
-            *image.Pixel(static_cast<int>(z), static_cast<int>(y)) =
-                static_cast<float>(w - ScanRow(solid.Row(y, z), w));
+    ForEachRow(image, solid, [&](long y, long z, long first) {
+        *image.Pixel(static_cast<int>(z), static_cast<int>(y)) = static_cast<float>(w - first);
+    });
 }
 
 void RenderFull(CImageRGB& colour, CImageF& normals, const CSolid& solid, const CMat4& view, float fov)
