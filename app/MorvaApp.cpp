@@ -7,21 +7,23 @@
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Input.h"
-#include "gui/WindowsGUI.h"
 #include "gui/ModalMgr.h"
+#include "gui/WindowsGUI.h"
 #include "mesh/DialogInflate.h"
+#include "mesh/Inflator.h"
 #include "platform/MainFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/Services.h"
 #include "platform/WebLink.h"
 #include "render/Effects.h"
 #include "render/GLDevice.h"
-#include "solid/DialogSolid.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
+#include "solid/DialogSolid.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 CMorvaApp* pTheApp = nullptr;
 bool g_MoreTime = false;
@@ -261,6 +263,9 @@ void CMorvaApp::InflateImageDlg()
 void CMorvaApp::DoInflate()
 {
     CX_Trace("DoInflate");
+    std::unique_ptr<CInflator> inflator(CInflator::Factory());
+    if (inflator)
+        inflator->Run();
 }
 
 void CMorvaApp::OnFilePlayScript()
