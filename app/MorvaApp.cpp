@@ -4,6 +4,7 @@
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "app/Playback.h"
+#include "app/ToolManager.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Input.h"
@@ -72,6 +73,8 @@ CMorvaApp::CMorvaApp()
 {
     CX_Trace("CMorvaApp");
     new CAppMgr;
+    // Before any view: the views and tool buttons read the rows.
+    InitTools();
     misc = new CMisc;
 }
 
