@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -67,6 +68,11 @@ void SDebugBreak() {}
 
 bool SAssertFailedLine(char const* file, int line)
 {
+    // A compiler cache may hand the compiler a path relative to the build
+    // folder; the trace names the file from the source root all the same.
+    if (file)
+        while (std::strncmp(file, "../", 3) == 0 || std::strncmp(file, "./", 2) == 0)
+            file += file[1] == '/' ? 2 : 3;
     CX_Trace("Assert: %s %d", file ? file : "", line);
     SDebugBreak();
     return false;
