@@ -412,12 +412,15 @@ void CEditMultiLine::Rebuild()
     } else {
         prim->RestoreMeshData();
     }
-    // The normals are made once, at the end.
-    prim->ApplyMorvaMapping(&m_properties, GetMaterial(), false);
+    // The normals are made once, at the end, unless nothing moved the grid
+    // the factory's normals were made for.
+    bool moved = prim->ApplyMorvaMapping(&m_properties, GetMaterial(), false);
     prim->ApplySmoothing(&m_properties);
+    moved = moved || m_properties.GetWord2() > 0;
     if (prim->GetVertexCount() > 0)
-        CalcSkinning(&prim->GetVertices()->position, prim->GetVertexCount(), sizeof(SIMPLEVERTEX));
-    prim->RegularQuadCalcNormals(true);
+        moved = CalcSkinning(&prim->GetVertices()->position, prim->GetVertexCount(), sizeof(SIMPLEVERTEX)) || moved;
+    if (moved || !prim->BackupNormalsFit())
+        prim->RegularQuadCalcNormals(true);
     DirtyViews();
     UpdateBoundingBox();
     DirtyGui(2);
@@ -444,20 +447,21 @@ void CEditMultiLine::Transform(CMat4* points, CMat4* normals)
     UpdateBoundingBox();
 }
 
-void CEditMultiLine::CalcSkinning(CVec3* points, long count, long stride)
+bool CEditMultiLine::CalcSkinning(CVec3* points, long count, long stride)
 {
     CEditor const* editor = CEditor::Get();
     bool const skinned = (m_properties.GetRenderFlags() & TMF_SKINNED) != 0;
     if (!skinned || !editor || !editor->IsPosing()) {
         if (m_skin)
             m_skin->Invalidate();
-        return;
+        return false;
     }
     if (!m_skin)
         m_skin = std::make_unique<CSkinData>();
     if (m_skin->Build(this, points, count, stride))
         SmoothSkin();
     m_skin->Apply(this, points, count, stride);
+    return true;
 }
 
 void CEditMultiLine::PrepareForRender()

@@ -122,7 +122,8 @@ public:
     void DrawPrims() override;
     // While posing, a skinned item's points follow its bones (the weights
     // made on first need); otherwise any weights are marked out of date.
-    void CalcSkinning(CVec3* points, long count, long stride);
+    // True when the points were moved.
+    bool CalcSkinning(CVec3* points, long count, long stride);
     CSkinData* GetSkinData() { return m_skin.get(); }
 
     // Walks a dims.x x dims.y lattice of texture coordinates over the surface.
