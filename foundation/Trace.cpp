@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -68,12 +67,13 @@ void SDebugBreak() {}
 
 bool SAssertFailedLine(char const* file, int line)
 {
-    // A compiler cache may hand the compiler a path relative to the build
-    // folder; the trace names the file from the source root all the same.
-    if (file)
-        while (std::strncmp(file, "../", 3) == 0 || std::strncmp(file, "./", 2) == 0)
-            file += file[1] == '/' ? 2 : 3;
-    CX_Trace("Assert: %s %d", file ? file : "", line);
+    // A compiler cache may hand the compiler paths relative to the build
+    // folder; the trace names the file from the source tree's top.
+    if (!file)
+        file = "";
+    while (file[0] == '.' && (file[1] == '/' || (file[1] == '.' && file[2] == '/')))
+        file += file[1] == '/' ? 2 : 3;
+    CX_Trace("Assert: %s %d", file, line);
     SDebugBreak();
     return false;
 }
