@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -67,7 +68,12 @@ void SDebugBreak() {}
 
 bool SAssertFailedLine(char const* file, int line)
 {
-    CX_Trace("Assert: %s %d", file ? file : "", line);
+    file = file ? file : "";
+    // A compiler cache may compile from paths relative to the build folder;
+    // the texts name files from the source tree either way.
+    while (std::strncmp(file, "../", 3) == 0 || std::strncmp(file, "./", 2) == 0)
+        file += file[1] == '.' ? 3 : 2;
+    CX_Trace("Assert: %s %d", file, line);
     SDebugBreak();
     return false;
 }
