@@ -23,6 +23,7 @@ char const* const kModeTypes[][3] = {
     {"obj", nullptr, nullptr},
     {"mrv", nullptr, nullptr},
     {"txt", nullptr, nullptr},
+    {"obj", "3ds", "x"},
 };
 constexpr int kModeCount = static_cast<int>(sizeof kModeTypes / sizeof kModeTypes[0]);
 

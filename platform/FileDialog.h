@@ -7,8 +7,8 @@
 #include <string>
 
 // Chooses the file types a panel allows; every caller sets it just before
-// opening one: 0 "bmp", 1 "bmp" and "jpg", 2 "obj", 3 "mrv", 4 "txt", any
-// other value no restriction.
+// opening one: 0 "bmp", 1 "bmp" and "jpg", 2 "obj", 3 "mrv", 4 "txt", 5
+// "obj", "3ds" and "x" (the scene exports), any other value no restriction.
 extern int g_FileDialogExtMode;
 
 // Writes into out (at least 4 bytes) the at most three characters that follow
