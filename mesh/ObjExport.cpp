@@ -163,7 +163,8 @@ void AddOBJMtl(SStdioFile& objFile, CMaterial const* material)
         WriteMtlOBJTex("map_Kd", g_imageset.GetName(material->GetMap(MM_BASECOLOUR)));
         WriteMtlOBJTex("map_Ks", g_imageset.GetName(material->GetMap(MM_HIGHLIGHTCOLOUR)));
     }
-    gMTL.WriteString("\n");
+    // With the line end of the last line, two empty lines end the block.
+    gMTL.WriteString("");
 }
 
 void WriteMtlOBJTex(char const* key, SString const& textureName)
@@ -179,6 +180,10 @@ void WriteMtlOBJTex(char const* key, SString const& textureName)
     }
     if (IsDefaultMap(name))
         return;
+    if (name.find_first_of("\r\n") != std::string::npos) {
+        CX_Trace("ObjExport.cpp: an image name holds a line break; %s left out", key);
+        return;
+    }
     // Store names are relative to the working root unless absolute.
     std::filesystem::path file(name);
     if (file.is_relative() && gp_working_root && !gp_working_root->IsEmpty())

@@ -203,8 +203,12 @@ void CEditQMesh::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCount
     std::vector<QUVPoint> const& uvs = m_uvPoints.Vector();
     if (points.empty())
         return;
+    SString objectName = name.IsEmpty() ? SString("NoName") : name;
+    // A line break in a name would end the line and start a stray one.
+    objectName.Replace('\n', '_');
+    objectName.Replace('\r', '_');
     // Each line carries its own "\n" besides the one WriteString adds.
-    file.WriteString(("o " + (name.IsEmpty() ? SString("NoName") : name) + "\n").c_str());
+    file.WriteString(("o " + objectName + "\n").c_str());
     AddOBJMtl(file, material);
 
     bool const sculptie = g_options && g_options[OP_SCULPTIE_MODE];

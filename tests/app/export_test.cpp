@@ -146,6 +146,11 @@ TEST_F(ExportObj, SymmetricalItemIsWrittenTwice)
                                            "o Grid\n\nusemtl Mat1\n\n" +
                                                block + "f 3/3 4/4 2/2 1/1\n\n" +
                                                "o Grid\n\nusemtl Mat2\n\n" + mirrored + "f 5/5 6/6 8/8 7/7\n\n");
+    std::string mtl = "# mtl file: sym.mtl\n\n\n";
+    for (char const* name : {"Mat0", "Mat1", "Mat2"})
+        mtl += std::string("newmtl ") + name +
+               "\n\nNs 200\n\nd 1\n\nillum 2\n\nKd 1.000 1.000 1.000\n\nKs 0.700 0.700 0.700\n\n\n";
+    EXPECT_EQ(ReadText(m_dir / "sym.mtl"), mtl);
 }
 
 TEST_F(ExportObj, EachItemNamesTwoMaterialsBeforeItsVertices)
@@ -171,6 +176,16 @@ TEST_F(ExportObj, EachItemNamesTwoMaterialsBeforeItsVertices)
                                                "Ks 0.700 0.700 0.700"}));
     EXPECT_TRUE(Starting(mtl, "map_Kd").empty());
     EXPECT_TRUE(Starting(mtl, "map_Ks").empty());
+}
+
+// A name from a document may hold anything; the file's lines must stay whole.
+TEST_F(ExportObj, LineBreaksInANameStayInsideItsLine)
+{
+    AddGrid("A\nf 1/1 99/99\r", 1);
+    ASSERT_EQ(misc->ExportOBJ(Path("names.obj").c_str()), 1);
+    std::vector<std::string> const obj = Lines(ReadText(m_dir / "names.obj"));
+    EXPECT_EQ(Starting(obj, "o"), std::vector<std::string>{"o A_f 1/1 99/99_"});
+    EXPECT_EQ(Starting(obj, "f").size(), 1u);
 }
 
 TEST_F(ExportObj, TextureMapsAreNamedByTheirFilesFromTheObjFolder)
