@@ -22,8 +22,6 @@ namespace {
 char const kExportName[] = "morva_default.obj";
 char const kExportFilter[] = "OBJ (*.obj) |*.obj|3DS (*.3ds) |*.3ds|DirectX (*.x) |*.x|All Files (*.*) |*.*||";
 char const kExportExtension[] = "OBJ";
-// The save panel of the scene exports: OBJ, 3DS and DirectX names.
-constexpr int kExportPanel = 5;
 
 // The 3DS chunks of the file frame; the items write their own objects.
 constexpr uint16_t k3DSMain = 0x4D4D;
@@ -71,7 +69,7 @@ SString FileSafeName(SString name)
 
 void CMisc::Export()
 {
-    g_FileDialogExtMode = kExportPanel;
+    g_FileDialogExtMode = FDM_EXPORT;
     SFileDialog dialog(false, kExportExtension, kExportName, 0, kExportFilter);
     if (dialog.DoModal() != 1)
         return;

@@ -4,6 +4,7 @@
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
+#include "support/MapsFolder.h"
 #include "support/QMeshGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@ std::string TempPath(char const* name)
 CEditQMesh& Grid()
 {
     static CEditQMesh* mesh = [] {
+        static MapsFolder maps; // the default maps a material loads
         auto* m = new CEditQMesh;
         MakeQMeshGrid(*m, kGrid, 3.0f);
         for (QPoint& p : m->Points())

@@ -77,34 +77,27 @@ ObjLineWriter& ObjLineWriter::Char(char c)
     return *this;
 }
 
-ObjLineWriter& ObjLineWriter::Float(float value, int digits)
+template <class... Args>
+ObjLineWriter& ObjLineWriter::Number(Args... args)
 {
-    char* const end = m_text + kCapacity - 1;
-    auto const result =
-        std::to_chars(m_text + m_length, end, static_cast<double>(value), std::chars_format::general, digits);
+    // A number that does not fit is left out; the last byte is the line's end.
+    auto const result = std::to_chars(m_text + m_length, m_text + kCapacity - 1, args...);
     if (result.ec == std::errc())
         m_length = static_cast<size_t>(result.ptr - m_text);
     return *this;
+}
+
+ObjLineWriter& ObjLineWriter::Float(float value, int digits)
+{
+    return Number(static_cast<double>(value), std::chars_format::general, digits);
 }
 
 ObjLineWriter& ObjLineWriter::Fixed(float value, int decimals)
 {
-    char* const end = m_text + kCapacity - 1;
-    auto const result =
-        std::to_chars(m_text + m_length, end, static_cast<double>(value), std::chars_format::fixed, decimals);
-    if (result.ec == std::errc())
-        m_length = static_cast<size_t>(result.ptr - m_text);
-    return *this;
+    return Number(static_cast<double>(value), std::chars_format::fixed, decimals);
 }
 
-ObjLineWriter& ObjLineWriter::Long(long value)
-{
-    char* const end = m_text + kCapacity - 1;
-    auto const result = std::to_chars(m_text + m_length, end, value);
-    if (result.ec == std::errc())
-        m_length = static_cast<size_t>(result.ptr - m_text);
-    return *this;
-}
+ObjLineWriter& ObjLineWriter::Long(long value) { return Number(value); }
 
 char const* ObjLineWriter::Line()
 {

@@ -45,6 +45,9 @@ public:
     static constexpr size_t kCapacity = 256;
 
 private:
+    template <class... Args>
+    ObjLineWriter& Number(Args... args);
+
     char m_text[kCapacity];
     size_t m_length = 0;
 };
