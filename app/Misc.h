@@ -103,6 +103,21 @@ public:
     // nothing, when the file does not open or holds no point.
     bool ImportObj(SString const& path);
 
+    // -- scene exports (MiscExport.cpp) ----------------------------------------
+    // Asks for a file name and writes the scene as OBJ (with its MTL) or as
+    // 3DS, by the name's extension in any case; any other type writes
+    // nothing. The user is told when a file could not be written.
+    void Export();
+    // The painted textures are saved first, so that the MTL can name them.
+    // 1 when the OBJ is in place; 0 when it could not be written, and then
+    // nothing half-written is left. An MTL that cannot be opened leaves the
+    // OBJ without material lines.
+    long ExportOBJ(SString const& path);
+    // 1 when the 3DS file is in place; 0 otherwise, leaving no part of it.
+    long Export3DS(SString const& path);
+    // DirectX files are not written: 0.
+    long ExportX(SString const& path);
+
     // -- UV-space exports (MiscExport.cpp) ------------------------------------
     // Asks for a BMP name and writes a sculpt map per scene item, in
     // Sculptie Mode for the time of the export.

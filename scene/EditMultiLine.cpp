@@ -538,6 +538,24 @@ void CEditMultiLine::Export3DSChunk(SFile& file)
         prim->Export3DSChunk(file, true, GetName(), material);
 }
 
+void CEditMultiLine::ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase)
+{
+    if (!SCHECK(vertexBase && uvBase && normalBase))
+        return;
+    CMaterial const* material = GetMaterial();
+    _ExportOBJ(file, *vertexBase, *uvBase, *normalBase, false, GetName(), material);
+    if (GetFlag(EF_SYMMETRICAL))
+        _ExportOBJ(file, *vertexBase, *uvBase, *normalBase, true, GetName(), material);
+}
+
+void CEditMultiLine::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCounter, long& normalCounter,
+                                bool mirrored, SString const& name, CMaterial const* material)
+{
+    std::unique_ptr<CEditItem> converted(ConvertToMesh());
+    if (auto* mesh = dynamic_cast<CEditQMesh*>(converted.get()))
+        mesh->_ExportOBJ(file, vertexCounter, uvCounter, normalCounter, mirrored, name, material);
+}
+
 long CEditMultiLine::GetNumTris()
 {
     CMorvaPrimBase const* prim = GetConstMorvaPrim();
