@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -67,7 +68,13 @@ void SDebugBreak() {}
 
 bool SAssertFailedLine(char const* file, int line)
 {
-    CX_Trace("Assert: %s %d", file ? file : "", line);
+    // A compiler cache may hand the compiler source paths relative to the
+    // build folder; the trace names the file from the source root either way.
+    if (!file)
+        file = "";
+    while (std::strncmp(file, "../", 3) == 0 || std::strncmp(file, "./", 2) == 0)
+        file += file[1] == '.' ? 3 : 2;
+    CX_Trace("Assert: %s %d", file, line);
     SDebugBreak();
     return false;
 }
