@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -68,12 +67,12 @@ void SDebugBreak() {}
 
 bool SAssertFailedLine(char const* file, int line)
 {
-    // A compiler cache may hand the compiler source paths relative to the
-    // build folder; the trace names the file from the source root either way.
+    // A compiler cache may hand the compiler paths relative to the build
+    // folder; the trace names the file from the source tree's top.
     if (!file)
         file = "";
-    while (std::strncmp(file, "../", 3) == 0 || std::strncmp(file, "./", 2) == 0)
-        file += file[1] == '.' ? 3 : 2;
+    while (file[0] == '.' && (file[1] == '/' || (file[1] == '.' && file[2] == '/')))
+        file += file[1] == '/' ? 2 : 3;
     CX_Trace("Assert: %s %d", file, line);
     SDebugBreak();
     return false;

@@ -184,6 +184,10 @@ void Height2Norm(CImageF& out, CImageF const& height);
 // Each normal averaged with its neighbours in the image and made unit again;
 // a sum of zero length gives (0, 0, 1).
 void SoftenNorm(CImageF& out, CImageF const& normals);
+// Each interior normal tilted against the slope of the displacement image (1
+// channel, the normals' size) measured across the normal's tangent plane;
+// border pixels are copied.
+void MicroTiltNorm(CImageF& out, CImageF const& normals, CImageF const& displacement);
 
 // -- previews of the relief (ImagePreview.cpp) -------------------------------
 // Byte images made from the float ones for showing a relief as it is built.
@@ -207,9 +211,6 @@ void ColourF(CImageRGB& out, CImageF const& in);
 // Each normal's colour read from a light image used as a sphere map: x and y
 // of the normal from -1..1 across its width and height.
 void LightMap(CImageRGB& out, CImageF const& normals, CImageRGB const& light);
-// Interior normals tilted against the slope of the displacement image (1
-// channel), taken in each normal's tangent plane; border pixels are copied.
-void MicroTiltNorm(CImageF& out, CImageF const& normals, CImageF const& micro);
 // The shading with each pixel of a region (regions > 0) moved along its
 // normal's x and y by its displacement, landing only inside its own region.
 void MicroWalk(CImageRGB& out, CImageRGB const& shading, CImageF const& normals, CImageF const& micro,

@@ -1,6 +1,6 @@
 // Byte previews of the relief images: sums and products, diffuse and
-// highlight shading, false colour, sphere-map lighting, the micro relief and
-// a region-limited blur.
+// highlight shading, false colour, sphere-map lighting, the micro walk and a
+// region-limited blur.
 #include "render/Image.h"
 
 #include "foundation/Trace.h"
@@ -165,39 +165,6 @@ void LightMap(CImageRGB& out, CImageF const& normals, CImageRGB const& light)
             light.Bits() + (static_cast<size_t>(index(n[1], lh)) * lw + static_cast<size_t>(index(n[0], lw))) * 3;
         std::copy(l, l + 3, o);
     }
-}
-
-void MicroTiltNorm(CImageF& out, CImageF const& normals, CImageF const& micro)
-{
-    if (!normals.HasPixels() || !SCHECK(normals.Channels() == 3 && micro.Channels() == 1 && out.Channels() == 3))
-        return;
-    if (!SCHECK(normals.SameSize(micro)))
-        return;
-    CImageF result(3);
-    Copy(result, normals);
-    int const w = normals.Width(), h = normals.Height();
-    for (int y = 1; y + 1 < h; ++y) {
-        for (int x = 1; x + 1 < w; ++x) {
-            float const dx = (*micro.Pixel(x + 1, y) - *micro.Pixel(x - 1, y)) * 0.5f;
-            float const dy = (*micro.Pixel(x, y + 1) - *micro.Pixel(x, y - 1)) * 0.5f;
-            float const* p = normals.Pixel(x, y);
-            CVec3 const n = Unit(CVec3(p[0], p[1], p[2]));
-            // The tangent lies in the x-z plane, so a normal facing +z keeps
-            // the image's own x and y as its tangent and bitangent.
-            CVec3 t(n.z, 0.0f, -n.x);
-            if (D3DXVec3Length(&t) <= QUITE_SMALL)
-                t = CVec3(1, 0, 0);
-            t = Unit(t);
-            CVec3 b;
-            D3DXVec3Cross(&b, &n, &t);
-            CVec3 const tilted = Unit(n - t * dx - b * dy);
-            float* o = result.Pixel(x, y);
-            o[0] = tilted.x;
-            o[1] = tilted.y;
-            o[2] = tilted.z;
-        }
-    }
-    out.Swap(result);
 }
 
 void MicroWalk(CImageRGB& out, CImageRGB const& shading, CImageF const& normals, CImageF const& micro,
