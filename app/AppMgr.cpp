@@ -44,9 +44,9 @@ CAppMgr::~CAppMgr()
 {
     if (gAppMgr == this)
         gAppMgr = nullptr;
+    delete CModalMgr::Get();
     delete CScene::Get();
     delete CEditor::Get();
-    delete CModalMgr::Get();
     delete CEffects::Get();
     if (gpUndoManager == &undoManager)
         gpUndoManager = nullptr;

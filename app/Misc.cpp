@@ -12,6 +12,7 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Text.h"
 #include "mesh/EditGeom.h"
+#include "platform/CmdUI.h"
 #include "mesh/EditQMesh.h"
 #include "render/GLDevice.h"
 #include "scene/EditBone.h"
@@ -261,6 +262,27 @@ void CMisc::OnOption(OP_OPTIONS n, bool value)
     DirtyGui(7);
     if (pTheApp)
         pTheApp->RenderAuto("OnOption");
+}
+
+void CMisc::OnUpdateOption(CCmdUI* ui, OP_OPTIONS n, bool invert) const
+{
+    if (!ui || n < 0 || n >= OP_NUM_OPTIONS)
+        return;
+    bool const on = options[n] != 0;
+    ui->SetCheck(on != invert);
+}
+
+void CMisc::OnMode(MD_MODES m)
+{
+    if (CScene* scene = CScene::Get())
+        scene->CloseObject();
+    mode = m;
+}
+
+void CMisc::OnUpdateMode(CCmdUI* ui, MD_MODES m) const
+{
+    if (ui)
+        ui->SetCheck(mode == m);
 }
 
 bool CMisc::PropertyEnabled(unsigned) const

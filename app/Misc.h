@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+class CCmdUI;
 class CEditCurve;
 class CEditItem;
 class CMaterial;
@@ -83,6 +84,11 @@ public:
     // the table changes nothing.
     void OnOption(OP_OPTIONS n);
     void OnOption(OP_OPTIONS n, bool value);
+    // A menu item's check mark from option n, or from its opposite.
+    void OnUpdateOption(CCmdUI* ui, OP_OPTIONS n, bool invert) const;
+    // The creation mode: the selected object closes first.
+    void OnMode(MD_MODES m);
+    void OnUpdateMode(CCmdUI* ui, MD_MODES m) const;
     // The object menu's property items: enabled with a selection; checked
     // from the selected item's flags; toggled through "?SelectedObject".
     bool PropertyEnabled(unsigned id) const;
