@@ -12,6 +12,7 @@
 #include "render/GLDevice.h"
 #include "scene/ObjProperties.h"
 #include "scene/Scene.h"
+#include "solid/ApplyMachine.h"
 #include "support/MapsFolder.h"
 #include "support/PrimHolderItem.h"
 #include "support/QMeshGrid.h"
@@ -116,6 +117,10 @@ void RunBakeBench(benchmark::State& state, void (*bake)(CImagePaintBox&), double
     state.counters["target_rays_per_s"] = kTargetRaysPerSecond;
     state.counters["ratio"] = perSecond / kTargetRaysPerSecond;
     state.counters["triangles"] = double(kFieldColumns) * kFieldRows * 2;
+    // The last bake's work per ray: the machine's statistics.
+    state.counters["tests_per_ray"] = double(g_NUM_INTERSECTIONS) / rays;
+    state.counters["cells_per_ray"] = double(g_NUM_CELLS) / rays;
+    state.counters["repeats_per_ray"] = double(g_NUM_DUPLICATES) / rays;
     char label[120];
     std::snprintf(label, sizeof label, "%.2f M rays/s, target %.0f M (%.2f)", perSecond * 1e-6,
                   kTargetRaysPerSecond * 1e-6, perSecond / kTargetRaysPerSecond);
