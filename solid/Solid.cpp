@@ -120,6 +120,18 @@ void CSolid::CopyFrom(const CSolid& o)
     m_voxels = o.m_voxels;
 }
 
+void CSolid::Swap(CSolid& o)
+{
+    std::swap(m_width, o.m_width);
+    std::swap(m_height, o.m_height);
+    std::swap(m_depth, o.m_depth);
+    std::swap(m_rowBytes, o.m_rowBytes);
+    std::swap(m_layerBytes, o.m_layerBytes);
+    std::swap(m_totalBytes, o.m_totalBytes);
+    std::swap(m_bits, o.m_bits);
+    std::swap(m_voxels, o.m_voxels);
+}
+
 void CSolid::Set(long x, long y, long z)
 {
     if (m_bits && InGrid(x, y, z))

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+class CFilter;
+class SFile;
+
 // ---------------------------------------------------------------------------
 // CVox
 
@@ -56,6 +59,13 @@ public:
         for (const Entry& e : m_map)
             f(e);
     }
+    // The same, free to change the voxels (not the ids).
+    template <class F>
+    void ForAny(F&& f)
+    {
+        for (Entry& e : m_map)
+            f(e);
+    }
 
     bool operator==(const CVoxMap& o) const;
 
@@ -90,6 +100,20 @@ public:
     void Free();
     // A copy of o's sizes, bits and surface voxels.
     void CopyFrom(const CSolid& o);
+    void Swap(CSolid& o);
+
+    // The dump file: the sizes and the bits as run positions. Saving writes
+    // no surface voxels (loading recomputes them) and goes through a safe
+    // save; false when the solid has no grid or a write failed.
+    bool SaveFile(const char* path) const;
+    // Reads from the file's position to its read limit. Anything that does
+    // not hold together gives false and leaves the solid as it was.
+    bool LoadFile(const char* path);
+    bool LoadFile(SFile& file);
+
+    // The set cells at the filter's offsets around the cell, divided by its
+    // divisor.
+    float Sample(long x, long y, long z, const CFilter& filter) const;
 
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }

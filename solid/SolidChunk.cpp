@@ -3,6 +3,7 @@
 #include "foundation/SArchive.h"
 #include "foundation/Trace.h"
 #include "solid/Solid.h"
+#include "solid/SolidRuns.h"
 
 #include <cmath>
 #include <vector>
@@ -15,41 +16,19 @@ constexpr uint64_t kMaxStoredCells = 40000000;
 constexpr long long kRunBytes = 4;
 constexpr long long kVoxelBytes = 4 + 9 * 4;
 
-bool BitAt(const uint8_t* bits, uint64_t i) { return bits[i >> 3] >> (i & 7) & 1; }
-
 // The lengths of the alternating runs of the bit string, clear first.
 std::vector<uint32_t> Runs(const uint8_t* bits, uint64_t n)
 {
+    std::vector<uint32_t> const changes = RunChanges(bits, n);
     std::vector<uint32_t> runs;
-    bool value = false;
-    uint64_t start = 0, i = 0;
-    while (i < n) {
-        // Whole bytes that continue the run.
-        uint8_t const same = value ? 0xFF : 0x00;
-        if ((i & 7) == 0 && i + 8 <= n && bits[i >> 3] == same) {
-            i += 8;
-            continue;
-        }
-        if (BitAt(bits, i) == value) {
-            ++i;
-            continue;
-        }
-        runs.push_back(static_cast<uint32_t>(i - start));
-        start = i;
-        value = !value;
+    runs.reserve(changes.size() + 1);
+    uint64_t start = 0;
+    for (uint32_t c : changes) {
+        runs.push_back(static_cast<uint32_t>(c - start));
+        start = c;
     }
     runs.push_back(static_cast<uint32_t>(n - start));
     return runs;
-}
-
-void SetRange(uint8_t* bits, uint64_t a, uint64_t b)
-{
-    for (; a < b && (a & 7); ++a)
-        bits[a >> 3] |= static_cast<uint8_t>(1u << (a & 7));
-    for (; a + 8 <= b; a += 8)
-        bits[a >> 3] = 0xFF;
-    for (; a < b; ++a)
-        bits[a >> 3] |= static_cast<uint8_t>(1u << (a & 7));
 }
 
 bool ReadVec(SArchive& ar, CVec3& v)
@@ -125,7 +104,7 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
             break;
         }
         if (i & 1)
-            SetRange(m_solid.Bits(), at, at + run);
+            SetBitRange(m_solid.Bits(), at, at + run);
         at += run;
     }
     if (!sound || at != cells) {

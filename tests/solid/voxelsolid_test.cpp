@@ -1,5 +1,6 @@
 #include "solid/Solid.h"
 #include "solid/SolidPrim.h"
+#include "SolidShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +25,6 @@ std::vector<bool> CellsOf(const CSolid& s)
             for (long x = 0; x < s.Width(); ++x)
                 cells[s.LID(x, y, z)] = s.Inside(x, y, z);
     return cells;
-}
-
-// The ids of the boundary cells (set, code not 127).
-std::set<uint32_t> BoundaryIds(const CSolid& s)
-{
-    std::set<uint32_t> ids;
-    for (long z = 0; z < s.Depth(); ++z)
-        for (long y = 0; y < s.Height(); ++y)
-            for (long x = 0; x < s.Width(); ++x)
-                if (s.IsBoundaryCell(x, y, z))
-                    ids.insert(s.LID(x, y, z));
-    return ids;
-}
-
-std::set<uint32_t> VoxelIds(const CSolid& s)
-{
-    std::set<uint32_t> ids;
-    for (const CVoxMap::Entry* e : s.Voxels().Sorted())
-        ids.insert(e->first);
-    return ids;
 }
 
 CVec3 Corner(long x, long y, long z) { return CVec3(float(x), float(y), float(z)); }
@@ -272,7 +253,7 @@ TEST(VoxelSolidPrim, BallAndBoxSetTheCellsWhoseLowerCornerTheyContain)
                                            : std::max(std::fabs(d.x), std::max(std::fabs(d.y), std::fabs(d.z))) <= c.size;
                     ASSERT_EQ(s.Inside(x, y, z), in) << x << "," << y << "," << z;
                 }
-        EXPECT_EQ(VoxelIds(s), BoundaryIds(s));
+        EXPECT_EQ(VoxelIdsOf(s), BoundaryCellIds(s));
     }
 }
 
@@ -347,7 +328,7 @@ TEST(VoxelSolidPrim, RandomBooleansKeepVoxelsOnExactlyTheBoundaryCells)
                             want[id] = false;
                     }
             ASSERT_EQ(CellsOf(s), want) << "run " << run << " step " << step;
-            ASSERT_EQ(VoxelIds(s), BoundaryIds(s)) << "run " << run << " step " << step;
+            ASSERT_EQ(VoxelIdsOf(s), BoundaryCellIds(s)) << "run " << run << " step " << step;
         }
     }
 }
@@ -363,10 +344,10 @@ TEST(VoxelSolidPrim, SubtractionNegatesNewNormalsAndIntersectionKeepsThem)
         CSolid s;
         s.Init(40, 40, 40);
         DoBox(s, CVec3(14, 20, 20), 8, kSolidAdd);
-        std::set<uint32_t> const old = VoxelIds(s);
+        std::set<uint32_t> const old = VoxelIdsOf(s);
         CVoxMap const oldMap = s.Voxels();
         Do(s, prim, mode);
-        ASSERT_EQ(VoxelIds(s), BoundaryIds(s));
+        ASSERT_EQ(VoxelIdsOf(s), BoundaryCellIds(s));
         int fresh = 0;
         for (const CVoxMap::Entry* e : s.Voxels().Sorted()) {
             long x, y, z;
