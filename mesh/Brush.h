@@ -18,6 +18,12 @@ float BrushIntensity(float k, float s, float d);
 // target.
 void SmoothAdd(unsigned char& value, unsigned char target, float w, float r);
 
+// A byte from a value on the 0..255 scale: truncated, clamped, NaN to 0.
+inline unsigned char ClampToByte(float v)
+{
+    return v >= 255.0f ? 255 : (v > 0.0f ? static_cast<unsigned char>(v) : 0);
+}
+
 // The brushes' and bakes' random numbers: cheap, and the same strokes give
 // the same bytes.
 uint32_t BrushRandom();

@@ -35,12 +35,6 @@ constexpr float kSpotRate = 0.2f;
 char const kSaveFilter[] = "BMP (*.bmp) |*.bmp|All Files (*.*) |*.*||";
 constexpr int kSavePanelTypes = 0;  // BMP
 
-unsigned char GreyByte(float v)
-{
-    // NaN fails both tests and lands on 0.
-    return v >= 255.0f ? 255 : (v > 0.0f ? static_cast<unsigned char>(v) : 0);
-}
-
 bool Overlap(CBoundingBox const& a, CBoundingBox const& b)
 {
     return !(a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y ||
@@ -261,7 +255,7 @@ void CEditTexture::ApplyEditItem(CEditItem* target, CEditItem* source, long)
             float t = 0.0f;
             if (!Overlap(segment, box) || !mesh->ForwardRayTrace(CRay(p, n), t))
                 continue;
-            unsigned char const g = GreyByte((t / d + 0.5f) * 255.0f);
+            unsigned char const g = ClampToByte((t / d + 0.5f) * 255.0f);
             unsigned char* texel = m_bits + y * m_pitch + x * 4;
             if (g > texel[0])
                 texel[0] = texel[1] = texel[2] = texel[3] = g;

@@ -34,12 +34,6 @@ float s_morva_displacement = 1.0f;
 float s_imorva_displacement = 1.0f;
 long s_imax = 0;
 
-unsigned char GreyByte(float v)
-{
-    // NaN fails both tests and lands on 0.
-    return v >= 255.0f ? 255 : (v > 0.0f ? static_cast<unsigned char>(v) : 0);
-}
-
 // The bake item's displacement, which is both the rays' length and the
 // divisor of their answers: false, with the reason traced, when it cannot be.
 bool BakeDisplacement(CEditItem const* item, float* d)
@@ -156,7 +150,7 @@ void CImagePaintBox::DoUVPoint(CPoint const& texel, CVec3 const& position, CVec3
     float t = 0.0f;
     if (!applyMachine->ForwardRayTrace(ray, &t))
         return;
-    unsigned char const g = GreyByte((t * s_imorva_displacement + 0.5f) * 255.0f);
+    unsigned char const g = ClampToByte((t * s_imorva_displacement + 0.5f) * 255.0f);
     long const offset = long(texel.y) * pitch + long(texel.x) * 4;
     if (texel.x < 0 || texel.y < 0 || texel.x >= width || offset >= s_imax)
         return;
@@ -207,7 +201,7 @@ void CImagePaintBox::ShadowPoint(CPoint const& texel, CVec3 const& position, CVe
         if (direction == CVec3())
             direction = Normalised(normal);
         float t = 0.0f;
-        sum += applyMachine->ForwardRayTrace(CRay(position, direction), &t) ? GreyByte(t / d * 255.0f) : 255;
+        sum += applyMachine->ForwardRayTrace(CRay(position, direction), &t) ? ClampToByte(t / d * 255.0f) : 255;
     }
     unsigned char* p = bits + long(texel.y) * pitch + long(texel.x) * 4;
     p[0] = p[1] = p[2] = p[3] = static_cast<unsigned char>(std::min(sum / kShadowRays, 255));

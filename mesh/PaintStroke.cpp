@@ -35,9 +35,7 @@ long Trunc(float v)
 
 unsigned char UnitByte(float v)
 {
-    // NaN fails both tests and lands on 0.
-    float const b = (v * 0.5f + 0.5f) * 255.0f;
-    return b >= 255.0f ? 255 : (b > 0.0f ? static_cast<unsigned char>(b) : 0);
+    return ClampToByte((v * 0.5f + 0.5f) * 255.0f);
 }
 
 // The FillNormals sweep of a quad mesh writes through these.
