@@ -11,9 +11,11 @@
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
+#include "foundation/FilePaths.h"
 #include "scene/EditLathe.h"
 #include "scene/EditItem.h"
 #include "scene/ItemFactory.h"
+#include "scene/Material.h"
 #include "scene/Scene.h"
 #include "scene/SceneTree.h"
 
@@ -28,6 +30,8 @@
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +187,25 @@ public:
     SString GetActivity() const override { return "Object"; }
 };
 
+// Every item's material loads the default maps by name; without them each
+// of the 10,000 items would try and trace seven failed loads. Small
+// stand-ins in a folder of their own, made the working root once.
+void UseScratchDefaultMaps()
+{
+    static ScratchFolder folder;
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    std::string path;
+    for (long i = 0; i < NUM_MATERIAL_MAPS; ++i) {
+        path = folder.File(CMaterial::GetDefaultMapName(i).c_str());
+        WriteTestBmp(path, 8, 8, [](int, int) { return TestRgb{255, 255, 255}; });
+    }
+    if (chdir(path.substr(0, path.rfind('/')).c_str()) == 0)
+        RecordWorkingRoot();
+}
+
 // A scene of 10,000 items: runs of nested groups one to six deep, some
 // closed, and the groups panel's tree control over the window's height,
 // scrolled to the list's middle.
@@ -192,6 +215,7 @@ struct GroupsScene {
     CSGroupDisplay tree{"GroupDisplay", nullptr, CRect(4, 20, 154, 764)};
     GroupsScene()
     {
+        UseScratchDefaultMaps();
         uint32_t seed = 12345;
         long parent = -1, depth = 0;
         for (long id = 1; id <= kTreeItems; ++id) {
@@ -236,6 +260,10 @@ void LoadTestSkinAndFont(Target& t)
     WriteTestBmp(atlas, 256, 256, grey);
     WriteTestBmp(alpha, 256, 256, grey);
     gGUIRenderManager.UpdateFromFile(atlas.c_str(), alpha.c_str());
+    // A CMisc of an earlier run (the groups scene, the GUI pass's application)
+    // releases the text drawer's font as it goes.
+    if (!g_text.font)
+        g_text.font = new CSD3DFont("Arial", 8, 1);
     auto const bytes = MakeTestFont(1024, 16, kGlyphW, kGlyphH);
     g_text.font->LoadFromMemory(bytes.data(), bytes.size());
     g_text.font->device = &t.device;
@@ -320,6 +348,7 @@ void BM_GuiPass(benchmark::State& state)
         return;
     }
     LoadTestSkinAndFont(t);
+    UseScratchDefaultMaps();
 
     InitApp();
     pTheApp->m_width = kWidth;

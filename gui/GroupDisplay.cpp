@@ -63,7 +63,9 @@ void ForEachRow(CSceneTree* root, CEditItem const* selected, Row&& row)
             continue;
         if (item && !row(child, stack.size(), under))
             return;
-        if (!item || !item->GetFlag(EF_CLOSED_GROUP))
+        // A leaf needs no frame, and its item need not be read for a closed
+        // flag: most rows are leaves, and the lookups walk thousands of them.
+        if (child->GetNumChildren() > 0 && (!item || !item->GetFlag(EF_CLOSED_GROUP)))
             stack.push_back({child, 0, under || (item && item == selected)});
     }
 }

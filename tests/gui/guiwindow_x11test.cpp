@@ -140,6 +140,9 @@ TEST_F(GuiWindow, LayersPanelFloatsAndDocksAndItsCellsToggle)
 {
     int const y = kMenuStripHeight;
     PointerOff();
+    // The panels' fill first: before the first frame the window is black,
+    // which the tree's area and an unread cell would match too.
+    ASSERT_TRUE(Shows(kFreePanelPoints[5], isFill));
     ASSERT_TRUE(Shows(kGroupsTree, Near(0x000000, 0)));
     unsigned long const shown = Read(kLayerCell);
 

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 long Field(std::string const& text, std::string const& name)
@@ -85,12 +87,18 @@ TEST(MenuStripWindow, TheStripTopsTheClientArea)
     int const height = static_cast<int>(Field(info, "Height: "));
     EXPECT_EQ(width, 1024) << info;
     EXPECT_EQ(height, 768 + kMenuStripHeight) << info;
-    // A few frames, so the first one is on screen.
-    sleep(2);
-
     Display* x = XOpenDisplay(display);
     ASSERT_NE(x, nullptr);
     Window const window = std::strtoul(id.c_str(), nullptr, 10);
+    // On a loaded machine the first frame can take a while: wait until the
+    // strip shows, then a little longer so the frame below is whole too.
+    for (int tries = 0; tries < 100; ++tries) {
+        WindowPixels const early(x, window, width, height);
+        if (early.Read() && early.At(width - 5, early.FirstRow() + 1).r > 200)
+            break;
+        usleep(200 * 1000);
+    }
+    sleep(1);
     {
         WindowPixels const pixels(x, window, width, height);
         ASSERT_TRUE(pixels.Read());
