@@ -64,8 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::string const side = stem + "VN.BMP";
     if (flags & 32)
         WriteImage(side, w, h, data, size, size / 2);
-    else
-        std::remove(side.c_str());
 
     CInflateSettings const saved = gDInf;
     gDInf.Settings() = settings;
@@ -87,5 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         DrawLoopSet(loops, inflator.Loops());
     }
     gDInf.Settings() = saved;
+    std::remove((stem + ".bmp").c_str());
+    std::remove(side.c_str());
     return 0;
 }
