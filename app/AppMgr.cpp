@@ -47,9 +47,9 @@ CAppMgr::~CAppMgr()
     // The menu's items run on the objects this manager and the application
     // own, which go now.
     CMenuMgr::Get()->Clear();
+    delete CModalMgr::Get();
     delete CScene::Get();
     delete CEditor::Get();
-    delete CModalMgr::Get();
     delete CEffects::Get();
     if (gpUndoManager == &undoManager)
         gpUndoManager = nullptr;

@@ -7,6 +7,7 @@
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Input.h"
+#include "mesh/EditQMesh.h"
 #include "platform/CmdUI.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
@@ -164,16 +165,27 @@ void CEditor::Update()
 
 void CEditor::PrepareForRender()
 {
+    g_DebugDraw.SetWorldMatrix(nullptr);
     if (CScene* scene = CScene::Get()) {
+        bool const posing = IsPosing();
         scene->StartIterating();
-        while (CEditItem* item = scene->GetNextVisible())
+        while (CEditItem* item = scene->GetNextVisible()) {
+            // While posing, overlay points an item gives in its own space
+            // are drawn where its pose puts them.
+            if (posing)
+                g_DebugDraw.SetWorldMatrix(&item->GetWorldMatrix());
             item->PrepareForRender();
+        }
     }
+    // What follows draws in world space, and the last item may be deleted
+    // before the next frame.
+    g_DebugDraw.SetWorldMatrix(nullptr);
     if (!gDrawing2D && gpMisc && gpMisc->scratchCurve)
         gpMisc->scratchCurve->PrepareForRender();
     if (gpToolManager)
         if (CTool* tool = gpToolManager->GetCurrentToolObject())
             tool->PrepareForRender();
+    CEditQMesh::DisplayWarpCursor();
 }
 
 void CEditor::RenderView(EVIEWPORT, bool active)
@@ -241,10 +253,10 @@ void CEditor::OnOverlayBackdrop()
         pTheApp->RenderAuto("OverlayBackdrop");
 }
 
-void CEditor::OnUpdateOverlayBackdrop(CCmdUI* ui)
+void CEditor::OnUpdateOverlayBackdrop(CCmdUI* ui) const
 {
     if (ui)
-        ui->SetCheck(overlayBackdrop ? 1 : 0);
+        ui->SetCheck(overlayBackdrop);
 }
 
 void CEditor::SetRenderMode(unsigned char mode)

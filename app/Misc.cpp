@@ -278,7 +278,21 @@ void CMisc::OnUpdateOption(CCmdUI* ui, OP_OPTIONS n, bool invert) const
 {
     if (!ui || n < 0 || n >= OP_NUM_OPTIONS)
         return;
-    ui->SetCheck((options[n] != 0) != invert ? 1 : 0);
+    bool const on = options[n] != 0;
+    ui->SetCheck(on != invert);
+}
+
+void CMisc::OnMode(MD_MODES m)
+{
+    if (CScene* scene = CScene::Get())
+        scene->CloseObject();
+    mode = m;
+}
+
+void CMisc::OnUpdateMode(CCmdUI* ui, MD_MODES m) const
+{
+    if (ui)
+        ui->SetCheck(mode == m);
 }
 
 bool CMisc::PropertyEnabled(unsigned) const
