@@ -253,7 +253,7 @@ void CEditor::OnOverlayBackdrop()
         pTheApp->RenderAuto("OverlayBackdrop");
 }
 
-void CEditor::OnUpdateOverlayBackdrop(CCmdUI* ui) const
+void CEditor::OnUpdateOverlayBackdrop(CCmdUI* ui)
 {
     if (ui)
         ui->SetCheck(overlayBackdrop);

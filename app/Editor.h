@@ -54,7 +54,7 @@ public:
     // Toggles whether the backdrop overlays the scene.
     void OnOverlayBackdrop();
     // The menu item's check mark shows whether the backdrop overlays.
-    void OnUpdateOverlayBackdrop(CCmdUI* ui) const;
+    void OnUpdateOverlayBackdrop(CCmdUI* ui);
     // Toggles the debug drawing's render mode between mode and 0.
     void SetRenderMode(unsigned char mode);
     // The selected object is rebuilt and redrawn at the next idle step.
