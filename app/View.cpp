@@ -1,10 +1,21 @@
 #include "app/View.h"
 
 #include "app/Editor.h"
+#include "app/Misc.h"
+#include "gui/ChooserButtons.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Panel.h"
+#include "gui/TextMenuControls.h"
+#include "gui/WindowsGUI.h"
+#include "mesh/ImagePaintBox.h"
 #include "render/GLDevice.h"
+#include "scene/EditItem.h"
+#include "scene/ObjProperties.h"
+#include "scene/MessageRouter.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
 
 int gRender4x = 1;
 bool gRenderAlphaChannel = false;
@@ -12,6 +23,28 @@ bool gRenderAlphaChannel = false;
 namespace {
 // Render pass bits: base, active, GUI.
 constexpr unsigned kBasePass = 1, kActivePass = 2, kGuiPass = 4;
+// The clip-plane switch the scene passes set; off once a view is done.
+constexpr uint32_t kRenderStateClipPlanes = 152;
+// The vertex format the scene passes start from without shaders.
+constexpr uint32_t kSceneFVF = FVF_XYZ_NORMAL_UV;
+constexpr uint32_t kTransformWorld = 256;
+// The map kind whose points are the whole texture, not a window of it.
+constexpr unsigned long kMorvaMapKind = 4;
+
+// The corner controls' places and sizes.
+CPoint const kViewMenuAt{19, 3};
+CPoint const kMenuSize{72, 16};
+CPoint const kActivityMenuAt{-92, -16};
+struct ViewKindButton {
+    char const* text;
+    long y, first, last;
+};
+const ViewKindButton kViewKindButtons[] = {
+    {"3D View", 3, VIEW_PERSPECTIVE, VIEW_BOTTOM},
+    {"Light", 19, VIEW_FIRST_MAP, VIEW_FIRST_MAP + 1},
+    {"Texture", 35, VIEW_FIRST_MAP + 2, VIEW_LAST_MAP},
+};
+constexpr long kViewKindX = -52;
 
 // The 2D views' names and the map kind each shows, from view 8 on.
 struct MapViewRow {
@@ -22,7 +55,6 @@ const MapViewRow kMapViews[] = {
     {"Base Light", 1}, {"Highlight", 2}, {"Base Colour", 3}, {"Highlight Colour", 6},
     {"Detail Map", 0}, {"Bump Map", 5},  {"Morva Map", 4},
 };
-char const* const kOrthogonalNames[] = {"Front", "Back", "Left", "Right", "Top", "Bottom"};
 
 void ClearScreenRect(CRect const& r, unsigned long flags, D3DCOLOR colour, float z)
 {
@@ -31,9 +63,96 @@ void ClearScreenRect(CRect const& r, unsigned long flags, D3DCOLOR colour, float
     D3DRECT d{int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
     gD3D->Clear(1, &d, flags, colour, z, 0);
 }
+
+bool Option(int n)
+{
+    return g_options && g_options[n];
+}
 } // namespace
 
-CSView::CSView(SString const&) : CGUIRect("View") {}
+// ----------------------------------------------------------------------------
+// The menus. Separator rows carry no command: they are drawn, never sent.
+
+CMenuOption MO_ViewMenu[6] = {
+    {MENU_3D_ONLY | MENU_VIEW_LISTENER, "Load Background", "Background:Load"},
+    {MENU_3D_ONLY | MENU_VIEW_LISTENER, "Clear Background", "Background:Clear"},
+    {0, "Overlay Background", "!Editor:Background:Overlay"},
+    {0, "-", ""},
+    {MENU_VIEW_LISTENER, "Reset View", "Reset:View"},
+    {0, "Reset All Views", "!GUIManager:Reset:AllViews"},
+};
+
+CMenuOption MO_FileMenu[15] = {
+    {0, "New", "!Scene:File:Clear"},
+    {0, "------", ""},
+    {0, "Open...", "!Scene:File:Open"},
+    {0, "Merge...", "!Scene:File:Merge"},
+    {0, "------", ""},
+    {0, "Save...", "!Scene:File:Save"},
+    {0, "Export...", "!Scene:File:Export"},
+    {0, "Export Sculpties", "!Scene:File:ExportSculptie"},
+    {0, "------", ""},
+    {0, "Run Script...", "!Misc:Script:Playback"},
+    {0, "Record Script...", "!Misc:Script:Record"},
+    {0, "Stop Recording...", "!Misc:Script:Stop"},
+    {0, "------", ""},
+    {0, "Image Inflate", "!Misc:Image:Inflate"},
+    {0, "Quick Merge All", "!Misc:Merge:All"},
+};
+
+CMenuOption MO_ObjectMenu[7] = {
+    {0, "Merge Group", "!?SelectedObject:Mesh:SMerge"},
+    {0, "------", ""},
+    {0, "Delete", "!Scene:Delete:Selected"},
+    {0, "------", ""},
+    {MENU_SAVE_SELECTION, "Paste Material", "!?SelectedObject:Paste:Material"},
+    {MENU_SAVE_SELECTION, "Paste Properties", "!?SelectedObject:Paste:Properties"},
+    {0, "Deselect", "!Scene:Close:Object"},
+};
+
+CMenuOption MO_CurveMenu[15] = {
+    {0, "Delete", "!Scene:Delete:Selected"},
+    {0, "------", ""},
+    {MENU_SAVE_SELECTION, "Smooth", "!?SelectedObject:Smooth:Curve"},
+    {0, "------", ""},
+    {MENU_SAVE_SELECTION, "Straight Line", "!?SelectedObject:Beautify:Straight Line"},
+    {MENU_SAVE_SELECTION, "Semi-Circle", "!?SelectedObject:Beautify:Semi-Circle"},
+    {MENU_SAVE_SELECTION, "Semi-Ellipse", "!?SelectedObject:Beautify:Semi-Ellipse"},
+    {MENU_SAVE_SELECTION, "Circle-Arc", "!?SelectedObject:Beautify:Circle-Arc"},
+    {MENU_SAVE_SELECTION, "Ellipse-Arc", "!?SelectedObject:Beautify:Ellipse-Arc"},
+    {MENU_SAVE_SELECTION, "Bezier-Curve", "!?SelectedObject:Beautify:Bezier-Curve"},
+    {0, "------", ""},
+    {MENU_SAVE_SELECTION, "Clone", "!?SelectedObject:Clone:Curve"},
+    {MENU_SAVE_SELECTION, "Mirror Clone", "!?SelectedObject:Clone:MirrorCurve"},
+    {0, "------", ""},
+    {0, "Deselect", "!Scene:Close:Object"},
+};
+
+CMenuOption MO_PaintMenu[8] = {
+    {MENU_PAINT_LISTENER, "Delete", "!PaintBox:Delete:Map"},
+    {MENU_PAINT_LISTENER, "Flood Fill", "!PaintBox:Fill:Paint"},
+    {MENU_PAINT_LISTENER, "Add Children", "!PaintBox:Children:Add"},
+    {MENU_PAINT_LISTENER, "Subtract Children", "!PaintBox:Children:Sub"},
+    {0, "------", ""},
+    {MENU_PAINT_LISTENER, "Save Image", "!PaintBox:File:Save"},
+    {0, "------", ""},
+    {MENU_PAINT_LISTENER, "Load Image", "!PaintBox:File:Load"},
+};
+
+// ----------------------------------------------------------------------------
+// CSView
+
+CSView::CSView(SString const&) : CGUIRect("View")
+{
+    AddChild(new CSMultiViewLayoutButton(this, CPoint(0, 0)));
+    AddChild(new CSViewMenuControl(this, kViewMenuAt, kMenuSize, MO_ViewMenu, 6, "View"));
+    for (ViewKindButton const& b : kViewKindButtons)
+        AddChild(new CSMultiViewTypeButton(this, CPoint(kViewKindX, b.y), b.text, b.first, b.last));
+    AddChild(new CSViewActivityMenuControl(this, 1, kActivityMenuAt, kMenuSize, MO_ObjectMenu, 7, "Object"));
+    AddChild(new CSViewActivityMenuControl(this, 2, kActivityMenuAt, kMenuSize, MO_CurveMenu, 15, "Curve"));
+    AddChild(new CSViewActivityMenuControl(this, 3, kActivityMenuAt, kMenuSize, MO_PaintMenu, 8, "Paint"));
+    AddChild(new CSViewActivityMenuControl(this, 0, kActivityMenuAt, kMenuSize, MO_FileMenu, 15, "File"));
+}
 
 CRect CSView::GetRect()
 {
@@ -48,6 +167,12 @@ CRect CSView::GetActiveRect()
     CRect r = GetRect();
     r.DeflateRect(1, 1);
     return r;
+}
+
+bool CSView::HasArea()
+{
+    CRect const r = GetActiveRect();
+    return r.Width() > 0 && r.Height() > 0;
 }
 
 bool CSView::PointTest(CPoint const& pt)
@@ -75,6 +200,12 @@ void CSView::ExecuteAction(SString const& action, SString const& args)
         Init(viewport);
 }
 
+void CSView::Focus()
+{
+    if (gpGUIRectManager)
+        gpGUIRectManager->singleView = this;
+}
+
 void CSView::ClearRect(bool target, bool depth, float z)
 {
     unsigned long flags = (target ? D3DCLEAR_TARGET : 0) | (depth ? D3DCLEAR_ZBUFFER : 0);
@@ -93,69 +224,138 @@ void CSView::RenderBorder()
     ClearScreenRect(CRect(r.left, r.bottom - 1, r.right, r.bottom), flags, colour, 0.0f);
 }
 
+void CSView::PrepareScreen(bool clearTarget, bool clearDepth)
+{
+    // The cameras map their clip square onto the active rectangle, so the
+    // scene stays inside it without a scissor box.
+    ClearRect(clearTarget, clearDepth, 1.0f);
+    SetupClipPlanes();
+}
+
+void CSView::PrepareForBaseActiveRender(bool clearTarget, bool clearDepth)
+{
+    RenderBorder();
+    PrepareScreen(clearTarget, clearDepth);
+    PrepareForRender();
+}
+
+void CSView::CleanUpScreen()
+{
+    ClearScreenRect(GetActiveRect(), D3DCLEAR_ZBUFFER, 0, 0.0f);
+    if (gD3D)
+        gD3D->SetRenderState(kRenderStateClipPlanes, 0);
+}
+
+bool CSView::MayDrawScene()
+{
+    CGUIRectManager* gui = gpGUIRectManager;
+    if (!gui || !gui->singleView || gui->singleView == this)
+        return true;
+    if (gPlayingScript)
+        return false;
+    if (gui->extraViewsRequest) {
+        gui->extraViews = 1;
+        return false;
+    }
+    return gui->extraViews && (IsPersp() || IsActiveTexture());
+}
+
 void CSView::Render()
 {
     unsigned passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
-    CGUIRect* focus = gpGUIRectManager ? gpGUIRectManager->singleView : nullptr;
-    if (!passes || (focus && focus != this))
+    // A view squeezed to nothing has nowhere to draw, its controls included.
+    if (!passes || !HasArea() || !MayDrawScene())
         return;
+    ++renderFrameCount;
     if (passes & (kBasePass | kActivePass)) {
-        RenderBorder();
-        ClearRect(true, true, 1.0f);
-        PrepareForRender();
-        RenderViewBase();
+        if (gD3D) {
+            CMat4 identity;
+            D3DXMatrixIdentity(&identity);
+            gD3D->SetTransform(kTransformWorld, &identity);
+            gD3D->SetFVF(kSceneFVF);
+        }
+        if ((passes & kBasePass) || !Option(OP_FAST_EDIT)) {
+            ++baseCount;
+            PrepareForBaseActiveRender(true, true);
+            RenderViewBase();
+        } else {
+            PrepareForBaseActiveRender(false, true);
+        }
+        ++activeCount;
         RenderViewActive();
+        CleanUpScreen();
     }
-    if (passes & kGuiPass)
+    if (passes & kGuiPass) {
+        if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
+            return;
+        ++guiCount;
         RenderChildren();
+    }
 }
 
 // ----------------------------------------------------------------------------
+// CS2DView
 
-CSPerspective3DView::CSPerspective3DView()
+CS2DView::CS2DView() : CSView("")
 {
-    name = "Perspective";
+    viewport = VIEW_FIRST_MAP;
 }
 
-void CSPerspective3DView::Init(int vp)
+float CS2DView::Get2DDimension()
 {
-    SASSERT(vp == VIEW_PERSPECTIVE);
-    viewport = VIEW_PERSPECTIVE;
-    camera = CCamera();
+    CRect const r = GetActiveRect();
+    return static_cast<float>(std::min(r.Width(), r.Height())) * zoom;
 }
 
-CSCamera3DView::CSCamera3DView()
+CPoint CS2DView::GetViewCenter()
 {
-    name = "Camera";
+    CRect const r = GetActiveRect();
+    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-void CSCamera3DView::Init(int vp)
+CVec2 CS2DView::Get2DCenter()
 {
-    SASSERT(vp == VIEW_CAMERA);
-    viewport = VIEW_CAMERA;
-    camera = CCamera();
+    CPoint const c = GetViewCenter();
+    float const d = Get2DDimension();
+    return CVec2(static_cast<float>(c.x) - d * centre.x, static_cast<float>(c.y) - d * centre.y);
 }
 
-CSOrthogonal3DView::CSOrthogonal3DView()
+void CS2DView::Get2DPos(CVec2* out, CPoint const& point)
 {
-    name = "Default Orthogonal View";
-    viewport = VIEW_FRONT;
-}
-
-void CSOrthogonal3DView::Init(int vp)
-{
-    if (!SCHECK(vp >= VIEW_FRONT && vp <= VIEW_BOTTOM))
+    float const d = Get2DDimension();
+    if (!out || !(d > 0.0f))
         return;
-    viewport = vp;
-    name = kOrthogonalNames[vp - VIEW_FRONT];
-    camera = CCamera();
+    CPoint const c = GetViewCenter();
+    CVec2 uv(static_cast<float>(point.x - c.x) / d + centre.x, static_cast<float>(point.y - c.y) / d + centre.y);
+    CScene* scene = CScene::Get();
+    bool const morvaMap = gpPaintBox && gpPaintBox->activeTexture == kMorvaMapKind;
+    if (!morvaMap && scene)
+        if (CEditItem* item = scene->SelectedItem()) {
+            CObjProperties& p = item->GetProperties();
+            CVec4 const w(p.GetOPF(OPF_TEXTURE_BASE_U), p.GetOPF(OPF_TEXTURE_BASE_V), p.GetOPF(OPF_TEXTURE_END_U),
+                          p.GetOPF(OPF_TEXTURE_END_V));
+            float const du = w.z - w.x, dv = w.w - w.y;
+            uv.x = (uv.x - w.x) * (du > VERY_SMALL ? 1.0f / du : 0.0f);
+            uv.y = (uv.y - w.y) * (dv > VERY_SMALL ? 1.0f / dv : 0.0f);
+        }
+    *out = uv;
+}
+
+CVec2 CS2DView::CurPos2D()
+{
+    CVec2 uv(0, 0);
+    Get2DPos(&uv, dragging ? current : (gpWindowsGUI ? gpWindowsGUI->mousePoint : current));
+    return uv;
 }
 
 // ----------------------------------------------------------------------------
+// CSMap2DView
 
 void CSMap2DView::Init(int vp)
 {
     viewport = vp;
+    centre = CVec2(0.5f, 0.5f);
+    zoom = 1.0f;
     if (!SCHECK(vp >= VIEW_FIRST_MAP && vp <= VIEW_LAST_MAP))
         return;
     name = kMapViews[vp - VIEW_FIRST_MAP].name;

@@ -9,15 +9,28 @@
 #include "gui/MessageGenerator.h"
 #include "scene/MessageListener.h"
 
+#include <vector>
+
 class CSMap2DView;
+struct CMenuOption;
 
 // Screenshot scale (renders per pixel side, 1 by default) and the switch of
 // the second, alpha render; the views' render reads both.
 extern int gRender4x;
 extern bool gRenderAlphaChannel;
 
+// The rows of the views' corner menus: the "View" menu and one menu per
+// activity (File, Object, Curve, Paint).
+extern CMenuOption MO_ViewMenu[6];
+extern CMenuOption MO_FileMenu[15];
+extern CMenuOption MO_ObjectMenu[7];
+extern CMenuOption MO_CurveMenu[15];
+extern CMenuOption MO_PaintMenu[8];
+
 class CSView : public CGUIRect, public CSMouseMessageGenerator, public CSMessageListener {
 public:
+    // Adds the corner controls: layouts, the "View" menu, the view-kind
+    // buttons and the four activity menus.
     explicit CSView(SString const& name);
 
     void Render() override;
@@ -46,48 +59,110 @@ public:
     void SetDimension(CVec4 const& rect) { dimension = rect; }
     // GetRect less its one-pixel border.
     CRect GetActiveRect();
+    // Whether the view has an inside to draw in and pick from.
+    bool HasArea();
+    // Border, scissor, clears and clip planes, then the view's preparation.
+    void PrepareForBaseActiveRender(bool clearTarget, bool clearDepth);
+    void PrepareScreen(bool clearTarget, bool clearDepth);
     // Clears the inside of the border (flags 1 target, 2 depth).
     void ClearRect(bool target, bool depth, float z);
+    void CleanUpScreen();
     // The one-pixel border, in palette colour 0.
     void RenderBorder();
+    // Whether this view may draw its scene in the current render.
+    bool MayDrawScene();
+    // "?View:" and the view's name.
+    SString ViewListener() const { return "?View:" + name; }
+    // Makes this view the only one that redraws until the next full render.
+    void Focus();
 
     CVec4 dimension{0, 0, 1, 1};
+    unsigned renderFrameCount = 0, baseCount = 0, activeCount = 0, guiCount = 0;
+    long tool = 0;  // the tool resolved at drag start
     int viewport = 0;
 };
 
 // ----------------------------------------------------------------------------
+// The offset of the backdrop from the origin for a view; size grows for the
+// perspective view.
+CVec3 GetZOffset(int viewport, float& size, CVec3 const& a, CVec3 const& b);
+
 class CS3DView : public CSView {
 public:
-    CS3DView() : CSView("") {}
+    // Adds the centre, orbit and zoom buttons.
+    CS3DView();
 
-    void PrepareForRender() override {}
-    void RenderViewBase() override {}
-    void RenderViewActive() override {}
+    void PrepareForRender() override;
+    void RenderViewBase() override;
+    void RenderViewActive() override;
+    void SetupClipPlanes() override;
     bool Is3DView() override { return true; }
     int GetGUIRectType() override { return 3; }
-    // Whether an orbit made with the view's orbit button is undone at the
-    // release.
-    virtual bool ShouldResetOrbit() { return false; }
+    void Init(int) override {}
+    // "Pan", "Orbit", "Zoom" and "Background"; the rest to the view base.
+    void ExecuteAction(SString const& action, SString const& args) override;
+
+    // Whether an orbit is undone when it ends.
+    virtual bool ShouldResetOrbit() { return true; }
+    void AnyDragStart() override;
+    void AnyDragUpdate() override;
+    void AnyDragFinish() override;
+    void OnMouseWheel(float delta, CPoint const& point) override;
+    void OnIdle() override;
+    void OnKeyDown(unsigned key, CPoint const& point) override;
+    void OnKeyUp(unsigned key, CPoint const& point) override;
+
+    // The 3D point under the mouse (the drag's current point during a drag).
+    bool GetPos3D(CVec3* out);
+    bool GetPos3D(CVec3* out, CPoint const& point);
+    // The 3D point under the mouse less lastPoint, which becomes the point.
+    CVec3 Get3DOffset();
+    void Update3DPoint();
+    // From the eye towards the look-at point, unit length.
+    CVec3 GetFreeDir();
+    // Texture coordinates of the selected item under the mouse, sampled
+    // about every 6 pixels since the last call (one sample when single).
+    void Get2DPos(std::vector<CVec2>& list, bool single);
+    // The camera's matrices for the view's place now, so a press picks
+    // what the last frame showed even before that frame was drawn.
+    virtual bool UpdateCamera();
+    void RenderBackdrop(bool active);
+    void ClipOff();
+    void ClipOn();
 
     CCamera camera;
-    // The orbit angles (yaw, pitch) when the orbit button was pressed.
-    CVec2 savedOrbit;
-    // The view's zoom, which the zoom button scales.
-    float zoom = 1.0f;
+    CVec3 lastPoint{0, 0, 0};
+    CVec2 orbitStart{0, 0};  // (pitch, yaw) when an orbit began
+    bool keyOrbiting = false;
+    long backgroundImage = -1;
+    CPoint dragStartPoint{0, 0};
+
+protected:
+    CPoint MousePoint() const;
+    // The ray from the eye through the point's 3D position.
+    bool RayTo(CPoint const& point, CRay* ray);
+    void SendZoom(float zoom, CPoint const& at);
+    void WidgitStart();
+    // The selected curve's point nearest the current ray, or -1.
+    long CurvePointUnderMouse();
 };
 
 class CSPerspective3DView : public CS3DView {
 public:
     CSPerspective3DView();
     bool IsPersp() override { return true; }
+    bool ShouldResetOrbit() override { return false; }
     void Init(int viewport) override;
 };
 
+// Looks through the scene's items named "CAMERA", "LOOKAT" and "FOV".
 class CSCamera3DView : public CS3DView {
 public:
     CSCamera3DView();
     bool IsPersp() override { return true; }
     void Init(int viewport) override;
+    void PrepareForRender() override;
+    bool UpdateCamera() override;
 };
 
 class CSOrthogonal3DView : public CS3DView {
@@ -97,17 +172,40 @@ public:
 };
 
 // ----------------------------------------------------------------------------
-// A texture map of the selected item, flat in UV space.
-class CSMap2DView : public CSView {
+// UV space laid flat in a view: a centre and a zoom place the unit texture
+// square.
+class CS2DView : public CSView {
 public:
-    CSMap2DView() : CSView("") {}
+    CS2DView();
 
     void PrepareForRender() override {}
+    SString GetListenerID() const override { return ""; }
+
+    // The size on screen of the unit texture square.
+    float Get2DDimension();
+    CPoint GetViewCenter();
+    // Where texture coordinate (0, 0) lies.
+    CVec2 Get2DCenter();
+    // The texture coordinate under a point, relative to the selected item's
+    // texture window unless the paint box works on the Morva map.
+    void Get2DPos(CVec2* out, CPoint const& point);
+    CVec2 CurPos2D();
+
+    CVec2 centre{0.5f, 0.5f};
+    float zoom = 1.0f;
+    CVec2 last2DPoint{0, 0};
+};
+
+// A texture map of the selected item, flat in UV space.
+class CSMap2DView : public CS2DView {
+public:
+    CSMap2DView() = default;
+
     void RenderViewBase() override {}
     void RenderViewActive() override {}
     int GetGUIRectType() override { return 2; }
     CSMap2DView* Get2DMapView() override { return this; }
     void Init(int viewport) override;
 
-    unsigned long mapKind = 0;
+    unsigned long mapKind = 7;
 };

@@ -30,7 +30,9 @@ CRect CSViewNavigationButton::GetRect()
     if (!SCHECK(view))
         return rect;
     CRect const a = view->GetActiveRect();
-    return CRect(a.left + rect.left, a.top + rect.top, a.left + rect.right, a.top + rect.bottom);
+    // A negative offset counts from the view's bottom edge.
+    long const y = rect.top < 0 ? a.bottom : a.top;
+    return CRect(a.left + rect.left, y + rect.top, a.left + rect.right, y + rect.bottom);
 }
 
 bool CSViewNavigationButton::TalkToView()
@@ -54,7 +56,7 @@ void CSOrbitButton::LeftDragStart()
     if (!TalkToView())
         return;
     gpMessageRouter->StartAction("Orbit");
-    view->savedOrbit = CVec2(view->camera.settings.yaw, view->camera.settings.pitch);
+    view->orbitStart = CVec2(view->camera.settings.pitch, view->camera.settings.yaw);
     gInput.StartMouseCapture();
 }
 
@@ -72,7 +74,7 @@ void CSOrbitButton::LeftDragFinish()
     if (!view || !gpMessageRouter)
         return;
     if (view->ShouldResetOrbit())
-        gpMessageRouter->SendSVector2ToActiveListener(CVec2(view->savedOrbit.y, view->savedOrbit.x));
+        gpMessageRouter->SendSVector2ToActiveListener(view->orbitStart);
     gpMessageRouter->EndAction();
     RedrawOnlyTheView();
 }
@@ -97,7 +99,7 @@ void CSZoomButton::LeftDragUpdate()
         return;
     CRect const a = view->GetActiveRect();
     SString text;
-    text.Format("%.3f,%ld,%ld", double(ZoomStep(step) * view->zoom), (a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    text.Format("%.3f,%ld,%ld", double(ZoomStep(step) * view->camera.settings.zoom), (a.left + a.right) / 2, (a.top + a.bottom) / 2);
     gpMessageRouter->SendCStringToActiveListener(text);
     RedrawOnlyTheView();
 }

@@ -211,7 +211,7 @@ protected:
         view.Init(0);
         view.camera.settings.yaw = 1.0f;
         view.camera.settings.pitch = 0.5f;
-        view.zoom = 2.0f;
+        view.camera.settings.zoom = 2.0f;
     }
     CommandRecorder rec;
     ResettingView view;
@@ -272,9 +272,12 @@ TEST_F(GuiButtonView, CentreAimsAtTheSelectionOrTheOrigin)
 
 TEST_F(GuiButtonView, NavigationButtonsSitAtTheirViewsCorner)
 {
+    // A negative offset counts up from the bottom edge, inside the view.
     CSOrbitButton orbit(&view, CPoint(0, -48), CPoint(6, 7), CPoint(24, 24));
+    CSOrbitButton high(&view, CPoint(0, 10), CPoint(6, 7), CPoint(24, 24));
     CRect const a = view.GetActiveRect();
-    EXPECT_EQ(orbit.GetRect(), CRect(a.left, a.top - 48, a.left + 24, a.top - 24));
+    EXPECT_EQ(orbit.GetRect(), CRect(a.left, a.bottom - 48, a.left + 24, a.bottom - 24));
+    EXPECT_EQ(high.GetRect(), CRect(a.left, a.top + 10, a.left + 24, a.top + 34));
 }
 
 // ----------------------------------------------------------------------------
