@@ -348,6 +348,21 @@ TEST_F(View3D, TheWheelZoomsByThreeQuartersAStep)
     EXPECT_NEAR(persp->camera.settings.zoom, 0.001f, 1e-6f);
 }
 
+TEST_F(View3D, HeldArrowKeysOrbitEachIdleStepAndAxisViewsSpringBack)
+{
+    CS3DView* front = View(VIEW_FRONT);
+    pTheApp->m_frameTime = 0.05f;
+    gpWindowsGUI->keyDown[KEY_DRAG_FIRST + 1] = 1;  // turn right
+    front->OnKeyDown(KEY_DRAG_FIRST + 1, Centre(front));
+    front->OnIdle();
+    gpWindowsGUI->keyDown[KEY_DRAG_FIRST + 1] = 0;
+    front->OnIdle();
+    front->OnIdle();
+    EXPECT_EQ(log, Log({"View:Front START|Orbit", "View:Front Orbit|0,0.125", "View:Front Orbit|0,0",
+                        "View:Front END|Orbit"}));
+    EXPECT_FALSE(front->keyOrbiting);
+}
+
 TEST_F(View3D, PaintStrokesAreSampledAboutEverySixPixels)
 {
     AddSelected(FacingSquare(400.0f));
