@@ -341,6 +341,13 @@ void CS2DView::Get2DPos(CVec2* out, CPoint const& point)
     *out = uv;
 }
 
+CVec2 CS2DView::Get2DPos(CPoint const& point)
+{
+    CVec2 uv = centre;
+    Get2DPos(&uv, point);
+    return uv;
+}
+
 CVec2 CS2DView::CurPos2D()
 {
     CVec2 uv(0, 0);

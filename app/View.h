@@ -189,6 +189,7 @@ public:
     // The texture coordinate under a point, relative to the selected item's
     // texture window unless the paint box works on the Morva map.
     void Get2DPos(CVec2* out, CPoint const& point);
+    CVec2 Get2DPos(CPoint const& point);
     CVec2 CurPos2D();
 
     CVec2 centre{0.5f, 0.5f};
