@@ -8,6 +8,7 @@
 #include "render/BitmapFile.h"
 #include "render/GLDevice.h"
 #include "scene/EditLathe.h"
+#include "scene/ObjProperties.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -62,6 +64,8 @@ public:
             CEditCurve curve(m, CVec3(0, 0, 1));
             lathe->GetCurves().Add(curve);
         }
+        // The finest resolution: 256 segments round.
+        lathe->GetProperties().PrivateSetMorvaResolution(1.0f);
         lathe->SetRebuild(true);
         lathe->Rebuild();
         CScene::Get()->AppendItem(lathe);
@@ -102,8 +106,17 @@ private:
     std::filesystem::path m_dir;
 };
 
-// The view's step per iteration, in milliseconds, for the anchor's ratio.
-double gStepMs = 0.0;
+// The view's step per iteration, in milliseconds of wall clock and of this
+// thread's processor time, for the anchor's ratio: on a loaded machine the
+// wall clock mostly measures the queue for the processors.
+double gStepMs = 0.0, gStepCpuMs = 0.0;
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 double MsSince(std::chrono::steady_clock::time_point t0)
 {
@@ -148,6 +161,7 @@ void BM_Get2DPosStep(benchmark::State& state)
     BudgetClock const clock;
     size_t samples = 0;
     auto const t0 = std::chrono::steady_clock::now();
+    double const cpu0 = ThreadCpuMs();
     for (auto _ : state) {
         std::vector<CVec2> list;
         s.view->dragStartPoint = s.centre;
@@ -159,6 +173,7 @@ void BM_Get2DPosStep(benchmark::State& state)
     state.counters["triangles"] = double(s.mesh->GetTriangleCount());
     state.counters["samples"] = double(samples);
     gStepMs = MsSince(t0) / double(std::max<int64_t>(state.iterations(), 1));
+    gStepCpuMs = (ThreadCpuMs() - cpu0) / double(std::max<int64_t>(state.iterations(), 1));
     clock.Label(state, "paint step", 8.0);
 }
 BENCHMARK(BM_Get2DPosStep)->Unit(benchmark::kMillisecond);
@@ -169,6 +184,7 @@ void BM_RayLoop(benchmark::State& state)
     std::vector<CRay> const rays = s.Rays();
     size_t hits = 0;
     auto const t0 = std::chrono::steady_clock::now();
+    double const cpu0 = ThreadCpuMs();
     for (auto _ : state) {
         hits = 0;
         for (CRay const& ray : rays) {
@@ -179,12 +195,17 @@ void BM_RayLoop(benchmark::State& state)
     }
     state.counters["triangles"] = double(s.mesh->GetTriangleCount());
     state.counters["samples"] = double(hits);
-    double const loopMs = MsSince(t0) / double(std::max<int64_t>(state.iterations(), 1));
-    char line[160];
-    std::snprintf(line, sizeof line, "plain loop %.2f ms; paint step / loop = %.2f (target <= 1.2)", loopMs,
-                  loopMs > 0 ? gStepMs / loopMs : 0.0);
+    double const n = double(std::max<int64_t>(state.iterations(), 1));
+    double const loopMs = MsSince(t0) / n, loopCpuMs = (ThreadCpuMs() - cpu0) / n;
+    double const ratio = loopMs > 0 ? gStepMs / loopMs : 0.0;
+    double const cpuRatio = loopCpuMs > 0 ? gStepCpuMs / loopCpuMs : 0.0;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "plain loop %.2f ms (cpu %.2f); paint step / loop = %.2f, cpu %.2f (target <= 1.2)", loopMs,
+                  loopCpuMs, ratio, cpuRatio);
     state.SetLabel(line);
-    state.counters["step_ratio"] = loopMs > 0 ? gStepMs / loopMs : 0.0;
+    state.counters["step_ratio"] = ratio;
+    state.counters["step_ratio_cpu"] = cpuRatio;
 }
 BENCHMARK(BM_RayLoop)->Unit(benchmark::kMillisecond);
 
