@@ -12,6 +12,12 @@ constexpr double kEpsilon = 1.1102230246251565e-16;
 // (a few epsilon), so that only truly close cases take the exact path.
 constexpr double kOrientBound = 8.0 * kEpsilon;
 constexpr double kInCircleBound = 32.0 * kEpsilon;
+// The circle's box is given up when twice the triangle's area is below this
+// share of its terms (its sign may be rounding), and otherwise widened by
+// this share of the centre's terms and of the radius: far above their
+// rounding, which is a few epsilon of them.
+constexpr double kFlatShare = 1e-8;
+constexpr double kBoxMargin = 1e-6;
 
 // -- exact expansions --------------------------------------------------------
 // A number held as a sum of doubles that do not overlap, smallest first; its
@@ -253,4 +259,25 @@ int CInCircleFilter::Test(float dx, float dy) const
     if (std::fabs(det) > bound)
         return SignOf(det);
     return ExactInCircle(m_pts[0], m_pts[1], m_pts[2], m_pts[3], m_pts[4], m_pts[5], dx, dy);
+}
+
+void CInCircleFilter::Bounds(float& minX, float& maxX, float& minY, float& maxY) const
+{
+    minX = minY = -INFINITY;
+    maxX = maxY = INFINITY;
+    if (!(std::fabs(m_gamma) > kFlatShare * m_gammaBound))
+        return;
+    // The determinant vanishes on the circle |D - c|² = r² with D = d - a.
+    double const cx = m_ax - m_alpha / (2.0 * m_gamma);
+    double const cy = m_ay - m_beta / (2.0 * m_gamma);
+    double const r = std::sqrt(m_alpha * m_alpha + m_beta * m_beta) / (2.0 * std::fabs(m_gamma));
+    double const reach = r * (1.0 + kBoxMargin) + kBoxMargin * (m_alphaBound + m_betaBound) / std::fabs(m_gamma);
+    double const lo[2] = {cx - reach, cy - reach}, hi[2] = {cx + reach, cy + reach};
+    if (!std::isfinite(lo[0]) || !std::isfinite(lo[1]) || !std::isfinite(hi[0]) || !std::isfinite(hi[1]))
+        return;
+    // Rounded outwards into float.
+    minX = std::nextafter(float(lo[0]), -INFINITY);
+    minY = std::nextafter(float(lo[1]), -INFINITY);
+    maxX = std::nextafter(float(hi[0]), INFINITY);
+    maxY = std::nextafter(float(hi[1]), INFINITY);
 }

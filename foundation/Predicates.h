@@ -20,6 +20,10 @@ class CInCircleFilter {
 public:
     void Init(float ax, float ay, float bx, float by, float cx, float cy);
     int Test(float dx, float dy) const;
+    // A box that holds every point strictly inside the circle, in float,
+    // widened past any rounding of the circle's centre and radius; the whole
+    // plane when the corners are too close to collinear for that.
+    void Bounds(float& minX, float& maxX, float& minY, float& maxY) const;
 
 private:
     // The determinant as a function of d - a: alpha (dx) + beta (dy) +

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -15,12 +20,23 @@ CVec3 Lift(const CVec2& p) { return CVec3(p.x, p.y, p.x * p.x + p.y * p.y); }
 
 bool IsFinite(const CVec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Resizes a malloc'd array of plain records, keeping its first `used`.
 template <class T>
-void Regrow(std::unique_ptr<T[]>& array, long used, long capacity)
+void Regrow(T*& array, long capacity)
 {
-    std::unique_ptr<T[]> grown(new T[capacity]);
-    std::copy(array.get(), array.get() + used, grown.get());
-    array = std::move(grown);
+    void* grown = std::realloc(array, sizeof(T) * size_t(capacity));
+    if (!grown)
+        throw std::bad_alloc();
+    array = static_cast<T*>(grown);
+}
+
+template <class T>
+T* Allocate(long capacity)
+{
+    void* block = std::malloc(sizeof(T) * size_t(capacity));
+    if (!block)
+        throw std::bad_alloc();
+    return static_cast<T*>(block);
 }
 
 } // namespace
@@ -65,16 +81,38 @@ void CEdgeStack::AddEdge(long a, long b)
 
 // ---- CSDelaunay ------------------------------------------------------------
 
+static_assert(std::is_trivially_copyable<SFace>::value && std::is_trivially_copyable<CInCircleFilter>::value,
+              "face records move with realloc");
+
 CSDelaunay::CSDelaunay() { AllocateBuffers(kInitialCapacity, kInitialCapacity); }
+
+CSDelaunay::~CSDelaunay() { FreeBuffers(); }
+
+void CSDelaunay::FreeBuffers()
+{
+    std::free(m_vertices);
+    std::free(m_faces);
+    std::free(m_circles);
+    m_vertices = nullptr;
+    m_faces = nullptr;
+    m_circles = nullptr;
+    for (float*& bound : m_box) {
+        std::free(bound);
+        bound = nullptr;
+    }
+}
 
 void CSDelaunay::AllocateBuffers(long vertices, long faces)
 {
+    FreeBuffers();
     m_vertexCapacity = std::max(vertices, 1L);
     m_faceCapacity = std::max(faces, 1L);
-    m_vertices.reset(new CVec3[m_vertexCapacity]);
-    m_faces.reset(new SFace[m_faceCapacity]);
-    m_circles.reset(new CInCircleFilter[m_faceCapacity]);
-    // Counts past the new capacities would index outside them.
+    m_vertices = Allocate<CVec3>(m_vertexCapacity);
+    m_faces = Allocate<SFace>(m_faceCapacity);
+    m_circles = Allocate<CInCircleFilter>(m_faceCapacity);
+    for (float*& bound : m_box)
+        bound = Allocate<float>(m_faceCapacity);
+    // The old contents are gone: counts past them would read garbage.
     m_vertexCount = std::min(m_vertexCount, m_vertexCapacity);
     m_faceCount = std::min(m_faceCount, m_faceCapacity);
 }
@@ -82,14 +120,16 @@ void CSDelaunay::AllocateBuffers(long vertices, long faces)
 void CSDelaunay::ExpandVertBuffer()
 {
     m_vertexCapacity += kGrowStep;
-    Regrow(m_vertices, m_vertexCount, m_vertexCapacity);
+    Regrow(m_vertices, m_vertexCapacity);
 }
 
 void CSDelaunay::ExpandTriBuffer()
 {
     m_faceCapacity += kGrowStep;
-    Regrow(m_faces, m_faceCount, m_faceCapacity);
-    Regrow(m_circles, m_faceCount, m_faceCapacity);
+    Regrow(m_faces, m_faceCapacity);
+    Regrow(m_circles, m_faceCapacity);
+    for (float*& bound : m_box)
+        Regrow(bound, m_faceCapacity);
 }
 
 void CSDelaunay::Reset()
@@ -124,7 +164,10 @@ void CSDelaunay::AddTri(long a, long b, long c)
     // normal's length also counts tiny and huge faces as degenerate.
     if (Orient2D(pa.x, pa.y, pb.x, pb.y, pc.x, pc.y) == 0)
         return;
-    m_circles[m_faceCount].Init(pa.x, pa.y, pb.x, pb.y, pc.x, pc.y);
+    CInCircleFilter& circle = m_circles[m_faceCount];
+    circle.Init(pa.x, pa.y, pb.x, pb.y, pc.x, pc.y);
+    long const i = m_faceCount;
+    circle.Bounds(m_box[0][i], m_box[1][i], m_box[2][i], m_box[3][i]);
     ++m_faceCount;
 }
 
@@ -147,15 +190,36 @@ bool CSDelaunay::AddSeedTri(const CVec2& a, const CVec2& b, const CVec2& c)
     return true;
 }
 
-void CSDelaunay::RemoveFace(long i)
+void CSDelaunay::PushEdges(const SFace& f)
 {
-    const SFace& f = m_faces[i];
     gEdgeStack.AddEdge(f.a, f.b);
     gEdgeStack.AddEdge(f.b, f.c);
     gEdgeStack.AddEdge(f.c, f.a);
-    --m_faceCount;
-    m_faces[i] = m_faces[m_faceCount];
-    m_circles[i] = m_circles[m_faceCount];
+}
+
+void CSDelaunay::RemoveSeen()
+{
+    // Freed slot i takes the last face; when that face is seen too it is
+    // removed from slot i at once, so the faces and the edge order are those
+    // of a scan that tests every slot.
+    size_t lo = 0, hi = m_seen.size();
+    while (lo < hi) {
+        long const i = m_seen[lo];
+        PushEdges(m_faces[i]);
+        long const last = --m_faceCount;
+        if (last == i) {
+            ++lo;
+            continue;
+        }
+        m_faces[i] = m_faces[last];
+        m_circles[i] = m_circles[last];
+        for (float* bound : m_box)
+            bound[i] = bound[last];
+        if (m_seen[hi - 1] == last)
+            --hi; // slot i now holds a seen face: remove it next
+        else
+            ++lo;
+    }
 }
 
 bool CSDelaunay::AddPoint(const CVec2& p)
@@ -165,18 +229,30 @@ bool CSDelaunay::AddPoint(const CVec2& p)
     if (m_vertexCount >= m_vertexCapacity)
         ExpandVertBuffer();
     gEdgeStack.Clear();
-    bool removed = false;
-    long i = 0;
-    while (i < m_faceCount) {
-        if (Sees(i, p)) {
-            RemoveFace(i);
-            removed = true;
-        } else {
-            ++i;
-        }
+    // Boxes first, over all faces without branches, then the exact test on
+    // the few faces whose box holds the point.
+    long const faces = m_faceCount;
+    m_inBox.resize(size_t(faces) + sizeof(uint64_t));
+    unsigned char* in = m_inBox.data();
+    float const *minX = m_box[0], *maxX = m_box[1], *minY = m_box[2], *maxY = m_box[3];
+    float const x = p.x, y = p.y;
+    for (long i = 0; i < faces; ++i)
+        in[i] = (x >= minX[i]) & (x <= maxX[i]) & (y >= minY[i]) & (y <= maxY[i]);
+    std::fill(in + faces, in + faces + sizeof(uint64_t), 0);
+    m_seen.clear();
+    for (long i = 0; i < faces; i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, in + i, sizeof word);
+        if (word == 0)
+            continue;
+        for (long k = i; k < i + long(sizeof word) && k < faces; ++k)
+            if (in[k] && Sees(k, p))
+                m_seen.push_back(k);
     }
-    if (!removed)
+    size_t const kept = m_seen.size();
+    if (kept == 0)
         return false;
+    RemoveSeen();
     long n = m_vertexCount;
     m_vertices[n] = Lift(p);
     for (int32_t e = 0; e < gEdgeStack.count; ++e)

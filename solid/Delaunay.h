@@ -9,7 +9,6 @@
 #include "foundation/Vec.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // One triangle: its vertex indices and the plane of its lifted corners.
@@ -43,7 +42,7 @@ extern CEdgeStack gEdgeStack;
 class CSDelaunay {
 public:
     CSDelaunay();
-    ~CSDelaunay() = default;
+    ~CSDelaunay();
     CSDelaunay(const CSDelaunay&) = delete;
     CSDelaunay& operator=(const CSDelaunay&) = delete;
 
@@ -82,12 +81,25 @@ private:
     // Whether face i's circumcircle holds p strictly inside (outside, for a
     // clockwise face): the exact form of the face's plane test.
     bool Sees(long i, const CVec2& p) const { return m_circles[i].Test(p.x, p.y) > 0; }
-    void RemoveFace(long i);
+    // Removes the faces listed in m_seen (ascending), as a scan from face 0
+    // that moves the last face into each freed slot would.
+    void RemoveSeen();
+    void PushEdges(const SFace& f);
+    void FreeBuffers();
 
-    std::unique_ptr<CVec3[]> m_vertices;
-    std::unique_ptr<SFace[]> m_faces;
-    // Per face, the in-circle test of its corners, ready for each point.
-    std::unique_ptr<CInCircleFilter[]> m_circles;
+    // The arrays are malloc'd so that growing them in steps can often
+    // extend them where they are.
+    CVec3* m_vertices = nullptr;
+    SFace* m_faces = nullptr;
+    // Per face, the in-circle test of its corners and the box around its
+    // circle (points outside it cannot be seen), one array per bound so that
+    // the scan runs several faces per instruction.
+    CInCircleFilter* m_circles = nullptr;
+    float* m_box[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Per face, whether the point being inserted lies in its box.
+    std::vector<unsigned char> m_inBox;
+    // The faces the point being inserted is seen by, ascending.
+    std::vector<long> m_seen;
     long m_vertexCount = 0;
     long m_faceCount = 0;
     long m_vertexCapacity = 0;
