@@ -8,10 +8,7 @@
 #include "gui/Panel.h"
 #include "gui/TextMenuControls.h"
 #include "gui/WindowsGUI.h"
-#include "mesh/ImagePaintBox.h"
 #include "render/GLDevice.h"
-#include "scene/EditItem.h"
-#include "scene/ObjProperties.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 
@@ -28,8 +25,6 @@ constexpr uint32_t kRenderStateClipPlanes = 152;
 // The vertex format the scene passes start from without shaders.
 constexpr uint32_t kSceneFVF = FVF_XYZ_NORMAL_UV;
 constexpr uint32_t kTransformWorld = 256;
-// The map kind whose points are the whole texture, not a window of it.
-constexpr unsigned long kMorvaMapKind = 4;
 
 // The corner controls' places and sizes.
 CPoint const kViewMenuAt{19, 3};
@@ -45,16 +40,6 @@ const ViewKindButton kViewKindButtons[] = {
     {"Texture", 35, VIEW_FIRST_MAP + 2, VIEW_LAST_MAP},
 };
 constexpr long kViewKindX = -52;
-
-// The 2D views' names and the map kind each shows, from view 8 on.
-struct MapViewRow {
-    char const* name;
-    unsigned long mapKind;
-};
-const MapViewRow kMapViews[] = {
-    {"Base Light", 1}, {"Highlight", 2}, {"Base Colour", 3}, {"Highlight Colour", 6},
-    {"Detail Map", 0}, {"Bump Map", 5},  {"Morva Map", 4},
-};
 
 void ClearScreenRect(CRect const& r, unsigned long flags, D3DCOLOR colour, float z)
 {
@@ -291,80 +276,4 @@ void CSView::Render()
         ++guiCount;
         RenderChildren();
     }
-}
-
-// ----------------------------------------------------------------------------
-// CS2DView
-
-CS2DView::CS2DView() : CSView("")
-{
-    viewport = VIEW_FIRST_MAP;
-}
-
-float CS2DView::Get2DDimension()
-{
-    CRect const r = GetActiveRect();
-    return static_cast<float>(std::min(r.Width(), r.Height())) * zoom;
-}
-
-CPoint CS2DView::GetViewCenter()
-{
-    CRect const r = GetActiveRect();
-    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-CVec2 CS2DView::Get2DCenter()
-{
-    CPoint const c = GetViewCenter();
-    float const d = Get2DDimension();
-    return CVec2(static_cast<float>(c.x) - d * centre.x, static_cast<float>(c.y) - d * centre.y);
-}
-
-void CS2DView::Get2DPos(CVec2* out, CPoint const& point)
-{
-    float const d = Get2DDimension();
-    if (!out || !(d > 0.0f))
-        return;
-    CPoint const c = GetViewCenter();
-    CVec2 uv(static_cast<float>(point.x - c.x) / d + centre.x, static_cast<float>(point.y - c.y) / d + centre.y);
-    CScene* scene = CScene::Get();
-    bool const morvaMap = gpPaintBox && gpPaintBox->activeTexture == kMorvaMapKind;
-    if (!morvaMap && scene)
-        if (CEditItem* item = scene->SelectedItem()) {
-            CObjProperties& p = item->GetProperties();
-            CVec4 const w(p.GetOPF(OPF_TEXTURE_BASE_U), p.GetOPF(OPF_TEXTURE_BASE_V), p.GetOPF(OPF_TEXTURE_END_U),
-                          p.GetOPF(OPF_TEXTURE_END_V));
-            float const du = w.z - w.x, dv = w.w - w.y;
-            uv.x = (uv.x - w.x) * (du > VERY_SMALL ? 1.0f / du : 0.0f);
-            uv.y = (uv.y - w.y) * (dv > VERY_SMALL ? 1.0f / dv : 0.0f);
-        }
-    *out = uv;
-}
-
-CVec2 CS2DView::Get2DPos(CPoint const& point)
-{
-    CVec2 uv = centre;
-    Get2DPos(&uv, point);
-    return uv;
-}
-
-CVec2 CS2DView::CurPos2D()
-{
-    CVec2 uv(0, 0);
-    Get2DPos(&uv, dragging ? current : (gpWindowsGUI ? gpWindowsGUI->mousePoint : current));
-    return uv;
-}
-
-// ----------------------------------------------------------------------------
-// CSMap2DView
-
-void CSMap2DView::Init(int vp)
-{
-    viewport = vp;
-    centre = CVec2(0.5f, 0.5f);
-    zoom = 1.0f;
-    if (!SCHECK(vp >= VIEW_FIRST_MAP && vp <= VIEW_LAST_MAP))
-        return;
-    name = kMapViews[vp - VIEW_FIRST_MAP].name;
-    mapKind = kMapViews[vp - VIEW_FIRST_MAP].mapKind;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CSMap2DView;
+class SGLTexture;
 struct CMenuOption;
 
 // Screenshot scale (renders per pixel side, 1 by default) and the switch of
@@ -180,6 +181,12 @@ public:
 
     void PrepareForRender() override {}
     SString GetListenerID() const override { return ""; }
+    // "Pan" and "Zoom"; the rest to the view base.
+    void ExecuteAction(SString const& action, SString const& args) override;
+    void AnyDragStart() override;
+    void AnyDragUpdate() override;
+    void AnyDragFinish() override;
+    void OnMouseWheel(float delta, CPoint const& point) override;
 
     // The size on screen of the unit texture square.
     float Get2DDimension();
@@ -195,6 +202,12 @@ public:
     CVec2 centre{0.5f, 0.5f};
     float zoom = 1.0f;
     CVec2 last2DPoint{0, 0};
+
+protected:
+    CPoint MousePoint() const;
+    // The texture coordinate under a point by the placement alone.
+    CVec2 RawPos(CPoint const& point);
+    void SendZoom(float zoom, CPoint const& at);
 };
 
 // A texture map of the selected item, flat in UV space.
@@ -202,11 +215,28 @@ class CSMap2DView : public CS2DView {
 public:
     CSMap2DView() = default;
 
+    void SetupClipPlanes() override {}
     void RenderViewBase() override {}
-    void RenderViewActive() override {}
+    // The map, its texture window, the brush, then the 2D overlay lines and
+    // the scratch curve of a 2D drawing.
+    void RenderViewActive() override;
+    bool IsActiveTexture() override;
     int GetGUIRectType() override { return 2; }
     CSMap2DView* Get2DMapView() override { return this; }
     void Init(int viewport) override;
+    void AnyDragStart() override;
+    void AnyDragUpdate() override;
+    void AnyDragFinish() override;
 
     unsigned long mapKind = 7;
+
+private:
+    // The selected item's map of this kind, or null and why not.
+    SGLTexture* ShownTexture(char const** missing);
+    void RenderTexture(CVec2 const& origin, float size);
+    void RenderBrush(float size);
+    void Setup2DCamera(CVec2 const& origin, float size);
 };
+
+// The width of the last map a map view drew; the brush outline's scale.
+extern long g_tex_size;

@@ -1,0 +1,463 @@
+// The 2D views: UV space laid flat, its placement, pan and zoom, and the
+// texture-map views that show and paint the selected item's maps.
+#include "app/View.h"
+
+#include "app/Misc.h"
+#include "app/ToolManager.h"
+#include "gui/ControlSupport.h"
+#include "gui/GUIRectManager.h"
+#include "gui/GUIRenderPrimitives.h"
+#include "gui/WindowsGUI.h"
+#include "mesh/ImagePaintBox.h"
+#include "mesh/ImageSet.h"
+#include "render/GLDevice.h"
+#include "render/LineDraw.h"
+#include "scene/EditCurve.h"
+#include "scene/EditItem.h"
+#include "scene/Material.h"
+#include "scene/MessageData.h"
+#include "scene/MessageRouter.h"
+#include "scene/ObjProperties.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+long g_tex_size = 256;
+
+namespace {
+
+// The map kind whose points are the whole texture, not a window of it.
+constexpr unsigned long kMorvaMapKind = 4;
+// Zoom change per pixel of a zoom drag and per wheel unit.
+constexpr float kZoomPerPixel = 0.005f;
+constexpr float kWheelZoomStep = 0.25f;
+// A fast drag or a large wheel step must not zero or flip the zoom.
+constexpr float kMinZoomStep = 0.1f;
+constexpr float kMinZoom = 1e-3f, kMaxZoom = 1e3f;
+// Tools the 2D views run themselves.
+constexpr long kPaintTool = 16, kSmoothTool = 17, kDropperTool = 18;
+constexpr long kPanTool = 21, kZoomTool = 23;
+constexpr long kPaintActivity = 3;
+constexpr unsigned long TF_SENDS_UV = 0x1000;
+
+// The texture window outline and the brush circle.
+constexpr D3DCOLOR kWindowColour = 0xFFFF8000, kBrushColour = 0xFF0080FF;
+constexpr float kOverlayDepth = 0.25f, kOverlayRhw = 0.25f;
+constexpr int kBrushSegments = 31;
+constexpr float kTwoPi = 6.2831853f;
+// The captions sit left of the centre, above and below it.
+constexpr long kCaptionLeft = -30, kCaptionDrop = 8;
+constexpr uint32_t kTransformWorld = 256, kTransformView = 2, kTransformProjection = 3;
+
+CSMessageRouter* Router()
+{
+    return gpMessageRouter;
+}
+
+float ClampZoom(float z, float fallback)
+{
+    if (!std::isfinite(z) || z <= 0.0f)
+        return fallback;
+    return std::clamp(z, kMinZoom, kMaxZoom);
+}
+
+CEditItem* SelectedItem()
+{
+    return CScene::Get() ? CScene::Get()->SelectedItem() : nullptr;
+}
+
+// The item's texture window (umin, vmin, umax, vmax).
+CVec4 TextureWindow(CEditItem* item)
+{
+    CObjProperties& p = item->GetProperties();
+    return CVec4(p.GetOPF(OPF_TEXTURE_BASE_U), p.GetOPF(OPF_TEXTURE_BASE_V), p.GetOPF(OPF_TEXTURE_END_U),
+                 p.GetOPF(OPF_TEXTURE_END_V));
+}
+
+bool MorvaMapActive()
+{
+    return gpPaintBox && gpPaintBox->activeTexture == kMorvaMapKind;
+}
+
+char const* PaintAction(long tool)
+{
+    switch (tool) {
+    case kPaintTool: return "Paint";
+    case kSmoothTool: return "Smooth";
+    case kDropperTool: return "DropperColour";
+    default: return "Unknown";
+    }
+}
+
+// Screen-space lines drawn over the map, blended and without depth writes.
+void DrawScreenLines(SCREENVERTEX const* points, uint32_t segments)
+{
+    if (!gD3D)
+        return;
+    gD3D->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    gD3D->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    gD3D->SetRenderState(D3DRS_LIGHTING, 0);
+    if (gpGUIRectManager)
+        gpGUIRectManager->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    gD3D->SetTexture(0, nullptr);
+    gD3D->SetFVF(FVF_SCREEN_COLOUR);
+    gD3D->DrawPrimitiveUP(D3DPT_LINESTRIP, segments, points, sizeof(SCREENVERTEX));
+    if (gpGUIRectManager)
+        gpGUIRectManager->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+}
+
+SCREENVERTEX ScreenPoint(float x, float y, D3DCOLOR colour)
+{
+    return SCREENVERTEX{x, y, kOverlayDepth, kOverlayRhw, colour};
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------
+// CS2DView
+
+CS2DView::CS2DView() : CSView("")
+{
+    viewport = VIEW_FIRST_MAP;
+}
+
+float CS2DView::Get2DDimension()
+{
+    CRect const r = GetActiveRect();
+    return static_cast<float>(std::max(0L, std::min(r.Width(), r.Height()))) * zoom;
+}
+
+CPoint CS2DView::GetViewCenter()
+{
+    CRect const r = GetActiveRect();
+    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+CVec2 CS2DView::Get2DCenter()
+{
+    CPoint const c = GetViewCenter();
+    float const d = Get2DDimension();
+    return CVec2(static_cast<float>(c.x) - d * centre.x, static_cast<float>(c.y) - d * centre.y);
+}
+
+void CS2DView::Get2DPos(CVec2* out, CPoint const& point)
+{
+    float const d = Get2DDimension();
+    // A view without an inside places no texture.
+    if (!out || !(d > 0.0f))
+        return;
+    CPoint const c = GetViewCenter();
+    CVec2 uv(static_cast<float>(point.x - c.x) / d + centre.x, static_cast<float>(point.y - c.y) / d + centre.y);
+    CEditItem* item = SelectedItem();
+    if (!MorvaMapActive() && item) {
+        CVec4 const w = TextureWindow(item);
+        float const du = w.z - w.x, dv = w.w - w.y;
+        uv.x = (uv.x - w.x) * (du > VERY_SMALL ? 1.0f / du : 0.0f);
+        uv.y = (uv.y - w.y) * (dv > VERY_SMALL ? 1.0f / dv : 0.0f);
+    }
+    *out = uv;
+}
+
+CVec2 CS2DView::Get2DPos(CPoint const& point)
+{
+    CVec2 uv = centre;
+    Get2DPos(&uv, point);
+    return uv;
+}
+
+CPoint CS2DView::MousePoint() const
+{
+    if (dragging || !gpWindowsGUI)
+        return current;
+    return gpWindowsGUI->mousePoint;
+}
+
+CVec2 CS2DView::CurPos2D()
+{
+    CVec2 uv(0, 0);
+    Get2DPos(&uv, MousePoint());
+    return uv;
+}
+
+void CS2DView::SendZoom(float z, CPoint const& at)
+{
+    SString text;
+    text.Format("%.3g,%ld,%ld", double(ClampZoom(z, zoom)), at.x, at.y);
+    Router()->SendCStringToActiveListener(text);
+}
+
+void CS2DView::ExecuteAction(SString const& action, SString const& args)
+{
+    if (action == "Pan") {
+        DirtyGui(1);
+        Focus();
+        CVec2 const c = DataToSVector2(args);
+        if (std::isfinite(c.x) && std::isfinite(c.y))
+            centre = c;
+    } else if (action == "Zoom") {
+        DirtyGui(1);
+        Focus();
+        int const comma = args.Find(',');
+        if (!SCHECK(comma >= 0))
+            return;
+        float const z = DataToFloat(args.Left(comma));
+        if (!std::isfinite(z) || z <= 0.0f)
+            return;
+        CPoint const at = DataToCPoint(args.Mid(comma + 1));
+        // Placement only: the texture window would distort the fixed point.
+        CVec2 const before = RawPos(at);
+        zoom = ClampZoom(z, zoom);
+        CVec2 const after = RawPos(at);
+        centre = centre - (after - before);
+    } else {
+        CSView::ExecuteAction(action, args);
+    }
+}
+
+CVec2 CS2DView::RawPos(CPoint const& point)
+{
+    float const d = Get2DDimension();
+    if (!(d > 0.0f))
+        return centre;
+    CPoint const c = GetViewCenter();
+    return CVec2(static_cast<float>(point.x - c.x) / d + centre.x, static_cast<float>(point.y - c.y) / d + centre.y);
+}
+
+void CS2DView::AnyDragStart()
+{
+    tool = gpToolManager ? gpToolManager->GetCurrentTool() : 0;
+    CToolDesc const* row = GetToolDesc(tool);
+    CSMessageRouter* r = Router();
+    if (!row || !r)
+        return;
+    if (row->toolObject) {
+        row->toolObject->DragStart2D(this);
+        return;
+    }
+    if ((row->flags & TF_SAVES_SELECTION) && SelectedItem())
+        r->EmitInstantMessage("!UndoManager:SaveSelection:" + row->displayName);
+    if (tool == kPanTool) {
+        r->SetActiveListener(ViewListener());
+        last2DPoint = RawPos(current);
+        r->StartAction("Pan");
+    } else if (tool == kZoomTool) {
+        r->SetActiveListener(ViewListener());
+        r->StartAction("Zoom");
+    }
+}
+
+void CS2DView::AnyDragUpdate()
+{
+    CToolDesc const* row = GetToolDesc(tool);
+    CSMessageRouter* r = Router();
+    if (!row || !r)
+        return;
+    if (row->toolObject) {
+        row->toolObject->DragUpdate2D(this);
+        return;
+    }
+    if (tool == kPanTool) {
+        CVec2 const p = RawPos(current);
+        r->SendSVector2ToActiveListener(centre - (p - last2DPoint));
+        Focus();
+        last2DPoint = RawPos(current);
+    } else if (tool == kZoomTool) {
+        float const factor = std::max(kMinZoomStep, 1.0f - kZoomPerPixel * step.y);
+        SendZoom(factor * zoom, start);
+        Focus();
+    } else if (row->flags & TF_SENDS_UV) {
+        CVec2 uv;
+        Get2DPos(&uv, current);
+        r->SendSVector2ToActiveListener(uv);
+    }
+}
+
+void CS2DView::AnyDragFinish()
+{
+    CToolDesc const* row = GetToolDesc(tool);
+    CSMessageRouter* r = Router();
+    if (!row || !r)
+        return;
+    if (row->toolObject) {
+        row->toolObject->DragFinish2D(this);
+        return;
+    }
+    if (tool == kPanTool || tool == kZoomTool) {
+        r->LazyEndAction();
+        Focus();
+    }
+    r->LazyEndAction();
+    if (!row->command.IsEmpty())
+        r->EmitInstantMessage(row->command);
+    if ((row->flags & TF_FOLLOW_UP) && gpToolManager) {
+        gpToolManager->selectedTool = row->followUpTool;
+        gpToolManager->SetToolCursor();
+    }
+    r->ClearActiveListener();
+}
+
+void CS2DView::OnMouseWheel(float delta, CPoint const& point)
+{
+    CSMessageRouter* r = Router();
+    if (!r || !std::isfinite(delta))
+        return;
+    r->SetActiveListener(ViewListener());
+    r->StartAction("Zoom");
+    SendZoom(std::max(kMinZoomStep, 1.0f + kWheelZoomStep * delta) * zoom, point);
+    r->EndAction();
+}
+
+// ----------------------------------------------------------------------------
+// CSMap2DView
+
+namespace {
+struct MapViewRow {
+    char const* name;
+    unsigned long mapKind;
+};
+// Views 8 to 14.
+const MapViewRow kMapViews[] = {
+    {"Base Light", 1}, {"Highlight", 2}, {"Base Colour", 3}, {"Highlight Colour", 6},
+    {"Detail Map", 0}, {"Bump Map", 5},  {"Morva Map", 4},
+};
+} // namespace
+
+void CSMap2DView::Init(int vp)
+{
+    viewport = vp;
+    centre = CVec2(0.5f, 0.5f);
+    zoom = 1.0f;
+    if (!SCHECK(vp >= VIEW_FIRST_MAP && vp <= VIEW_LAST_MAP))
+        return;
+    name = kMapViews[vp - VIEW_FIRST_MAP].name;
+    mapKind = kMapViews[vp - VIEW_FIRST_MAP].mapKind;
+}
+
+bool CSMap2DView::IsActiveTexture()
+{
+    return gpPaintBox && gpPaintBox->activeTexture == mapKind;
+}
+
+void CSMap2DView::AnyDragStart()
+{
+    CS2DView::AnyDragStart();
+    CToolDesc const* row = GetToolDesc(tool);
+    CSMessageRouter* r = Router();
+    if (!row || !r || row->toolObject || !(row->flags & TF_PAINT_BOX))
+        return;
+    // A paint tool the view chose becomes the user's current tool.
+    CToolDesc const* chosen = gpToolManager ? GetToolDesc(gpToolManager->selectedTool) : nullptr;
+    if (!chosen || chosen->activity != kPaintActivity)
+        r->EmitInstantMessage("!ToolManager:SetTool:" + row->id);
+    r->SetActiveListener("PaintBox");
+    r->EmitInstantMessage("SetActiveTexture:" + NumberText(long(mapKind)));
+    r->StartAction(PaintAction(tool));
+    AnyDragUpdate();
+}
+
+void CSMap2DView::AnyDragUpdate()
+{
+    CS2DView::AnyDragUpdate();
+    CToolDesc const* row = GetToolDesc(tool);
+    if (!row || !Router() || row->toolObject || !(row->flags & TF_PAINT_BOX))
+        return;
+    CVec2 uv(0, 0);
+    Get2DPos(&uv, current);
+    Router()->SendSVector2ToActiveListener(uv);
+    Focus();
+}
+
+void CSMap2DView::AnyDragFinish()
+{
+    CToolDesc const* row = GetToolDesc(tool);
+    if (row && Router() && !row->toolObject && (row->flags & TF_PAINT_BOX))
+        Router()->EndAction();
+    CS2DView::AnyDragFinish();
+}
+
+void CSMap2DView::RenderViewActive()
+{
+    float const d = Get2DDimension();
+    if (!(d > 0.0f))
+        return;
+    CVec2 const o = Get2DCenter();
+    RenderTexture(o, d);
+    RenderBrush(d);
+    Setup2DCamera(o, d);
+    g_LineDraw.Render2DSimple();
+    if (gDrawing2D && gpMisc && gpMisc->scratchCurve)
+        gpMisc->scratchCurve->Render2D(o, d, CEditCurve::CURVE_COLOUR);
+}
+
+SGLTexture* CSMap2DView::ShownTexture(char const** missing)
+{
+    CEditItem* item = SelectedItem();
+    CMaterial material;
+    SGLTexture* texture = nullptr;
+    if (!item)
+        *missing = "No Object Selected";
+    else if (!item->GetMaterial(&material))
+        *missing = "Null Material";
+    else if (!(texture = g_imageset.GetTexture(material.GetMap(long(mapKind)))))
+        *missing = "Null Map";
+    return texture;
+}
+
+void CSMap2DView::RenderTexture(CVec2 const& o, float d)
+{
+    char const* missing = nullptr;
+    SGLTexture* texture = ShownTexture(&missing);
+    CPoint const c = GetViewCenter();
+    if (!texture) {
+        gGUIRenderManager.RenderViewText(missing, CPoint(c.x + kCaptionLeft, c.y + kCaptionDrop));
+        gGUIRenderManager.RenderViewText("Texture Unavailable", CPoint(c.x + kCaptionLeft, c.y - kCaptionDrop));
+        return;
+    }
+    if (texture->GetWidth() > 0)
+        g_tex_size = long(texture->GetWidth());
+    gGUIRenderManager.RenderPlainTextureZ(texture, o, CVec2(d, d), CVec2(0, 0), CVec2(1, 1));
+    if (MorvaMapActive())
+        return;
+    CVec4 const w = TextureWindow(SelectedItem());
+    float const x0 = o.x + d * w.x, y0 = o.y + d * w.y, x1 = o.x + d * w.z, y1 = o.y + d * w.w;
+    SCREENVERTEX const outline[5] = {ScreenPoint(x0, y0, kWindowColour), ScreenPoint(x1, y0, kWindowColour),
+                                     ScreenPoint(x1, y1, kWindowColour), ScreenPoint(x0, y1, kWindowColour),
+                                     ScreenPoint(x0, y0, kWindowColour)};
+    DrawScreenLines(outline, 4);
+}
+
+void CSMap2DView::RenderBrush(float d)
+{
+    CPoint m = GetViewCenter();
+    if (gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint))
+        m = gpWindowsGUI->mousePoint;
+    float const size = gpPaintBox ? gpPaintBox->brushes[CImagePaintBox::GetBrushType()].y : 0.0f;
+    float const r = 0.5f * size * d / float(std::max(g_tex_size, 1L));
+    SCREENVERTEX circle[kBrushSegments + 1];
+    for (int i = 0; i <= kBrushSegments; ++i) {
+        float const a = float(i) * kTwoPi / float(kBrushSegments);
+        circle[i] = ScreenPoint(float(m.x) + r * std::sin(a), float(m.y) + r * std::cos(a), kBrushColour);
+    }
+    DrawScreenLines(circle, kBrushSegments);
+}
+
+void CSMap2DView::Setup2DCamera(CVec2 const& o, float d)
+{
+    if (!gD3D)
+        return;
+    float const w = float(gD3D->GetWindowWidth()), h = float(gD3D->GetWindowHeight());
+    if (!(w > 0.0f) || !(h > 0.0f))
+        return;
+    CMat4 world, projection, shift, view;
+    D3DXMatrixIdentity(&world);
+    D3DXMatrixOrthoLH(&projection, w / d, h / d, 0.1f, 2.0f);
+    projection.m[5] = -projection.m[5];
+    D3DXMatrixTranslation(&shift, 2.0f * o.x / w - 1.0f, -2.0f * o.y / h + 1.0f, 0.0f);
+    projection = projection * shift;
+    CVec3 const eye(0, 0, -1), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    gD3D->SetTransform(kTransformWorld, &world);
+    gD3D->SetTransform(kTransformProjection, &projection);
+    gD3D->SetTransform(kTransformView, &view);
+}
