@@ -443,26 +443,40 @@ void CRaytracer::RenderHighRes()
     }
 }
 
+bool CRaytracer::TextureReady() const
+{
+    CSuperSculptie const& sampler = g_SuperSculptie;
+    return sampler.data && sampler.width == m_width && sampler.height == m_height;
+}
+
+void CRaytracer::LightTexels(long x, long y, long size, int32_t samples, int32_t base)
+{
+    USP const& sample = *g_SuperSculptie.Cell(x, y);
+    // Cells average several normals: a short one would dim the sky.
+    CVec3 const position = sample.position + sample.normal * kTextureStep;
+    CVec3 const light = GetHemiLight(position, Normalised(sample.normal), samples, base);
+    float const rgb[3] = {light.x, light.y, light.z};
+    for (long by = y; by < std::min(y + size, m_height); ++by)
+        for (long bx = x; bx < std::min(x + size, m_width); ++bx) {
+            unsigned char* texel = Pixel(bx, by);
+            for (int c = 0; c < 3; ++c)
+                texel[c] = static_cast<unsigned char>(std::isfinite(rgb[c]) ? std::clamp(256.0f * rgb[c], 0.0f, 255.0f)
+                                                                            : 0.0f);
+            texel[3] = 255;
+        }
+}
+
 void CRaytracer::RenderHighResTexture()
 {
-    CSuperSculptie& sampler = g_SuperSculptie;
-    if (!sampler.data || sampler.width != m_width || sampler.height != m_height)
+    if (!TextureReady())
         return;
     Progress(PercentText(0, m_height), false);
     int32_t const k = std::max(renderDialog.m_AASamples, 1);
     for (long y = 0; y < m_height; ++y) {
         int32_t lineSamples = 0;
         for (long x = 0; x < m_width; ++x) {
-            USP const& sample = *sampler.Cell(x, y);
-            // Cells average several normals: a short one would dim the sky.
-            CVec3 const normal = Normalised(sample.normal);
-            CVec3 const position = sample.position + sample.normal * kTextureStep;
-            CVec3 const light = GetHemiLight(position, normal, k, int32_t(((y % 4) * 4 + (x % 4)) * 4));
-            unsigned char* texel = Pixel(x, y);
-            float const rgb[3] = {light.x, light.y, light.z};
-            for (int c = 0; c < 3; ++c)
-                texel[c] = static_cast<unsigned char>(std::isfinite(rgb[c]) ? std::clamp(256.0f * rgb[c], 0.0f, 255.0f) : 0.0f);
-            texel[3] = 255;
+            // Neighbouring texels start at different strata.
+            LightTexels(x, y, 1, k, int32_t(((y % 4) * 4 + (x % 4)) * 4));
             lineSamples += k;
         }
         if (!Progress(LineText(y, m_height, lineSamples), y % kRefreshRows == 0))
@@ -472,23 +486,11 @@ void CRaytracer::RenderHighResTexture()
 
 void CRaytracer::RenderLowResTexture()
 {
-    CSuperSculptie& sampler = g_SuperSculptie;
-    if (!sampler.data || sampler.width != m_width || sampler.height != m_height)
+    if (!TextureReady())
         return;
     for (long y = 0; y < m_height; y += 2) {
-        for (long x = 0; x < m_width; x += 2) {
-            USP const& sample = *sampler.Cell(x, y);
-            CVec3 const position = sample.position + sample.normal * kTextureStep;
-            CVec3 const light = GetHemiLight(position, Normalised(sample.normal), 1, int32_t(x + y));
-            float const v = light.x;
-            auto const level =
-                static_cast<unsigned char>(std::isfinite(v) ? std::clamp(256.0f * v, 0.0f, 255.0f) : 0.0f);
-            for (long by = y; by < std::min(y + 2, m_height); ++by)
-                for (long bx = x; bx < std::min(x + 2, m_width); ++bx) {
-                    std::memset(Pixel(bx, by), level, 3);
-                    Pixel(bx, by)[3] = 255;
-                }
-        }
+        for (long x = 0; x < m_width; x += 2)
+            LightTexels(x, y, 2, 1, int32_t(x + y));
         if (!Progress(PercentText(y, m_height), y % kRefreshRows == 0))
             return;
     }

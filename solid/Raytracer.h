@@ -174,6 +174,10 @@ private:
     // False when the image could not be taken back after a redraw.
     bool Progress(SString const& text, bool refresh);
     bool Refresh();
+    // Whether the surface sampler holds a cell for every texel.
+    bool TextureReady() const;
+    // The hemisphere light at texel (x, y) into the size x size block there.
+    void LightTexels(long x, long y, long size, int32_t samples, int32_t base);
     // The level of the first surface along a camera ray, 0 for a miss.
     int32_t Shade(Ray const& ray);
 };
