@@ -123,6 +123,9 @@ int RaytraceProcessProc(_CUPDialogUserProcData const* data)
     gRaytracer.SetImage(record->bits, record->width, record->height, record->pitch);
     gRaytracer.m_runData = data;
     gRaytracer.Process();
+    // The run data and the slot live only while their dialog runs.
+    gRaytracer.m_runData = nullptr;
+    gRaytracer.m_machineSlot = nullptr;
     return 1;
 }
 
@@ -133,8 +136,7 @@ CRaytracer::CRaytracer() = default;
 
 CRaytracer::~CRaytracer()
 {
-    if (m_machineSlot && *m_machineSlot == m_machine)
-        *m_machineSlot = nullptr;
+    // The slot held the machine only while the items were handed over.
     delete m_machine;
 }
 

@@ -2,6 +2,7 @@
 // hemisphere light, a view render checked against the exact sphere, the
 // texture mode and the paint box's "Raytrace" word.
 #include "solid/Raytracer.h"
+#include "solid/TraceMachine.h"
 
 #include "app/Camera.h"
 #include "app/Misc.h"
@@ -403,8 +404,9 @@ TEST_F(RaytracerTest, ViewRenderLightsTheSphereAndShadesItsFarSide)
                     // Ambient light only: 0.1 of full, up to 0.3 facing away.
                     EXPECT_TRUE(p[1] >= 25 && p[1] <= 77) << x << "," << y << " " << int(p[1]);
                 }
-                if (region != kMixed)
+                if (region != kMixed) {
                     EXPECT_TRUE(p[0] == p[1] && p[1] == p[2] && p[2] == p[3]) << x << "," << y;
+                }
             }
         EXPECT_GT(counts[kMiss], 20) << size.x;
         EXPECT_GT(counts[kLit], 4) << size.x;
@@ -455,6 +457,29 @@ TEST_F(RaytracerTest, TextureModeLightsTheSelectedSurface)
     tracer.Process();
     for (size_t i = 0; i < image.size(); i += 4)
         EXPECT_LT(image[i], open[i] / 2) << i / 4;
+}
+
+TEST_F(RaytracerTest, WorkerHandsTheSceneThroughThePaintBoxSlot)
+{
+    CImagePaintBox box;
+    ASSERT_EQ(gpPaintBox, &box);
+    Add(new PrimHolderItem(Box(CVec3(0, 0, 0), CVec3(1, 1, 1))), "Cube");
+    Add(new PrimHolderItem(Box(CVec3(2, 0, 0), CVec3(3, 1, 1))), "Light");
+    UseImage(4, 4);
+    RaytraceData record;
+    record.machineSlot = &box.applyMachine;
+    record.bits = image.data();
+    record.width = 4;
+    record.height = 4;
+    record.pitch = 16;
+    _CUPDialogUserProcData run;
+    run.userData = &record;
+    // Texture mode with nothing selected: the scene is gathered, nothing drawn.
+    EXPECT_EQ(RaytraceProcessProc(&run), 1);
+    ASSERT_NE(gRaytracer.m_machine, nullptr);
+    EXPECT_EQ(gRaytracer.m_machine->GetTriangleCount(), 12);  // the light is not a surface
+    EXPECT_EQ(box.applyMachine, nullptr);
+    EXPECT_EQ(image, std::vector<unsigned char>(4 * 4 * 4, 7));
 }
 
 // ---------------------------------------------------------------------------
