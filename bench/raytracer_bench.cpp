@@ -57,6 +57,7 @@ struct STextureScene {
     {
         CEditQMesh grid;
         MakeQMeshGrid(grid, 16);
+        grid.GetGroup().SetItemID(1);
         scene.AddItem(&grid);
         auto* ball = new PrimHolderItem(Sphere(CVec3(0.5f, 0.5f, 0.45f), 0.35f));
         ball->SetName("Ball");
@@ -101,13 +102,15 @@ struct STextureScene {
 void BM_TextureModeHemisphere(benchmark::State& state)
 {
     STextureScene s;
-    double wall = 0.0;
+    double wall = 0.0, renderCpu = 0.0;
     uint64_t rays = 0;
     for (auto _ : state) {
         gRand.Seed(5489u);
         uint32_t const before = g_tested_intersections;
         auto const start = std::chrono::steady_clock::now();
+        double const cpuStart = ThreadSeconds();
         s.tracer.Process();
+        renderCpu += ThreadSeconds() - cpuStart;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rays += uint32_t(g_tested_intersections - before);
     }
@@ -119,6 +122,7 @@ void BM_TextureModeHemisphere(benchmark::State& state)
     state.SetItemsProcessed(int64_t(rays));
     state.counters["render_ms"] = wall / iterations * 1e3;
     state.counters["render_Mrays_s"] = double(rays) / wall / 1e6;
+    state.counters["render_cpu_Mrays_s"] = double(rays) / renderCpu / 1e6;
     state.counters["triangles"] = double(s.tracer.m_machine->GetTriangleCount());
 
     // The same rays, queries alone, Morva's machine against Embree's.
@@ -169,9 +173,10 @@ void BM_TextureModeHemisphere(benchmark::State& state)
     state.counters["agree"] = n > 0 ? double(agree) / n : 0.0;
     state.counters["open_share"] = n > 0 ? double(open) / n : 0.0;
     char label[160];
-    std::snprintf(label, sizeof label, "%.0f ms, %.2f M rays/s; queries %.2f M/s vs Embree %.2f M/s (%.2f)",
-                  wall / iterations * 1e3, double(rays) / wall / 1e6, n / morva / 1e6, n / anchor / 1e6,
-                  anchor / morva);
+    std::snprintf(label, sizeof label,
+                  "%.0f ms, %.2f M rays/s (%.2f on its CPU); queries %.2f M/s vs Embree %.2f M/s (%.2f)",
+                  wall / iterations * 1e3, double(rays) / wall / 1e6, double(rays) / renderCpu / 1e6, n / morva / 1e6,
+                  n / anchor / 1e6, anchor / morva);
     state.SetLabel(label);
 }
 
