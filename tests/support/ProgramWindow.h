@@ -1,0 +1,69 @@
+// A fixture that starts the real program under the test display and drives
+// its main window with xdotool. Include after gtest: Xlib's macros would
+// clash with its names.
+#pragma once
+
+#include "support/ProgramUnderTest.h"
+#include "support/X11Screen.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ProgramWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char const* display = std::getenv("MORVA_TEST_DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
+        setenv("DISPLAY", display, 1);
+        morva = std::make_unique<Program>(MORVA_BIN_DIR "/morva");
+        ASSERT_TRUE(morva->Started());
+        ASSERT_TRUE(morva->WaitForLine("GL_", std::chrono::seconds(60)));
+        id = FindMainWindow();
+        ASSERT_FALSE(id.empty());
+        window = std::strtoul(id.c_str(), nullptr, 10);
+        x = XOpenDisplay(display);
+        ASSERT_NE(x, nullptr);
+        RestPointer();
+    }
+    void TearDown() override
+    {
+        if (x)
+            XCloseDisplay(x);
+    }
+
+    // The pointer rests over a view, away from the menus, the panels and the
+    // dialogs, where it shows no tooltip.
+    void RestPointer() { RunCommand("xdotool mousemove --window " + id + " 700 600 sleep 0.3"); }
+    void Keys(std::string const& keys) { RunCommand("xdotool key --window " + id + " --delay 150 " + keys); }
+    // A left click at a point of the window (the strip included).
+    void Click(int px, int py)
+    {
+        RunCommand("xdotool mousemove --window " + id + " " + std::to_string(px) + " " + std::to_string(py) +
+                   " sleep 0.3 click 1 sleep 0.3");
+    }
+    // The window's top-left area once two grabs in a row agree: the frame
+    // has settled.
+    std::vector<unsigned long> Settled(int width, int height)
+    {
+        std::vector<unsigned long> last = GrabWindowArea(x, window, width, height);
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            std::vector<unsigned long> next = GrabWindowArea(x, window, width, height);
+            if (!next.empty() && next == last)
+                return next;
+            last = std::move(next);
+        }
+        return last;
+    }
+
+    std::unique_ptr<Program> morva;
+    std::string id;
+    Window window = 0;
+    Display* x = nullptr;
+};
