@@ -37,15 +37,20 @@ Box MenuBox(std::vector<unsigned long> const& pixels)
 
 class MenuTreeWindow : public ProgramWindow {
 protected:
-    std::vector<unsigned long> Settled() { return ProgramWindow::Settled(kAreaWidth, kAreaHeight); }
+    std::vector<unsigned long> Settled(AreaTest const& test = nullptr)
+    {
+        return ProgramWindow::Settled(kAreaWidth, kAreaHeight, test);
+    }
     // The View menu opened from the keyboard, as it shows.
     std::vector<unsigned long> ViewMenu()
     {
         Keys("alt+v");
-        std::vector<unsigned long> shown = Settled();
+        std::vector<unsigned long> shown = Settled(MenuShown);
         Keys("Escape");
         return shown;
     }
+    static bool MenuShown(std::vector<unsigned long> const& pixels) { return !MenuBox(pixels).Empty(); }
+    static bool MenuClosed(std::vector<unsigned long> const& pixels) { return MenuBox(pixels).Empty(); }
 };
 
 } // namespace
@@ -63,11 +68,12 @@ TEST_F(MenuTreeWindow, FastEditTogglesItsCheckMarkAndBackspaceDoesNot)
     EXPECT_LE(menu.top, kMenuStripHeight + 4);
     EXPECT_GT(menu.Height(), 15 * 12);
     EXPECT_LT(menu.Width(), kAreaWidth / 2);
-    EXPECT_TRUE(MenuBox(Settled()).Empty()) << "Escape left the menu open";
+    EXPECT_TRUE(MenuBox(Settled(MenuClosed)).Empty()) << "Escape left the menu open";
 
     // Down to Fast Edit (past Panels, Quick Hide Panels, a separator and
     // Hide Bones) and run it.
     Keys("alt+v Down Down Down Return");
+    Settled(MenuClosed);
     std::vector<unsigned long> const on = ViewMenu();
     Box const mark = Differ(off, on, menu);
     ASSERT_FALSE(mark.Empty()) << "Fast Edit shows no check mark";

@@ -39,7 +39,17 @@ PixelBox InPanel(int left, int top, int width, int height)
 
 class MergePropertiesWindow : public ProgramWindow {
 protected:
-    std::vector<unsigned long> Settled() { return ProgramWindow::Settled(kAreaWidth, kAreaHeight); }
+    std::vector<unsigned long> Settled(AreaTest const& test = nullptr)
+    {
+        return ProgramWindow::Settled(kAreaWidth, kAreaHeight, test);
+    }
+    // A test that the box of the area is as in the reference grab, or not.
+    static AreaTest Alike(std::vector<unsigned long> const& reference, PixelBox const& box, bool alike = true)
+    {
+        return [&reference, box, alike](std::vector<unsigned long> const& pixels) {
+            return DifferingPixels(reference, pixels, kAreaWidth, box, kSlack).Empty() == alike;
+        };
+    }
     // Model > Merge Properties from the keyboard: Alt+M opens the first menu
     // of that letter, so the strip is entered at Image and moved left to
     // Model, whose fifth item it is.
@@ -56,7 +66,7 @@ TEST_F(MergePropertiesWindow, OpensFromTheMenuAndFineThenOkClosesIt)
     ASSERT_FALSE(before.empty());
 
     OpenFromMenu();
-    std::vector<unsigned long> const shown = Settled();
+    std::vector<unsigned long> const shown = Settled(Alike(before, InPanel(0, 0, kWidth, kHeight), false));
     PixelBox const panel = DifferingPixels(before, shown, kAreaWidth, Whole(), kSlack);
     ASSERT_FALSE(panel.Empty()) << "the menu item showed no dialog";
     EXPECT_NEAR(panel.left, kLeft, 2);
@@ -67,15 +77,17 @@ TEST_F(MergePropertiesWindow, OpensFromTheMenuAndFineThenOkClosesIt)
     Press(189, 68, 83, 24);  // "Fine"
     Press(198, 160, 73, 24); // "OK"
     RestPointer();
-    EXPECT_TRUE(DifferingPixels(before, Settled(), kAreaWidth, Whole(), kSlack).Empty()) << "OK left the dialog shown";
+    EXPECT_TRUE(DifferingPixels(before, Settled(Alike(before, Whole())), kAreaWidth, Whole(), kSlack).Empty())
+        << "OK left the dialog shown";
 
     // Opened again, only the field and the pressed button's highlight may
     // differ: the field shows 0.005 where it showed 0.02.
     OpenFromMenu();
-    std::vector<unsigned long> const again = Settled();
+    PixelBox const title = InPanel(4, 4, 165, 45);
+    std::vector<unsigned long> const again = Settled(Alike(shown, title));
     PixelBox const field = InPanel(135, 122, 69, 18);
     EXPECT_FALSE(DifferingPixels(shown, again, kAreaWidth, field, kSlack).Empty()) << "the field still shows the old size";
-    EXPECT_TRUE(DifferingPixels(shown, again, kAreaWidth, InPanel(4, 4, 165, 45), kSlack).Empty());
+    EXPECT_TRUE(DifferingPixels(shown, again, kAreaWidth, title, kSlack).Empty());
     Keys("Escape");
     EXPECT_TRUE(morva->Running());
 }

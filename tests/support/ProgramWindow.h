@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,15 +48,18 @@ protected:
         RunCommand("xdotool mousemove --window " + id + " " + std::to_string(px) + " " + std::to_string(py) +
                    " sleep 0.3 click 1 sleep 0.3");
     }
-    // The window's top-left area once two grabs in a row agree: the frame
-    // has settled.
-    std::vector<unsigned long> Settled(int width, int height)
+    using AreaTest = std::function<bool(std::vector<unsigned long> const&)>;
+    // The window's top-left area once it passes the test and two grabs in a
+    // row agree: the frame has settled on what the test waits for. A loaded
+    // machine may take a while to answer a key; past twenty seconds the last
+    // grab is returned as it is.
+    std::vector<unsigned long> Settled(int width, int height, AreaTest const& test = nullptr)
     {
         std::vector<unsigned long> last = GrabWindowArea(x, window, width, height);
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 80; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             std::vector<unsigned long> next = GrabWindowArea(x, window, width, height);
-            if (!next.empty() && next == last)
+            if (!next.empty() && next == last && (!test || test(next)))
                 return next;
             last = std::move(next);
         }
