@@ -31,6 +31,10 @@ protected:
         x = XOpenDisplay(display);
         ASSERT_NE(x, nullptr);
         RestPointer();
+        // A loaded machine maps the window well before it draws into it.
+        Settled(kDrawnWidth, kDrawnHeight, [](std::vector<unsigned long> const& pixels) {
+            return pixels[kDrawnWidth * 5 + 5] != 0 && pixels.back() != 0;
+        });
     }
     void TearDown() override
     {
@@ -65,6 +69,10 @@ protected:
         }
         return last;
     }
+
+    // The first frame is drawn once the strip (at its top-left) and a view
+    // (at this area's far corner) are no longer black.
+    static constexpr int kDrawnWidth = 400, kDrawnHeight = 300;
 
     std::unique_ptr<Program> morva;
     std::string id;
