@@ -43,11 +43,21 @@ protected:
     {
         return ProgramWindow::Settled(kAreaWidth, kAreaHeight, test);
     }
-    // A test that the box of the area is as in the reference grab, or not.
-    static AreaTest Alike(std::vector<unsigned long> const& reference, PixelBox const& box, bool alike = true)
+    // A test that the area is as in the reference grab.
+    static AreaTest Alike(std::vector<unsigned long> const& reference)
     {
-        return [&reference, box, alike](std::vector<unsigned long> const& pixels) {
-            return DifferingPixels(reference, pixels, kAreaWidth, box, kSlack).Empty() == alike;
+        return [&reference](std::vector<unsigned long> const& pixels) {
+            return DifferingPixels(reference, pixels, kAreaWidth, Whole(), kSlack).Empty();
+        };
+    }
+    // A test that the area differs from the reference grab by the panel
+    // alone: the dialog is drawn and the menu it came from is gone.
+    static AreaTest PanelOnly(std::vector<unsigned long> const& reference)
+    {
+        return [&reference](std::vector<unsigned long> const& pixels) {
+            PixelBox const box = DifferingPixels(reference, pixels, kAreaWidth, Whole(), kSlack);
+            return !box.Empty() && box.left >= kLeft - 2 && box.top >= kTop - 2 && box.right <= kLeft + kWidth + 2 &&
+                   box.bottom <= kTop + kHeight + 2;
         };
     }
     // Model > Merge Properties from the keyboard: Alt+M opens the first menu
@@ -66,7 +76,7 @@ TEST_F(MergePropertiesWindow, OpensFromTheMenuAndFineThenOkClosesIt)
     ASSERT_FALSE(before.empty());
 
     OpenFromMenu();
-    std::vector<unsigned long> const shown = Settled(Alike(before, InPanel(0, 0, kWidth, kHeight), false));
+    std::vector<unsigned long> const shown = Settled(PanelOnly(before));
     PixelBox const panel = DifferingPixels(before, shown, kAreaWidth, Whole(), kSlack);
     ASSERT_FALSE(panel.Empty()) << "the menu item showed no dialog";
     EXPECT_NEAR(panel.left, kLeft, 2);
@@ -77,14 +87,14 @@ TEST_F(MergePropertiesWindow, OpensFromTheMenuAndFineThenOkClosesIt)
     Press(189, 68, 83, 24);  // "Fine"
     Press(198, 160, 73, 24); // "OK"
     RestPointer();
-    EXPECT_TRUE(DifferingPixels(before, Settled(Alike(before, Whole())), kAreaWidth, Whole(), kSlack).Empty())
+    EXPECT_TRUE(DifferingPixels(before, Settled(Alike(before)), kAreaWidth, Whole(), kSlack).Empty())
         << "OK left the dialog shown";
 
     // Opened again, only the field and the pressed button's highlight may
     // differ: the field shows 0.005 where it showed 0.02.
     OpenFromMenu();
     PixelBox const title = InPanel(4, 4, 165, 45);
-    std::vector<unsigned long> const again = Settled(Alike(shown, title));
+    std::vector<unsigned long> const again = Settled(PanelOnly(before));
     PixelBox const field = InPanel(135, 122, 69, 18);
     EXPECT_FALSE(DifferingPixels(shown, again, kAreaWidth, field, kSlack).Empty()) << "the field still shows the old size";
     EXPECT_TRUE(DifferingPixels(shown, again, kAreaWidth, title, kSlack).Empty());
