@@ -7,6 +7,7 @@
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
 #include "render/GLDevice.h"
+#include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/MessageRouter.h"
 #include "scene/PolyLine.h"
