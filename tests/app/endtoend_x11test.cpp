@@ -37,6 +37,7 @@ protected:
     // File > Save..., answered with the name; the document saved there.
     SavedScene SaveAs(char const* name)
     {
+        std::filesystem::remove(Path(name));
         Answer(Path(name).string());
         Menu("f", kFileSave);
         EXPECT_TRUE(WaitForFile(Path(name))) << name << " was not saved";
