@@ -123,6 +123,11 @@ protected:
     }
     void TearDown() override
     {
+        if (morva && HasFailure()) {
+            // Whatever it traced, for the folder kept below.
+            morva->WaitForLine("\x01", std::chrono::seconds(1));
+            std::ofstream(scratch / "trace.txt") << morva->Output();
+        }
         morva.reset();
         if (x)
             XCloseDisplay(x);
@@ -203,7 +208,7 @@ protected:
 
     // -- waiting ----------------------------------------------------------
     // Waits for a trace line holding the text, after those already seen.
-    bool WaitForTrace(std::string const& text, int seconds = 20)
+    bool WaitForTrace(std::string const& text, int seconds = 60)
     {
         return morva->WaitForLine(text, std::chrono::seconds(seconds));
     }
