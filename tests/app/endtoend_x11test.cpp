@@ -14,16 +14,7 @@
 
 namespace {
 
-// A start-up script that draws one stroke into the scratch curve and makes
-// an item of the kind from it, as a drag with that creation tool would.
-std::string StrokeScript(char const* kind, float x0, float y0)
-{
-    std::string script = "!?ScratchCurve:Drawing:Prepare\nSetListener:?ScratchCurve\nSTART:AddPoint\n";
-    for (int i = 0; i < 12; ++i)
-        script += std::to_string(x0 + 0.05f * float(i * (12 - i)) / 6) + ", " + std::to_string(y0 + 0.1f * float(i)) +
-                  ", 0\n";
-    return script + "END:AddPoint\n!?ScratchCurve:Drawing:CleanUp\n!Misc:Create:" + kind + "\n";
-}
+using endtoend::StrokeScript;
 
 class EndToEnd : public EndToEndFlow {
 protected:
