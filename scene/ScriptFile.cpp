@@ -107,6 +107,9 @@ bool CSMessageRouter::ScriptIdle()
         return false;
     SString line;
     if (!m_playbackFile || !m_playbackFile->ReadString(line)) {
+        // Said once, so that whoever waits on the script knows it is done.
+        if (m_playbackFile)
+            CX_Trace("Script: played to the end, %d lines", g_ScriptLineNo);
         m_playbackFile.reset();
         gPlayingScript = false;
         // A script that ends inside an instant command gives the binding back.

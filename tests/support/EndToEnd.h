@@ -1,0 +1,317 @@
+// The user's flows in the real window: a fresh program under the test
+// display, in a scratch folder of its own, its dialogs answered from a file,
+// driven with xdotool at points of the start-up layout, and checked through
+// its trace, the files it writes and the window's pixels. Include after
+// gtest: Xlib's macros would clash with its names.
+#pragma once
+
+#include "platform/MenuStrip.h"
+#include "support/ProgramUnderTest.h"
+#include "support/RunCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A point of the client area: below the menu strip, as the program sees it.
+struct ClientPoint {
+    int x = 0, y = 0;
+};
+
+// The views of the start-up layout, two by two between the docked columns
+// (Layers and Groups on the left, the tool panels on the right).
+enum class EView { Top, Perspective, Front, Left };
+
+namespace endtoend {
+
+constexpr int kClientWidth = 1024, kClientHeight = 768;
+// The view area between the docked columns at start-up.
+constexpr int kViewsLeft = 158, kViewsRight = 866;
+
+// A point in a view at fractions of its width and height from its top left.
+inline ClientPoint InView(EView view, double fx, double fy)
+{
+    int const w = (kViewsRight - kViewsLeft) / 2, h = kClientHeight / 2;
+    bool const right = view == EView::Perspective || view == EView::Left;
+    bool const bottom = view == EView::Front || view == EView::Left;
+    return {kViewsLeft + (right ? w : 0) + static_cast<int>(w * fx), (bottom ? h : 0) + static_cast<int>(h * fy)};
+}
+
+// The client area's pixels as 0xRRGGBB, row by row.
+struct Frame {
+    std::vector<uint32_t> pixels;
+    bool Empty() const { return pixels.empty(); }
+    uint32_t At(ClientPoint p) const { return pixels[size_t(p.y) * kClientWidth + size_t(p.x)]; }
+    // How many pixels of the box (client coordinates, right and bottom
+    // excluded) differ from the other frame's.
+    int Differ(Frame const& other, ClientPoint from, ClientPoint to) const
+    {
+        int n = 0;
+        for (int y = from.y; y < to.y; ++y)
+            for (int x = from.x; x < to.x; ++x)
+                n += At({x, y}) != other.At({x, y});
+        return n;
+    }
+};
+
+// The box of a view, inside its one-pixel border.
+inline std::pair<ClientPoint, ClientPoint> ViewBox(EView view)
+{
+    ClientPoint a = InView(view, 0, 0), b = InView(view, 1, 1);
+    return {{a.x + 1, a.y + 1}, {b.x - 1, b.y - 1}};
+}
+
+// A script that draws one stroke into the scratch curve and makes an item
+// of the kind from it, as a drag with that creation tool would.
+inline std::string StrokeScript(char const* kind, float x0, float y0)
+{
+    std::string script = "!?ScratchCurve:Drawing:Prepare\nSetListener:?ScratchCurve\nSTART:AddPoint\n";
+    for (int i = 0; i < 12; ++i)
+        script += std::to_string(x0 + 0.05f * float(i * (12 - i)) / 6) + ", " + std::to_string(y0 + 0.1f * float(i)) +
+                  ", 0\n";
+    return script + "END:AddPoint\n!?ScratchCurve:Drawing:CleanUp\n!Misc:Create:" + kind + "\n";
+}
+
+} // namespace endtoend
+
+// An environment variable set for as long as it lives: for the child the
+// test starts, not the test.
+class ChildEnvironment {
+public:
+    ChildEnvironment(char const* name, std::string const& value) : m_name(name)
+    {
+        if (char const* old = std::getenv(name))
+            m_old = std::make_unique<std::string>(old);
+        setenv(name, value.c_str(), 1);
+    }
+    ~ChildEnvironment()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ChildEnvironment(ChildEnvironment const&) = delete;
+    ChildEnvironment& operator=(ChildEnvironment const&) = delete;
+
+private:
+    char const* m_name;
+    std::unique_ptr<std::string> m_old;
+};
+
+class EndToEndFlow : public ::testing::Test {
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    void SetUp() override
+    {
+        char const* display = std::getenv("MORVA_TEST_DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
+        setenv("DISPLAY", display, 1);
+        char pattern[] = "/tmp/morva-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+        answers = scratch / "answers.txt";
+        std::ofstream(answers).flush();
+        setenv("MORVA_DIALOG_ANSWERS", answers.c_str(), 1);
+        x = XOpenDisplay(display);
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override
+    {
+        if (morva && HasFailure()) {
+            // Whatever it traced, for the folder kept below.
+            morva->WaitForLine("\x01", std::chrono::seconds(1));
+            std::ofstream(scratch / "trace.txt") << morva->Output();
+        }
+        morva.reset();
+        if (x)
+            XCloseDisplay(x);
+        unsetenv("MORVA_DIALOG_ANSWERS");
+        if (scratch.empty())
+            return;
+        // A failed flow leaves its folder to look at: trace, stderr, files.
+        if (HasFailure())
+            std::fprintf(stderr, "flow folder kept: %s\n", scratch.c_str());
+        else
+            std::filesystem::remove_all(scratch);
+    }
+
+    // Starts the program in the scratch folder and waits for its first
+    // whole frame; args are given as they stand (names relative to it).
+    void Start(std::vector<std::string> const& args = {})
+    {
+        std::filesystem::path const oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(scratch);
+        {
+            // The GL driver stays mapped to the end, so that a clean exit's
+            // leak check can name its frames (see KeepModules.c).
+            ChildEnvironment const keep("LD_PRELOAD", MORVA_KEEP_MODULES);
+            char const* asan = std::getenv("ASAN_OPTIONS");
+            ChildEnvironment const order("ASAN_OPTIONS",
+                                         std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+            morva = std::make_unique<Program>(MORVA_BIN_DIR "/morva", args, (scratch / "stderr.txt").c_str());
+        }
+        std::filesystem::current_path(oldDir);
+        ASSERT_TRUE(morva->Started());
+        ASSERT_TRUE(morva->WaitForLine("CMisc::Initialise", std::chrono::seconds(60)));
+        id = FindMainWindow();
+        ASSERT_FALSE(id.empty());
+        window = std::strtoul(id.c_str(), nullptr, 10);
+        // The pointer rests over the Perspective view, away from the
+        // menus, the panels and the strokes the flows draw.
+        Move(endtoend::InView(EView::Perspective, 0.9, 0.9));
+        ASSERT_FALSE(Settled().Empty()) << "no frame came";
+    }
+
+    // -- dialogs ----------------------------------------------------------
+    // The next dialog's answer: "yes", "no", "cancel", "ok" or a path.
+    void Answer(std::string const& line) { std::ofstream(answers, std::ios::app) << line << "\n"; }
+    std::filesystem::path Path(char const* name) const { return scratch / name; }
+
+    // -- keys and mouse ---------------------------------------------------
+    // Keys in xdotool's names ("ctrl+s", "space"), one after another.
+    void Keys(std::string const& keys) { Xdo("key --window " + id + " --delay 120 " + keys); }
+    // A strip menu opened by its Alt key, `down` rows below its first, run.
+    void Menu(std::string const& altKey, int down)
+    {
+        std::string keys = "alt+" + altKey;
+        for (int i = 0; i < down; ++i)
+            keys += " Down";
+        Keys(keys + " Return");
+    }
+    void Move(ClientPoint p) { Xdo("mousemove --window " + id + " " + At(p) + " sleep 0.1"); }
+    void Click(ClientPoint p, int button = 1)
+    {
+        Xdo("mousemove --window " + id + " " + At(p) + " sleep 0.15 click " + std::to_string(button) + " sleep 0.15");
+    }
+    // A drag with the button through the points, in small steps.
+    void Drag(std::vector<ClientPoint> const& points, int button = 1)
+    {
+        if (points.empty())
+            return;
+        std::string const b = std::to_string(button);
+        std::string c = "mousemove --window " + id + " " + At(points[0]) + " sleep 0.2 mousedown " + b + " sleep 0.15";
+        constexpr int kSteps = 3;
+        for (size_t i = 1; i < points.size(); ++i)
+            for (int s = 1; s <= kSteps; ++s) {
+                ClientPoint const p{points[i - 1].x + (points[i].x - points[i - 1].x) * s / kSteps,
+                                    points[i - 1].y + (points[i].y - points[i - 1].y) * s / kSteps};
+                c += " mousemove --window " + id + " " + At(p) + " sleep 0.03";
+            }
+        Xdo(c + " sleep 0.15 mouseup " + b + " sleep 0.15");
+    }
+
+    // -- waiting ----------------------------------------------------------
+    // Waits for a trace line holding the text, after those already seen.
+    bool WaitForTrace(std::string const& text, int seconds = 60)
+    {
+        return morva->WaitForLine(text, std::chrono::seconds(seconds));
+    }
+    // Waits for the file to exist with a size that holds still.
+    bool WaitForFile(std::filesystem::path const& file, int seconds = 20)
+    {
+        Clock::time_point const end = Clock::now() + std::chrono::seconds(seconds);
+        std::uintmax_t last = std::uintmax_t(-1);
+        while (Clock::now() < end) {
+            std::error_code ec;
+            std::uintmax_t const size = std::filesystem::file_size(file, ec);
+            if (!ec && size > 0 && size == last)
+                return true;
+            last = ec ? std::uintmax_t(-1) : size;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // -- pixels -----------------------------------------------------------
+    // The client area as the server shows it now (read from the root
+    // window: a window partly off the screen cannot be read itself).
+    endtoend::Frame Grab()
+    {
+        endtoend::Frame frame;
+        Window child;
+        int ox = 0, oy = 0;
+        if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, kMenuStripHeight, &ox, &oy, &child))
+            return frame;
+        int const left = std::max(0, ox), top = std::max(0, oy);
+        int const right = std::min(ox + endtoend::kClientWidth, DisplayWidth(x, DefaultScreen(x)));
+        int const bottom = std::min(oy + endtoend::kClientHeight, DisplayHeight(x, DefaultScreen(x)));
+        if (right <= left || bottom <= top)
+            return frame;
+        XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(right - left), unsigned(bottom - top),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return frame;
+        frame.pixels.assign(size_t(endtoend::kClientWidth) * endtoend::kClientHeight, 0);
+        for (int y = top; y < bottom; ++y)
+            for (int px = left; px < right; ++px)
+                frame.pixels[size_t(y - oy) * endtoend::kClientWidth + size_t(px - ox)] =
+                    uint32_t(XGetPixel(image, px - left, y - top) & 0xFFFFFF);
+        XDestroyImage(image);
+        return frame;
+    }
+    // The frame once two grabs in a row agree.
+    endtoend::Frame Settled()
+    {
+        endtoend::Frame last = Grab();
+        for (int i = 0; i < 60; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            endtoend::Frame next = Grab();
+            if (!next.Empty() && next.pixels == last.pixels)
+                return next;
+            last = std::move(next);
+        }
+        return last;
+    }
+    // Waits until the frame passes the test; the last frame read is returned.
+    endtoend::Frame WaitForFrame(std::function<bool(endtoend::Frame const&)> const& test, int seconds = 15)
+    {
+        Clock::time_point const end = Clock::now() + std::chrono::seconds(seconds);
+        endtoend::Frame frame;
+        do {
+            frame = Grab();
+            if (!frame.Empty() && test(frame))
+                return Settled();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (Clock::now() < end);
+        return frame;
+    }
+
+    // -- the end ----------------------------------------------------------
+    // What the program wrote on standard error (sanitizer reports).
+    std::string Errors() const
+    {
+        std::ifstream in(scratch / "stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::filesystem::path scratch, answers;
+    std::unique_ptr<Program> morva;
+    std::string id;
+    Window window = 0;
+    Display* x = nullptr;
+
+private:
+    // Window coordinates of a client point.
+    static std::string At(ClientPoint p)
+    {
+        return std::to_string(p.x) + " " + std::to_string(p.y + kMenuStripHeight);
+    }
+    static void Xdo(std::string const& args) { RunCommand("xdotool " + args + " 2>/dev/null"); }
+};

@@ -1,0 +1,92 @@
+// A document the program saved, read back with the scene's own reader into
+// plain values a flow can compare: each item's kind, IDs, flags and curves.
+#pragma once
+
+#include "foundation/SString.h"
+#include "mesh/MeshItems.h"
+#include "scene/EditBone.h"
+#include "scene/EditItem.h"
+#include "scene/EditMultiLine.h"
+#include "scene/EditSketch.h"
+#include "scene/MultiLineItems.h"
+#include "scene/Scene.h"
+#include "solid/SolidItems.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct SavedItem {
+    uint32_t chunk = 0;
+    long id = 0, parent = 0;
+    uint32_t flags = 0, renderFlags = 0;
+    std::string name;
+    // Each curve's points, in order.
+    std::vector<std::vector<CVec3>> curves;
+};
+
+struct SavedScene {
+    bool read = false;
+    std::vector<SavedItem> items;
+    // The items of one chunk kind.
+    std::vector<SavedItem> OfKind(uint32_t chunk) const
+    {
+        std::vector<SavedItem> out;
+        for (SavedItem const& item : items)
+            if (item.chunk == chunk)
+                out.push_back(item);
+        return out;
+    }
+};
+
+// Reads the document in the program's resources folder, where the default
+// maps its materials load lie.
+inline SavedScene ReadSavedScene(std::filesystem::path const& path)
+{
+    RegisterMultiLineItems();
+    RegisterBoneItems();
+    RegisterSketchItem();
+    RegisterMeshItems();
+    RegisterSolidItems();
+    SavedScene saved;
+    std::filesystem::path const oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(MORVA_RESOURCE_DIR);
+    {
+        CScene scene;
+        saved.read = scene.LoadChunkerFile(SString(path.c_str()));
+        for (CEditItem* item : scene.GetItems()) {
+            SavedItem s;
+            s.chunk = item->GetChunkID();
+            s.id = item->GetItemID();
+            s.parent = item->GetParentID();
+            s.flags = item->GetFlags();
+            s.renderFlags = item->GetProperties().GetRenderFlags();
+            s.name = item->GetName().c_str();
+            if (auto* lines = dynamic_cast<CEditMultiLineBase*>(item))
+                for (long c = 0; c < lines->GetNumCurves(); ++c) {
+                    std::vector<CVec3> points;
+                    CPolyLine const& line = lines->GetCurve(c)->GetPolyLine();
+                    for (long i = 0; i < line.NumPoints(); ++i)
+                        points.push_back(line.GetPoint(i));
+                    s.curves.push_back(points);
+                }
+            saved.items.push_back(s);
+        }
+    }
+    std::filesystem::current_path(oldDir);
+    return saved;
+}
+
+// The largest distance between two runs of points of equal length; infinite
+// when their lengths differ.
+inline float CurveDistance(std::vector<CVec3> const& a, std::vector<CVec3> const& b)
+{
+    if (a.size() != b.size())
+        return INFINITY;
+    float d = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        d = std::fmax(d, std::fmax(std::fabs(a[i].x - b[i].x), std::fmax(std::fabs(a[i].y - b[i].y),
+                                                                          std::fabs(a[i].z - b[i].z))));
+    return d;
+}
