@@ -146,13 +146,17 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "Widgit") {
         if (args == "Prepare") {
             widgitPreparing = true;
-            // Mesh items weight their points for the widget themselves; a
+            // A quad mesh weights its points around the grabbed one; a
             // curve is kept as it was, for the drag to bend from.
             CScene* scene = CScene::Get();
             CEditItem* item = Selected();
-            if ((!item || !item->IsMesh()) && scene)
+            if (item && item->IsMesh()) {
+                if (auto* mesh = dynamic_cast<CEditQMesh*>(item))
+                    mesh->SetupWidgitWeights(widgitParams.x, widgitVerts);
+            } else if (scene) {
                 if (CEditCurve* curve = scene->GetSelectedEditCurve())
                     scratchCurve->GetPolyLine() = curve->GetPolyLine();
+            }
         } else if (args == "CleanUp") {
             widgitPreparing = false;
         }
@@ -181,6 +185,33 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
             if (gpUndoManager)
                 gpUndoManager->PopUndoState();
         }
+    } else if (action == "Mesh") {
+        MeshAction(args);
+    } else if (action == "Solid") {
+        if (args == "Convert")
+            ConvertSelToSolid();
+        else if (args == "AddToParent")
+            SelToParent(true);
+        else if (args == "SubFromParent")
+            SelToParent(false);
+    } else if (action == "Warp") {
+        if (args == "SizeStop") {
+            CEditQMesh::msDrawWarpCursor = false;
+            DirtyGui(7);
+        }
+    } else if (action == "WarpStart") {
+        CEditQMesh::msDrawWarpCursor = true;
+        CEditQMesh::msWarpRadius = 0.0f;
+        CEditQMesh::msWarpStart = DataToSVector3(args);
+        DirtyGui(7);
+    } else if (action == "WarpSize") {
+        CEditQMesh::msWarpRadius = Length(DataToSVector3(args) - CEditQMesh::msWarpStart);
+        DirtyGui(7);
+    } else if (action == "Merge") {
+        if (args == "All") {
+            MergeAll();
+            DirtyGui(7);
+        }
     } else if (action == "Geom") {
         if (args == "Test")
             CEditGeom::Test();
@@ -192,6 +223,29 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
             pTheApp->InflateImageDlg();
             DirtyGui(7);
         }
+    }
+}
+
+void CMisc::MeshAction(SString const& word)
+{
+    if (word == "Convert") {
+        ConvertSelToMesh();
+    } else if (word == "Explode") {
+        SelExplode();
+    } else if (word == "DeleteMirror") {
+        DeleteMirror();
+    } else if (word == "Join") {
+        SelJoin();
+    } else if (word == "RemovePinPoints") {
+        if (auto* mesh = dynamic_cast<CEditQMesh*>(Selected()))
+            mesh->RemovePinPoints();
+    } else if (word == "UVFrontBack" || word == "Mirror") {
+        if (gpMessageRouter)
+            gpMessageRouter->EmitInstantMessage(SString("!UndoManager:SaveEditItem:") + word);
+        if (word == "Mirror")
+            Mirror();
+        else
+            SelUVFrontBack();
     }
 }
 

@@ -63,9 +63,9 @@ public:
     CMisc& operator=(CMisc const&) = delete;
 
     // The "!Misc:" words: "Create", "SetRotationAxis", "SetTransformCentre",
-    // "SetWidgitParams", "SetParent", "Widgit", "Script", "Edit", "Geom",
-    // "SetFrame", "Image". "START", "END" (script markers) and unknown words
-    // do nothing.
+    // "SetWidgitParams", "SetParent", "Widgit", "Script", "Edit", "Mesh",
+    // "Solid", "Warp", "WarpStart", "WarpSize", "Geom", "SetFrame", "Merge",
+    // "Image". "START", "END" (script markers) and unknown words do nothing.
     void ExecuteAction(SString const& action, SString const& args) override;
     SString GetListenerID() const override { return "Misc"; }
     // A new selected item of the kind, made from the scratch curve ("Lathe",
@@ -199,6 +199,38 @@ public:
     // The scratch curve's points as the 2D scratch line.
     CPolyLine* Get2DScratchLine();
 
+    // -- conversions, joins and merges (MiscMesh.cpp) ------------------------
+    // The selected item becomes its quad mesh or its voxel solid.
+    void ConvertSelToMesh();
+    void ConvertSelToSolid();
+    // The new item (taken; null does nothing) replaces the selected one in
+    // place with its name, flags, ID and parent, and is selected. The undo
+    // ring forgets the old item; the conversion itself is not undone.
+    void ConvertSelTo(CEditItem* item);
+    // A new quad mesh of the triangles of every selected-or-child item, with
+    // the selected item's properties, added and selected; the items stay.
+    void SelJoin();
+    // Every visible item voxelised into one quad mesh. Only when a mesh
+    // results are the items that went into it deleted and the undo ring
+    // cleared; otherwise nothing changes and the user is told.
+    void MergeAll();
+    // The selected object, converted without asking when it is no mesh,
+    // mirrored across x = 0.
+    void Mirror();
+    // Asks before converting an object that is no mesh; then lays out the
+    // selected mesh's texture front and back.
+    void SelUVFrontBack();
+    void SelExplode();
+    void DeleteMirror();
+    // A selected solid merged into (intersected with) or subtracted from its
+    // parent solid; anything else does nothing.
+    void SelToParent(bool add);
+    // The start of a warp drag seen from eye: the selected mesh becomes the
+    // active listener and starts its stroke. An object that is no mesh is
+    // offered the conversion first; on No nothing is bound. True when a
+    // mesh is bound.
+    bool PrepareWarpTarget(CVec3 const& eye);
+
     // -- key frames (MiscAnim.cpp) -------------------------------------------
     // The frame line is divided into the rules; Advance plays the current
     // frame's rule on the clock.
@@ -257,11 +289,15 @@ public:
     std::vector<CWidgitVert> widgitVerts;
 
 private:
+    // The "Mesh" words.
+    void MeshAction(SString const& word);
     // Copies of the clipboard into the scene, mirrored or not.
     void Paste(bool mirror);
 };
 
 extern CMisc* gpMisc;
+// MergeAll on gpMisc, for the menu's plain handler.
+void MiscMergeAll();
 // ImportObj on gpMisc, for callers that hold only a path; false without it.
 bool SImportObj(SString const& path);
 // The option bytes of gpMisc, by OP_OPTIONS number.

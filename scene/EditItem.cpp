@@ -359,17 +359,15 @@ bool CEditItem::ParentSelected() const
 
 CEditItem* CEditItem::ConvertToMesh()
 {
-    long const nTris = NumExportTris();
-    long const nVerts = NumExportVerts();
-    if (nVerts < 3 || nTris < 1)
+    std::vector<uint32_t> indices;
+    std::vector<PN_UV_VERTEX> vertices;
+    if (!AppendExportBuffers(*this, indices, vertices))
         return nullptr;
-    std::vector<uint32_t> indices(static_cast<size_t>(nTris) * 3, 0);
-    std::vector<PN_UV_VERTEX> vertices(static_cast<size_t>(nVerts), PN_UV_VERTEX{});
-    FillBuffers(indices.data(), vertices.data(), 0, false);
 
     auto* mesh = new CEditQMesh;
     mesh->GetGroup().SetItemID(GetItemID());
-    mesh->SetupFromBuffers(indices.data(), vertices.data(), nVerts, nTris);
+    mesh->SetupFromBuffers(indices.data(), vertices.data(), static_cast<long>(vertices.size()),
+                           static_cast<long>(indices.size() / 3));
     mesh->SetWorldMatrix(m_world);
     // The mesh keeps its own Morva map: the source's is laid out for the
     // source's surface, not the mesh's UVs.
@@ -385,6 +383,29 @@ CEditItem* CEditItem::ConvertToSolid()
     auto* solid = new CEditSolid;
     solid->SolidFromItems(std::list<CEditItem*>{this});
     return solid;
+}
+
+bool AppendExportBuffers(CEditItem& item, std::vector<uint32_t>& indices, std::vector<PN_UV_VERTEX>& vertices)
+{
+    long const nTris = item.NumExportTris();
+    long const nVerts = item.NumExportVerts();
+    if (nVerts < 3 || nTris < 1)
+        return false;
+    size_t const firstIndex = indices.size();
+    size_t const firstVertex = vertices.size();
+    indices.resize(firstIndex + static_cast<size_t>(nTris) * 3, 0);
+    vertices.resize(firstVertex + static_cast<size_t>(nVerts), PN_UV_VERTEX{});
+    item.FillBuffers(indices.data() + firstIndex, vertices.data() + firstVertex, 0, false);
+    for (size_t i = firstIndex; i < indices.size(); ++i) {
+        if (indices[i] >= static_cast<uint32_t>(nVerts)) {
+            CX_Trace("Export: %s names vertex %u of %ld; left out", item.GetName().c_str(), indices[i], nVerts);
+            indices.resize(firstIndex);
+            vertices.resize(firstVertex);
+            return false;
+        }
+        indices[i] += static_cast<uint32_t>(firstVertex);
+    }
+    return true;
 }
 
 void MakeMeshList(std::list<CEditItem*>& list, CEditItem* except)

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 class CEditCurve;
 class CMorvaPrimBase;
@@ -263,6 +264,12 @@ protected:
     long m_activeTextureLayer = 0;
 };
 
+// Appends the item's export triangles to the buffers, its indices shifted
+// past the vertices already there. The buffers are sized from the item's own
+// counts, and every index it writes must name one of its vertices: an item
+// with fewer than three vertices or no triangle, or one that breaks that,
+// adds nothing and gives false.
+bool AppendExportBuffers(CEditItem& item, std::vector<uint32_t>& indices, std::vector<PN_UV_VERTEX>& vertices);
 // Appends every item the scene's iteration yields (the selection and the
 // items below it), leaving out except (none when null).
 void MakeMeshList(std::list<CEditItem*>& list, CEditItem* except);

@@ -97,6 +97,26 @@ void CScene::AppendItem(CEditItem* item)
     m_treeDirty = true;
 }
 
+void CScene::ReplaceItem(CEditItem* old, CEditItem* item)
+{
+    if (!SCHECK(item != nullptr) || !SCHECK(!m_items.Contains(item)))
+        return;
+    SEditItemList::POSITION const pos = m_items.Find(old);
+    if (!SCHECK(pos != SEditItemList::kEnd)) {
+        delete item;
+        return;
+    }
+    m_items.SetAt(pos, item);
+    SEditItemList::POSITION const chosen = m_selection.Find(old);
+    if (chosen != SEditItemList::kEnd)
+        m_selection.SetAt(chosen, item);
+    m_belowValid = false;
+    m_tree.Reset();
+    m_treeDirty = true;
+    CSMessageRouter::ForgetListener(old);
+    delete old;
+}
+
 long CScene::GetNewUniqueID() const
 {
     long largest = 0;

@@ -8,10 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class ServerScreen {
 public:
@@ -84,4 +86,60 @@ inline void DragInWindow(std::string const& window, int x0, int y0, int x1, int 
                  std::to_string(y0 + (y1 - y0) * i / 4) + " sleep 0.2";
     RunCommand("xdotool mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) +
                " sleep 0.3 mousedown 1 sleep 0.3" + steps + " mouseup 1");
+}
+
+// The window's top-left width x height pixels as 0xRRGGBB, row by row, read
+// from the root window (a window partly off the screen cannot be read
+// itself); what lies off the screen reads 0. Empty when nothing can be read.
+inline std::vector<unsigned long> GrabWindowArea(Display* x, Window window, int width, int height)
+{
+    Window child;
+    int ox = 0, oy = 0;
+    if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &ox, &oy, &child))
+        return {};
+    int const left = std::max(0, ox), top = std::max(0, oy);
+    int const right = std::min(ox + width, DisplayWidth(x, DefaultScreen(x)));
+    int const bottom = std::min(oy + height, DisplayHeight(x, DefaultScreen(x)));
+    if (right <= left || bottom <= top)
+        return {};
+    XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(right - left), unsigned(bottom - top),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<unsigned long> pixels(size_t(width) * height, 0);
+    for (int y = top; y < bottom; ++y)
+        for (int px = left; px < right; ++px)
+            pixels[size_t(y - oy) * width + (px - ox)] = XGetPixel(image, px - left, y - top) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixels;
+}
+
+// A box of pixels, inclusive; empty until a pixel is added.
+struct PixelBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+    void Add(int x, int y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// The bounding box of the pixels that differ between two grabs of one width,
+// within the box given: by more than slack in some channel.
+inline PixelBox DifferingPixels(std::vector<unsigned long> const& a, std::vector<unsigned long> const& b, int width,
+                                PixelBox const& within, int slack = 0)
+{
+    PixelBox box;
+    for (int y = within.top; y <= within.bottom; ++y)
+        for (int x = within.left; x <= within.right; ++x) {
+            unsigned long const pa = a[size_t(y) * width + x], pb = b[size_t(y) * width + x];
+            if (pa != pb && !Near(pa, slack)(pb))
+                box.Add(x, y);
+        }
+    return box;
 }

@@ -1,0 +1,246 @@
+// CMisc's operations that turn items into quad meshes and solids: conversion
+// in place, joining, merging every visible item, the whole-mesh commands of
+// the selected mesh, the solids' Booleans with their parent, and the start
+// of a warp drag.
+#include "app/Misc.h"
+
+#include "app/Camera.h"
+#include "foundation/Trace.h"
+#include "gui/GUIRectManager.h"
+#include "mesh/EditQMesh.h"
+#include "platform/MessageBox.h"
+#include "render/GLDevice.h"
+#include "scene/EditItem.h"
+#include "scene/MessageRouter.h"
+#include "scene/Scene.h"
+#include "scene/UndoManager.h"
+#include "solid/EditSolid.h"
+
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace {
+
+char const kConvertCommand[] = "!Misc:Mesh:Convert";
+char const kUVFrontBackQuestion[] =
+    "UV Front/Back requires Morva objects to be turned into Meshes\nConvert this object now?";
+char const kWarpQuestion[] = "Warp tools require Morva objects to be turned into Meshes\nConvert this object now?";
+char const kEmptyMergeAll[] = "The visible objects make no solid to merge.\nNothing was changed.";
+
+CEditItem* Selected()
+{
+    CScene* scene = CScene::Get();
+    return scene ? scene->SelectedItem() : nullptr;
+}
+
+CEditQMesh* SelectedQMesh()
+{
+    return dynamic_cast<CEditQMesh*>(Selected());
+}
+
+void Emit(char const* command)
+{
+    if (gpMessageRouter)
+        gpMessageRouter->EmitInstantMessage(command);
+}
+
+// Whether the item gives triangles to a solid or a join; bones, sketches and
+// curves do not.
+bool HasExportTriangles(CEditItem& item)
+{
+    return item.NumExportVerts() >= 3 && item.NumExportTris() >= 1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Conversion
+
+void CMisc::ConvertSelToMesh()
+{
+    if (CEditItem* item = Selected())
+        ConvertSelTo(item->ConvertToMesh());
+}
+
+void CMisc::ConvertSelToSolid()
+{
+    if (CEditItem* item = Selected())
+        ConvertSelTo(item->ConvertToSolid());
+}
+
+void CMisc::ConvertSelTo(CEditItem* made)
+{
+    std::unique_ptr<CEditItem> item(made);
+    CScene* scene = CScene::Get();
+    CEditItem* old = Selected();
+    if (!scene || !old || !item)
+        return;
+    item->SetName(old->GetName());
+    DirtyGui(7);
+    // Undo states may hold the old item; the conversion itself is not undone.
+    if (gpUndoManager)
+        gpUndoManager->RemoveFromUndoBuffer(old);
+    item->CloneIdentity(old);
+    CEditItem* replacement = item.release();
+    // The scene moves the selection to the new item before the old one goes.
+    scene->ReplaceItem(old, replacement);
+    g_DirtyViewManager.SetDirtyViewFlags();
+    scene->Select(replacement);
+    FillTree();
+}
+
+// ---------------------------------------------------------------------------
+// Joining and merging
+
+void CMisc::SelJoin()
+{
+    CScene* scene = CScene::Get();
+    CEditItem* selected = Selected();
+    if (!scene || !selected)
+        return;
+    std::list<CEditItem*> items;
+    MakeMeshList(items, nullptr);
+
+    CEditQMesh mesh;
+    mesh.GetGroup().SetItemID(scene->GetNewUniqueID());
+    // The mesh keeps its own Morva map: the others are laid out for their
+    // own surfaces.
+    long const morva = mesh.GetOwnMaterial().GetMap(MM_MORVA);
+    mesh.PasteProperties(selected);
+    mesh.GetOwnMaterial().SetMap(MM_MORVA, morva);
+
+    size_t totalTris = 0, totalVerts = 0;
+    for (CEditItem* item : items) {
+        if (!HasExportTriangles(*item))
+            continue;
+        totalTris += static_cast<size_t>(item->NumExportTris());
+        totalVerts += static_cast<size_t>(item->NumExportVerts());
+    }
+    std::vector<uint32_t> indices;
+    std::vector<PN_UV_VERTEX> vertices;
+    indices.reserve(totalTris * 3);
+    vertices.reserve(totalVerts);
+    for (CEditItem* item : items)
+        AppendExportBuffers(*item, indices, vertices);
+
+    mesh.SetupFromBuffers(indices.data(), vertices.data(), static_cast<long>(vertices.size()),
+                          static_cast<long>(indices.size() / 3));
+    mesh.Rebuild();
+    scene->AddItem(&mesh);
+}
+
+void CMisc::MergeAll()
+{
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    std::list<CEditItem*> visible;
+    scene->StartIterating();
+    while (CEditItem* item = scene->GetNextVisible())
+        visible.push_back(item);
+
+    CEditSolid solid;
+    solid.SolidFromItems(visible);
+    std::unique_ptr<CEditItem> mesh(solid.ConvertToMesh());
+    if (!mesh) {
+        // Nothing is deleted before a mesh exists to take the items' place.
+        CX_Trace("Misc: Merge All made no mesh from %zu visible items", visible.size());
+        SMessageBox(kEmptyMergeAll, MB_OK, 0);
+        return;
+    }
+    for (CEditItem* item : visible)
+        if (HasExportTriangles(*item))
+            item->SetFlag(EF_DELETE, true);
+    scene->DeleteFlagged();
+    mesh->GetGroup().SetItemID(scene->GetNewUniqueID());
+    scene->AddItem(mesh.get());
+    // The merged items are gone: no state may bring them back.
+    if (gpUndoManager)
+        gpUndoManager->ClearUndoBuffer();
+}
+
+void MiscMergeAll()
+{
+    if (gpMisc)
+        gpMisc->MergeAll();
+}
+
+// ---------------------------------------------------------------------------
+// The selected mesh's whole-mesh commands
+
+void CMisc::Mirror()
+{
+    CEditItem* item = Selected();
+    if (!item)
+        return;
+    if (!item->IsMesh())
+        Emit(kConvertCommand);
+    if (CEditQMesh* mesh = SelectedQMesh())
+        mesh->Mirror();
+}
+
+void CMisc::SelUVFrontBack()
+{
+    CEditItem* item = Selected();
+    if (!item)
+        return;
+    if (!item->IsMesh() && SMessageBox(kUVFrontBackQuestion, MB_YESNO, 0) == IDYES)
+        Emit(kConvertCommand);
+    if (CEditQMesh* mesh = SelectedQMesh())
+        mesh->UVFrontBack();
+}
+
+void CMisc::SelExplode()
+{
+    if (CEditQMesh* mesh = SelectedQMesh())
+        mesh->Explode();
+}
+
+void CMisc::DeleteMirror()
+{
+    if (CEditQMesh* mesh = SelectedQMesh())
+        mesh->DeleteMirror();
+}
+
+// ---------------------------------------------------------------------------
+// Solids
+
+void CMisc::SelToParent(bool add)
+{
+    CScene* scene = CScene::Get();
+    auto* child = dynamic_cast<CEditSolid*>(Selected());
+    if (!scene || !child || child->GetTypeName() != "Solid" || child->GetParentID() == -1)
+        return;
+    auto* parent = dynamic_cast<CEditSolid*>(scene->LookUpEditItem(child->GetParentID()));
+    // A document may name an item its own parent: a solid combined with
+    // itself would only lose its voxels.
+    if (!parent || parent == child || parent->GetTypeName() != "Solid")
+        return;
+    parent->BooleanOp(child, add);
+    DirtyGui(7);
+}
+
+// ---------------------------------------------------------------------------
+// Warp drags
+
+bool CMisc::PrepareWarpTarget(CVec3 const& eye)
+{
+    CScene* scene = CScene::Get();
+    if (!scene || !gpMessageRouter)
+        return false;
+    if (!scene->IsMeshSelected()) {
+        if (!scene->IsObjSelected() || SMessageBox(kWarpQuestion, MB_YESNO, 0) != IDYES)
+            return false;
+        Emit(kConvertCommand);
+        if (!scene->IsMeshSelected())
+            return false;
+    }
+    // The converted mesh is a new listener: the stroke is bound to it here,
+    // as for a mesh that was selected from the start.
+    gpMessageRouter->SetActiveListener("?SelectedObject");
+    gpMessageRouter->StartAction("SetRayOrigin");
+    gpMessageRouter->SendSVector3ToActiveListener(eye);
+    gpMessageRouter->EndAction();
+    return true;
+}
