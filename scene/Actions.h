@@ -31,6 +31,14 @@ public:
     }
 
     long GetSize() const { return m_handlers.GetSize(); }
+    // The position of a handler in the offering order, or -1.
+    long IndexOf(ACTION handler) const
+    {
+        for (long i = 0; i < m_handlers.GetSize(); ++i)
+            if (m_handlers[i] == handler)
+                return i;
+        return -1;
+    }
 
 private:
     SArray<ACTION, ACTION> m_handlers;

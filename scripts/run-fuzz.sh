@@ -20,8 +20,11 @@ for f in "$build"/fuzz/*_fuzz; do
   [ -d "$top/fuzz/corpus/$name" ] && cp -n "$top/fuzz/corpus/$name"/* "$work"/ 2>/dev/null || true
   dict=""
   [ -f "$top/fuzz/$name.dict" ] && dict="-dict=$top/fuzz/$name.dict"
+  # A target's own flags, such as a time limit per input.
+  opts=""
+  [ -f "$top/fuzz/$name.options" ] && opts=$(cat "$top/fuzz/$name.options")
   echo "== $name: $seconds s"
-  if ! "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix="$build/fuzz/$name-" $dict "$work"; then
+  if ! "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix="$build/fuzz/$name-" $dict $opts "$work"; then
     echo "== $name: FINDING (see $build/fuzz/$name-*)"
     status=1
   fi

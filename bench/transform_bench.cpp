@@ -1,0 +1,165 @@
+// A Move drag over a detailed lathe: four 500-point profiles at 256
+// segments, selected. One drag step is the "Move" word through the router to
+// the selected item (its mesh and curves moved, its box updated) and the
+// render buffers refilled; beside it, a plain loop moving the same vertices.
+// Also the undo record that a drag's start takes of that lathe.
+#include "app/AppMgr.h"
+#include "app/Editor.h"
+#include "app/Misc.h"
+#include "app/MorvaApp.h"
+#include "app/ToolTransform.h"
+#include "render/BitmapFile.h"
+#include "scene/EditLathe.h"
+#include "scene/MessageRouter.h"
+#include "scene/Scene.h"
+#include "scene/UndoManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// The application's objects, and the lathe selected in its scene.
+class DragScene {
+public:
+    DragScene()
+    {
+        char pattern[] = "/tmp/morva-transform-bench-XXXXXX";
+        if (::mkdtemp(pattern))
+            m_dir = pattern;
+        m_oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
+        unsigned char const grey[8] = {128, 128, 128, 128, 128, 128, 0, 0};
+        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
+                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
+            WriteBMP(name, grey, 2, 1, 8);
+        InitApp();
+        pTheApp->misc->Register();
+        gAppMgr->undoManager.Register();
+        CScene::Get()->Register();
+        CEditor::Get()->Init();
+
+        CEditLathe lathe;
+        for (int i = 0; i < 4; ++i) {
+            float const a = 0.5f * kPi * float(i);
+            CPolyLine m;
+            for (long k = 0; k < 500; ++k) {
+                float const t = float(k) / 499.0f;
+                float const r = 0.2f + std::sin(t * kPi) * (0.8f + 0.1f * std::sin(t * 9.0f + float(i)));
+                m.AddPoint(CVec3(r * std::cos(a), 2.0f * t, r * std::sin(a)));
+            }
+            CEditCurve curve(m, CVec3(0, 0, 1));
+            lathe.GetCurves().Add(curve);
+        }
+        lathe.GetProperties().PrivateSetMorvaResolution(1.0f);
+        lathe.GetGroup().SetItemID(1);
+        CScene::Get()->AddItem(&lathe);
+        m_item = dynamic_cast<CEditLathe*>(CScene::Get()->SelectedItem());
+        m_item->SetRebuild(true);
+        m_item->Rebuild();
+        m_item->GetLathe().RebuildRenderMesh();
+    }
+    ~DragScene()
+    {
+        delete pTheApp;
+        std::filesystem::current_path(m_oldDir);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    CEditLathe& Item() { return *m_item; }
+
+private:
+    CEditLathe* m_item = nullptr;
+    std::filesystem::path m_dir, m_oldDir;
+};
+
+void Counters(benchmark::State& state, CEditLathe& item)
+{
+    CPoint const dims = item.GetLathe().GetActualDims();
+    state.counters["U"] = double(dims.x);
+    state.counters["V"] = double(dims.y);
+    state.counters["vertices"] = double(item.GetLathe().GetVertexCount());
+}
+
+// The two loops of one run, for the ratio.
+double gMoveStepNs = 0.0, gTranslateNs = 0.0;
+
+// Once, at exit: the figures of the last (final) run of each benchmark.
+void PrintRatio()
+{
+    static bool const once = [] {
+        std::atexit([] {
+            if (gMoveStepNs > 0.0 && gTranslateNs > 0.0)
+                std::printf("move drag step %.3f ms / plain translate loop %.3f ms: %.2fx (target at most 5x)\n",
+                            gMoveStepNs * 1e-6, gTranslateNs * 1e-6, gMoveStepNs / gTranslateNs);
+        });
+        return true;
+    }();
+    (void)once;
+}
+
+void BM_MoveDragStep(benchmark::State& state)
+{
+    DragScene scene;
+    CSMessageRouter& router = *gpMessageRouter;
+    router.SetActiveListener("?SelectedItem");
+    router.StartAction("Move");
+    float sign = 1.0f;
+    auto const start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        router.SendSVector3ToActiveListener(CVec3(0.01f * sign, 0.02f * sign, 0.0f));
+        scene.Item().GetLathe().RebuildRenderMesh();
+        sign = -sign;
+    }
+    gMoveStepNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                  double(state.iterations());
+    router.EndAction();
+    Counters(state, scene.Item());
+    PrintRatio();
+}
+BENCHMARK(BM_MoveDragStep)->Unit(benchmark::kMillisecond);
+
+void BM_TranslateLoop(benchmark::State& state)
+{
+    DragScene scene;
+    CMorvaLathe& mesh = scene.Item().GetLathe();
+    SIMPLEVERTEX* v = mesh.GetVertices();
+    long const n = mesh.GetVertexCount();
+    float sign = 1.0f;
+    auto const start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        CVec3 const d(0.01f * sign, 0.02f * sign, 0.0f);
+        for (long i = 0; i < n; ++i) {
+            v[i].position += d;
+            v[i].backupPosition += d;
+        }
+        benchmark::DoNotOptimize(v);
+        benchmark::ClobberMemory();
+        sign = -sign;
+    }
+    gTranslateNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                   double(state.iterations());
+    Counters(state, scene.Item());
+    PrintRatio();
+}
+BENCHMARK(BM_TranslateLoop)->Unit(benchmark::kMillisecond);
+
+void BM_DragStartUndo(benchmark::State& state)
+{
+    DragScene scene;
+    for (auto _ : state)
+        ToolMove()->SaveForUndo();
+    Counters(state, scene.Item());
+}
+BENCHMARK(BM_DragStartUndo)->Unit(benchmark::kMillisecond);
+
+} // namespace
