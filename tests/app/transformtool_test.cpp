@@ -169,8 +169,10 @@ TEST_F(TransformTool, RotateAndScaleDragsTurnAboutThePressPoint)
     // The platform holds no axis key: each start sends all axes, so the
     // centre is the press point, never the item's.
     Send("!Scene:TransformMask:1");
+    view.dragging = true;
     ToolRotate()->DragStart3D(&view);
     ToolRotate()->DragFinish3D(&view);
+    view.dragging = false;
     EXPECT_EQ(gTMask, 7);
     ExpectNear(misc->transformCentre, press + CVec3(0.2f, 0, 0), 0.02f);
 

@@ -89,6 +89,8 @@ protected:
     void Drag(CTool* tool, std::vector<CPoint> const& points)
     {
         ASSERT_FALSE(points.empty());
+        // A dragging view reads its own mouse fields, not the window's.
+        view.dragging = true;
         MouseTo(points[0], points[0]);
         tool->DragStart3D(&view);
         for (size_t i = 1; i < points.size(); ++i) {
@@ -96,6 +98,7 @@ protected:
             tool->DragUpdate3D(&view);
         }
         tool->DragFinish3D(&view);
+        view.dragging = false;
     }
     void Click(CPoint const& p) { Drag(ToolSelect(), {p}); }
 
