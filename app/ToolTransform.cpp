@@ -369,6 +369,19 @@ bool ItemRotate(CEditItem*, SString const& action, SString const& args)
     return true;
 }
 
+namespace {
+
+// Zero or a negative factor would collapse or mirror the selection for good.
+bool ScaleRefused(float s)
+{
+    if (std::isfinite(s) && s > 0.0f)
+        return false;
+    CX_Trace("Scale: factor %g refused", static_cast<double>(s));
+    return true;
+}
+
+} // namespace
+
 bool ItemScale(CEditItem* item, SString const& action, SString const& args)
 {
     if (action != "Scale")
@@ -376,11 +389,8 @@ bool ItemScale(CEditItem* item, SString const& action, SString const& args)
     CMat4 m;
     float s = 1.0f;
     DataToScaleTransform(args, m, s);
-    // Zero or a negative factor would collapse or mirror the item for good.
-    if (!std::isfinite(s) || s <= 0.0f) {
-        CX_Trace("Scale: factor %g refused", static_cast<double>(s));
+    if (ScaleRefused(s))
         return true;
-    }
     if (item) {
         CObjProperties& properties = item->GetProperties();
         properties.SetOPF(OPF_DISPLACEMENT, properties.GetOPF(OPF_DISPLACEMENT) * s);
@@ -422,10 +432,8 @@ bool CurveScale(CEditCurve* curve, SString const& action, SString const& args)
     CMat4 m;
     float s = 1.0f;
     DataToScaleTransform(args, m, s);
-    if (!std::isfinite(s) || s <= 0.0f) {
-        CX_Trace("Scale: factor %g refused", static_cast<double>(s));
+    if (ScaleRefused(s))
         return true;
-    }
     if (curve)
         curve->Transform(&m, nullptr);
     CurveChanged();

@@ -2,6 +2,7 @@
 
 #include "app/Editor.h"
 #include "app/Misc.h"
+#include "app/ToolManager.h"
 #include "gui/ChooserButtons.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
@@ -152,6 +153,19 @@ CRect CSView::GetActiveRect()
     CRect r = GetRect();
     r.DeflateRect(1, 1);
     return r;
+}
+
+void CSView::FinishToolRow(CToolDesc const& row)
+{
+    if (!gpMessageRouter)
+        return;
+    if (!row.command.IsEmpty())
+        gpMessageRouter->EmitInstantMessage(row.command);
+    if ((row.flags & TF_FOLLOW_UP) && gpToolManager) {
+        gpToolManager->selectedTool = row.followUpTool;
+        gpToolManager->SetToolCursor();
+    }
+    gpMessageRouter->ClearActiveListener();
 }
 
 bool CSView::HasArea()

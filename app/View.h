@@ -11,6 +11,7 @@
 
 #include <vector>
 
+struct CToolDesc;
 class CSMap2DView;
 class SGLTexture;
 struct CMenuOption;
@@ -76,6 +77,8 @@ public:
     SString ViewListener() const { return "?View:" + name; }
     // Makes this view the only one that redraws until the next full render.
     void Focus();
+    // A tool row's drag is over: its command, its follow-up tool, no listener.
+    void FinishToolRow(CToolDesc const& row);
 
     CVec4 dimension{0, 0, 1, 1};
     unsigned renderFrameCount = 0, baseCount = 0, activeCount = 0, guiCount = 0;

@@ -288,13 +288,7 @@ void CS2DView::AnyDragFinish()
         Focus();
     }
     r->LazyEndAction();
-    if (!row->command.IsEmpty())
-        r->EmitInstantMessage(row->command);
-    if ((row->flags & TF_FOLLOW_UP) && gpToolManager) {
-        gpToolManager->selectedTool = row->followUpTool;
-        gpToolManager->SetToolCursor();
-    }
-    r->ClearActiveListener();
+    FinishToolRow(*row);
 }
 
 void CS2DView::OnMouseWheel(float delta, CPoint const& point)

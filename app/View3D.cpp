@@ -513,13 +513,7 @@ void CS3DView::AnyDragFinish()
     } else {
         r->LazyEndAction();
     }
-    if (!row->command.IsEmpty())
-        r->EmitInstantMessage(row->command);
-    if ((flags & TF_FOLLOW_UP) && gpToolManager) {
-        gpToolManager->selectedTool = row->followUpTool;
-        gpToolManager->SetToolCursor();
-    }
-    r->ClearActiveListener();
+    FinishToolRow(*row);
 }
 
 void CS3DView::OnMouseWheel(float delta, CPoint const& point)

@@ -424,8 +424,9 @@ TEST_F(ViewMenus, EveryViewCarriesTheFiveMenusAndSeparatorsAreNeverSent)
             for (long i = 0; i < t.count; ++i) {
                 bool const separator = t.rows[i].label[0] == '-';
                 EXPECT_EQ(t.rows[i].command.IsEmpty(), separator) << t.rows[i].label;
-                if (separator)
+                if (separator) {
                     EXPECT_FALSE(menu->GetOptionValid(i)) << t.rows[i].label;
+                }
             }
         }
     }
