@@ -200,6 +200,16 @@ protected:
     {
         Xdo("mousemove --window " + id + " " + At(p) + " sleep 0.15 click " + std::to_string(button) + " sleep 0.15");
     }
+    // The button pressed or released at the point, alone: for menus that
+    // show while it is held.
+    void Press(ClientPoint p, int button = 1)
+    {
+        Xdo("mousemove --window " + id + " " + At(p) + " sleep 0.15 mousedown " + std::to_string(button) + " sleep 0.1");
+    }
+    void Release(ClientPoint p, int button = 1)
+    {
+        Xdo("mousemove --window " + id + " " + At(p) + " sleep 0.15 mouseup " + std::to_string(button) + " sleep 0.1");
+    }
     // A drag with the button through the points, in small steps.
     void Drag(std::vector<ClientPoint> const& points, int button = 1)
     {
