@@ -30,6 +30,8 @@ struct SavedItem {
     // triangle repeats its third corner.
     std::vector<CVec3> meshPoints;
     std::vector<std::array<long, 4>> meshFaces;
+    // Each face's texture coordinates, corner by corner.
+    std::vector<std::array<CVec2, 4>> meshFaceUVs;
 };
 
 struct SavedScene {
@@ -83,6 +85,10 @@ inline SavedScene ReadSavedScene(std::filesystem::path const& path)
                 for (long i = 0; i < mesh->Faces().GetSize(); ++i) {
                     QFace const& f = mesh->Faces()[i];
                     s.meshFaces.push_back({f.p0, f.p1, f.p2, f.p3});
+                    auto const uv = [mesh](long i) {
+                        return i >= 0 && i < mesh->UVPoints().GetSize() ? mesh->UVPoints()[i].uv : CVec2();
+                    };
+                    s.meshFaceUVs.push_back({uv(f.uv0), uv(f.uv1), uv(f.uv2), uv(f.uv3)});
                 }
             }
             saved.items.push_back(s);
