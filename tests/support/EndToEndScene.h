@@ -42,16 +42,22 @@ inline std::string SpindleScript(float axisX, float lowY, float length, float bu
     return script + "END:AddPoint\n!?ScratchCurve:Drawing:CleanUp\n!Misc:Create:Lathe\n";
 }
 
-// The box of the pixels of a view's inside that stand out from its
-// background, read at its top left: where an object shows. The view's
-// buttons and names along its edges are left out.
-inline std::pair<ClientPoint, ClientPoint> ObjectBox(endtoend::Frame const& frame, EView view)
+// A view's inside without the buttons and names along its edges, which
+// come and go with the pointer.
+inline std::pair<ClientPoint, ClientPoint> ViewInside(EView view)
 {
     constexpr int kLeftButtons = 30, kRightNames = 70, kTopNames = 50, kBottomNames = 30;
-    constexpr int kOff = 0x18;
     auto const box = endtoend::ViewBox(view);
-    ClientPoint const from{box.first.x + kLeftButtons, box.first.y + kTopNames};
-    ClientPoint const to{box.second.x - kRightNames, box.second.y - kBottomNames};
+    return {{box.first.x + kLeftButtons, box.first.y + kTopNames},
+            {box.second.x - kRightNames, box.second.y - kBottomNames}};
+}
+
+// The box of the pixels of a view's inside that stand out from its
+// background, read at its top left: where an object shows.
+inline std::pair<ClientPoint, ClientPoint> ObjectBox(endtoend::Frame const& frame, EView view)
+{
+    constexpr int kOff = 0x18;
+    auto const [from, to] = ViewInside(view);
     uint32_t const background = frame.At(from);
     auto const channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
     ClientPoint low{to.x, to.y}, high{from.x, from.y};
