@@ -29,17 +29,35 @@ struct PointBox {
     }
 };
 
-// A script that draws a lathe about the vertical line x = axisX: a spindle
-// from lowY up by length, its widest ring (radius bulge) half-way up.
-inline std::string SpindleScript(float axisX, float lowY, float length, float bulge)
+// A script that draws a lathe through the points of its profile, as a drag
+// with the Create Lathe tool would; it turns about the line from the first
+// point to the last.
+inline std::string LatheScript(std::vector<CVec2> const& profile)
+{
+    std::string script = "!?ScratchCurve:Drawing:Prepare\nSetListener:?ScratchCurve\nSTART:AddPoint\n";
+    for (CVec2 const& p : profile)
+        script += std::to_string(p.x) + ", " + std::to_string(p.y) + ", 0\n";
+    return script + "END:AddPoint\n!?ScratchCurve:Drawing:CleanUp\n!Misc:Create:Lathe\n";
+}
+
+// A spindle from (x, y) by length along (dx, dy), a unit direction, its
+// widest ring (radius bulge) half-way along.
+inline std::string SpindleScript(CVec2 from, CVec2 along, float length, float bulge)
 {
     constexpr int kSteps = 24;
-    std::string script = "!?ScratchCurve:Drawing:Prepare\nSetListener:?ScratchCurve\nSTART:AddPoint\n";
+    std::vector<CVec2> profile;
     for (int i = 0; i <= kSteps; ++i) {
-        float const t = float(i) / kSteps;
-        script += std::to_string(axisX + bulge * 4 * t * (1 - t)) + ", " + std::to_string(lowY + length * t) + ", 0\n";
+        float const t = float(i) / kSteps, out = bulge * 4 * t * (1 - t);
+        profile.push_back(CVec2(from.x + along.x * length * t + along.y * out,
+                                from.y + along.y * length * t - along.x * out));
     }
-    return script + "END:AddPoint\n!?ScratchCurve:Drawing:CleanUp\n!Misc:Create:Lathe\n";
+    return LatheScript(profile);
+}
+
+// An upright spindle about the vertical line x = axisX, from lowY up.
+inline std::string SpindleScript(float axisX, float lowY, float length, float bulge)
+{
+    return SpindleScript(CVec2(axisX, lowY), CVec2(0, 1), length, bulge);
 }
 
 // A view's inside without the buttons and names along its edges, which
