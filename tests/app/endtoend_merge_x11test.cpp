@@ -47,18 +47,21 @@ bool Within(PointBox const& inner, PointBox const& outer, float slack)
 
 class EndToEndMerge : public EndToEndSceneFlow {
 protected:
-    // Two lathes, the second the first's child, the first selected: both are
-    // what the Model menu's words work on. Merges at "Medium" precision.
+    // Two lathes; in the Groups panel the second is dragged onto the first,
+    // becoming its child, and the first is chosen: both are what the Model
+    // menu's words work on. Merges at "Medium" precision.
     void StartOnLathes(float secondY)
     {
-        ASSERT_NO_FATAL_FAILURE(StartOn(StrokeScript("Lathe", kFirstX, kLowerY) + StrokeScript("Lathe", kSecondX, secondY) +
-                                        "!Misc:SetParent:1\n!Scene:SelectItem:1\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            StartOn(StrokeScript("Lathe", kFirstX, kLowerY) + StrokeScript("Lathe", kSecondX, secondY)));
+        Drag({kSecondRow, kFirstRow});
+        Click(kFirstRow);
         ModelMenu(kModelMergeProperties);
         Click(kMedium);
         Click(kOk);
     }
-    // The first lathe's row in the Groups panel, the scene tree's first.
-    static constexpr ClientPoint kFirstRow{30, 127};
+    // The lathes' rows in the Groups panel, the scene tree's first two.
+    static constexpr ClientPoint kFirstRow{30, 127}, kSecondRow{30, 141};
 };
 
 } // namespace
@@ -81,7 +84,9 @@ TEST_F(EndToEndMerge, OverlappingLathesMergeSubtractAndIntersectIntoClosedMeshes
         ModelMenu(c.menuRow);
         SavedScene const saved = SaveAs("merged.mrv");
         ASSERT_TRUE(saved.read);
-        ASSERT_EQ(saved.OfKind(CHUNK_EDIT_LATHE).size(), 2u) << "the sources stay";
+        std::vector<SavedItem> const lathes = saved.OfKind(CHUNK_EDIT_LATHE);
+        ASSERT_EQ(lathes.size(), 2u) << "the sources stay";
+        EXPECT_EQ(lathes[1].parent, lathes[0].id) << "the drag in the Groups panel made no child";
         std::vector<SavedItem> const meshes = saved.OfKind(CHUNK_EDIT_QMESH);
         ASSERT_EQ(meshes.size(), made.size() + 1) << "not one new mesh";
         auto const fresh = std::find_if(meshes.begin(), meshes.end(), [&made](SavedItem const& m) {
@@ -115,6 +120,8 @@ TEST_F(EndToEndMerge, OverlappingLathesMergeSubtractAndIntersectIntoClosedMeshes
     EXPECT_TRUE(WaitForTrace("The result is empty")) << "the user was not told";
     SavedScene const saved = SaveAs("merged.mrv");
     ASSERT_TRUE(saved.read);
-    EXPECT_EQ(saved.OfKind(CHUNK_EDIT_LATHE).size(), 2u);
+    std::vector<SavedItem> const lathes = saved.OfKind(CHUNK_EDIT_LATHE);
+    ASSERT_EQ(lathes.size(), 2u);
+    EXPECT_EQ(lathes[1].parent, lathes[0].id) << "the second lathe is not the first's child";
     EXPECT_TRUE(saved.OfKind(CHUNK_EDIT_QMESH).empty());
 }
