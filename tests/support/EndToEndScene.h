@@ -127,7 +127,8 @@ protected:
         std::filesystem::remove(Path(name));
         Answer(Path(name).string());
         Menu("f", kFileSave);
-        EXPECT_TRUE(WaitForFile(Path(name))) << name << " was not saved";
+        // It follows a merge or a bake, which may take a while on a loaded machine.
+        EXPECT_TRUE(WaitForFile(Path(name), kSlowSave)) << name << " was not saved";
         return ReadSavedScene(Path(name));
     }
     // A row of the Model menu, by the rows below its first. Alt+M opens the
@@ -141,6 +142,7 @@ protected:
         Keys(keys + " Return");
     }
 
+    static constexpr int kSlowSave = 90;
     // Rows below the first, past the separators.
     static constexpr int kFileSave = 2;
     static constexpr int kModelMergeGroup = 1, kModelSubtract = 2, kModelBooleanAnd = 3, kModelMergeProperties = 4,
