@@ -11,11 +11,11 @@
 #include "support/MiscFixture.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
+#include "support/VaseLathe.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -37,23 +37,9 @@ protected:
         gDialogSolid.m_solidCellSize = m_savedCell;
         MiscTest::TearDown();
     }
-    // A selected lathe of a wavy stroke, shifted along x; the fixture's own
-    // straight stroke makes a lathe too thin to keep any face.
-    CEditItem* MakeVase(float shift = 0.0f)
-    {
-        CPolyLine& line = misc->scratchCurve->GetPolyLine();
-        line.Clear();
-        for (int i = 0; i < 20; ++i) {
-            float const t = float(i) / 19.0f;
-            line.AddPoint(CVec3(shift + 0.4f + 0.2f * std::sin(t * 6.0f), 2.0f * t - 1.0f, 0.0f));
-        }
-        Send("!Misc:Create:Lathe");
-        CEditItem* lathe = scene->SelectedItem();
-        lathe->GetProperties().PrivateSetMorvaResolution(0.3f);
-        lathe->SetRebuild(true);
-        lathe->Rebuild();
-        return lathe;
-    }
+    // The fixture's own straight stroke makes a lathe too thin to keep any
+    // face.
+    CEditItem* MakeVase(float shift = 0.0f) { return MakeVaseLathe(*misc, shift); }
     // A bone (no triangles) from a stroke, selected.
     CEditItem* MakeBone()
     {

@@ -6,8 +6,8 @@
 
 #include "support/ScriptedAnswers.h"
 #include "support/ToolDragTest.h"
+#include "support/VaseLathe.h"
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -36,23 +36,8 @@ protected:
         ToolDragTest::TearDown();
     }
 
-    // A selected lathe of a wavy stroke, fine enough to sculpt: the
-    // fixture's own lathe has too few faces to warp.
-    CEditItem* MakeVase()
-    {
-        CPolyLine& line = misc->scratchCurve->GetPolyLine();
-        line.Clear();
-        for (int i = 0; i < 20; ++i) {
-            float const t = float(i) / 19.0f;
-            line.AddPoint(CVec3(0.4f + 0.2f * std::sin(t * 6.0f), 2.0f * t - 1.0f, 0.0f));
-        }
-        Send("!Misc:Create:Lathe");
-        CEditItem* lathe = scene->SelectedItem();
-        lathe->GetProperties().PrivateSetMorvaResolution(0.3f);
-        lathe->SetRebuild(true);
-        lathe->Rebuild();
-        return lathe;
-    }
+    // The fixture's own lathe has too few faces to warp.
+    CEditItem* MakeVase() { return MakeVaseLathe(*misc); }
     // A drag of the current tool row through the view's own drag steps.
     void ViewDrag(long row, std::vector<CPoint> const& points)
     {
