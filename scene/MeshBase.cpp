@@ -9,6 +9,7 @@ void CMeshBase::Reset()
     m_TriangleCount = 0;
     m_bAllocated = false;
     m_bDirty = true;
+    m_bTrisChanged = true;
     m_RenderChunk.Reset();
 }
 
@@ -48,7 +49,7 @@ void CMeshBase::SetVertexCount(long n)
     if (!SCHECK(n >= 0 && n <= m_VertexCapacity))
         n = n < 0 ? 0 : m_VertexCapacity;
     m_VertexCount = n;
-    m_bDirty = true;
+    SetDirty();
 }
 
 void CMeshBase::SetTriangleCount(long n)
@@ -56,7 +57,7 @@ void CMeshBase::SetTriangleCount(long n)
     if (!SCHECK(n >= 0 && n <= m_TriangleCapacity))
         n = n < 0 ? 0 : m_TriangleCapacity;
     m_TriangleCount = n;
-    m_bDirty = true;
+    SetDirty();
 }
 
 void CMeshBase::GenerateMappingTextureTransform(CMat4* m, const float& baseU, const float& baseV,
