@@ -129,8 +129,11 @@ int SMessageBox(char const* text, unsigned type, unsigned)
     std::string line;
     if (NextScriptedAnswer(line)) {
         int const answer = ParseAlertAnswer(line);
-        if (answer)
+        if (answer) {
+            // What was asked, for whoever scripted the answer.
+            CX_Trace("SMessageBox: \"%s\" answered %s", text, line.c_str());
             return FitAnswer(answer, type);
+        }
         if (line.empty())
             CX_Trace("SMessageBox: no answer to \"%s\"", text);
         else

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/SString.h"
+#include "mesh/EditQMesh.h"
 #include "mesh/MeshItems.h"
 #include "scene/EditBone.h"
 #include "scene/EditItem.h"
@@ -24,6 +25,9 @@ struct SavedItem {
     std::string name;
     // Each curve's points, in order.
     std::vector<std::vector<CVec3>> curves;
+    // A quad mesh's base points and faces.
+    std::vector<CVec3> meshPoints;
+    std::vector<QFace> meshFaces;
 };
 
 struct SavedScene {
@@ -71,6 +75,12 @@ inline SavedScene ReadSavedScene(std::filesystem::path const& path)
                         points.push_back(line.GetPoint(i));
                     s.curves.push_back(points);
                 }
+            if (auto* mesh = dynamic_cast<CEditQMesh*>(item)) {
+                for (long i = 0; i < mesh->Points().GetCount(); ++i)
+                    s.meshPoints.push_back(mesh->Points()[i].base);
+                for (long i = 0; i < mesh->Faces().GetCount(); ++i)
+                    s.meshFaces.push_back(mesh->Faces()[i]);
+            }
             saved.items.push_back(s);
         }
     }
