@@ -1,0 +1,111 @@
+// Importing OBJ files through File > Import..., good and damaged.
+#include <gtest/gtest.h>
+
+#include "mesh/EditQMesh.h"
+#include "scene/ItemFactory.h"
+#include "support/SavedScene.h"
+
+// After gtest: Xlib's macros would clash with its names.
+#include "support/EndToEnd.h"
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A unit cube with texture coordinates: a cross of six squares.
+constexpr char kCube[] = "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+                         "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
+                         "vt 0 0\nvt 0.25 0\nvt 0.25 0.25\nvt 0 0.25\nvt 0.5 0\nvt 0.5 0.25\n"
+                         "f 1/1 2/2 3/3 4/4\nf 6/1 5/2 8/3 7/4\nf 5/1 1/2 4/3 8/4\n"
+                         "f 2/2 6/5 7/6 3/3\nf 4/1 3/2 7/3 8/4\nf 5/1 6/2 2/3 1/4\n";
+
+class EndToEndImport : public EndToEndFlow {
+protected:
+    // File > Import..., answered with the file, then with OK to any message.
+    void Import(char const* name, bool message = false)
+    {
+        Answer(Path(name).string());
+        if (message)
+            Answer("ok");
+        Menu("f", kFileImport);
+    }
+    SavedScene SaveAs(char const* name)
+    {
+        Answer(Path(name).string());
+        Menu("f", kFileSave);
+        EXPECT_TRUE(WaitForFile(Path(name))) << name << " was not saved";
+        return ReadSavedScene(Path(name));
+    }
+    static constexpr int kFileSave = 2, kFileImport = 6;
+};
+
+void ExpectCube(SavedItem const& item)
+{
+    EXPECT_EQ(item.chunk, CEditQMesh::kChunkID);
+    ASSERT_EQ(item.meshPoints.size(), 8u);
+    ASSERT_EQ(item.meshFaces.size(), 6u);
+    for (QFace const& face : item.meshFaces)
+        EXPECT_EQ(face.NumCorners(), 4);
+    // The file's z is negated on the way in; x and y stand.
+    EXPECT_EQ(item.meshPoints[0].x, -0.5f);
+    EXPECT_EQ(item.meshPoints[0].z, -0.5f);
+    EXPECT_EQ(item.meshPoints[6].y, 0.5f);
+}
+
+} // namespace
+
+TEST_F(EndToEndImport, CubeComesInWholeAndDamagedFilesAreRefusedOrReadInPartWithAMessage)
+{
+    std::ofstream(Path("cube.obj")) << kCube;
+    std::ofstream(Path("lathe.txt")) << endtoend::StrokeScript("Lathe", 0.3f, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(Start({"lathe.txt"}));
+    ASSERT_TRUE(WaitForTrace("Script: played to the end"));
+
+    Import("cube.obj");
+    ASSERT_TRUE(WaitForTrace("cube.obj\" imported: 8 points, 6 faces"));
+    SavedScene const before = SaveAs("before.mrv");
+    ASSERT_TRUE(before.read);
+    ASSERT_EQ(before.items.size(), 2u);
+    ASSERT_EQ(before.OfKind(CHUNK_EDIT_LATHE).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCube(before.items[1]));
+
+    // Damaged files: each is refused or read in part, and the user is told.
+    std::string const faces(kCube, std::string(kCube).rfind("f "));
+    std::ofstream(Path("range.obj")) << faces << "f 5/1 6/2 2/3 1/4\nf 1 2 9 4\nf 3/9 4/2 12/1\n";
+    std::ofstream(Path("empty.obj")).flush();
+    std::ofstream(Path("long.obj")) << kCube << std::string(100000, 'q') << "\n";
+    struct Case {
+        char const* file;
+        char const* told;
+        long points, faces; // of the item it adds; 0 when it adds none
+    } const cases[] = {
+        {"empty.obj", "empty.obj\" holds no OBJ vertex; nothing was imported.", 0, 0},
+        {"range.obj", "range.obj\" was imported in part: 2 faces name points", 8, 6},
+        {"long.obj", "long.obj\" was imported in part: 1 line is not OBJ.", 8, 6},
+    };
+    size_t items = before.items.size();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        Import(c.file, true);
+        ASSERT_TRUE(WaitForTrace(std::string("SMessageBox: \"\"") + Path("").string() + c.told, 20));
+        SavedScene const after = SaveAs((std::string(c.file) + ".mrv").c_str());
+        ASSERT_TRUE(after.read);
+        items += c.points > 0;
+        ASSERT_EQ(after.items.size(), items);
+        // What the scene had stands as it was.
+        for (size_t i = 0; i < before.items.size(); ++i) {
+            EXPECT_EQ(after.items[i].id, before.items[i].id) << i;
+            EXPECT_EQ(after.items[i].meshPoints.size(), before.items[i].meshPoints.size()) << i;
+            EXPECT_EQ(after.items[i].meshFaces.size(), before.items[i].meshFaces.size()) << i;
+            ASSERT_EQ(after.items[i].curves.size(), before.items[i].curves.size()) << i;
+            for (size_t k = 0; k < before.items[i].curves.size(); ++k)
+                EXPECT_EQ(CurveDistance(after.items[i].curves[k], before.items[i].curves[k]), 0.0f) << i;
+        }
+        if (c.points > 0) {
+            EXPECT_EQ(long(after.items.back().meshPoints.size()), c.points);
+            EXPECT_EQ(long(after.items.back().meshFaces.size()), c.faces);
+        }
+    }
+    EXPECT_TRUE(morva->Running());
+}
