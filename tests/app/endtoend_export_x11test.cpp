@@ -1,0 +1,151 @@
+// Exporting the scene through the File menu: OBJ with its MTL and 3DS, read
+// back by another program, and the sculpt maps, read back by our own.
+#include <gtest/gtest.h>
+
+#include "mesh/EditQMesh.h"
+#include "render/Image.h"
+#include "support/SavedScene.h"
+
+// After gtest: Xlib's macros would clash with its names.
+#include "support/EndToEnd.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A unit cube with texture coordinates.
+constexpr char kCube[] = "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+                         "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
+                         "vt 0 0\nvt 0.25 0\nvt 0.25 0.25\nvt 0 0.25\nvt 0.5 0\nvt 0.5 0.25\n"
+                         "f 1/1 2/2 3/3 4/4\nf 6/1 5/2 8/3 7/4\nf 5/1 1/2 4/3 8/4\n"
+                         "f 2/2 6/5 7/6 3/3\nf 4/1 3/2 7/3 8/4\nf 5/1 6/2 2/3 1/4\n";
+
+class EndToEndExport : public EndToEndFlow {
+protected:
+    // A File menu row, its dialog answered with the file.
+    void FileCommand(int row, std::filesystem::path const& answer)
+    {
+        Answer(answer.string());
+        Menu("f", row);
+    }
+    // The Model menu, reached from its neighbour: its key letter is the
+    // first menu's.
+    void ModelMenu(int down)
+    {
+        std::string keys = "alt+c Right";
+        for (int i = 0; i < down; ++i)
+            keys += " Down";
+        Keys(keys + " Return");
+    }
+    std::string Assimp(char const* args)
+    {
+        return RunCommand("cd '" + scratch.string() + "' && assimp info " + args + " 2>&1");
+    }
+    static constexpr int kFileSave = 2, kFileExport = 4, kFileExportSculpties = 5, kFileImport = 6;
+    static constexpr int kModelConvert = 6;
+};
+
+// "Name:   value" lines of `assimp info`.
+long InfoNumber(std::string const& info, std::string const& name)
+{
+    size_t const at = info.find("\n" + name + ":");
+    return at == std::string::npos ? -1 : std::strtol(info.c_str() + at + name.size() + 2, nullptr, 10);
+}
+
+// Per mesh of `assimp info`, "  0 (name): [vertices / bones / faces | types]".
+std::vector<std::pair<long, long>> InfoMeshes(std::string const& info)
+{
+    std::vector<std::pair<long, long>> meshes;
+    std::istringstream in(info);
+    for (std::string line; std::getline(in, line);) {
+        size_t const at = line.find("): [");
+        long vertices = 0, bones = 0, faces = 0;
+        if (at != std::string::npos &&
+            std::sscanf(line.c_str() + at, "): [%ld / %ld / %ld |", &vertices, &bones, &faces) == 3)
+            meshes.emplace_back(vertices, faces);
+    }
+    return meshes;
+}
+
+// What the program holds of a quad mesh, counted as the formats count.
+struct Counts {
+    long points = 0, faces = 0, corners = 0, triangles = 0;
+    void Add(SavedItem const& item)
+    {
+        points += long(item.meshPoints.size());
+        faces += long(item.meshFaces.size());
+        for (QFace const& face : item.meshFaces) {
+            corners += face.NumCorners();
+            triangles += face.NumCorners() - 2;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(EndToEndExport, ObjMtlAnd3dsOpenElsewhereWithTheProgramsCountsAndSculptMapsAreWritten)
+{
+    if (RunCommand("command -v assimp").find("assimp") == std::string::npos)
+        GTEST_SKIP() << "assimp-utils is not installed";
+    std::ofstream(Path("cube.obj")) << kCube;
+    std::ofstream(Path("lathe.txt")) << endtoend::StrokeScript("Lathe", 0.3f, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(Start({"lathe.txt"}));
+    ASSERT_TRUE(WaitForTrace("Script: played to the end"));
+
+    // The lathe becomes a quad mesh, and a cube comes in beside it.
+    ModelMenu(kModelConvert);
+    FileCommand(kFileImport, Path("cube.obj"));
+    ASSERT_TRUE(WaitForTrace("cube.obj\" imported: 8 points, 6 faces"));
+    FileCommand(kFileSave, Path("scene.mrv"));
+    ASSERT_TRUE(WaitForFile(Path("scene.mrv")));
+    SavedScene const saved = ReadSavedScene(Path("scene.mrv"));
+    ASSERT_TRUE(saved.read);
+    std::vector<SavedItem> const meshes = saved.OfKind(CEditQMesh::kChunkID);
+    ASSERT_EQ(meshes.size(), 2u);
+    ASSERT_EQ(saved.items.size(), 2u) << "the lathe was not converted";
+    Counts held;
+    for (SavedItem const& mesh : meshes)
+        held.Add(mesh);
+    ASSERT_GT(held.faces, 6);
+
+    // OBJ with its library: polygons as they stand (raw), then as triangles.
+    FileCommand(kFileExport, Path("scene.obj"));
+    ASSERT_TRUE(WaitForFile(Path("scene.obj")));
+    ASSERT_TRUE(WaitForFile(Path("scene.mtl")));
+    std::string const raw = Assimp("scene.obj -r");
+    EXPECT_EQ(InfoNumber(raw, "Faces"), held.faces) << raw;
+    EXPECT_EQ(InfoNumber(raw, "Vertices"), held.corners) << raw;
+    EXPECT_GE(InfoNumber(raw, "Materials"), 2) << raw;
+    EXPECT_EQ(InfoNumber(Assimp("scene.obj"), "Faces"), held.triangles);
+    long vertexLines = 0;
+    std::ifstream obj(Path("scene.obj"));
+    for (std::string line; std::getline(obj, line);)
+        vertexLines += line.rfind("v ", 0) == 0;
+    EXPECT_EQ(vertexLines, held.points);
+
+    // 3DS: one object per item, its faces the item's triangles.
+    FileCommand(kFileExport, Path("scene.3ds"));
+    ASSERT_TRUE(WaitForFile(Path("scene.3ds")));
+    std::string const info3ds = Assimp("scene.3ds -r");
+    std::vector<std::pair<long, long>> const objects = InfoMeshes(info3ds);
+    ASSERT_EQ(objects.size(), meshes.size()) << info3ds;
+    long triangles3ds = 0;
+    for (auto const& object : objects)
+        triangles3ds += object.second;
+    EXPECT_EQ(triangles3ds, held.triangles) << info3ds;
+
+    // Sculpt maps: one 128 x 128 BMP per item, named after it.
+    FileCommand(kFileExportSculpties, Path("sculpt.bmp"));
+    for (SavedItem const& mesh : meshes) {
+        std::filesystem::path const map = Path(("sculpt" + mesh.name + ".BMP").c_str());
+        ASSERT_TRUE(WaitForFile(map)) << map;
+        CImageRGB image;
+        ASSERT_TRUE(image.LoadFile(map.c_str())) << map;
+        EXPECT_EQ(image.Width(), 128);
+        EXPECT_EQ(image.Height(), 128);
+    }
+    EXPECT_TRUE(morva->Running());
+}
