@@ -31,15 +31,6 @@ protected:
         Answer(answer.string());
         Menu("f", row);
     }
-    // The Model menu, reached from its neighbour: its key letter is the
-    // first menu's.
-    void ModelMenu(int down)
-    {
-        std::string keys = "alt+c Right";
-        for (int i = 0; i < down; ++i)
-            keys += " Down";
-        Keys(keys + " Return");
-    }
     std::string Assimp(char const* args)
     {
         return RunCommand("cd '" + scratch.string() + "' && assimp info " + args + " 2>&1");
@@ -96,7 +87,7 @@ TEST_F(EndToEndExport, ObjMtlAnd3dsOpenElsewhereWithTheProgramsCountsAndSculptMa
     ASSERT_TRUE(WaitForTrace("Script: played to the end"));
 
     // The lathe becomes a quad mesh, and a cube comes in beside it.
-    ModelMenu(kModelConvert);
+    MenuRightOf("c", 1, kModelConvert);
     FileCommand(kFileImport, Path("cube.obj"));
     ASSERT_TRUE(WaitForTrace("cube.obj\" imported: 8 points, 6 faces"));
     FileCommand(kFileSave, Path("scene.mrv"));
