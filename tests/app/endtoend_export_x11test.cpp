@@ -4,6 +4,8 @@
 
 #include "mesh/EditQMesh.h"
 #include "render/Image.h"
+#include "support/AssimpInfo.h"
+#include "support/ObjCube.h"
 #include "support/SavedScene.h"
 
 // After gtest: Xlib's macros would clash with its names.
@@ -11,17 +13,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-// A unit cube with texture coordinates.
-constexpr char kCube[] = "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
-                         "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
-                         "vt 0 0\nvt 0.25 0\nvt 0.25 0.25\nvt 0 0.25\nvt 0.5 0\nvt 0.5 0.25\n"
-                         "f 1/1 2/2 3/3 4/4\nf 6/1 5/2 8/3 7/4\nf 5/1 1/2 4/3 8/4\n"
-                         "f 2/2 6/5 7/6 3/3\nf 4/1 3/2 7/3 8/4\nf 5/1 6/2 2/3 1/4\n";
 
 class EndToEndExport : public EndToEndFlow {
 protected:
@@ -38,28 +32,6 @@ protected:
     static constexpr int kFileSave = 2, kFileExport = 4, kFileExportSculpties = 5, kFileImport = 6;
     static constexpr int kModelConvert = 6;
 };
-
-// "Name:   value" lines of `assimp info`.
-long InfoNumber(std::string const& info, std::string const& name)
-{
-    size_t const at = info.find("\n" + name + ":");
-    return at == std::string::npos ? -1 : std::strtol(info.c_str() + at + name.size() + 2, nullptr, 10);
-}
-
-// Per mesh of `assimp info`, "  0 (name): [vertices / bones / faces | types]".
-std::vector<std::pair<long, long>> InfoMeshes(std::string const& info)
-{
-    std::vector<std::pair<long, long>> meshes;
-    std::istringstream in(info);
-    for (std::string line; std::getline(in, line);) {
-        size_t const at = line.find("): [");
-        long vertices = 0, bones = 0, faces = 0;
-        if (at != std::string::npos &&
-            std::sscanf(line.c_str() + at, "): [%ld / %ld / %ld |", &vertices, &bones, &faces) == 3)
-            meshes.emplace_back(vertices, faces);
-    }
-    return meshes;
-}
 
 // What the program holds of a quad mesh, counted as the formats count.
 struct Counts {
@@ -79,9 +51,9 @@ struct Counts {
 
 TEST_F(EndToEndExport, ObjMtlAnd3dsOpenElsewhereWithTheProgramsCountsAndSculptMapsAreWritten)
 {
-    if (RunCommand("command -v assimp").find("assimp") == std::string::npos)
+    if (!HaveAssimp())
         GTEST_SKIP() << "assimp-utils is not installed";
-    std::ofstream(Path("cube.obj")) << kCube;
+    std::ofstream(Path("cube.obj")) << kObjCube;
     std::ofstream(Path("lathe.txt")) << endtoend::StrokeScript("Lathe", 0.3f, 0.0f);
     ASSERT_NO_FATAL_FAILURE(Start({"lathe.txt"}));
     ASSERT_TRUE(WaitForTrace("Script: played to the end"));

@@ -3,6 +3,7 @@
 
 #include "mesh/EditQMesh.h"
 #include "scene/ItemFactory.h"
+#include "support/ObjCube.h"
 #include "support/SavedScene.h"
 
 // After gtest: Xlib's macros would clash with its names.
@@ -12,13 +13,6 @@
 #include <string>
 
 namespace {
-
-// A unit cube with texture coordinates: a cross of six squares.
-constexpr char kCube[] = "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
-                         "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
-                         "vt 0 0\nvt 0.25 0\nvt 0.25 0.25\nvt 0 0.25\nvt 0.5 0\nvt 0.5 0.25\n"
-                         "f 1/1 2/2 3/3 4/4\nf 6/1 5/2 8/3 7/4\nf 5/1 1/2 4/3 8/4\n"
-                         "f 2/2 6/5 7/6 3/3\nf 4/1 3/2 7/3 8/4\nf 5/1 6/2 2/3 1/4\n";
 
 class EndToEndImport : public EndToEndFlow {
 protected:
@@ -57,7 +51,7 @@ void ExpectCube(SavedItem const& item)
 
 TEST_F(EndToEndImport, CubeComesInWholeAndDamagedFilesAreRefusedOrReadInPartWithAMessage)
 {
-    std::ofstream(Path("cube.obj")) << kCube;
+    std::ofstream(Path("cube.obj")) << kObjCube;
     std::ofstream(Path("lathe.txt")) << endtoend::StrokeScript("Lathe", 0.3f, 0.0f);
     ASSERT_NO_FATAL_FAILURE(Start({"lathe.txt"}));
     ASSERT_TRUE(WaitForTrace("Script: played to the end"));
@@ -71,10 +65,10 @@ TEST_F(EndToEndImport, CubeComesInWholeAndDamagedFilesAreRefusedOrReadInPartWith
     ASSERT_NO_FATAL_FAILURE(ExpectCube(before.items[1]));
 
     // Damaged files: each is refused or read in part, and the user is told.
-    std::string const faces(kCube, std::string(kCube).rfind("f "));
+    std::string const faces(kObjCube, std::string(kObjCube).rfind("f "));
     std::ofstream(Path("range.obj")) << faces << "f 5/1 6/2 2/3 1/4\nf 1 2 9 4\nf 3/9 4/2 12/1\n";
     std::ofstream(Path("empty.obj")).flush();
-    std::ofstream(Path("long.obj")) << kCube << std::string(100000, 'q') << "\n";
+    std::ofstream(Path("long.obj")) << kObjCube << std::string(100000, 'q') << "\n";
     struct Case {
         char const* file;
         char const* told;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -35,13 +36,20 @@ protected:
         ASSERT_GT(shown.Differ(before, from, to), 20000) << "the dialog did not show";
     }
 
-    // The dialog's Image... button, answered with the file, then OK; the
-    // inflation runs in the mode given.
-    void InflateImage(std::filesystem::path const& image, char const* mode)
+    // The dialog's Image... button, answered with the file, then OK; with
+    // a message to answer after it.
+    void ChooseAndRun(std::filesystem::path const& image, bool message = false)
     {
         Answer(image.string());
+        if (message)
+            Answer("ok");
         Click(InDialog(60, 316));
         Click(InDialog(350, 352));
+    }
+    // The same, and the inflation runs in the mode given.
+    void InflateImage(std::filesystem::path const& image, char const* mode)
+    {
+        ChooseAndRun(image);
         ASSERT_TRUE(WaitForTrace(image.filename().string() + "\" (" + mode + ")")) << "no " << mode << " inflation";
         ASSERT_TRUE(WaitForTrace("Inflate: imported a quad mesh")) << "no mesh came of " << image;
     }
@@ -98,7 +106,14 @@ TEST_F(EndToEndInflate, APaintedDiscInflatesIntoAReliefThatPeaksAtItsCentreInBot
         auto const v = static_cast<uint8_t>(d < 1 ? std::lround(255 * (1 - d * d)) : 0);
         return TestRgb{v, v, v};
     }));
+    std::ofstream(Path("notes.bmp")) << "not a picture";
     ASSERT_NO_FATAL_FAILURE(Start());
+
+    // A file that is no image: the user is told, and nothing is added.
+    ASSERT_NO_FATAL_FAILURE(OpenDialog());
+    ChooseAndRun(Path("notes.bmp"), true);
+    ASSERT_TRUE(WaitForTrace("SMessageBox: \"The image \"" + Path("notes.bmp").string() +
+                             "\" could not be read; nothing was inflated.\" answered ok"));
 
     // Relief, the dialog's first mode: the intensity is the height.
     ASSERT_NO_FATAL_FAILURE(OpenDialog());
@@ -114,6 +129,7 @@ TEST_F(EndToEndInflate, APaintedDiscInflatesIntoAReliefThatPeaksAtItsCentreInBot
     SavedScene const saved = ReadSavedScene(Path("inflated.mrv"));
     ASSERT_TRUE(saved.read);
     std::vector<SavedItem> const meshes = saved.OfKind(CEditQMesh::kChunkID);
+    ASSERT_EQ(saved.items.size(), 2u);
     ASSERT_EQ(meshes.size(), 2u);
     char const* const modes[] = {"Relief", "Auto"};
     for (size_t m = 0; m < 2; ++m) {
