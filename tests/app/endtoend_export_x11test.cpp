@@ -100,6 +100,14 @@ TEST_F(EndToEndExport, ObjMtlAnd3dsOpenElsewhereWithTheProgramsCountsAndSculptMa
         triangles3ds += object.second;
     EXPECT_EQ(triangles3ds, held.triangles) << info3ds;
 
+    // A format Morva does not write: the user is told, no file comes.
+    Answer(Path("scene.x").string());
+    Answer("ok");
+    Menu("f", kFileExport);
+    ASSERT_TRUE(WaitForTrace("SMessageBox: \"Morva exports OBJ and 3DS files only; nothing was written to \"" +
+                             Path("scene.x").string()));
+    EXPECT_FALSE(std::filesystem::exists(Path("scene.x")));
+
     // Sculpt maps: one 128 x 128 BMP per item, named after it.
     FileCommand(kFileExportSculpties, Path("sculpt.bmp"));
     for (SavedItem const& mesh : meshes) {

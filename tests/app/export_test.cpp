@@ -270,7 +270,8 @@ TEST_F(ExportObj, DialogDispatchesOnTheExtension)
             EXPECT_TRUE(std::filesystem::exists(m_dir / c.written)) << c.answer;
         } else {
             EXPECT_FALSE(std::filesystem::exists(m_dir / c.answer)) << c.answer;
-            EXPECT_EQ(trace.Count("not written"), 1) << c.answer;
+            EXPECT_EQ(trace.Count("nothing written"), 1) << c.answer;
+            EXPECT_EQ(trace.Count("SMessageBox: no answer to \"Morva exports OBJ and 3DS files only"), 1) << c.answer;
         }
     }
     EXPECT_EQ(ReadText(m_dir / "scene.3ds").compare(0, 2, "MM"), 0);
