@@ -56,8 +56,18 @@ TEST_F(EndToEndImport, CubeComesInWholeAndDamagedFilesAreRefusedOrReadInPartWith
     ASSERT_NO_FATAL_FAILURE(Start({"lathe.txt"}));
     ASSERT_TRUE(WaitForTrace("Script: played to the end"));
 
+    endtoend::Frame const lathe = Settled();
     Import("cube.obj");
     ASSERT_TRUE(WaitForTrace("cube.obj\" imported: 8 points, 6 faces"));
+    // The cube shows in every view: a block of some thousands of pixels,
+    // far more than the lathe's change of highlight.
+    auto shown = [&](endtoend::Frame const& f) {
+        for (EView view : {EView::Top, EView::Perspective, EView::Front, EView::Left})
+            if (f.Differ(lathe, endtoend::ViewBox(view).first, endtoend::ViewBox(view).second) < 3000)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(shown(WaitForFrame(shown))) << "the cube does not show in every view";
     SavedScene const before = SaveAs("before.mrv");
     ASSERT_TRUE(before.read);
     ASSERT_EQ(before.items.size(), 2u);
