@@ -32,6 +32,9 @@ void ReportPartialRead(SString const& path, ObjReadReport const& report)
     std::string text = "\"" + path.str() + "\" was imported in part:";
     if (report.facesLeftOut > 0)
         text += " " + Count(report.facesLeftOut, "face names", "faces name") + " points the file does not hold;";
+    if (report.uvCornersLeftOut > 0)
+        text += " " + Count(report.uvCornersLeftOut, "corner names a texture coordinate", "corners name texture coordinates") +
+                " it does not hold;";
     if (report.linesLeftOut > 0)
         text += " " + Count(report.linesLeftOut, "line is", "lines are") + " not OBJ;";
     if (report.cut)

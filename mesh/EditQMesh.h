@@ -57,11 +57,14 @@ struct QFace {
 struct ObjReadReport {
     // Face lines naming a point the file does not hold.
     long facesLeftOut = 0;
+    // Corners of faces read whose texture coordinate the file does not
+    // hold; they take their point's.
+    long uvCornersLeftOut = 0;
     // Lines that are no OBJ statement.
     long linesLeftOut = 0;
     // The file held more records than a mesh may have; the rest was not read.
     bool cut = false;
-    bool Whole() const { return facesLeftOut == 0 && linesLeftOut == 0 && !cut; }
+    bool Whole() const { return facesLeftOut == 0 && uvCornersLeftOut == 0 && linesLeftOut == 0 && !cut; }
 };
 
 // Where the ray from origin through target meets the plane through anchor

@@ -85,6 +85,7 @@ void Reader::ReadFace(ObjLine line)
     long uv[4] = {kNoUV, kNoUV, kNoUV, kNoUV};
     int count = 0;
     size_t const before = faces.size();
+    long missingUVs = 0;
     ObjCorner corner;
     // A corner word we cannot read ends the line: what came before counts.
     while (!line.Empty() && ReadVert(line, corner)) {
@@ -103,6 +104,8 @@ void Reader::ReadFace(ObjLine line)
             if (bound < 0)
                 Bind(t, point);
             slot = bound < 0 || bound == point ? t : kCopyOf - t;
+        } else if (corner.vt != 0) {
+            ++missingUVs;
         }
         int const k = count < 4 ? count : 3;
         if (count >= 4) {
@@ -125,6 +128,8 @@ void Reader::ReadFace(ObjLine line)
     }
     if (count == 3 && Room(faces.size()))
         faces.emplace_back(p[0], p[1], p[2], uv[0], uv[1], uv[2]);
+    if (faces.size() > before)
+        report.uvCornersLeftOut += missingUVs;
 }
 
 // Corners without a UV point take their point's first one (or a new one at

@@ -89,6 +89,9 @@ TEST_F(ObjImport, PartReadsAddWhatWasReadAndSayWhatWasLeftOut)
         {"indices out of range", quad + "f 1 2 3 4\nf 1 2 9\nf 1 12 3 4\n", 1, "2 faces name points"},
         {"a long line that is no OBJ", quad + std::string(100000, 'x') + "\nf 1 2 3 4\n", 1, "1 line is not OBJ"},
         {"both", quad + "f 4 5 6\nzz top\nf 1 2 3\n", 1, "1 face names points the file does not hold; 1 line"},
+        // Only faces read count their corners.
+        {"texture coordinates out of range", quad + "vt 0 0\nf 1/1 2/3 3/1 4/7\nf 1/5 9/1 2/1\n", 1,
+         ": 1 face names points the file does not hold; 2 corners name texture coordinates it does not hold."},
     };
     CScene* scene = CScene::Get();
     for (Case const& c : cases) {
