@@ -26,6 +26,12 @@ std::string Count(long n, char const* one, char const* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+void Tell(std::string const& text)
+{
+    CX_Trace("MiscImport.cpp: %s", text.c_str());
+    SMessageBox(text.c_str(), MB_OK, 0);
+}
+
 // Tells the user what of the file did not come in.
 void ReportPartialRead(SString const& path, ObjReadReport const& report)
 {
@@ -33,23 +39,20 @@ void ReportPartialRead(SString const& path, ObjReadReport const& report)
     if (report.facesLeftOut > 0)
         text += " " + Count(report.facesLeftOut, "face names", "faces name") + " points the file does not hold;";
     if (report.uvCornersLeftOut > 0)
-        text += " " + Count(report.uvCornersLeftOut, "corner names a texture coordinate", "corners name texture coordinates") +
+        text += " " +
+                Count(report.uvCornersLeftOut, "corner names a texture coordinate", "corners name texture coordinates") +
                 " it does not hold;";
     if (report.linesLeftOut > 0)
         text += " " + Count(report.linesLeftOut, "line is", "lines are") + " not OBJ;";
     if (report.cut)
         text += " the file holds more than a mesh may have;";
     text.back() = '.';
-    text += " That part was left out.";
-    CX_Trace("MiscImport.cpp: %s", text.c_str());
-    SMessageBox(text.c_str(), MB_OK, 0);
+    Tell(text + " That part was left out.");
 }
 
 void Refuse(SString const& path, char const* why)
 {
-    std::string const text = "\"" + path.str() + "\" " + why + "; nothing was imported.";
-    CX_Trace("MiscImport.cpp: %s", text.c_str());
-    SMessageBox(text.c_str(), MB_OK, 0);
+    Tell("\"" + path.str() + "\" " + why + "; nothing was imported.");
 }
 
 } // namespace
