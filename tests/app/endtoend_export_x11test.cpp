@@ -115,8 +115,14 @@ TEST_F(EndToEndExport, ObjMtlAnd3dsOpenElsewhereWithTheProgramsCountsAndSculptMa
         ASSERT_TRUE(WaitForFile(map)) << map;
         CImageRGB image;
         ASSERT_TRUE(image.LoadFile(map.c_str())) << map;
-        EXPECT_EQ(image.Width(), 128);
-        EXPECT_EQ(image.Height(), 128);
+        ASSERT_EQ(image.Width(), 128);
+        ASSERT_EQ(image.Height(), 128);
+        // The item's surface is painted over its UV layout: a good share of
+        // the map is not black.
+        int painted = 0;
+        for (int i = 0; i < 128 * 128; ++i)
+            painted += image.Bits()[3 * i] || image.Bits()[3 * i + 1] || image.Bits()[3 * i + 2];
+        EXPECT_GT(painted, 500) << map;
     }
     EXPECT_TRUE(morva->Running());
 }
