@@ -80,11 +80,14 @@ void CMisc::Export()
         written = ExportOBJ(path);
     } else if (extension.CompareNoCase("3ds") == 0) {
         written = Export3DS(path);
-    } else if (extension.CompareNoCase("x") == 0) {
-        ExportX(path);
-        return;
     } else {
-        CX_Trace("Export: Morva writes OBJ and 3DS files, not \"%s\"; nothing written", path.c_str());
+        if (extension.CompareNoCase("x") == 0)
+            ExportX(path);
+        else
+            CX_Trace("Export: Morva writes OBJ and 3DS files, not \"%s\"; nothing written", path.c_str());
+        // Otherwise the user would look for a file that never came.
+        SMessageBox((SString("Morva exports OBJ and 3DS files only; nothing was written to \"") + path + "\".").c_str(),
+                    MB_OK, 0);
         return;
     }
     if (!written)

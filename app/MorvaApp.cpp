@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 CMorvaApp* pTheApp = nullptr;
 bool g_MoreTime = false;
@@ -267,8 +268,17 @@ void CMorvaApp::DoInflate()
 {
     CX_Trace("DoInflate");
     std::unique_ptr<CInflator> inflator(CInflator::Factory());
-    if (inflator)
-        inflator->Run();
+    long const result = inflator ? inflator->Run() : long(CSmoothInflator::RESULT_NO_MODEL);
+    // Nothing new shows in the views: the user must hear why.
+    std::string text;
+    if (result == CSmoothInflator::RESULT_NO_IMAGE && gDInf.m_imagePath.IsEmpty())
+        text = "No image was chosen; nothing was inflated.";
+    else if (result == CSmoothInflator::RESULT_NO_IMAGE)
+        text = "The image \"" + gDInf.m_imagePath.str() + "\" could not be read; nothing was inflated.";
+    else if (result != CSmoothInflator::RESULT_DONE)
+        text = "The image \"" + gDInf.m_imagePath.str() + "\" gave no model; nothing was inflated.";
+    if (!text.empty())
+        SMessageBox(text.c_str(), MB_OK, 0);
 }
 
 void CMorvaApp::OnFilePlayScript()

@@ -53,6 +53,20 @@ struct QFace {
     int NumCorners() const { return p2 != p3 ? 4 : 3; }
 };
 
+// What an OBJ read left out of the file.
+struct ObjReadReport {
+    // Face lines naming a point the file does not hold.
+    long facesLeftOut = 0;
+    // Corners of faces read whose texture coordinate the file does not
+    // hold; they take their point's.
+    long uvCornersLeftOut = 0;
+    // Lines that are no OBJ statement.
+    long linesLeftOut = 0;
+    // The file held more records than a mesh may have; the rest was not read.
+    bool cut = false;
+    bool Whole() const { return facesLeftOut == 0 && uvCornersLeftOut == 0 && linesLeftOut == 0 && !cut; }
+};
+
 // Where the ray from origin through target meets the plane through anchor
 // across anchor - origin: how a point picked off every surface lands at the
 // anchor's depth. The target itself when the ray runs along that plane or
@@ -117,8 +131,10 @@ public:
     // Replaces the mesh by the file's points, UV points and faces, then
     // rebuilds. Corners naming no position read make no face.
     void InitFromFile(SStdioFile& file) override;
+    // The same, telling what of the file was left out.
+    ObjReadReport ImportOBJ(SStdioFile& file);
     // The same into the arrays only, without the rebuild.
-    void ReadOBJ(SStdioFile& file);
+    ObjReadReport ReadOBJ(SStdioFile& file);
     // One "o" block of the mesh's own points; an empty mesh writes nothing.
     void _ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCounter, long& normalCounter, bool mirrored,
                     SString const& name, CMaterial const* material) override;

@@ -22,6 +22,29 @@ constexpr size_t kMaxRecords = size_t{1} << 24;
 constexpr long kNoUV = -1;
 constexpr long kCopyOf = -2;
 
+// Every statement of the OBJ format, read or not: a line starting with
+// anything else is damage the user hears of.
+char const* const kObjStatements[] = {
+    "v", "vt", "vn", "vp", "f", "l", "p", "g", "o", "s", "mg", "usemtl", "mtllib", "cstype", "deg", "bmat",
+    "step", "curv", "curv2", "surf", "parm", "trim", "hole", "scrv", "sp", "end", "con", "lod", "maplib",
+    "usemap", "c_interp", "d_interp", "trace_obj", "ctech", "stech", "shadow_obj", "bevel", "call", "csh"};
+
+bool IsObjStatement(ObjLine line)
+{
+    line.TrimLeft();
+    line.TrimRight();
+    if (line.Empty() || *line.p == '#')
+        return true;
+    ObjLine word = line;
+    word.end = word.p;
+    while (word.end < line.end && *word.end != ' ' && *word.end != '\t')
+        ++word.end;
+    for (char const* statement : kObjStatements)
+        if (IsAction(word, statement))
+            return true;
+    return false;
+}
+
 struct Reader {
     std::vector<QPoint>& points;
     std::vector<QUVPoint>& uvs;
@@ -30,6 +53,7 @@ struct Reader {
     // first UV point without a scan.
     std::vector<long> firstUV;
     bool full = false;
+    ObjReadReport report;
 
     void Bind(long uv, long point)
     {
@@ -46,6 +70,7 @@ struct Reader {
         if (!full)
             CX_Trace("QMeshOBJ.cpp: more than %zu records, the rest of the file is ignored", kMaxRecords);
         full = true;
+        report.cut = true;
         return false;
     }
 
@@ -60,6 +85,7 @@ void Reader::ReadFace(ObjLine line)
     long uv[4] = {kNoUV, kNoUV, kNoUV, kNoUV};
     int count = 0;
     size_t const before = faces.size();
+    long missingUVs = 0;
     ObjCorner corner;
     // A corner word we cannot read ends the line: what came before counts.
     while (!line.Empty() && ReadVert(line, corner)) {
@@ -67,6 +93,7 @@ void Reader::ReadFace(ObjLine line)
             continue;
         if (corner.v < 0 || static_cast<size_t>(corner.v) > points.size()) {
             faces.resize(before); // names no position read: the line makes no face
+            ++report.facesLeftOut;
             return;
         }
         long const point = corner.v - 1;
@@ -77,6 +104,8 @@ void Reader::ReadFace(ObjLine line)
             if (bound < 0)
                 Bind(t, point);
             slot = bound < 0 || bound == point ? t : kCopyOf - t;
+        } else if (corner.vt != 0) {
+            ++missingUVs;
         }
         int const k = count < 4 ? count : 3;
         if (count >= 4) {
@@ -99,6 +128,8 @@ void Reader::ReadFace(ObjLine line)
     }
     if (count == 3 && Room(faces.size()))
         faces.emplace_back(p[0], p[1], p[2], uv[0], uv[1], uv[2]);
+    if (faces.size() > before)
+        report.uvCornersLeftOut += missingUVs;
 }
 
 // Corners without a UV point take their point's first one (or a new one at
@@ -144,12 +175,18 @@ void ReverseFace(QFace& f)
 
 void CEditQMesh::InitFromFile(SStdioFile& file)
 {
-    ReadOBJ(file);
-    Rebuild();
-    UpdateBoundingBox();
+    ImportOBJ(file);
 }
 
-void CEditQMesh::ReadOBJ(SStdioFile& file)
+ObjReadReport CEditQMesh::ImportOBJ(SStdioFile& file)
+{
+    ObjReadReport const report = ReadOBJ(file);
+    Rebuild();
+    UpdateBoundingBox();
+    return report;
+}
+
+ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
 {
     std::vector<QPoint>& points = m_points.Vector();
     std::vector<QUVPoint>& uvs = m_uvPoints.Vector();
@@ -180,6 +217,8 @@ void CEditQMesh::ReadOBJ(SStdioFile& file)
             uvs.push_back(QUVPoint{CVec2(t.x, 1.0f - t.y), -1, 0});
         } else if (IsAction(action, "f")) {
             reader.ReadFace(line);
+        } else if (!IsObjStatement(ObjLine(text.c_str(), static_cast<size_t>(text.GetLength())))) {
+            ++reader.report.linesLeftOut;
         }
     }
 
@@ -194,6 +233,7 @@ void CEditQMesh::ReadOBJ(SStdioFile& file)
             if (uv.index < 0)
                 uv.index = 0;
     }
+    return reader.report;
 }
 
 void CEditQMesh::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCounter, long& /*normalCounter*/,

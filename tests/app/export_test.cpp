@@ -13,6 +13,7 @@
 #include "scene/PolyLine.h"
 #include "scene/Scene.h"
 
+#include "support/AssimpInfo.h"
 #include "support/ItemFolderTest.h"
 #include "support/QMeshGrid.h"
 #include "support/RunCommand.h"
@@ -269,7 +270,8 @@ TEST_F(ExportObj, DialogDispatchesOnTheExtension)
             EXPECT_TRUE(std::filesystem::exists(m_dir / c.written)) << c.answer;
         } else {
             EXPECT_FALSE(std::filesystem::exists(m_dir / c.answer)) << c.answer;
-            EXPECT_EQ(trace.Count("not written"), 1) << c.answer;
+            EXPECT_EQ(trace.Count("nothing written"), 1) << c.answer;
+            EXPECT_EQ(trace.Count("SMessageBox: no answer to \"Morva exports OBJ and 3DS files only"), 1) << c.answer;
         }
     }
     EXPECT_EQ(ReadText(m_dir / "scene.3ds").compare(0, 2, "MM"), 0);
@@ -375,39 +377,6 @@ TEST_F(Export3DS, ItemsWriteTheirObjectsInsideTheEditor)
 
 // ---------------------------------------------------------------------------
 // What another program reads
-
-bool HaveAssimp() { return RunCommand("command -v assimp").find("assimp") != std::string::npos; }
-
-// "Name:   value" lines of `assimp info`.
-long InfoNumber(std::string const& info, std::string const& name)
-{
-    size_t const at = info.find("\n" + name + ":");
-    return at == std::string::npos ? -1 : std::strtol(info.c_str() + at + name.size() + 2, nullptr, 10);
-}
-
-CVec3 InfoPoint(std::string const& info, std::string const& name)
-{
-    CVec3 p(NAN, NAN, NAN);
-    size_t const at = info.find(name);
-    if (at != std::string::npos)
-        std::sscanf(info.c_str() + info.find('(', at), "(%f %f %f)", &p.x, &p.y, &p.z);
-    return p;
-}
-
-// Per mesh of `assimp info`, "  0 (name): [vertices / bones / faces | types]".
-std::vector<std::pair<long, long>> InfoMeshes(std::string const& info)
-{
-    std::vector<std::pair<long, long>> meshes;
-    std::istringstream in(info);
-    for (std::string line; std::getline(in, line);) {
-        size_t const at = line.find("): [");
-        long vertices = 0, bones = 0, faces = 0;
-        if (at != std::string::npos &&
-            std::sscanf(line.c_str() + at, "): [%ld / %ld / %ld |", &vertices, &bones, &faces) == 3)
-            meshes.emplace_back(vertices, faces);
-    }
-    return meshes;
-}
 
 TEST_F(ExportInterop, ObjOpensWithItsFacesCornersMaterialsAndBox)
 {

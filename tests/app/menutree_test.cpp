@@ -18,6 +18,7 @@
 #include "scene/SceneTestItem.h"
 #include "support/RecordingListener.h"
 #include "support/StandInTool.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 
 #include <GL/freeglut.h>
@@ -447,8 +448,11 @@ TEST_F(MenuTree, TheTwoDialogsOpenModally)
     EXPECT_EQ(CModalMgr::Get()->dialog, &gDInf);
     EXPECT_EQ(gDInf.GetToolTip(), "DialogInflate");
     TraceRecorder trace;
+    ScriptedAnswers const noAnswers({});
     CModalMgr::Get()->onDone();
     EXPECT_EQ(trace.Count("DoInflate"), 1);
+    // No image was chosen: the user is told nothing came of it.
+    EXPECT_EQ(trace.Count("No image was chosen; nothing was inflated."), 1);
     // Escape closes a dialog.
     CModalMgr::Get()->OnKeyDown(27);
     EXPECT_EQ(CModalMgr::Get()->dialog, nullptr);

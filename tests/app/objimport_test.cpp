@@ -8,6 +8,7 @@
 #include "scene/EditItem.h"
 #include "scene/Scene.h"
 #include "support/ItemFolderTest.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -62,14 +63,54 @@ TEST_F(ObjImport, AddsOneSelectedQuadMeshWithAnUnusedID)
     EXPECT_EQ(ids.count(-1), 0u);
 }
 
-TEST_F(ObjImport, UnreadableOrPointlessFilesAddNothing)
+TEST_F(ObjImport, UnreadableOrPointlessFilesAddNothingAndTellTheUser)
 {
+    ScriptedAnswers const noAnswers({});
     TraceRecorder trace;
     EXPECT_FALSE(SImportObj((m_dir / "missing.obj").c_str()));
     EXPECT_FALSE(SImportObj(Write("\x89PNG\r\n\x1a\nnot text at all", "picture.obj").c_str()));
     EXPECT_FALSE(SImportObj(Write("vt 0 0\nf 1/1 2/1 3/1\n", "uvonly.obj").c_str()));
+    EXPECT_FALSE(SImportObj(Write("", "empty.obj").c_str()));
     EXPECT_EQ(CScene::Get()->GetNumItems(), 0);
-    EXPECT_EQ(trace.Count("MiscImport.cpp"), 3);
+    EXPECT_EQ(trace.Count("nothing was imported"), 8); // the trace and the unanswered message
+    EXPECT_EQ(trace.Count("SMessageBox: no answer to"), 4);
+}
+
+TEST_F(ObjImport, PartReadsAddWhatWasReadAndSayWhatWasLeftOut)
+{
+    std::string const quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    struct Case {
+        char const* what;
+        std::string text;
+        long faces;
+        char const* told; // empty: a whole read, nothing said
+    } const cases[] = {
+        {"whole, with statements not read", "# made by hand\n" + quad + "vn 0 0 1\ng a\ns off\n\nf 1 2 3 4\n", 1, ""},
+        {"indices out of range", quad + "f 1 2 3 4\nf 1 2 9\nf 1 12 3 4\n", 1, "2 faces name points"},
+        {"a long line that is no OBJ", quad + std::string(100000, 'x') + "\nf 1 2 3 4\n", 1, "1 line is not OBJ"},
+        {"both", quad + "f 4 5 6\nzz top\nf 1 2 3\n", 1, "1 face names points the file does not hold; 1 line"},
+        // Only faces read count their corners.
+        {"texture coordinates out of range", quad + "vt 0 0\nf 1/1 2/3 3/1 4/7\nf 1/5 9/1 2/1\n", 1,
+         ": 1 face names points the file does not hold; 2 corners name texture coordinates it does not hold."},
+    };
+    CScene* scene = CScene::Get();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->EmptyScene(true);
+        ScriptedAnswers const ok({"ok"});
+        TraceRecorder trace;
+        ASSERT_TRUE(SImportObj(Write(c.text, "part.obj").c_str()));
+        ASSERT_EQ(scene->GetNumItems(), 1);
+        auto* mesh = dynamic_cast<CEditQMesh*>(scene->GetItem(0));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->Faces().GetCount(), c.faces);
+        if (*c.told) {
+            EXPECT_EQ(trace.Count("SMessageBox: \""), 1);
+            EXPECT_EQ(trace.Count(c.told), 2); // traced, then shown
+        } else {
+            EXPECT_EQ(trace.Count("SMessageBox"), 0);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -186,6 +186,18 @@ protected:
             keys += " Down";
         Keys(keys + " Return");
     }
+    // A strip menu whose key letter an earlier title holds (Model shares
+    // Morva 3D's): opened by the Alt key of the title `right` places before
+    // it, then run as Menu.
+    void MenuRightOf(std::string const& altKey, int right, int down)
+    {
+        std::string keys = "alt+" + altKey;
+        for (int i = 0; i < right; ++i)
+            keys += " Right";
+        for (int i = 0; i < down; ++i)
+            keys += " Down";
+        Keys(keys + " Return");
+    }
     void Move(ClientPoint p) { At(p); }
     void Click(ClientPoint p, int button = 1) { At(p, "click " + std::to_string(button) + " sleep 0.15"); }
     // The button pressed or released at the point, alone: for menus that
