@@ -266,6 +266,9 @@ void CSView::Render()
     if (!passes || !HasArea() || !MayDrawScene())
         return;
     ++renderFrameCount;
+    // The controls lie inside the rectangle a base render clears: they are
+    // drawn again with it, or they vanish until the next GUI pass.
+    bool cleared = false;
     if (passes & (kBasePass | kActivePass)) {
         if (gD3D) {
             CMat4 identity;
@@ -274,6 +277,7 @@ void CSView::Render()
             gD3D->SetFVF(kSceneFVF);
         }
         if ((passes & kBasePass) || !Option(OP_FAST_EDIT)) {
+            cleared = true;
             ++baseCount;
             PrepareForBaseActiveRender(true, true);
             RenderViewBase();
@@ -284,7 +288,7 @@ void CSView::Render()
         RenderViewActive();
         CleanUpScreen();
     }
-    if (passes & kGuiPass) {
+    if ((passes & kGuiPass) || cleared) {
         if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
             return;
         ++guiCount;

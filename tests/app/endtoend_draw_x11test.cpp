@@ -22,27 +22,6 @@ using endtoend::StrokeScript;
 
 class EndToEndDraw : public EndToEndFlow {
 protected:
-    // A stroke in the Front view that bows to the right of the point at the
-    // fractions given, from above it to below it.
-    void CurvedStroke(double fx, double fy)
-    {
-        std::vector<ClientPoint> path;
-        ClientPoint const c = InView(EView::Front, fx, fy);
-        for (int i = 0; i <= 10; ++i) {
-            int const y = -60 + 12 * i;
-            path.push_back({c.x + 25 - y * y / 150, c.y + y});
-        }
-        Drag(path);
-    }
-    // Ctrl+S, answered with the name; the document saved there.
-    SavedScene Save(char const* name)
-    {
-        std::filesystem::remove(Path(name));
-        Answer(Path(name).string());
-        Keys("ctrl+s");
-        EXPECT_TRUE(WaitForFile(Path(name))) << name << " was not saved";
-        return ReadSavedScene(Path(name));
-    }
     // Waits for every view to show something new against the frame.
     endtoend::Frame WaitForAllViewsToChange(endtoend::Frame const& before)
     {
@@ -137,6 +116,18 @@ TEST_F(EndToEndDraw, CCyclesToLineAndLoftAndStrokesMakeThem)
 
 namespace {
 
+// Pixels of the box light enough to be caption text on the dark views.
+int LightPixels(endtoend::Frame const& frame, ClientPoint from, ClientPoint to)
+{
+    int n = 0;
+    for (int y = from.y; y < to.y; ++y)
+        for (int x = from.x; x < to.x; ++x) {
+            uint32_t const p = frame.At({x, y});
+            n += ((p >> 16) & 255) > 0x90 && ((p >> 8) & 255) > 0x90 && (p & 255) > 0x90;
+        }
+    return n;
+}
+
 float Distance(CVec3 const& a, CVec3 const& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
@@ -173,10 +164,14 @@ TEST_F(EndToEndDraw, SelectThenMoveRotateAndScaleDragsChangeTheCurveAndUndoPutsI
     ClientPoint const to{from.x + 40, from.y - 30};
     char const* const names[] = {"moved.mrv", "rotated.mrv", "scaled.mrv"};
     std::vector<CVec3> changed[3];
+    // The Front view's name and corner buttons, far from the lathe.
+    ClientPoint const captionFrom = InView(EView::Front, 0, 0);
+    ClientPoint const captionTo{captionFrom.x + 60, captionFrom.y + 20};
     for (int tool = 0; tool < 3; ++tool) {
         Keys("t");
         Drag({from, {(from.x + to.x) / 2, (from.y + to.y) / 2}, to});
         changed[tool] = LatheCurve(Save(names[tool]));
+        EXPECT_GE(LightPixels(Settled(), captionFrom, captionTo), 20) << "the view lost its caption after " << names[tool];
         ASSERT_EQ(changed[tool].size(), drawn.size()) << names[tool];
         EXPECT_GT(CurveDistance(changed[tool], drawn), 1e-3f) << names[tool] << " left the curve as it was";
         Keys("ctrl+z");

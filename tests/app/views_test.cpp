@@ -54,11 +54,14 @@ TEST_F(ViewBase, PassesFollowFastEditFocusExtraViewsAndExpertGui)
         char const* drawn;
     } const cases[] = {
         {"all passes", 7, false, false, false, false, false, false, "BAG"},
-        {"active pass redraws the base without Fast Edit", 2, false, false, false, false, false, false, "BA"},
+        {"active pass redraws the base and its controls without Fast Edit", 2, false, false, false, false, false, false,
+         "BAG"},
+        {"a redrawn base keeps Expert GUI's controls hidden away from the mouse", 2, false, true, false, false, false,
+         false, "BA"},
         {"Fast Edit keeps the last base image", 2, true, false, false, false, false, false, "A"},
-        {"Fast Edit still draws a requested base", 3, true, false, false, false, false, false, "BA"},
+        {"Fast Edit still draws a requested base", 3, true, false, false, false, false, false, "BAG"},
         {"another view has the focus", 7, false, false, true, false, false, false, ""},
-        {"extra views let the perspective view draw", 2, false, false, true, true, true, false, "BA"},
+        {"extra views let the perspective view draw", 2, false, false, true, true, true, false, "BAG"},
         {"extra views leave the axis views alone", 2, false, false, true, true, false, false, ""},
         {"Expert GUI hides controls away from the mouse", 4, false, true, false, false, false, false, ""},
         {"Expert GUI shows them under the mouse", 4, false, true, false, false, false, true, "G"},

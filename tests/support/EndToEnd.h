@@ -6,6 +6,9 @@
 #pragma once
 
 #include "platform/MenuStrip.h"
+#include "support/SavedScene.h"
+
+// After the scene's headers: Xlib's macros would clash with their names.
 #include "support/ProgramWindow.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +223,31 @@ protected:
                      std::to_string(p.y + kMenuStripHeight) + " sleep 0.03";
             }
         At(points[0], c + " sleep 0.15 mouseup " + b + " sleep 0.15");
+    }
+
+    // A stroke in the Front view that bows to the right of the point at the
+    // fractions given, from 60 pixels above it to 60 below; 25 pixels out at
+    // its widest, level with the point.
+    void CurvedStroke(double fx, double fy)
+    {
+        std::vector<ClientPoint> path;
+        ClientPoint const c = endtoend::InView(EView::Front, fx, fy);
+        for (int i = 0; i <= 10; ++i) {
+            int const y = -60 + 12 * i;
+            path.push_back({c.x + 25 - y * y / 150, c.y + y});
+        }
+        Drag(path);
+    }
+
+    // -- documents --------------------------------------------------------
+    // Ctrl+S, answered with the name; the document saved there.
+    SavedScene Save(char const* name)
+    {
+        std::filesystem::remove(Path(name));
+        Answer(Path(name).string());
+        Keys("ctrl+s");
+        EXPECT_TRUE(WaitForFile(Path(name))) << name << " was not saved";
+        return ReadSavedScene(Path(name));
     }
 
     // -- waiting ----------------------------------------------------------
