@@ -151,11 +151,20 @@ void CImagePaintBox::PaintSpot(CVec2 const& uv, long mode)
             long const left = std::max(rect[0], Trunc(std::floor(cx - half)));
             long const right = std::min(rect[2], Trunc(std::ceil(cx + half)) + 1);
             unsigned char* const row = texels + y * rowBytes;
-            for (long x = left; x < right; ++x) {
-                float const dx = float(x) - cx;
-                float const dist = std::sqrt(dx * dx + dy2) / radius;
-                if (dist < 1.0f)
-                    paint(row + x * 4, x, y, falloff(dist));
+            // Distances a run at a time first: that loop has no byte writes
+            // and runs four texels to an instruction.
+            constexpr int kRun = 64;
+            float dist[kRun];
+            for (long x0 = left; x0 < right; x0 += kRun) {
+                int const n = int(std::min<long>(kRun, right - x0));
+                int const first = int(x0);
+                for (int i = 0; i < n; ++i) {
+                    float const dx = float(first + i) - cx;
+                    dist[i] = std::sqrt(dx * dx + dy2) / radius;
+                }
+                for (int i = 0; i < n; ++i)
+                    if (dist[i] < 1.0f)
+                        paint(row + (x0 + i) * 4, x0 + i, y, falloff(dist[i]));
             }
         }
     };
