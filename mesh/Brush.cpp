@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 float BrushIntensity(float k, float s, float d)
 {
@@ -10,9 +11,27 @@ float BrushIntensity(float k, float s, float d)
     if (e > 1.0f)
         e = e * e * e;
     float const a = std::fabs(d);
-    float const bell = std::min(e, 1.0f) * k * (std::cos(3.14159265f * std::pow(a, e)) + 1.0f) * 0.5f;
+    // The usual softness 0.5 (e = 1) needs no power, and a brush of e >= 1
+    // has no rim term inside its radius (it adds exactly 0 there).
+    float const ae = e == 1.0f ? a : std::pow(a, e);
+    float const bell = std::min(e, 1.0f) * k * (std::cos(3.14159265f * ae) + 1.0f) * 0.5f;
+    if (e >= 1.0f && a <= 1.0f && std::isfinite(k))
+        return bell + 0.0f;
     float const rim = 1.0f - std::pow(a, e + 0.25f);
     return bell + rim * rim * k * std::max(0.0f, 1.0f - e);
+}
+
+CBrushFalloff::Curve CBrushFalloff::Get(float k, float s)
+{
+    // k and s as bits: a NaN brush samples once, not on every spot.
+    if (m_table.empty() || std::memcmp(&k, &m_k, sizeof k) != 0 || std::memcmp(&s, &m_s, sizeof s) != 0) {
+        m_k = k;
+        m_s = s;
+        m_table.resize(size_t(kSamples) + 1);
+        for (int i = 0; i <= kSamples; ++i)
+            m_table[size_t(i)] = BrushIntensity(k, s, float(i) / float(kSamples));
+    }
+    return Curve{m_table.data(), k, s};
 }
 
 void SmoothAdd(unsigned char& value, unsigned char target, float w, float r)
@@ -30,15 +49,6 @@ void SmoothAdd(unsigned char& value, unsigned char target, float w, float r)
         ++step;
     step = std::min(step, std::abs(diff));
     value = static_cast<unsigned char>(diff > 0 ? int(value) - step : int(value) + step);
-}
-
-uint32_t BrushRandom()
-{
-    static uint32_t state = 0x2545F491u;
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
 }
 
 void SmoothTexel(unsigned char* bits, long pitch, long x, long y, long const* rect, long jitter, float fraction,

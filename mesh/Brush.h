@@ -12,6 +12,38 @@
 // softness grows.
 float BrushIntensity(float k, float s, float d);
 
+// BrushIntensity of one strength and softness for d in 0..1, from samples
+// with a straight line between them (within a few millionths), for loops
+// that ask it for every texel of a spot. Near the centre, where a soft
+// brush's power bends too sharply for the samples, it is exact.
+class CBrushFalloff {
+public:
+    // The samples of one curve; a copy for a loop's locals.
+    struct Curve {
+        float const* table;
+        float k, s;
+        float operator()(float d) const
+        {
+            float const t = d * float(kSamples);
+            if (!(t >= float(kExactBelow)) || !(t < float(kSamples)))
+                return BrushIntensity(k, s, d);
+            int const i = int(t);
+            float const f = t - float(i);
+            return table[i] + f * (table[i + 1] - table[i]);
+        }
+    };
+
+    // The curve of strength k and softness s, sampled again only when they
+    // changed.
+    Curve Get(float k, float s);
+
+private:
+    static constexpr int kSamples = 4096;
+    static constexpr int kExactBelow = 64;
+    float m_k = 0.0f, m_s = 0.0f;
+    std::vector<float> m_table;
+};
+
 // Moves a byte value towards target by |trunc((value - target) * w)|, one
 // more when w exceeds that step by more than r (a random number in 0..1 from
 // the caller, so that small weights still move on average), never past the
@@ -25,8 +57,18 @@ inline unsigned char ClampToByte(float v)
 }
 
 // The brushes' and bakes' random numbers: cheap, and the same strokes give
-// the same bytes.
-uint32_t BrushRandom();
+// the same bytes. A loop that draws thousands steps a local copy of the
+// state with NextBrushRandom and stores it back, so that it stays in a
+// register while the loop writes bytes.
+inline uint32_t gBrushRandomState = 0x2545F491u;
+inline uint32_t NextBrushRandom(uint32_t& state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+inline uint32_t BrushRandom() { return NextBrushRandom(gBrushRandomState); }
 
 // One smoothing step of a texel (4 bytes a texel, pitch bytes a row): each
 // of its red, green and blue bytes moves by SmoothAdd, with the fraction and

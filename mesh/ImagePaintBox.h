@@ -5,6 +5,7 @@
 #include "foundation/SString.h"
 #include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
+#include "mesh/Brush.h"
 #include "scene/MessageListener.h"
 
 #include <cstdint>
@@ -186,6 +187,7 @@ public:
     long paintRect[4] = {0, 0, 0, 0};  // left, top, right, bottom (exclusive)
     CVec2 uvOffset{0, 0};
     CVec2 uvScale{1, 1};
+    CBrushFalloff spotFalloff;  // the current brush's curve, for its spots
 
 private:
     void OnStroke(SString const& args, long mode);

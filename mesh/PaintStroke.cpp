@@ -38,6 +38,20 @@ unsigned char UnitByte(float v)
     return ClampToByte((v * 0.5f + 0.5f) * 255.0f);
 }
 
+// SmoothAdd for a weight w in 0..1 and r >= 0, as a value, with no branch
+// on the bytes (a spot's mixed texels would mispredict them). The dither's
+// extra step can only come where the truncated step is 0, so it is given
+// once for the texel's three bytes: bonus is w > r.
+unsigned char SmoothAddUnit(unsigned char value, unsigned char target, float w, bool bonus)
+{
+    int const diff = int(value) - int(target);
+    int const size = std::abs(diff);
+    int step = int(float(size) * w);
+    step += int(step == 0 && bonus);
+    step = std::min(step, size);
+    return static_cast<unsigned char>(int(value) - (diff > 0 ? step : -step));
+}
+
 // The FillNormals sweep of a quad mesh writes through these.
 CImagePaintBox* s_normalTarget = nullptr;
 
@@ -119,32 +133,69 @@ void CImagePaintBox::PaintSpot(CVec2 const& uv, long mode)
     CVec2 const w = WindowUV(uv);
     CVec4 const& brush = brushes[mode];
     float const radius = brush.y / 2.0f;
-    long const r = long(radius + 2.0f);
-    long const jitter = r / 4 + 2;
     float const cx = w.x * float(width), cy = w.y * float(height);
-    unsigned long const colour = paintColour.ToDWORD();
-    unsigned char const rgb[3] = {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-                                  static_cast<unsigned char>(colour)};
-    for (long y = rect[1]; y < rect[3]; ++y) {
-        unsigned char* row = bits + y * pitch;
-        for (long x = rect[0]; x < rect[2]; ++x) {
-            float const dx = float(x) - cx, dy = float(y) - cy;
-            float const dist = std::sqrt(dx * dx + dy * dy) / radius;
-            if (!(dist < 1.0f))
-                continue;
-            unsigned char* texel = row + x * 4;
-            float const weight = BrushIntensity(brush.x, brush.z, dist);
-            if (mode == PAINT_MODE_PAINT) {
-                float const dither = float(BrushRandom() % 1000000u) * 0.000001f;
-                float const fraction = std::fabs(weight * kSpotRate);
-                for (int c = 2; c >= 0; --c)  // blue, green, red
-                    SmoothAdd(texel[c], rgb[c], fraction, dither);
-                continue;
+    CBrushFalloff::Curve const falloff = spotFalloff.Get(brush.x, brush.z);
+    unsigned char* const texels = bits;
+    long const rowBytes = pitch;
+    // Every texel of the spot's square inside the circle, row by row, with
+    // its brush weight.
+    auto forTexels = [&](auto&& paint) {
+        float const r2 = radius * radius;
+        for (long y = rect[1]; y < rect[3]; ++y) {
+            float const dy = float(y) - cy;
+            float const dy2 = dy * dy;
+            // The row's chord, a texel wider on each side than any texel the
+            // test below passes: the same texels, in the same order (and so
+            // the same random numbers), as a sweep of the whole square.
+            float const half = std::sqrt(std::max(r2 - dy2, 0.0f)) + 1.0f;
+            long const left = std::max(rect[0], Trunc(std::floor(cx - half)));
+            long const right = std::min(rect[2], Trunc(std::ceil(cx + half)) + 1);
+            unsigned char* const row = texels + y * rowBytes;
+            // Distances a run at a time first: that loop has no byte writes
+            // and runs four texels to an instruction.
+            constexpr int kRun = 64;
+            float dist[kRun];
+            for (long x0 = left; x0 < right; x0 += kRun) {
+                int const n = int(std::min<long>(kRun, right - x0));
+                int const first = int(x0);
+                for (int i = 0; i < n; ++i) {
+                    float const dx = float(first + i) - cx;
+                    dist[i] = std::sqrt(dx * dx + dy2) / radius;
+                }
+                for (int i = 0; i < n; ++i)
+                    if (dist[i] < 1.0f)
+                        paint(row + (x0 + i) * 4, x0 + i, y, falloff(dist[i]));
             }
-            float const dither = float(BrushRandom() % 100u) * float(BrushRandom() % 100u) * 0.0001f;
-            SmoothTexel(bits, pitch, x, y, paintRect, jitter, weight * kSpotRate, dither);
         }
+    };
+    if (mode == PAINT_MODE_PAINT) {
+        unsigned long const colour = paintColour.ToDWORD();
+        unsigned char const red = static_cast<unsigned char>(colour >> 16);
+        unsigned char const green = static_cast<unsigned char>(colour >> 8);
+        unsigned char const blue = static_cast<unsigned char>(colour);
+        uint32_t random = gBrushRandomState;
+        forTexels([&random, red, green, blue](unsigned char* texel, long, long, float weight) {
+            float const dither = float(NextBrushRandom(random) % 1000000u) * 0.000001f;
+            float const fraction = std::fabs(weight * kSpotRate);
+            if (fraction <= 1.0f) {
+                bool const bonus = fraction > dither;
+                texel[2] = SmoothAddUnit(texel[2], blue, fraction, bonus);
+                texel[1] = SmoothAddUnit(texel[1], green, fraction, bonus);
+                texel[0] = SmoothAddUnit(texel[0], red, fraction, bonus);
+                return;
+            }
+            SmoothAdd(texel[2], blue, fraction, dither);
+            SmoothAdd(texel[1], green, fraction, dither);
+            SmoothAdd(texel[0], red, fraction, dither);
+        });
+        gBrushRandomState = random;
+        return;
     }
+    long const jitter = long(radius + 2.0f) / 4 + 2;
+    forTexels([&](unsigned char*, long x, long y, float weight) {
+        float const dither = float(BrushRandom() % 100u) * float(BrushRandom() % 100u) * 0.0001f;
+        SmoothTexel(texels, rowBytes, x, y, paintRect, jitter, weight * kSpotRate, dither);
+    });
 }
 
 void CImagePaintBox::GetDropperColour(CVec2 const& uv)

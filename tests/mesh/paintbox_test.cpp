@@ -1,5 +1,6 @@
 // The paint box: brush records, the paint window, strokes, spots, fills,
 // undo and the map files.
+#include "mesh/Brush.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/ImagePaintBox.h"
 #include "mesh/ImageSet.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -217,6 +220,50 @@ TEST_F(PaintStrokeTest, SpotNearTheRightEdgeIsClippedNotWrapped)
     ASSERT_FALSE(columns.empty());
     EXPECT_GT(columns.front(), kSide - 16);
     EXPECT_EQ(box.lockCount, 0);
+}
+
+// One spot against the brush curve itself: each byte moves by the truncated
+// share of its distance to the colour that the curve gives (within one, the
+// dither's step), the circle's size is the brush's, and the dither moves
+// texels of small shares about as often as the share says.
+TEST_F(PaintStrokeTest, SpotProfileFollowsTheBrushCurve)
+{
+    struct Case {
+        float strength, size, softness;
+    };
+    for (Case const c : {Case{1.0f, 40.0f, 0.5f}, Case{0.6f, 40.0f, 0.1f}, Case{1.0f, 24.0f, 0.9f},
+                         Case{0.8f, 64.0f, 0.3f}}) {
+        SCOPED_TRACE(testing::Message() << c.strength << " " << c.size << " " << c.softness);
+        std::fill_n(box.target->GetPixels(), size_t(kSide) * kSide * 4, 100);
+        box.brushes[BRUSH_PAINT] = CVec4(c.strength, c.size, c.softness, 0);
+        ASSERT_TRUE(box.LockTarget());
+        box.PaintSpot(CVec2(0.5f, 0.5f), PAINT_MODE_PAINT);  // centre on texel 128, 128
+        box.UnlockTarget();
+        float const radius = c.size / 2.0f;
+        int bad = 0, inside = 0, dithered = 0;
+        float expectedDithered = 0.0f;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                float const dist = std::hypot(float(x - 128), float(y - 128)) / radius;
+                unsigned char const* t = Texel(x, y);
+                if (dist >= 1.0f) {
+                    bad += t[0] != 100 || t[1] != 100 || t[2] != 100;
+                    continue;
+                }
+                ++inside;
+                float const share = BrushIntensity(c.strength, c.softness, dist) * 0.25f;
+                int const up = int(155.0f * share), down = int(100.0f * share);  // red to 255, green to 0
+                bad += std::abs(t[0] - (100 + up)) > 1 || std::abs(t[1] - (100 - down)) > 1 || t[1] != t[2];
+                if (up == 0) {
+                    expectedDithered += share;
+                    dithered += t[0] != 100;
+                }
+            }
+        EXPECT_EQ(bad, 0);
+        EXPECT_NEAR(inside, 3.14159f * radius * radius, 2.0f * 3.14159f * radius);
+        EXPECT_GT(Texel(128, 128)[0], 100 + int(155.0f * c.strength * 0.25f) - 2);
+        EXPECT_NEAR(float(dithered), expectedDithered, 4.0f * std::sqrt(expectedDithered) + 3.0f);
+    }
 }
 
 TEST_F(PaintStrokeTest, ZeroStrengthChangesNothing)
