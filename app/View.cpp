@@ -262,10 +262,18 @@ bool CSView::MayDrawScene()
 void CSView::Render()
 {
     unsigned passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
+    // The controls are blended over the inside: drawn again over themselves
+    // they would darken, and hidden ones would stay. A GUI redraw therefore
+    // draws the inside under them afresh.
+    if (passes & kGuiPass)
+        passes |= kBasePass | kActivePass;
     // A view squeezed to nothing has nowhere to draw, its controls included.
     if (!passes || !HasArea() || !MayDrawScene())
         return;
     ++renderFrameCount;
+    // A cleared inside has lost its corner controls (and whatever a closed
+    // menu or dialog left over it): they are drawn again with it.
+    bool cleared = false;
     if (passes & (kBasePass | kActivePass)) {
         if (gD3D) {
             CMat4 identity;
@@ -275,6 +283,7 @@ void CSView::Render()
         }
         if ((passes & kBasePass) || !Option(OP_FAST_EDIT)) {
             ++baseCount;
+            cleared = true;
             PrepareForBaseActiveRender(true, true);
             RenderViewBase();
         } else {
@@ -284,7 +293,7 @@ void CSView::Render()
         RenderViewActive();
         CleanUpScreen();
     }
-    if (passes & kGuiPass) {
+    if (cleared) {
         if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
             return;
         ++guiCount;
