@@ -6,13 +6,9 @@
 #pragma once
 
 #include "platform/MenuStrip.h"
-#include "support/ProgramUnderTest.h"
-#include "support/RunCommand.h"
+#include "support/ProgramWindow.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -113,24 +109,19 @@ private:
     std::unique_ptr<std::string> m_old;
 };
 
-class EndToEndFlow : public ::testing::Test {
+class EndToEndFlow : public WindowUnderTest {
 protected:
-    using Clock = std::chrono::steady_clock;
-
     void SetUp() override
     {
-        char const* display = std::getenv("MORVA_TEST_DISPLAY");
-        if (!display || !*display)
-            GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
-        setenv("DISPLAY", display, 1);
+        WindowUnderTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         char pattern[] = "/tmp/morva-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         scratch = pattern;
         answers = scratch / "answers.txt";
         std::ofstream(answers).flush();
         setenv("MORVA_DIALOG_ANSWERS", answers.c_str(), 1);
-        x = XOpenDisplay(display);
-        ASSERT_NE(x, nullptr);
     }
     void TearDown() override
     {
@@ -139,9 +130,7 @@ protected:
             morva->WaitForLine("\x01", std::chrono::seconds(1));
             std::ofstream(scratch / "trace.txt") << morva->Output();
         }
-        morva.reset();
-        if (x)
-            XCloseDisplay(x);
+        WindowUnderTest::TearDown();
         unsetenv("MORVA_DIALOG_ANSWERS");
         if (scratch.empty())
             return;
@@ -168,11 +157,7 @@ protected:
             morva = std::make_unique<Program>(MORVA_BIN_DIR "/morva", args, (scratch / "stderr.txt").c_str());
         }
         std::filesystem::current_path(oldDir);
-        ASSERT_TRUE(morva->Started());
-        ASSERT_TRUE(morva->WaitForLine("CMisc::Initialise", std::chrono::seconds(60)));
-        id = FindMainWindow();
-        ASSERT_FALSE(id.empty());
-        window = std::strtoul(id.c_str(), nullptr, 10);
+        ASSERT_NO_FATAL_FAILURE(AttachWhenTraced("CMisc::Initialise"));
         // The pointer rests over the Perspective view, away from the
         // menus, the panels and the strokes the flows draw.
         Move(endtoend::InView(EView::Perspective, 0.9, 0.9));
@@ -185,8 +170,7 @@ protected:
     std::filesystem::path Path(char const* name) const { return scratch / name; }
 
     // -- keys and mouse ---------------------------------------------------
-    // Keys in xdotool's names ("ctrl+s", "space"), one after another.
-    void Keys(std::string const& keys) { Xdo("key --window " + id + " --delay 120 " + keys); }
+    // Keys (in xdotool's names) come from WindowUnderTest::Keys.
     // A strip menu opened by its Alt key, `down` rows below its first, run.
     void Menu(std::string const& altKey, int down)
     {
@@ -195,36 +179,28 @@ protected:
             keys += " Down";
         Keys(keys + " Return");
     }
-    void Move(ClientPoint p) { Xdo("mousemove --window " + id + " " + At(p) + " sleep 0.1"); }
-    void Click(ClientPoint p, int button = 1)
-    {
-        Xdo("mousemove --window " + id + " " + At(p) + " sleep 0.15 click " + std::to_string(button) + " sleep 0.15");
-    }
+    void Move(ClientPoint p) { At(p); }
+    void Click(ClientPoint p, int button = 1) { At(p, "click " + std::to_string(button) + " sleep 0.15"); }
     // The button pressed or released at the point, alone: for menus that
     // show while it is held.
-    void Press(ClientPoint p, int button = 1)
-    {
-        Xdo("mousemove --window " + id + " " + At(p) + " sleep 0.15 mousedown " + std::to_string(button) + " sleep 0.1");
-    }
-    void Release(ClientPoint p, int button = 1)
-    {
-        Xdo("mousemove --window " + id + " " + At(p) + " sleep 0.15 mouseup " + std::to_string(button) + " sleep 0.1");
-    }
+    void Press(ClientPoint p, int button = 1) { At(p, "mousedown " + std::to_string(button) + " sleep 0.1"); }
+    void Release(ClientPoint p, int button = 1) { At(p, "mouseup " + std::to_string(button) + " sleep 0.1"); }
     // A drag with the button through the points, in small steps.
     void Drag(std::vector<ClientPoint> const& points, int button = 1)
     {
         if (points.empty())
             return;
         std::string const b = std::to_string(button);
-        std::string c = "mousemove --window " + id + " " + At(points[0]) + " sleep 0.2 mousedown " + b + " sleep 0.15";
+        std::string c = "sleep 0.05 mousedown " + b + " sleep 0.15";
         constexpr int kSteps = 3;
         for (size_t i = 1; i < points.size(); ++i)
             for (int s = 1; s <= kSteps; ++s) {
                 ClientPoint const p{points[i - 1].x + (points[i].x - points[i - 1].x) * s / kSteps,
                                     points[i - 1].y + (points[i].y - points[i - 1].y) * s / kSteps};
-                c += " mousemove --window " + id + " " + At(p) + " sleep 0.03";
+                c += " mousemove --window " + id + " " + std::to_string(p.x) + " " +
+                     std::to_string(p.y + kMenuStripHeight) + " sleep 0.03";
             }
-        Xdo(c + " sleep 0.15 mouseup " + b + " sleep 0.15");
+        At(points[0], c + " sleep 0.15 mouseup " + b + " sleep 0.15");
     }
 
     // -- waiting ----------------------------------------------------------
@@ -250,44 +226,21 @@ protected:
     }
 
     // -- pixels -----------------------------------------------------------
-    // The client area as the server shows it now (read from the root
-    // window: a window partly off the screen cannot be read itself).
+    // The client area as the server shows it now.
     endtoend::Frame Grab()
     {
+        std::vector<unsigned long> const area =
+            GrabWindowArea(x, window, endtoend::kClientWidth, endtoend::kClientHeight, kMenuStripHeight);
         endtoend::Frame frame;
-        Window child;
-        int ox = 0, oy = 0;
-        if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, kMenuStripHeight, &ox, &oy, &child))
-            return frame;
-        int const left = std::max(0, ox), top = std::max(0, oy);
-        int const right = std::min(ox + endtoend::kClientWidth, DisplayWidth(x, DefaultScreen(x)));
-        int const bottom = std::min(oy + endtoend::kClientHeight, DisplayHeight(x, DefaultScreen(x)));
-        if (right <= left || bottom <= top)
-            return frame;
-        XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(right - left), unsigned(bottom - top),
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return frame;
-        frame.pixels.assign(size_t(endtoend::kClientWidth) * endtoend::kClientHeight, 0);
-        for (int y = top; y < bottom; ++y)
-            for (int px = left; px < right; ++px)
-                frame.pixels[size_t(y - oy) * endtoend::kClientWidth + size_t(px - ox)] =
-                    uint32_t(XGetPixel(image, px - left, y - top) & 0xFFFFFF);
-        XDestroyImage(image);
+        frame.pixels.assign(area.begin(), area.end());
         return frame;
     }
     // The frame once two grabs in a row agree.
     endtoend::Frame Settled()
     {
-        endtoend::Frame last = Grab();
-        for (int i = 0; i < 60; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            endtoend::Frame next = Grab();
-            if (!next.Empty() && next.pixels == last.pixels)
-                return next;
-            last = std::move(next);
-        }
-        return last;
+        std::vector<uint32_t> pixels =
+            SettleOn<std::vector<uint32_t>>([&] { return Grab().pixels; }, nullptr, std::chrono::seconds(9));
+        return {std::move(pixels)};
     }
     // Waits until the frame passes the test; the last frame read is returned.
     endtoend::Frame WaitForFrame(std::function<bool(endtoend::Frame const&)> const& test, int seconds = 15)
@@ -312,16 +265,8 @@ protected:
     }
 
     std::filesystem::path scratch, answers;
-    std::unique_ptr<Program> morva;
-    std::string id;
-    Window window = 0;
-    Display* x = nullptr;
 
 private:
-    // Window coordinates of a client point.
-    static std::string At(ClientPoint p)
-    {
-        return std::to_string(p.x) + " " + std::to_string(p.y + kMenuStripHeight);
-    }
-    static void Xdo(std::string const& args) { RunCommand("xdotool " + args + " 2>/dev/null"); }
+    // The pointer at a client point, then the xdotool commands given.
+    void At(ClientPoint p, std::string const& then = "") { PointerAt(p.x, p.y + kMenuStripHeight, then); }
 };

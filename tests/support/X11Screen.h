@@ -88,28 +88,29 @@ inline void DragInWindow(std::string const& window, int x0, int y0, int x1, int 
                " sleep 0.3 mousedown 1 sleep 0.3" + steps + " mouseup 1");
 }
 
-// The window's top-left width x height pixels as 0xRRGGBB, row by row, read
-// from the root window (a window partly off the screen cannot be read
-// itself); what lies off the screen reads 0. Empty when nothing can be read.
-inline std::vector<unsigned long> GrabWindowArea(Display* x, Window window, int width, int height)
+// The window's width x height pixels as 0xRRGGBB, row by row, from its left
+// edge and `top` pixels down, read from the root window (a window partly off
+// the screen cannot be read itself); what lies off the screen reads 0. Empty
+// when nothing can be read.
+inline std::vector<unsigned long> GrabWindowArea(Display* x, Window window, int width, int height, int top = 0)
 {
     Window child;
     int ox = 0, oy = 0;
-    if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &ox, &oy, &child))
+    if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, top, &ox, &oy, &child))
         return {};
-    int const left = std::max(0, ox), top = std::max(0, oy);
+    int const left = std::max(0, ox), upper = std::max(0, oy);
     int const right = std::min(ox + width, DisplayWidth(x, DefaultScreen(x)));
     int const bottom = std::min(oy + height, DisplayHeight(x, DefaultScreen(x)));
-    if (right <= left || bottom <= top)
+    if (right <= left || bottom <= upper)
         return {};
-    XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(right - left), unsigned(bottom - top),
+    XImage* image = XGetImage(x, DefaultRootWindow(x), left, upper, unsigned(right - left), unsigned(bottom - upper),
                               AllPlanes, ZPixmap);
     if (!image)
         return {};
     std::vector<unsigned long> pixels(size_t(width) * height, 0);
-    for (int y = top; y < bottom; ++y)
+    for (int y = upper; y < bottom; ++y)
         for (int px = left; px < right; ++px)
-            pixels[size_t(y - oy) * width + (px - ox)] = XGetPixel(image, px - left, y - top) & 0xFFFFFF;
+            pixels[size_t(y - oy) * width + (px - ox)] = XGetPixel(image, px - left, y - upper) & 0xFFFFFF;
     XDestroyImage(image);
     return pixels;
 }
