@@ -5,6 +5,7 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "mesh/ImagePaintBox.h"
 #include "mesh/ImageSet.h"
+#include "render/LineDraw.h"
 #include "render/BitmapFile.h"
 #include "scene/Material.h"
 #include "scene/ObjProperties.h"
@@ -166,6 +167,27 @@ TEST_F(Map2DGL, TheMapFillsItsSquareWithTheWindowAndBrushOutlinedOverIt)
                         {kCentreX - ri, kCentreY}})
         EXPECT_TRUE(Near(x, y, kBrushOutline)) << "brush at " << x << "," << y;
     EXPECT_FALSE(Near(kCentreX, kCentreY, kBrushOutline)) << "the circle is hollow";
+}
+
+TEST_F(Map2DGL, ZoomedOutTheMapAndTheOverlayLinesShrinkAboutTheCentre)
+{
+    SelectPaintedItem();
+    view->zoom = 0.5f;
+    // A 2D overlay line in texture coordinates, drawn through the 2D camera.
+    constexpr uint32_t kMagenta = 0xFF00FFFFu;
+    g_LineDraw.Line2D(CVec2(0.1f, 0.9f), CVec2(0.9f, 0.9f), 0xFFFF00FFu, 0xFFFF00FFu);
+    Draw();
+    g_LineDraw.Clear();
+    // The square is 150 pixels wide about the same centre: its corner at
+    // (126, 76).
+    int const side = kSide / 2, left = kCentreX - side / 2, top = kCentreY - side / 2, q = side / 4;
+    EXPECT_EQ(m_gl.Pixel(left + q / 2, top + q / 2), kRed);
+    EXPECT_EQ(m_gl.Pixel(left + side - q / 2, top + side - q / 2), kWhite);
+    EXPECT_NE(m_gl.Pixel(left - 4, top + q / 2), kRed) << "the map reaches past its square";
+    int const lineY = top + int(0.9f * float(side));
+    for (int x : {left + side / 4, kCentreX, left + 3 * side / 4})
+        EXPECT_TRUE(Near(x, lineY, kMagenta)) << "overlay line at " << x << "," << lineY;
+    EXPECT_FALSE(Near(left + side / 20 - 4, lineY, kMagenta)) << "the line runs past its end";
 }
 
 TEST_F(Map2DGL, OnTheMorvaMapNoWindowIsOutlined)
