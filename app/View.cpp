@@ -262,12 +262,17 @@ bool CSView::MayDrawScene()
 void CSView::Render()
 {
     unsigned passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
+    // The controls are blended over the inside: drawn again over themselves
+    // they would darken, and hidden ones would stay. A GUI redraw therefore
+    // draws the inside under them afresh.
+    if (passes & kGuiPass)
+        passes |= kBasePass | kActivePass;
     // A view squeezed to nothing has nowhere to draw, its controls included.
     if (!passes || !HasArea() || !MayDrawScene())
         return;
     ++renderFrameCount;
-    // The controls lie inside the rectangle a base render clears: they are
-    // drawn again with it, or they vanish until the next GUI pass.
+    // A cleared inside has lost its corner controls (and whatever a closed
+    // menu or dialog left over it): they are drawn again with it.
     bool cleared = false;
     if (passes & (kBasePass | kActivePass)) {
         if (gD3D) {
@@ -277,8 +282,8 @@ void CSView::Render()
             gD3D->SetFVF(kSceneFVF);
         }
         if ((passes & kBasePass) || !Option(OP_FAST_EDIT)) {
-            cleared = true;
             ++baseCount;
+            cleared = true;
             PrepareForBaseActiveRender(true, true);
             RenderViewBase();
         } else {
@@ -288,7 +293,7 @@ void CSView::Render()
         RenderViewActive();
         CleanUpScreen();
     }
-    if ((passes & kGuiPass) || cleared) {
+    if (cleared) {
         if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
             return;
         ++guiCount;

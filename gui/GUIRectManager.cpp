@@ -2,6 +2,7 @@
 
 #include "foundation/Trace.h"
 #include "gui/DockablePanel.h"
+#include "gui/GUIRenderPrimitives.h"
 #include "gui/MessageGenerator.h"
 #include "gui/ModalMgr.h"
 #include "gui/PanelContents.h"
@@ -267,6 +268,11 @@ void CGUIRectManager::ComputeLayout()
 void CGUIRectManager::Render()
 {
     ComputeLayout();
+    // A GUI redraw of the whole window starts from a cleared frame: the
+    // panels' blended edges are not laid over themselves again, and the gaps
+    // no panel or view covers keep nothing a closed menu or dialog drew.
+    if ((dirty & kDirtyGui) && !singleView && gD3D)
+        gD3D->Clear(0, nullptr, D3DCLEAR_TARGET, gGUIRenderManager.GetColour(GUI_COL_VIEW_BACK), 1.0f, 0);
     if (CScene::Get())
         CScene::Get()->UpdateMatrices();
     for (int i = 0; i < activeCount; ++i)

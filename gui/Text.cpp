@@ -14,7 +14,11 @@ constexpr uint32_t kGuiFontFlags = 1;
 
 CText::CText() : font(new CSD3DFont("Arial", kGuiFontHeight, kGuiFontFlags)) {}
 
-CText::~CText() { Destroy(); }
+CText::~CText()
+{
+    Destroy();
+    delete font;
+}
 
 bool CText::Init()
 {
@@ -55,6 +59,9 @@ void CText::RestoreDeviceObjects()
 
 void CText::Destroy()
 {
-    delete font;
-    font = nullptr;
+    // The font object stays, so that the text can be initialised again.
+    if (font) {
+        font->InvalidateDeviceObjects();
+        font->DeleteDeviceObjects();
+    }
 }

@@ -21,6 +21,7 @@ public:
     tagSIZE GetTextExtent(char const* text) const;
     void InvalidateDeviceObjects();
     void RestoreDeviceObjects();
+    // Releases the font's texture and buffer; Init may follow.
     void Destroy();
 
     CSD3DFont* font = nullptr;

@@ -383,8 +383,14 @@ long SGLDevice::SetTransform(uint32_t state, CMat4 const* matrix)
 
 long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float, uint32_t)
 {
-    if (!(flags & D3DCLEAR_TARGET) || count == 0 || !rects)
+    if (!(flags & D3DCLEAR_TARGET))
         return 0;
+    // No rectangles: the whole window.
+    D3DRECT const whole{0, 0, int32_t(GetWindowWidth()), int32_t(GetWindowHeight())};
+    if (count == 0 || !rects) {
+        count = 1;
+        rects = &whole;
+    }
     glDisable(GL_DEPTH_TEST);
     SetScreenSpace();
     SendColour(colour);

@@ -299,8 +299,9 @@ public:
     // value front faces. Culling itself is never switched on or off here.
     long SetRenderState(uint32_t state, uint32_t value);
     long SetTransform(uint32_t state, CMat4 const* matrix);
-    // Only the target flag does anything: it fills the rectangles with the
-    // colour, blended by its alpha. Depth testing is on afterwards.
+    // Only the target flag does anything: it fills the rectangles (the whole
+    // window when there are none) with the colour, blended by its alpha.
+    // Depth testing is on afterwards.
     long Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float z, uint32_t stencil);
     // The whole depth buffer to 1, whatever the depth-write state: for
     // renders outside the frame loop, which clears it at each frame's start.

@@ -1,6 +1,7 @@
-// The real program under Xvfb, used from the keyboard as a user would: the
-// View menu's Fast Edit item turns its check mark on, F8 turns it off, and
-// Backspace (which the window delivers with F8's old key code) leaves it.
+// The real program under Xvfb, used from the keyboard as a user would: a
+// closed menu leaves the window as it was; the View menu's Fast Edit item
+// turns its check mark on, F8 turns it off, and Backspace (which the window
+// delivers with F8's old key code) leaves it.
 #include "platform/MenuStrip.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,11 @@ TEST_F(MenuTreeWindow, FastEditTogglesItsCheckMarkAndBackspaceDoesNot)
     EXPECT_LE(menu.top, kMenuStripHeight + 4);
     EXPECT_GT(menu.Height(), 15 * 12);
     EXPECT_LT(menu.Width(), kAreaWidth / 2);
-    EXPECT_TRUE(MenuBox(Settled(MenuClosed)).Empty()) << "Escape left the menu open";
+    std::vector<unsigned long> const shut = Settled(MenuClosed);
+    EXPECT_TRUE(MenuBox(shut).Empty()) << "Escape left the menu open";
+    // What the menu covered is drawn again as it was, the views' corner
+    // controls included (the views' edges vary by a shade).
+    EXPECT_TRUE(DifferingPixels(closed, shut, kAreaWidth, menu, 4).Empty()) << "the menu left its mark";
 
     // Down to Fast Edit (past Panels, Quick Hide Panels, a separator and
     // Hide Bones) and run it.

@@ -70,9 +70,7 @@ protected:
 
 } // namespace
 
-// Off until the views repaint what a closed menu covered: the new 3D views
-// leave the menu's drop-down on screen, so the grab sees more than the panel.
-TEST_F(MergePropertiesWindow, DISABLED_OpensFromTheMenuAndFineThenOkClosesIt)
+TEST_F(MergePropertiesWindow, OpensFromTheMenuAndFineThenOkClosesIt)
 {
     std::vector<unsigned long> const before = Settled();
     ASSERT_FALSE(before.empty());

@@ -54,17 +54,20 @@ TEST_F(ViewBase, PassesFollowFastEditFocusExtraViewsAndExpertGui)
         char const* drawn;
     } const cases[] = {
         {"all passes", 7, false, false, false, false, false, false, "BAG"},
-        {"active pass redraws the base and its controls without Fast Edit", 2, false, false, false, false, false, false,
+        {"active pass redraws the base and the controls it cleared without Fast Edit", 2, false, false, false, false,
+         false, false, "BAG"},
+        {"a base pass clears the controls, so they are drawn again", 1, false, false, false, false, false, false,
          "BAG"},
-        {"a redrawn base keeps Expert GUI's controls hidden away from the mouse", 2, false, true, false, false, false,
-         false, "BA"},
-        {"Fast Edit keeps the last base image", 2, true, false, false, false, false, false, "A"},
+        {"Fast Edit keeps the last base image and its controls", 2, true, false, false, false, false, false, "A"},
         {"Fast Edit still draws a requested base", 3, true, false, false, false, false, false, "BAG"},
+        {"Expert GUI keeps a cleared view's controls away from the mouse", 1, false, true, false, false, false, false,
+         "BA"},
         {"another view has the focus", 7, false, false, true, false, false, false, ""},
         {"extra views let the perspective view draw", 2, false, false, true, true, true, false, "BAG"},
         {"extra views leave the axis views alone", 2, false, false, true, true, false, false, ""},
-        {"Expert GUI hides controls away from the mouse", 4, false, true, false, false, false, false, ""},
-        {"Expert GUI shows them under the mouse", 4, false, true, false, false, false, true, "G"},
+        {"Expert GUI hides controls away from the mouse", 4, false, true, false, false, false, false, "BA"},
+        {"Expert GUI shows them under the mouse", 4, false, true, false, false, false, true, "BAG"},
+        {"a GUI redraw draws the inside under the controls afresh", 4, true, false, false, false, false, false, "BAG"},
         {"nothing requested", 0, false, false, false, false, false, false, ""},
     };
     PassView view;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -333,6 +334,11 @@ TEST_F(DeviceGL, ClearFillsItsRectanglesBlendedByAlpha)
     EXPECT_NEAR(int(m_gl.Pixel(22, 35) >> 24), 128, 2);
     EXPECT_EQ(m_gl.Pixel(12, 4), 0u);
     EXPECT_EQ(m_gl.Pixel(5, 7), 0u);
+
+    // Without rectangles the whole window is filled.
+    m_device.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    for (auto [x, y] : {std::pair{0, 0}, {kWidth - 1, kHeight - 1}, {12, 4}})
+        EXPECT_EQ(m_gl.Pixel(x, y), 0x00FF00FFu) << x << "," << y;
 }
 
 TEST_F(DeviceGL, ScreenSpaceLineStripDrawsInItsColour)
