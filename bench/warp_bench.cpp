@@ -56,10 +56,16 @@ long ToolFor(std::string const& word)
     return 24;
 }
 
+// The default maps, in place before the first item loads its material.
+MapsFolder& Maps()
+{
+    static MapsFolder folder;
+    return folder;
+}
+
 struct SSetup {
     SSetup(std::string const& word)
     {
-        static MapsFolder folder;
         tools.selectedTool = ToolFor(word);
         gpToolManager = &tools;
         MakeQMeshGrid(mesh, kGrid);
@@ -67,6 +73,7 @@ struct SSetup {
         mesh.Rebuild();
         CEditQMesh::msWarpRadius = kRadius;
     }
+    MapsFolder& maps = Maps();
     CMisc misc;
     CImagePaintBox paintBox;
     CToolManager tools;

@@ -10,26 +10,15 @@ float BrushIntensity(float k, float s, float d)
     if (e > 1.0f)
         e = e * e * e;
     float const a = std::fabs(d);
-    float const bell = std::min(e, 1.0f) * k * (std::cos(3.14159265f * std::pow(a, e)) + 1.0f) * 0.5f;
+    // Every texel of a spot and every point of a dab comes here: the common
+    // softness 0.5 (e = 1) needs no power, and a brush without a rim term
+    // inside its radius adds exactly 0.
+    float const ae = e == 1.0f ? a : std::pow(a, e);
+    float const bell = std::min(e, 1.0f) * k * (std::cos(3.14159265f * ae) + 1.0f) * 0.5f;
+    if (1.0f - e <= 0.0f && a <= 1.0f && std::isfinite(k))
+        return bell + 0.0f;
     float const rim = 1.0f - std::pow(a, e + 0.25f);
     return bell + rim * rim * k * std::max(0.0f, 1.0f - e);
-}
-
-void SmoothAdd(unsigned char& value, unsigned char target, float w, float r)
-{
-    if (value == target)
-        return;
-    int const diff = int(value) - int(target);
-    float const scaled = float(diff) * w;
-    if (!std::isfinite(scaled))
-        return;
-    // A byte never needs more than 255; the cap keeps a huge weight defined.
-    float const size = std::fabs(scaled);
-    int step = size >= 256.0f ? 256 : int(size);
-    if (w - float(step) > r)
-        ++step;
-    step = std::min(step, std::abs(diff));
-    value = static_cast<unsigned char>(diff > 0 ? int(value) - step : int(value) + step);
 }
 
 CTempBufHelper::Record* CTempBufHelper::SetSize(long n)

@@ -62,10 +62,11 @@ uint32_t Digit(SWeldRecord const& r, int d)
 
 // Sorts a by z, x, y; tmp is scratch of the same size. Returns the sorted
 // array (a or tmp).
-std::vector<SWeldRecord>* RadixSort(std::vector<SWeldRecord>& a, std::vector<SWeldRecord>& tmp)
+std::vector<SWeldRecord>* RadixSort(std::vector<SWeldRecord>& a, std::vector<SWeldRecord>& tmp,
+                                    std::vector<uint32_t>& counts)
 {
     size_t const n = a.size();
-    std::vector<uint32_t> counts(size_t(kDigits) << kDigitBits, 0);
+    counts.assign(size_t(kDigits) << kDigitBits, 0);
     for (SWeldRecord const& r : a)
         for (int d = 0; d < kDigits; ++d)
             ++counts[(size_t(d) << kDigitBits) + Digit(r, d)];
@@ -87,6 +88,15 @@ std::vector<SWeldRecord>* RadixSort(std::vector<SWeldRecord>& a, std::vector<SWe
     }
     return src;
 }
+
+// The weld's arrays, kept from one conversion to the next: a large mesh's
+// are tens of megabytes, which fresh pages make slow to fill.
+struct SWeldScratch {
+    std::vector<SWeldRecord> records;
+    std::vector<SWeldRecord> scratch;
+    std::vector<uint32_t> counts;
+    std::vector<uint32_t> map; // vertex -> point
+} g_weld;
 
 bool Degenerate(long a, long b, long c)
 {
@@ -122,13 +132,15 @@ void CEditQMesh::SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* v
     }
 
     // Weld: equal positions, next to each other once sorted, become one point.
-    std::vector<SWeldRecord> records(static_cast<size_t>(nVerts));
+    SWeldScratch& w = g_weld;
+    std::vector<SWeldRecord>& records = w.records;
+    records.resize(static_cast<size_t>(nVerts));
     for (long i = 0; i < nVerts; ++i) {
         PN_UV_VERTEX const& v = vertices[i];
         records[size_t(i)] = {{FloatKey(v.y), FloatKey(v.x), FloatKey(v.z)}, uint32_t(i)};
     }
-    std::vector<SWeldRecord> scratch(records.size());
-    std::vector<SWeldRecord> const& sorted = *RadixSort(records, scratch);
+    w.scratch.resize(records.size());
+    std::vector<SWeldRecord> const& sorted = *RadixSort(records, w.scratch, w.counts);
     auto const same = [](SWeldRecord const& a, SWeldRecord const& b) {
         for (int k = 0; k < 3; ++k)
             if (a.key[k] != b.key[k] || IsNaNKey(a.key[k]))
@@ -140,7 +152,8 @@ void CEditQMesh::SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* v
         nPoints += i == 0 || !same(sorted[i], sorted[i - 1]);
     m_points.SetSize(nPoints);
     QPoint* points = m_points.GetData();
-    std::vector<uint32_t> map(static_cast<size_t>(nVerts));
+    std::vector<uint32_t>& map = w.map;
+    map.resize(static_cast<size_t>(nVerts));
     uint32_t point = 0;
     for (size_t i = 0; i < sorted.size(); ++i) {
         SWeldRecord const& s = sorted[i];
