@@ -36,7 +36,7 @@ const CImageFN<1>& TheDome()
 void BM_BuildQuadDome(benchmark::State& state)
 {
     float const cell = static_cast<float>(state.range(0));
-    gDInf = CDialogInflate();
+    gDInf.Settings() = CInflateSettings();
     const CImageFN<1>& dome = TheDome();
     double best = 1e30;
     size_t points = 0, faces = 0;

@@ -67,7 +67,13 @@ void SDebugBreak() {}
 
 bool SAssertFailedLine(char const* file, int line)
 {
-    CX_Trace("Assert: %s %d", file ? file : "", line);
+    // A compiler cache may hand the compiler paths relative to the build
+    // folder; the trace names the file from the source tree's top.
+    if (!file)
+        file = "";
+    while (file[0] == '.' && (file[1] == '/' || (file[1] == '.' && file[2] == '/')))
+        file += file[1] == '/' ? 2 : 3;
+    CX_Trace("Assert: %s %d", file, line);
     SDebugBreak();
     return false;
 }

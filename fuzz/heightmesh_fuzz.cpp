@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     for (size_t i = 0; i < n && (i + 1) * sizeof(float) <= size; ++i)
         std::memcpy(px + i, data + i * sizeof(float), sizeof(float));
 
-    CDialogInflate const saved = gDInf;
+    float const savedQuadSize = gDInf.m_quadSize;
+    bool const savedMirror = gDInf.m_mirror, savedPureQuad = gDInf.m_pureQuad;
     gDInf.m_mirror = flags & 1;
     gDInf.m_pureQuad = flags & 2;
     gDInf.m_quadSize = cell;
@@ -47,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     }
     if (flags & 8)
         m.BuildOct(img, cell);
-    gDInf = saved;
+    gDInf.m_quadSize = savedQuadSize;
+    gDInf.m_mirror = savedMirror;
+    gDInf.m_pureQuad = savedPureQuad;
     return 0;
 }

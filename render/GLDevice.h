@@ -251,7 +251,8 @@ private:
 // the call's own, in order: (state, value) for render states, (stage, type,
 // value) for stage states, (state) for transforms, (fvf), (stage, texture
 // given) for textures, (type, count) for the draws, with the vertex count
-// third for DrawIndexedPrimitiveUP.
+// third for DrawIndexedPrimitiveUP. Draws from memory also show their
+// vertices, valid while the hook runs.
 struct SGLCall {
     enum EOp : uint32_t {
         RENDER_STATE,
@@ -266,6 +267,7 @@ struct SGLCall {
     };
     EOp op;
     uint32_t a = 0, b = 0, c = 0;
+    void const* vertices = nullptr;
 };
 
 // Sees every request the device takes, before the device acts on it.
@@ -375,10 +377,11 @@ private:
     void DrawScreenSpace(D3DPRIMITIVETYPE type, uint32_t count, void const* vertices, uint16_t const* indices);
     void DrawWorldLines(uint32_t count, void const* vertices, void const* indices, bool wideIndices);
 
-    void Report(SGLCall::EOp op, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) const
+    void Report(SGLCall::EOp op, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0,
+                void const* vertices = nullptr) const
     {
         if (m_CallHook)
-            m_CallHook(SGLCall{op, a, b, c}, m_CallHookContext);
+            m_CallHook(SGLCall{op, a, b, c, vertices}, m_CallHookContext);
     }
 
     uint32_t m_FVF = 0;

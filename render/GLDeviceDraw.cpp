@@ -163,7 +163,7 @@ void BeginScreenDraw()
 
 long SGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t count, void const* vertices, uint32_t)
 {
-    Report(SGLCall::DRAW_PRIMITIVE_UP, type, count);
+    Report(SGLCall::DRAW_PRIMITIVE_UP, type, count, 0, vertices);
     if (!vertices || count == 0)
         return 0;
     SLayout layout{};
@@ -264,7 +264,7 @@ long SGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex,
                                        uint32_t count, void const* indices, D3DFORMAT indexFormat,
                                        void const* vertices, uint32_t)
 {
-    Report(SGLCall::DRAW_INDEXED_PRIMITIVE_UP, type, count, vertexCount);
+    Report(SGLCall::DRAW_INDEXED_PRIMITIVE_UP, type, count, vertexCount, vertices);
     bool const screenStrip = type == D3DPT_TRIANGLESTRIP && indexFormat == D3DFMT_INDEX16 &&
                              (m_FVF == FVF_SCREEN_COLOUR || m_FVF == FVF_SCREEN_UV);
     bool const worldLines = type == D3DPT_LINELIST &&

@@ -184,3 +184,7 @@ void Height2Norm(CImageF& out, CImageF const& height);
 // Each normal averaged with its neighbours in the image and made unit again;
 // a sum of zero length gives (0, 0, 1).
 void SoftenNorm(CImageF& out, CImageF const& normals);
+// Each interior normal tilted against the slope of the displacement image (1
+// channel, the normals' size) measured across the normal's tangent plane;
+// border pixels are copied.
+void MicroTiltNorm(CImageF& out, CImageF const& normals, CImageF const& displacement);

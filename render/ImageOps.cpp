@@ -432,7 +432,9 @@ void Spans2Height(CImageF& out, CImageF const& regions, CImageF const& scale, CI
 namespace {
 
 // Weight table of the smoothing window, one slot per radius, filled on first use.
-std::vector<std::vector<float>> gWeights;
+// It outlives every static object: the inflate dialog, one of them, clears it
+// when it is destroyed at exit.
+std::vector<std::vector<float>>& gWeights = *new std::vector<std::vector<float>>;
 
 std::vector<float> const& WeightsFor(int r)
 {

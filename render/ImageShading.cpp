@@ -144,3 +144,39 @@ void SoftenNorm(CImageF& out, CImageF const& normals)
         }
     });
 }
+
+void MicroTiltNorm(CImageF& out, CImageF const& normals, CImageF const& displacement)
+{
+    if (!normals.HasPixels() || !SCHECK(normals.Channels() == 3 && out.Channels() == 3))
+        return;
+    if (!SCHECK(displacement.Channels() == 1 && displacement.SameSize(normals)))
+        return;
+    IntoFresh(out, normals, [&](CImageF& o) {
+        Copy(o, normals);
+        int const w = normals.Width(), h = normals.Height();
+        for (int y = 1; y < h - 1; ++y) {
+            for (int x = 1; x < w - 1; ++x) {
+                float const* n = normals.Pixel(x, y);
+                // A tangent frame (u, v) of the normal: u across the normal
+                // in the x-z plane, v completing the frame.
+                float u[3] = {n[2], 0.0f, -n[0]};
+                MakeUnit(u);
+                if (std::fabs(n[0]) < QUITE_SMALL && std::fabs(n[2]) < QUITE_SMALL) {
+                    u[0] = 1.0f;
+                    u[2] = 0.0f;
+                }
+                float const v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+                float d[4];
+                displacement.TapF(&d[0], float(x) + u[0], float(y) + u[1]);
+                displacement.TapF(&d[1], float(x) - u[0], float(y) - u[1]);
+                displacement.TapF(&d[2], float(x) + v[0], float(y) + v[1]);
+                displacement.TapF(&d[3], float(x) - v[0], float(y) - v[1]);
+                float const su = (d[0] - d[1]) * 0.5f, sv = (d[2] - d[3]) * 0.5f;
+                float* t = o.Pixel(x, y);
+                for (int c = 0; c < 3; ++c)
+                    t[c] = n[c] - su * u[c] - sv * v[c];
+                MakeUnit(t);
+            }
+        }
+    });
+}

@@ -4,6 +4,7 @@
 #include "mesh/DialogInflate.h"
 #include "render/Image.h"
 #include "solid/CellFaces.h"
+#include "solid/LargeArrays.h"
 #include "solid/SolidMesh.h"
 
 #include "foundation/Trace.h"
@@ -122,22 +123,34 @@ bool CMesh::BuildQuad(const CImageF& image, float cell)
     if (!StartImage(image, cell, W, H))
         return false;
     size_t const n = static_cast<size_t>(W) * static_cast<size_t>(H);
-    std::vector<float> h(n);
+    std::vector<float> h;
+    AssignLarge(h, n, 0.0f);
     for (long j = 0; j < H; ++j)
         for (long i = 0; i < W; ++i)
             h[static_cast<size_t>(j * W + i)] = HeightAt(i * cell, j * cell);
-    std::vector<int32_t> cache(n, -1);
+    std::vector<int32_t> cache;
+    AssignLarge(cache, n, int32_t(-1));
     auto P = [&](long i, long j) {
         long const slot = j * W + i;
         return AddPoint(i * cell, j * cell, h[static_cast<size_t>(slot)], slot, cache.data());
     };
+    auto covered = [&](size_t s) {
+        return h[s] > 0.0f || h[s + 1] > 0.0f || h[s + static_cast<size_t>(W)] > 0.0f ||
+               h[s + static_cast<size_t>(W) + 1] > 0.0f;
+    };
+    // Counted first so the arrays are sized once: on a large image their
+    // regrowth is most of the build.
+    size_t quads = 0;
     for (long j = 0; j + 1 < H; ++j)
-        for (long i = 0; i + 1 < W; ++i) {
-            size_t const s = static_cast<size_t>(j * W + i);
-            if (h[s] > 0.0f || h[s + 1] > 0.0f || h[s + static_cast<size_t>(W)] > 0.0f ||
-                h[s + static_cast<size_t>(W) + 1] > 0.0f)
+        for (long i = 0; i + 1 < W; ++i)
+            quads += covered(static_cast<size_t>(j * W + i)) ? 1 : 0;
+    size_t const sides = gDInf.m_mirror ? 2 : 1;
+    ReserveLarge(m_points, sides * std::min(n, 4 * quads));
+    ReserveLarge(m_faces, sides * quads);
+    for (long j = 0; j + 1 < H; ++j)
+        for (long i = 0; i + 1 < W; ++i)
+            if (covered(static_cast<size_t>(j * W + i)))
                 AddFace(P(i, j + 1), P(i + 1, j + 1), P(i + 1, j), P(i, j));
-        }
     MirrorQuads();
     m_image = nullptr;
     return true;
@@ -148,7 +161,8 @@ void CMesh::MirrorQuads()
     if (m_faces.empty())
         return;
     size_t const np = m_points.size();
-    std::vector<int> valence(np, 0);
+    std::vector<int> valence;
+    AssignLarge(valence, np, 0);
     for (const CFace& f : m_faces)
         for (int32_t k : {f.a, f.b, f.c, f.d})
             ++valence[static_cast<size_t>(k)];
@@ -160,8 +174,10 @@ void CMesh::MirrorQuads()
         if (valence[i] != 4)
             PushToBorder(m_points[i]);
 
+    std::vector<CVec3> moved;
+    ReserveLarge(moved, np);
     for (int pass = 0; pass < kRelaxPasses; ++pass) {
-        std::vector<CVec3> moved = m_points;
+        moved.assign(m_points.begin(), m_points.end());
         for (const CFace& f : m_faces) {
             int32_t const k[4] = {f.a, f.b, f.c, f.d};
             for (int e = 0; e < 4; ++e) {
@@ -179,7 +195,12 @@ void CMesh::MirrorQuads()
     }
 
     bool const mirror = gDInf.m_mirror, pure = gDInf.m_pureQuad;
-    std::vector<int32_t> twin(np);
+    std::vector<int32_t> twin;
+    AssignLarge(twin, np, int32_t(0));
+    if (mirror) {
+        ReserveLarge(m_points, 2 * np);
+        ReserveLarge(m_faces, 2 * m_faces.size());
+    }
     for (size_t i = 0; i < np; ++i) {
         twin[i] = static_cast<int32_t>(i);
         if (mirror && valence[i] == 4) {

@@ -5,11 +5,13 @@
 #include "foundation/Trace.h"
 #include "render/GLDevice.h"
 #include "solid/CellFaces.h"
+#include "solid/LargeArrays.h"
 #include "solid/Solid.h"
 #include "solid/Voxelise.h"
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -33,12 +35,13 @@ int32_t CMesh::AddPointSimple(float x, float y, float z, long slot, int32_t* cac
 
 const CVox* CMesh::BuildingVox(long x, long y, long z) const
 {
-    if (!m_building->Inside(x, y, z))
+    if (x < 0 || y < 0 || x >= m_building->Width() || y >= m_building->Height())
         return nullptr;
-    for (int t = 0; t < 3; ++t)
-        if (m_voxPlaneOf[t] == z)
-            return m_voxPlanes[t][static_cast<size_t>(y) * m_building->Width() + static_cast<size_t>(x)];
-    return m_building->GetVox(x, y, z);
+    // The plane tables hold only the voxels of set cells.
+    const int t = static_cast<int>(z >= 0 ? z % 3 : 0);
+    if (m_voxPlaneOf[t] == z)
+        return m_voxPlanes[t][static_cast<size_t>(y) * m_building->Width() + static_cast<size_t>(x)];
+    return m_building->Inside(x, y, z) ? m_building->GetVox(x, y, z) : nullptr;
 }
 
 int32_t CMesh::AddPointSolid(long x, long y, long z, long slot, int32_t* cache)
@@ -105,10 +108,30 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
     // The slots each corner cache filled, so only those are reset.
     std::vector<int32_t> touched[2];
 
-    // The voxels, walked plane by plane in id order into the plane tables.
-    const auto voxels = solid.Voxels().Sorted();
-    size_t nextVox = 0;
+    // The voxels grouped by plane (a counting sort: within a plane the
+    // tables need no order), then laid into the plane tables as the walk
+    // reaches them.
     size_t const cellPlane = static_cast<size_t>(solid.Width()) * static_cast<size_t>(solid.Height());
+    size_t const planes = static_cast<size_t>(solid.Depth());
+    std::vector<uint32_t> planeStart(planes + 1, 0);
+    solid.Voxels().ForAny([&](const CVoxMap::Entry& e) {
+        if (e.first / cellPlane < planes)
+            ++planeStart[e.first / cellPlane + 1];
+    });
+    for (size_t k = 0; k < planes; ++k)
+        planeStart[k + 1] += planeStart[k];
+    std::vector<std::pair<uint32_t, const CVox*>> byPlane(planeStart[planes]);
+    {
+        std::vector<uint32_t> at(planeStart.begin(), planeStart.end() - 1);
+        solid.Voxels().ForAny([&](const CVoxMap::Entry& e) {
+            size_t const k = e.first / cellPlane;
+            if (k < planes)
+                byPlane[at[k]++] = {static_cast<uint32_t>(e.first % cellPlane), &e.second};
+        });
+    }
+    // Most cells of a closed surface have about two faces and a corner each.
+    ReserveLarge(m_points, 2 * byPlane.size() + 64);
+    ReserveLarge(m_faces, 2 * byPlane.size() + 64);
     std::vector<size_t> filled[3];
     for (int t = 0; t < 3; ++t) {
         m_voxPlanes[t].assign(cellPlane, nullptr);
@@ -120,13 +143,15 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
             m_voxPlanes[t][i] = nullptr;
         filled[t].clear();
         m_voxPlaneOf[t] = k;
-        while (nextVox < voxels.size() && voxels[nextVox]->first / cellPlane < static_cast<size_t>(k))
-            ++nextVox;
-        while (nextVox < voxels.size() && voxels[nextVox]->first / cellPlane == static_cast<size_t>(k)) {
-            size_t const i = voxels[nextVox]->first % cellPlane;
-            m_voxPlanes[t][i] = &voxels[nextVox]->second;
+        if (k >= static_cast<long>(planes))
+            return;
+        size_t const w = static_cast<size_t>(solid.Width());
+        for (uint32_t e = planeStart[static_cast<size_t>(k)]; e < planeStart[static_cast<size_t>(k) + 1]; ++e) {
+            size_t const i = byPlane[e].first;
+            if (!solid.Inside(static_cast<long>(i % w), static_cast<long>(i / w), k))
+                continue;
+            m_voxPlanes[t][i] = byPlane[e].second;
             filled[t].push_back(i);
-            ++nextVox;
         }
     };
     m_building = &solid;

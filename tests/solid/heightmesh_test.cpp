@@ -33,8 +33,8 @@ CImageFN<1> Dome(int side, float radius)
 
 // The inflate settings restored after each test.
 struct Settings {
-    CDialogInflate saved = gDInf;
-    ~Settings() { gDInf = saved; }
+    CInflateSettings saved = gDInf;
+    ~Settings() { gDInf.Settings() = saved; }
 };
 
 // Undirected edges between distinct corners, with how many faces use them.
@@ -113,7 +113,7 @@ TEST(HeightMeshBuild, RefusesImagesAndCellsItCannotMesh)
 TEST(HeightMeshBuild, MirroredDomeIsAClosedPillowOnItsOutline)
 {
     Settings keep;
-    gDInf = CDialogInflate();
+    gDInf.Settings() = CInflateSettings();
     float const radius = 40.0f, cell = 4.0f;
     CImageFN<1> dome = Dome(128, radius);
     nsSolid::CMesh m;
@@ -144,7 +144,7 @@ TEST(HeightMeshBuild, MirroredDomeIsAClosedPillowOnItsOutline)
 TEST(HeightMeshBuild, UnmirroredDomeIsAnOpenRelief)
 {
     Settings keep;
-    gDInf = CDialogInflate();
+    gDInf.Settings() = CInflateSettings();
     gDInf.m_mirror = false;
     CImageFN<1> dome = Dome(128, 40.0f);
     nsSolid::CMesh m;
@@ -166,7 +166,7 @@ TEST(HeightMeshBuild, PureQuadSwitchChoosesTheBorderFaceKinds)
         bool triangles;
     } const cases[] = {{true, false, true}, {true, true, false}, {false, false, true}, {false, true, false}};
     for (const Case& c : cases) {
-        gDInf = CDialogInflate();
+        gDInf.Settings() = CInflateSettings();
         gDInf.m_mirror = c.mirror;
         gDInf.m_pureQuad = c.pure;
         nsSolid::CMesh m;
@@ -256,7 +256,7 @@ TEST(HeightMeshExtras, SteppedPyramidOctMeshIsWatertight)
 TEST(HeightMeshExtras, SmoothLowersTheSpreadOfANoisyRelief)
 {
     Settings keep;
-    gDInf = CDialogInflate();
+    gDInf.Settings() = CInflateSettings();
     gDInf.m_mirror = false;
     CImageFN<1> img;
     img.Init(CPoint(64, 64));
