@@ -7,6 +7,7 @@
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Input.h"
+#include "mesh/EditQMesh.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
 #include "scene/EditCurve.h"
@@ -173,6 +174,7 @@ void CEditor::PrepareForRender()
     if (gpToolManager)
         if (CTool* tool = gpToolManager->GetCurrentToolObject())
             tool->PrepareForRender();
+    CEditQMesh::DisplayWarpCursor();
 }
 
 void CEditor::RenderView(EVIEWPORT, bool active)
