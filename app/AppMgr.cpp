@@ -44,9 +44,12 @@ CAppMgr::~CAppMgr()
 {
     if (gAppMgr == this)
         gAppMgr = nullptr;
+    // The menu's items run on the objects this manager and the application
+    // own, which go now.
+    CMenuMgr::Get()->Clear();
+    delete CModalMgr::Get();
     delete CScene::Get();
     delete CEditor::Get();
-    delete CModalMgr::Get();
     delete CEffects::Get();
     if (gpUndoManager == &undoManager)
         gpUndoManager = nullptr;
@@ -75,7 +78,7 @@ void CAppMgr::Init()
     CScene::Get()->Register();
     CEditor::Get()->Init();
     CEffects::Get()->Load();
-    CMenuMgr::Get()->Rebuild();
+    BuildMenu();
 }
 
 void CAppMgr::Update()

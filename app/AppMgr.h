@@ -20,6 +20,8 @@ public:
 
     // First frame: input, views and panels, tools, listeners, editor, menus.
     void Init();
+    // The whole menu tree, then the menu bar shown from it.
+    void BuildMenu();
     // Before every render.
     void Update();
     // Draws the GUI tree; the dirty views are clean afterwards.

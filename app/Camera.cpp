@@ -1,11 +1,18 @@
 #include "app/Camera.h"
 
+#include "app/Misc.h"
 #include "gui/GUIRectManager.h"
+#include "gui/GUIRenderPrimitives.h"
+#include "gui/Input.h"
+#include "gui/Text.h"
 #include "platform/Services.h"
+#include "render/Effects.h"
 #include "render/GLDevice.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 CDirtyViewManager g_DirtyViewManager;
 CVec3 g_CurrentUpVector;
@@ -16,6 +23,7 @@ CMat4 g_matWorld;
 CMat4 g_matView;
 CMat4 g_matProj;
 CMat4 gMatWVP;
+CMat4 g_matWV;
 
 char const* const frame_names[8] = {"Perspective", "Front", "Back", "Left", "Right", "Top", "Bottom", "INVALID"};
 EVIEWPORT const alternate_views[8] = {VIEW_PERSPECTIVE, VIEW_CAMERA, VIEW_BACK, VIEW_FRONT,
@@ -40,6 +48,41 @@ constexpr unsigned long kSceneAmbient = 0x00040404;
 
 // The command ticket cameras compare theirs with; nothing advances it.
 uint32_t command_ticket = 0;
+
+// The captions' place and palette: the text sits right of the corner icon,
+// drawn twice a pixel apart for its shadow.
+constexpr float kCaptionIndent = 21.0f;
+constexpr float kCaptionDrop = 3.0f;
+constexpr float kActivityRight = 20.0f;
+constexpr float kActivityRise = 14.0f;
+constexpr float kActivityCharWidth = 6.0f;
+constexpr float kCornerIconInset = 17.0f;
+CPoint const kCornerIconCell{0, 1};
+CPoint const kIconCellSize{16, 16};
+
+// The caption of a camera's view in frame_names: the axis views in pairs,
+// any other view "INVALID".
+char const* FrameName(EVIEWPORT viewport)
+{
+    switch (viewport) {
+    case VIEW_PERSPECTIVE: return frame_names[0];
+    case VIEW_FRONT: return frame_names[1];
+    case VIEW_BACK: return frame_names[2];
+    case VIEW_LEFT: return frame_names[3];
+    case VIEW_RIGHT: return frame_names[4];
+    case VIEW_TOP: return frame_names[5];
+    case VIEW_BOTTOM: return frame_names[6];
+    default: return frame_names[7];
+    }
+}
+
+// A caption with its shadow: a pixel lower in palette colour 3, then a pixel
+// higher in colour 2.
+void DrawCaption(float x, float y, char const* text)
+{
+    g_text.DrawText(x, y + 1.0f, gGUIRenderManager.GetColour(GUI_COLS(3)), text);
+    g_text.DrawText(x, y - 1.0f, gGUIRenderManager.GetColour(GUI_COLS(2)), text);
+}
 
 bool ValidView(long view)
 {
@@ -144,6 +187,13 @@ void CCamera::ApplyToD3D()
     g_matProj = projection;
     wvp = world * view * projection;
     gMatWVP = wvp;
+    CMat4 flipY;
+    D3DXMatrixScaling(&flipY, 1.0f, -1.0f, 1.0f);
+    g_matWV = world * view * flipY;
+    if (gUseShaders) {
+        GetEffect()->SetMatrix("g_mWVP", &wvp);
+        GetEffect()->SetMatrix("g_mWV", &g_matWV);
+    }
     if (!gD3D)
         return;
     gD3D->SetTransform(kTransformWorld, &world);
@@ -196,6 +246,16 @@ bool CCamera::GetMouse3D(CVec3* out, CPoint const& point) const
     return true;
 }
 
+bool CCamera::GetMouse3DRay(CRay* ray) const
+{
+    return GetMouse3DRay(ray, gInput.mouse.GetScaledMousePos());
+}
+
+bool CCamera::GetMouse3D(CVec3* out) const
+{
+    return GetMouse3D(out, gInput.mouse.GetScaledMousePos());
+}
+
 void CCamera::SetZoom(float zoom, CPoint const& point)
 {
     if (!std::isfinite(zoom) || zoom <= 0.0f) {
@@ -241,6 +301,40 @@ void CCamera::SwitchViews()
 bool CCamera::ActiveTicket() const
 {
     return ticket == command_ticket;
+}
+
+void CCamera::SetupZStencil()
+{
+    bool const viewDirty = g_DirtyViewManager.GetDirtyViewFlag(viewport) != 0;
+    if ((!viewDirty && !g_DirtyViewManager.GetDirtyLineFlag(viewport)) || !gD3D)
+        return;
+    float left, right, top, bottom;
+    FillViewExtents(left, right, top, bottom);
+    gD3D->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+    D3DRECT const rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                       static_cast<int32_t>(bottom)};
+    uint32_t const flags = D3DCLEAR_ZBUFFER | (viewDirty ? D3DCLEAR_TARGET : 0u);
+    // A random colour shows at a glance which views redrew.
+    gD3D->Clear(1, &rect, flags, static_cast<D3DCOLOR>(std::rand()), 1.0f, 0);
+}
+
+void CCamera::SetupZStencilForLines()
+{
+    float left, right, top, bottom;
+    FillViewExtents(left, right, top, bottom);
+}
+
+void CCamera::RenderGUI()
+{
+    float left, right, top, bottom;
+    FillViewExtents(left, right, top, bottom);
+    DrawCaption(left + kCaptionIndent, top + kCaptionDrop, FrameName(viewport));
+    gGUIRenderManager.RenderIcon(CVec2(left, top), kCornerIconCell, kIconCellSize);
+    SString const activity = gpMisc ? gpMisc->GetActivity() : SString();
+    float const width = kActivityCharWidth * static_cast<float>(activity.GetLength());
+    DrawCaption(right - kActivityRight - width, bottom - kActivityRise, activity.c_str());
+    gGUIRenderManager.RenderIcon(CVec2(right - kCornerIconInset, bottom - kCornerIconInset), kCornerIconCell,
+                                 kIconCellSize);
 }
 
 // ----------------------------------------------------------------------------

@@ -59,6 +59,9 @@ public:
     // Where the point's ray meets the plane through the origin facing the
     // camera; false outside the rectangle or when the ray misses.
     bool GetMouse3D(CVec3* out, CPoint const& point) const;
+    // The same for the current mouse position.
+    bool GetMouse3DRay(CRay* ray) const;
+    bool GetMouse3D(CVec3* out) const;
     // A new zoom that keeps the 3D point under the mouse where it is; a zoom
     // that is not finite and positive is refused.
     void SetZoom(float zoom, CPoint const& point);
@@ -69,6 +72,15 @@ public:
     // Commands are never stale here.
     bool ActiveTicket() const;
     bool HasMatrices() const { return m_computed; }
+
+    // Confines the next draws to the camera's rectangle through the depth
+    // buffer, when its view or its lines are dirty: the whole target's depth
+    // at 0, the rectangle's at 1 (and its colour cleared when the view is).
+    void SetupZStencil();
+    // Only the rectangle, for line passes.
+    void SetupZStencilForLines();
+    // The view's caption and the current activity, each with its corner icon.
+    void RenderGUI();
 
     unsigned char flags[5] = {0, 0, 0, 0, 0};
     CMat4 view;
@@ -125,6 +137,8 @@ extern CMat4 g_matWorld;
 extern CMat4 g_matView;
 extern CMat4 g_matProj;
 extern CMat4 gMatWVP;
+// World x view x a y flip, for effects that work in flipped view space.
+extern CMat4 g_matWV;
 
 // The captions of the views, by camera.
 extern char const* const frame_names[8];

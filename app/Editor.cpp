@@ -8,6 +8,7 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Input.h"
 #include "mesh/EditQMesh.h"
+#include "platform/CmdUI.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
 #include "scene/EditCurve.h"
@@ -164,11 +165,21 @@ void CEditor::Update()
 
 void CEditor::PrepareForRender()
 {
+    g_DebugDraw.SetWorldMatrix(nullptr);
     if (CScene* scene = CScene::Get()) {
+        bool const posing = IsPosing();
         scene->StartIterating();
-        while (CEditItem* item = scene->GetNextVisible())
+        while (CEditItem* item = scene->GetNextVisible()) {
+            // While posing, overlay points an item gives in its own space
+            // are drawn where its pose puts them.
+            if (posing)
+                g_DebugDraw.SetWorldMatrix(&item->GetWorldMatrix());
             item->PrepareForRender();
+        }
     }
+    // What follows draws in world space, and the last item may be deleted
+    // before the next frame.
+    g_DebugDraw.SetWorldMatrix(nullptr);
     if (!gDrawing2D && gpMisc && gpMisc->scratchCurve)
         gpMisc->scratchCurve->PrepareForRender();
     if (gpToolManager)
@@ -240,6 +251,12 @@ void CEditor::OnOverlayBackdrop()
     DirtyGui(2);
     if (pTheApp)
         pTheApp->RenderAuto("OverlayBackdrop");
+}
+
+void CEditor::OnUpdateOverlayBackdrop(CCmdUI* ui)
+{
+    if (ui)
+        ui->SetCheck(overlayBackdrop);
 }
 
 void CEditor::SetRenderMode(unsigned char mode)

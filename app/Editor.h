@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class CCmdUI;
 class CEditItem;
 
 // The editor's camera layouts; only 0 (two by two) is used.
@@ -41,7 +42,7 @@ public:
     // emptied, the items prepared, inactive items dropped.
     void Update();
     // Prepares every visible item, the scratch curve (unless a 2D drawing
-    // is under way) and the current tool.
+    // is under way), the current tool and the warp cursor.
     void PrepareForRender();
     // The scene passes of a view: the selected items in the active pass,
     // the others in the base pass, each pass in list order.
@@ -52,6 +53,8 @@ public:
     void RenderFullScreenItems();
     // Toggles whether the backdrop overlays the scene.
     void OnOverlayBackdrop();
+    // The menu item's check mark shows whether the backdrop overlays.
+    void OnUpdateOverlayBackdrop(CCmdUI* ui);
     // Toggles the debug drawing's render mode between mode and 0.
     void SetRenderMode(unsigned char mode);
     // The selected object is rebuilt and redrawn at the next idle step.

@@ -11,8 +11,10 @@
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Text.h"
+#include "mesh/DialogInflate.h"
 #include "mesh/EditGeom.h"
 #include "mesh/EditQMesh.h"
+#include "platform/CmdUI.h"
 #include "render/GLDevice.h"
 #include "scene/EditBone.h"
 #include "scene/EditCurve.h"
@@ -27,6 +29,7 @@
 #include "scene/Scene.h"
 #include "scene/UndoManager.h"
 #include "scene/Walk.h"
+#include "solid/DialogSolid.h"
 
 #include <cstdio>
 #include <memory>
@@ -105,6 +108,9 @@ CMisc::CMisc() : scratchCurve(new CEditCurve), scratchLine2D(new CPolyLine)
         gBody = new Body;
     g_options = options;
     scratchCurve->SetFlag(EF_HIDDEN, true);
+    inflateDialog = &gDInf;
+    inflateDialog->Construct();
+    gDialogSolid.Construct();
 }
 
 CMisc::~CMisc()
@@ -181,6 +187,11 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "SetFrame") {
         CurrentFrame(DataToS32(args));
         DirtyGui(7);
+    } else if (action == "Image") {
+        if (args == "Inflate" && pTheApp) {
+            pTheApp->InflateImageDlg();
+            DirtyGui(7);
+        }
     }
 }
 
@@ -261,6 +272,27 @@ void CMisc::OnOption(OP_OPTIONS n, bool value)
     DirtyGui(7);
     if (pTheApp)
         pTheApp->RenderAuto("OnOption");
+}
+
+void CMisc::OnUpdateOption(CCmdUI* ui, OP_OPTIONS n, bool invert) const
+{
+    if (!ui || n < 0 || n >= OP_NUM_OPTIONS)
+        return;
+    bool const on = options[n] != 0;
+    ui->SetCheck(on != invert);
+}
+
+void CMisc::OnMode(MD_MODES m)
+{
+    if (CScene* scene = CScene::Get())
+        scene->CloseObject();
+    mode = m;
+}
+
+void CMisc::OnUpdateMode(CCmdUI* ui, MD_MODES m) const
+{
+    if (ui)
+        ui->SetCheck(mode == m);
 }
 
 bool CMisc::PropertyEnabled(unsigned) const

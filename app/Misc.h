@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+class CCmdUI;
+class CDialogInflate;
 class CEditCurve;
 class CEditItem;
 class CMaterial;
@@ -62,8 +64,8 @@ public:
 
     // The "!Misc:" words: "Create", "SetRotationAxis", "SetTransformCentre",
     // "SetWidgitParams", "SetParent", "Widgit", "Script", "Edit", "Geom",
-    // "SetFrame". "START", "END" (script markers) and unknown words do
-    // nothing.
+    // "SetFrame", "Image". "START", "END" (script markers) and unknown words
+    // do nothing.
     void ExecuteAction(SString const& action, SString const& args) override;
     SString GetListenerID() const override { return "Misc"; }
     // A new selected item of the kind, made from the scratch curve ("Lathe",
@@ -83,6 +85,11 @@ public:
     // the table changes nothing.
     void OnOption(OP_OPTIONS n);
     void OnOption(OP_OPTIONS n, bool value);
+    // A menu item's check mark from option n, or from its opposite.
+    void OnUpdateOption(CCmdUI* ui, OP_OPTIONS n, bool invert) const;
+    // The creation mode: the selected object closes first.
+    void OnMode(MD_MODES m);
+    void OnUpdateMode(CCmdUI* ui, MD_MODES m) const;
     // The object menu's property items: enabled with a selection; checked
     // from the selected item's flags; toggled through "?SelectedObject".
     bool PropertyEnabled(unsigned id) const;
@@ -102,6 +109,21 @@ public:
     // A new, selected quad mesh with a fresh ID from the file. False, adding
     // nothing, when the file does not open or holds no point.
     bool ImportObj(SString const& path);
+
+    // -- scene exports (MiscExport.cpp) ----------------------------------------
+    // Asks for a file name and writes the scene as OBJ (with its MTL) or as
+    // 3DS, by the name's extension in any case; any other type writes
+    // nothing. The user is told when a file could not be written.
+    void Export();
+    // The painted textures are saved first, so that the MTL can name them.
+    // 1 when the OBJ is in place; 0 when it could not be written, and then
+    // nothing half-written is left. An MTL that cannot be opened leaves the
+    // OBJ without material lines.
+    long ExportOBJ(SString const& path);
+    // 1 when the 3DS file is in place; 0 otherwise, leaving no part of it.
+    long Export3DS(SString const& path);
+    // DirectX files are not written: 0.
+    long ExportX(SString const& path);
 
     // -- UV-space exports (MiscExport.cpp) ------------------------------------
     // Asks for a BMP name and writes a sculpt map per scene item, in
@@ -196,6 +218,8 @@ public:
     // Rebuilds the rules and binds the walk skeleton to the scene's bones.
     void RebuildIK();
 
+    // The Inflate Image dialog, built with this object.
+    CDialogInflate* inflateDialog = nullptr;
     // The picture saved at the head of every scene document.
     CThumbnail* thumbnail = &g_thumbnail;
     // The edit clipboard; it owns its items.

@@ -1,16 +1,46 @@
-// The sculpt-map and render-map exports of the whole scene.
+// The exports of the whole scene: OBJ with its MTL, 3DS, sculpt maps and
+// the render map.
 #include "app/Misc.h"
 
+#include "foundation/ByteOrder.h"
+#include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "gui/FileDialog.h"
+#include "mesh/Chunk3DS.h"
 #include "mesh/ImagePaintBox.h"
+#include "mesh/ObjExport.h"
 #include "mesh/RenderMap.h"
+#include "platform/MessageBox.h"
 #include "scene/EditItem.h"
 #include "scene/Scene.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
+
+char const kExportName[] = "morva_default.obj";
+char const kExportFilter[] = "OBJ (*.obj) |*.obj|3DS (*.3ds) |*.3ds|DirectX (*.x) |*.x|All Files (*.*) |*.*||";
+char const kExportExtension[] = "OBJ";
+
+// The 3DS chunks of the file frame; the items write their own objects.
+constexpr uint16_t k3DSMain = 0x4D4D;
+constexpr uint16_t k3DSVersion = 0x0002;
+constexpr uint16_t k3DSEditor = 0x3D3D;
+constexpr uint16_t k3DSMeshVersion = 0x3D3E;
+constexpr uint16_t k3DSMasterScale = 0x0100;
+constexpr uint32_t k3DSFormatVersion = 3;
+
+// A whole chunk holding one 4-byte value.
+bool Write3DSValue(SFile& file, uint16_t id, uint32_t bits)
+{
+    CChunk chunk(&file, id);
+    chunk.Start();
+    unsigned char value[4];
+    S_StoreLE32(value, bits);
+    bool const ok = file.WriteBytes(value, sizeof value);
+    return chunk.End() && ok;
+}
 
 char const kSculptieName[] = "sculptie.bmp";
 char const kSculptieFilter[] = "BMP (*.bmp) |All Files (*.*) |*.*||";
@@ -36,6 +66,102 @@ SString FileSafeName(SString name)
 }
 
 } // namespace
+
+void CMisc::Export()
+{
+    g_FileDialogExtMode = FDM_EXPORT;
+    SFileDialog dialog(false, kExportExtension, kExportName, 0, kExportFilter);
+    if (dialog.DoModal() != 1)
+        return;
+    SString const path = dialog.GetPathName();
+    SString const extension = dialog.GetFileExt();
+    long written;
+    if (extension.CompareNoCase("obj") == 0) {
+        written = ExportOBJ(path);
+    } else if (extension.CompareNoCase("3ds") == 0) {
+        written = Export3DS(path);
+    } else if (extension.CompareNoCase("x") == 0) {
+        ExportX(path);
+        return;
+    } else {
+        CX_Trace("Export: Morva writes OBJ and 3DS files, not \"%s\"; nothing written", path.c_str());
+        return;
+    }
+    if (!written)
+        SMessageBox((SString("Could not export the scene to \"") + path + "\". Any file there is unchanged.").c_str(),
+                    MB_OK, 0);
+}
+
+long CMisc::ExportOBJ(SString const& path)
+{
+    SStdioFile file;
+    if (!file.Open(path.c_str(), SStdioFile::modeWrite | SStdioFile::modeSafe)) {
+        CX_Trace("Export: \"%s\" could not be opened", path.c_str());
+        return 0;
+    }
+    // First, so that the library names the files painted textures went to.
+    if (!CImagePaintBox::SaveAllImages(path))
+        CX_Trace("Export: some painted textures were not saved; the library leaves them out");
+    StartOBJMtl(file, path);
+    long vertexBase = 1, uvBase = 1, normalBase = 1;
+    if (CScene* scene = CScene::Get())
+        for (long i = 0; i < scene->GetNumItems(); ++i)
+            if (CEditItem* item = scene->GetItem(i)) {
+                AddOBJMtl(file, LookupMaterialPrim(item));
+                item->ExportOBJ(file, &vertexBase, &uvBase, &normalBase);
+            }
+    // The library goes first: an OBJ naming a library that failed is no
+    // export. A failed OBJ may leave a whole library behind, never half a file.
+    if (!CloseOBJMtl()) {
+        file.Abandon();
+        return 0;
+    }
+    if (file.Close() != 0) {
+        CX_Trace("Export: \"%s\" could not be written; any old file there is unchanged", path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+long CMisc::Export3DS(SString const& path)
+{
+    SFile file;
+    if (!file.Open(path.c_str(), SFile::modeWrite | SFile::modeSafe)) {
+        CX_Trace("Export: \"%s\" could not be opened", path.c_str());
+        return 0;
+    }
+    CChunk main(&file, k3DSMain);
+    main.Start();
+    bool ok = Write3DSValue(file, k3DSVersion, k3DSFormatVersion);
+    CChunk editor(&file, k3DSEditor);
+    editor.Start();
+    ok = Write3DSValue(file, k3DSMeshVersion, k3DSFormatVersion) && ok;
+    uint32_t scale;
+    float const one = 1.0f;
+    static_assert(sizeof scale == sizeof one, "a 3DS float is 4 bytes");
+    std::memcpy(&scale, &one, sizeof scale);
+    ok = Write3DSValue(file, k3DSMasterScale, scale) && ok;
+    if (CScene* scene = CScene::Get())
+        for (long i = 0; i < scene->GetNumItems(); ++i)
+            if (CEditItem* item = scene->GetItem(i))
+                item->Export3DSChunk(file);
+    ok = editor.End() && ok;
+    ok = main.End() && ok && !file.WriteFailed();
+    if (!ok) {
+        file.Abandon();
+    } else if (file.Close() != 0) {
+        ok = false;
+    }
+    if (!ok)
+        CX_Trace("Export: \"%s\" could not be written; any old file there is unchanged", path.c_str());
+    return ok ? 1 : 0;
+}
+
+long CMisc::ExportX(SString const& path)
+{
+    CX_Trace("Export: DirectX files are not written; nothing written to \"%s\"", path.c_str());
+    return 0;
+}
 
 void CMisc::ExportSculptie()
 {

@@ -4,26 +4,58 @@
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "app/Playback.h"
+#include "app/ToolManager.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Input.h"
+#include "gui/ModalMgr.h"
 #include "gui/WindowsGUI.h"
+#include "mesh/DialogInflate.h"
+#include "mesh/Inflator.h"
 #include "platform/MainFrame.h"
+#include "platform/MessageBox.h"
 #include "platform/Services.h"
+#include "platform/WebLink.h"
+#include "render/Effects.h"
+#include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
+#include "solid/DialogSolid.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 CMorvaApp* pTheApp = nullptr;
 bool g_MoreTime = false;
 bool gRequestDynamic = false;
 float l_count = 0.0f;
 
+char const kMakerWebHost[] = "https://www.vindrell.example";
+
 namespace {
 // A start-up path shorter than this cannot name a document ("a.mrv").
 constexpr size_t kMinDocumentPath = 4;
+// The ids of the application's own commands.
+enum : unsigned long {
+    ID_APP_ABOUT = 3,
+    ID_APP_EXIT = 4,
+    ID_EXPERT_GUI = 32917,
+    ID_FILE_PLAY_SCRIPT = 32961,
+    ID_APP_HELP = 33004,
+};
+constexpr char kUserGuidePage[] = "/alpha/userguide/introduction.html";
+constexpr char kAboutText[] = "Morva 3D, version 2.0\nVindrell\nwww.vindrell.example";
+// The layout script playback starts from.
+constexpr VIEW_LAYOUT_TYPE kStartLayout = 3;
+// Redraw what Expert GUI changes: everything when the views' controls go,
+// the GUI when they come back.
+constexpr long kDirtyAll = 7, kDirtyGui = 4;
+// Render states restored after a device reset, with their values.
+struct SRenderState {
+    uint32_t state, value;
+};
+constexpr SRenderState kRestoredStates[] = {{27, 1}, {19, 5}, {20, 6}, {26, 0}, {29, 0}, {7, 1}, {22, 3}};
 } // namespace
 
 void InitApp()
@@ -41,6 +73,8 @@ CMorvaApp::CMorvaApp()
 {
     CX_Trace("CMorvaApp");
     new CAppMgr;
+    // Before any view: the views and tool buttons read the rows.
+    InitTools();
     misc = new CMisc;
 }
 
@@ -169,5 +203,93 @@ void CMorvaApp::ScriptedRedraw()
 
 void CMorvaApp::TryAppExit()
 {
+    SaveAllModified();
     std::exit(0);
+}
+
+// ----------------------------------------------------------------------------
+// Application commands
+
+void CMorvaApp::OnAppMsg(unsigned long id)
+{
+    switch (id) {
+    case ID_APP_ABOUT: OnAppAbout(); break;
+    case ID_APP_EXIT: TryAppExit();
+    case ID_EXPERT_GUI: OnExpertGUI(); break;
+    case ID_FILE_PLAY_SCRIPT: OnFilePlayScript(); break;
+    case ID_APP_HELP: OnAppHelp(); break;
+    default: break;
+    }
+}
+
+void CMorvaApp::OnAppAbout()
+{
+    SMessageBox(kAboutText, MB_OK, 0);
+}
+
+void CMorvaApp::OnAppHelp()
+{
+    SString const address = SString(kMakerWebHost) + kUserGuidePage;
+    ShellExecuteA(SGetMainWnd(), "open", address.c_str(), nullptr, nullptr, 0);
+}
+
+void CMorvaApp::OnExpertGUI()
+{
+    misc->OnOption(OP_EXPERT_GUI);
+    if (g_options[OP_EXPERT_GUI]) {
+        g_request_gui = false;
+        DirtyGui(kDirtyAll);
+    } else {
+        g_request_gui = true;
+        DirtyGui(kDirtyGui);
+    }
+    renderRequest = true;
+}
+
+void CMorvaApp::OnUpdateExpertGUI(CCmdUI* ui)
+{
+    misc->OnUpdateOption(ui, OP_EXPERT_GUI, false);
+}
+
+void CMorvaApp::SolidDlg()
+{
+    if (CModalMgr* modal = CModalMgr::Get())
+        modal->SetModalDialog(&gDialogSolid, nullptr);
+}
+
+void CMorvaApp::InflateImageDlg()
+{
+    if (CModalMgr* modal = CModalMgr::Get())
+        modal->SetModalDialog(misc->inflateDialog, &CMorvaApp::DoInflate);
+}
+
+void CMorvaApp::DoInflate()
+{
+    CX_Trace("DoInflate");
+    std::unique_ptr<CInflator> inflator(CInflator::Factory());
+    if (inflator)
+        inflator->Run();
+}
+
+void CMorvaApp::OnFilePlayScript()
+{
+    if (gpGUIRectManager)
+        gpGUIRectManager->ChangeLayout(kStartLayout);
+    CScene::Get()->EmptyScene(false);
+    if (gpMessageRouter)
+        gpMessageRouter->PlayScript();
+}
+
+long CMorvaApp::InvalidateDeviceObjects()
+{
+    CEffects::Get()->OnLostDevice();
+    return 0;
+}
+
+long CMorvaApp::RestoreDeviceObjects()
+{
+    for (SRenderState const& s : kRestoredStates)
+        gD3D->SetRenderState(s.state, s.value);
+    CEffects::Get()->OnResetDevice();
+    return 0;
 }

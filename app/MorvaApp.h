@@ -6,7 +6,11 @@
 #include "platform/GLApp.h"
 #include "platform/GLUTApp.h"
 
+class CCmdUI;
 class CMisc;
+
+// The maker's web site, which the help and the web-page items open.
+extern char const kMakerWebHost[];
 
 class CMorvaApp : public CGLUTApp, public CGLApp {
 public:
@@ -28,6 +32,32 @@ public:
     void GetDisplayScaling(float& x, float& y) const { x = y = 1.0f; }
     // Quits at once: nothing is asked or saved.
     [[noreturn]] void TryAppExit();
+    // Nothing is kept unsaved apart from the scene, which is not asked for.
+    bool SaveAllModified() { return true; }
+
+    // -- application commands (the menu's ids and items) --------------------
+    // 3 the about box, 4 quit, 32917 the expert GUI, 32961 script playback,
+    // 33004 the user guide; other ids do nothing.
+    void OnAppMsg(unsigned long id);
+    void OnAppAbout();
+    void OnAppHelp();
+    // Toggles Expert GUI: the views then show their controls only under the
+    // mouse.
+    void OnExpertGUI();
+    void OnUpdateExpertGUI(CCmdUI* ui);
+    // The modal "Merge Properties" and "Inflate Image" dialogs; the second
+    // inflates when it is done.
+    void SolidDlg();
+    void InflateImageDlg();
+    static void DoInflate();
+    // Plays a script into an empty scene in the start-up layout.
+    void OnFilePlayScript();
+    // The device's lost and reset events, for the effects.
+    long InvalidateDeviceObjects();
+    long RestoreDeviceObjects();
+    long DeleteDeviceObjects() { return 0; }
+    long CheckForLostFullscreen() { return 0; }
+    long FrameMove() { return 0; }
     // Script playback's pacing: renders everything once every g_ScriptSpeed
     // + 1 lines at the playback speed.
     void ScriptedRedraw();

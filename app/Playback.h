@@ -2,9 +2,16 @@
 // scripted redraw counts lines.
 #pragma once
 
-class CPlayback {
+#include "gui/Panel.h"
+
+// No control is wired to the buttons and nothing shows the dialog: playback
+// runs unpaused at speed 1 unless a caller presses one.
+class CPlayback : public SDialog {
 public:
-    char const* GetToolTip() const { return "Playback"; }
+    CPlayback();
+
+    SString GetToolTip() override { return "Playback"; }
+    void DoDataExchange(void*) override {}
 
     void OnButtonPlay()
     {

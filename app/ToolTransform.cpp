@@ -9,6 +9,24 @@
 
 int32_t gTMask = 7;
 
+CToolMove* ToolMove()
+{
+    static CToolMove tool;
+    return &tool;
+}
+
+CToolRotate* ToolRotate()
+{
+    static CToolRotate tool;
+    return &tool;
+}
+
+CToolScale* ToolScale()
+{
+    static CToolScale tool;
+    return &tool;
+}
+
 CVec3 DataToMaskedMoveVector(SString const& args)
 {
     CVec3 v = DataToSVector3(args);

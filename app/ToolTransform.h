@@ -1,11 +1,31 @@
 // The transform tools' shared state and matrix helpers.
 #pragma once
 
+#include "app/ToolManager.h"
 #include "foundation/Matrix.h"
 #include "foundation/SString.h"
 #include "foundation/Vec.h"
 
 #include <cstdint>
+
+// The move, rotate and scale tools: the tool objects of their rows. A drag
+// turns into a stream of transform words for the selected item.
+class CToolTransform : public CTool {
+};
+
+class CToolMove : public CToolTransform {
+};
+
+class CToolRotate : public CToolTransform {
+};
+
+class CToolScale : public CToolTransform {
+};
+
+// The one tool of each kind, built on first use.
+CToolMove* ToolMove();
+CToolRotate* ToolRotate();
+CToolScale* ToolScale();
 
 // The axes a transform may change: 1 x, 2 y, 4 z. Set by the scene's
 // "TransformMask" word.

@@ -2,6 +2,7 @@
 // around and along) into a 1024 x 768 offscreen target: each camera applied
 // and its view's passes drawn through the editor, beside the same items drawn
 // in the same four viewports by a plain loop of their Render calls.
+#include "ProcessClock.h"
 #include "app/Camera.h"
 #include "app/Editor.h"
 #include "app/MorvaApp.h"
@@ -16,7 +17,6 @@
 
 #include <GL/gl.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -29,9 +29,6 @@ constexpr int kItems = 20;
 constexpr long kSegments = 64;
 constexpr ER_PASS kPasses[] = {ER_OPAQUE, ER_CUTOUT, ER_ADDITIVE};
 
-using Clock = std::chrono::steady_clock;
-// Seconds of one plain frame, for the editor frame's ratio.
-double g_plainSeconds = 0.0;
 
 class BenchItem : public MeshHolderItem {
 public:
@@ -86,57 +83,83 @@ Frame& TheFrame()
     return frame;
 }
 
+// One frame of the four views: the items drawn by a plain loop of their
+// Render calls, or through the editor's passes.
+void PlainFrame()
+{
+    CScene* scene = CScene::Get();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (CCamera& camera : CEditor::Get()->cameras) {
+        camera.ApplyToD3D();
+        for (ER_PASS pass : kPasses)
+            for (long i = 0; i < scene->GetNumItems(); ++i)
+                scene->GetItem(i)->Render(pass);
+    }
+    glFinish();
+}
+
+void EditorFrame()
+{
+    CEditor* editor = CEditor::Get();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (CCamera& camera : editor->cameras) {
+        camera.ApplyToD3D();
+        editor->RenderView(camera.viewport, false);
+        editor->RenderView(camera.viewport, true);
+    }
+    glFinish();
+}
+
+// Wall and processor seconds of the frames timed so far.
+struct FrameTimes {
+    double wall = 0.0, cpu = 0.0;
+    void Time(void (*frame)())
+    {
+        ProcessClock const clock;
+        frame();
+        wall += clock.WallSeconds();
+        cpu += clock.CpuSecondsSince();
+    }
+};
+
 void BM_PlainFrame(benchmark::State& state)
 {
-    Frame& frame = TheFrame();
-    if (!frame.gl.Ok()) {
+    if (!TheFrame().gl.Ok()) {
         state.SkipWithError("no EGL context");
         return;
     }
-    CScene* scene = CScene::Get();
-    double seconds = 0.0;
-    for (auto _ : state) {
-        auto const start = Clock::now();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (CCamera& camera : CEditor::Get()->cameras) {
-            camera.ApplyToD3D();
-            for (ER_PASS pass : kPasses)
-                for (long i = 0; i < scene->GetNumItems(); ++i)
-                    scene->GetItem(i)->Render(pass);
-        }
-        glFinish();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    g_plainSeconds = seconds / double(state.iterations());
-    state.counters["ms_per_frame"] = g_plainSeconds * 1e3;
+    FrameTimes plain;
+    for (auto _ : state)
+        plain.Time(PlainFrame);
+    double const n = double(state.iterations());
+    state.counters["ms_per_frame"] = plain.wall / n * 1e3;
+    state.counters["cpu_ms_per_frame"] = plain.cpu / n * 1e3;
 }
 BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_EditorFrame(benchmark::State& state)
 {
-    Frame& frame = TheFrame();
-    if (!frame.gl.Ok()) {
+    if (!TheFrame().gl.Ok()) {
         state.SkipWithError("no EGL context");
         return;
     }
-    CEditor* editor = CEditor::Get();
-    double seconds = 0.0;
+    // A plain frame after each editor frame, outside the timing: on a shared
+    // machine the ratio of frames taken side by side is what stays steady.
+    FrameTimes editor, plain;
     for (auto _ : state) {
-        auto const start = Clock::now();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (CCamera& camera : editor->cameras) {
-            camera.ApplyToD3D();
-            editor->RenderView(camera.viewport, false);
-            editor->RenderView(camera.viewport, true);
-        }
-        glFinish();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        editor.Time(EditorFrame);
+        state.PauseTiming();
+        plain.Time(PlainFrame);
+        state.ResumeTiming();
     }
-    double const perFrame = seconds / double(state.iterations());
-    state.counters["ms_per_frame"] = perFrame * 1e3;
+    double const n = double(state.iterations());
+    state.counters["ms_per_frame"] = editor.wall / n * 1e3;
+    state.counters["cpu_ms_per_frame"] = editor.cpu / n * 1e3;
     // Target: at most 1.1.
-    if (g_plainSeconds > 0.0)
-        state.counters["x_plain"] = perFrame / g_plainSeconds;
+    if (plain.cpu > 0.0 && plain.wall > 0.0) {
+        state.counters["x_plain"] = editor.cpu / plain.cpu;
+        state.counters["x_plain_wall"] = editor.wall / plain.wall;
+    }
 }
 BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

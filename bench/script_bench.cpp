@@ -1,6 +1,7 @@
 // Script playback against the same commands sent straight through the
 // router: reading and interpreting lines must cost little beside the work
 // the commands do (strokes and lathe creations).
+#include "ProcessClock.h"
 #include "app/MorvaApp.h"
 #include "render/BitmapFile.h"
 #include "scene/MessageRouter.h"
@@ -8,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +23,10 @@ namespace {
 constexpr int kScriptLines = 10000;
 constexpr int kStrokePoints = 12;
 
-using Clock = std::chrono::steady_clock;
-// Seconds per run of the direct commands, for the playback's ratio.
-double g_directSeconds = 0.0;
+// Seconds per run of the direct commands (wall, processor), for the
+// playback's ratios.
+double g_directWall = 0.0;
+double g_directCpu = 0.0;
 
 // The commands once, as script lines and as router calls.
 struct Session {
@@ -104,18 +105,20 @@ void BM_DirectCommands(benchmark::State& state)
 {
     Fixture fixture;
     Session const session = MakeSession();
-    double seconds = 0.0;
+    double wall = 0.0, cpu = 0.0;
     for (auto _ : state) {
-        auto const start = Clock::now();
+        ProcessClock const clock;
         for (auto const& call : session.calls)
             call(*gpMessageRouter);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        wall += clock.WallSeconds();
+        cpu += clock.CpuSecondsSince();
         state.PauseTiming();
         CScene::Get()->EmptyScene(true);
         state.ResumeTiming();
     }
     state.counters["lines"] = static_cast<double>(session.lines.size());
-    g_directSeconds = seconds / static_cast<double>(state.iterations());
+    g_directWall = wall / static_cast<double>(state.iterations());
+    g_directCpu = cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DirectCommands)->Unit(benchmark::kMillisecond);
 
@@ -129,21 +132,25 @@ void BM_ScriptPlayback(benchmark::State& state)
         for (std::string const& line : session.lines)
             out << line << '\n';
     }
-    double seconds = 0.0;
+    double wall = 0.0, cpu = 0.0;
     for (auto _ : state) {
-        auto const start = Clock::now();
+        ProcessClock const clock;
         gpMessageRouter->RunScript(path.c_str());
         while (gPlayingScript)
             gpMessageRouter->ScriptIdle();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        wall += clock.WallSeconds();
+        cpu += clock.CpuSecondsSince();
         state.PauseTiming();
         CScene::Get()->EmptyScene(true);
         state.ResumeTiming();
     }
+    double const n = static_cast<double>(state.iterations());
     state.counters["lines"] = static_cast<double>(session.lines.size());
     // Target: at most 2.
-    if (g_directSeconds > 0.0)
-        state.counters["x_direct"] = seconds / static_cast<double>(state.iterations()) / g_directSeconds;
+    if (g_directCpu > 0.0 && g_directWall > 0.0) {
+        state.counters["x_direct"] = cpu / n / g_directCpu;
+        state.counters["x_direct_wall"] = wall / n / g_directWall;
+    }
 }
 BENCHMARK(BM_ScriptPlayback)->Unit(benchmark::kMillisecond);
 

@@ -73,20 +73,9 @@ void BM_PointCloudDraw(benchmark::State& state)
     long const count = solid.GetPointCloud().GetCount();
     const unsigned char* bytes = solid.GetPointCloud().GetBuffer()->GetBytes();
 
-    double morva = 0;
-    for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        solid.InitForRender();
-        solid.DrawPrims();
-        glFinish();
-        morva += MsSince(start);
-    }
-    morva /= double(state.iterations());
-    // The same points through a bare client-array draw.
-    int const rounds = 20;
-    auto const start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
+    // The bare client-array draw of the same points, run in turn with the
+    // program's so both meet the same load; the best of each is compared.
+    auto bareDraw = [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
@@ -96,14 +85,25 @@ void BM_PointCloudDraw(benchmark::State& state)
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
         glFinish();
+    };
+    double morva = 1e30, bare = 1e30;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        solid.InitForRender();
+        solid.DrawPrims();
+        glFinish();
+        morva = std::min(morva, MsSince(start));
+        start = std::chrono::steady_clock::now();
+        bareDraw();
+        bare = std::min(bare, MsSince(start));
     }
-    double const bare = MsSince(start) / rounds;
     gD3D = saved;
     state.counters["points"] = double(count);
     state.counters["morva_ms"] = morva;
     state.counters["gl_ms"] = bare;
     state.counters["vs_gl"] = bare / morva;
 }
-BENCHMARK(BM_PointCloudDraw)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PointCloudDraw)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace

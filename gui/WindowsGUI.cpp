@@ -225,7 +225,7 @@ void CSWindowsGUI::OnKeyDown(unsigned key, unsigned typed)
     gInput.OnKeyDown(key);
     if (CModalMgr::Get() && CModalMgr::Get()->OnKeyDown(key, typed))
         return;
-    if (CMenuMgr::Get() && CMenuMgr::Get()->OnKeyDown(key))
+    if (CMenuMgr::Get() && CMenuMgr::Get()->OnKeyDown(key, typed))
         return;
     bool firstPress = false;
     if (key >= 1 && key <= 255) {

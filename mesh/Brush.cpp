@@ -21,6 +21,30 @@ float BrushIntensity(float k, float s, float d)
     return bell + rim * rim * k * std::max(0.0f, 1.0f - e);
 }
 
+uint32_t BrushRandom()
+{
+    static uint32_t state = 0x2545F491u;
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+void SmoothTexel(unsigned char* bits, long pitch, long x, long y, long const* rect, long jitter, float fraction,
+                 float dither)
+{
+    uint32_t const range = uint32_t(std::max(jitter, 1L));
+    unsigned char* texel = bits + y * pitch + x * 4;
+    for (int c = 0; c < 3; ++c) {
+        long const jx = long(BrushRandom() % range), jy = long(BrushRandom() % range);
+        long const down = std::min(y + jy, rect[3] - 1), up = std::max(y - jy, rect[1]);
+        long const right = std::min(x + jx, rect[2] - 1), left = std::max(x - jx, rect[0]);
+        int const sum = bits[down * pitch + x * 4 + c] + bits[up * pitch + x * 4 + c] +
+                        bits[y * pitch + right * 4 + c] + bits[y * pitch + left * 4 + c];
+        SmoothAdd(texel[c], static_cast<unsigned char>((sum + 2) / 4), fraction, dither);
+    }
+}
+
 CTempBufHelper::Record* CTempBufHelper::SetSize(long n)
 {
     if (n <= 0)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -34,6 +35,25 @@ inline void SmoothAdd(unsigned char& value, unsigned char target, float w, float
     step = std::min(step, std::abs(diff));
     value = static_cast<unsigned char>(diff > 0 ? int(value) - step : int(value) + step);
 }
+
+// A byte from a value on the 0..255 scale: truncated, clamped, NaN to 0.
+inline unsigned char ClampToByte(float v)
+{
+    return v >= 255.0f ? 255 : (v > 0.0f ? static_cast<unsigned char>(v) : 0);
+}
+
+// The brushes' and bakes' random numbers: cheap, and the same strokes give
+// the same bytes.
+uint32_t BrushRandom();
+
+// One smoothing step of a texel (4 bytes a texel, pitch bytes a row): each
+// of its red, green and blue bytes moves by SmoothAdd, with the fraction and
+// dither given, towards the rounded mean of that byte in the four texels jx
+// across and jy up and down from it, clamped into rect (left, top, right,
+// bottom; right and bottom exclusive). jx and jy are drawn afresh for every
+// byte, below jitter (at least 1).
+void SmoothTexel(unsigned char* bits, long pitch, long x, long y, long const* rect, long jitter, float fraction,
+                 float dither);
 
 // A scratch array of (count, sum) records, reused between calls.
 class CTempBufHelper {

@@ -120,12 +120,9 @@ public:
     void InitFromFile(SStdioFile& file) override;
     // The same into the arrays only, without the rebuild.
     void ReadOBJ(SStdioFile& file);
-    // Writes the item once, and mirrored in x once more when symmetrical.
-    void ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase) override;
-    // One "o" block; the counters advance by what it wrote. An empty mesh
-    // writes nothing.
-    virtual void _ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCounter, long& normalCounter,
-                            bool mirrored, SString const& name, CMaterial* material);
+    // One "o" block of the mesh's own points; an empty mesh writes nothing.
+    void _ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCounter, long& normalCounter, bool mirrored,
+                    SString const& name, CMaterial const* material) override;
 
     // -- rebuild (QMeshRebuild.cpp) -------------------------------------------
     // Display positions from the base positions, mapped and smoothed; then

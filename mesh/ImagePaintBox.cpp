@@ -380,7 +380,9 @@ char const* const kBrushNames[NUM_BRUSH_TYPES] = {"Paint", "Smooth", "WidgitMove
 
 long CImagePaintBox::GetBrushType()
 {
-    long tool = gpToolManager ? gpToolManager->GetCurrentTool() : 0;
+    // The tool the user chose: its brush shows in the brush panel whatever
+    // is selected.
+    long tool = gpToolManager ? gpToolManager->selectedTool : 0;
     for (auto const& row : kToolBrushes)
         if (row.tool == tool)
             return row.brush;

@@ -4,10 +4,12 @@
 
 #include "foundation/SString.h"
 #include "foundation/Vec.h"
+#include "foundation/WinGeometry.h"
 #include "scene/MessageListener.h"
 
 #include <cstdint>
 
+class CApplyMachine;
 class CEditItem;
 class CMaterial;
 class SGLTexture;
@@ -70,10 +72,6 @@ public:
     // Clamps x, y, z into the record; w stays.
     void SetBrush(long type, CVec3 const& v);
 
-    // Bakes the item into the map being painted; the bakes are not built
-    // yet, so nothing changes.
-    void ApplyChild(CEditItem*) {}
-
     // -- map kind and colours --------------------------------------------------
     // Makes that map kind the one being painted; a redraw when it changed.
     void SetActiveTextureType(unsigned long type);
@@ -129,6 +127,32 @@ public:
     void FillNormals();
     void FillCurvature();
 
+    // -- bakes (PaintBake.cpp) -------------------------------------------------
+    // Rays from the selected item's surface along its normals, against the
+    // items below it, written into the locked target. The item's "Morva
+    // Displacement" is the rays' length; a bake without a positive one, or
+    // without a target that locks, changes nothing.
+    // How far the child items lie outward (add) or inward: where a ray hits,
+    // the grey level rises (add) or falls, never the other way.
+    void ApplyChildren(bool add);
+    // The same against the child (the selection is briefly the child's, for
+    // the collection) and the items below it, for its parent, the selected
+    // item.
+    void ApplyItems(CEditItem* child, bool add);
+    // Four jittered rays a texel: white where they all miss, darker the
+    // nearer they hit. Both words run the same rays.
+    void ShadowChildren();
+    void AmbientOcclusion();
+    // Hands an item's triangles to the bake in progress.
+    void ApplyChild(CEditItem* item);
+    // The texel steps of the apply and shadow passes.
+    void DoUVPoint(CPoint const& texel, CVec3 const& position, CVec3 const& normal);
+    void ShadowPoint(CPoint const& texel, CVec3 const& position, CVec3 const& normal);
+
+    CEditItem* bakeItem = nullptr;  // the item whose map the last bake wrote
+    bool addFlag = true;
+    CApplyMachine* applyMachine = nullptr;  // only while a bake runs
+
     // Writes every unsaved (painted) texture of the store beside the document
     // as "<document stem>_i<n>.BMP", n counting up past the files that
     // exist, and names the slot after its file. A slot whose file could not
@@ -158,6 +182,13 @@ private:
     void LoadTexture(SString const& path);
     void FileLoad();
     void FileSave();
+    void ApplyToParent(SString const& args);
+    // The frame every bake shares: lock, machine, collection, pass, unlock.
+    // child null collects the items below the bake item; else the child and
+    // the items below it.
+    void RunBake(CEditItem* child, void (CImagePaintBox::*pass)());
+    void RunApplyMachine();
+    void RunShadowMachine();
     // The texels a spot of that brush at uv can touch, as a rect; false when
     // none.
     bool SpotRect(CVec2 const& uv, long mode, long* rect) const;
@@ -166,6 +197,9 @@ private:
 
 // The application's paint box; null before one is made.
 extern CImagePaintBox* gpPaintBox;
+
+// The apply pass's texel callback: gpPaintBox->DoUVPoint.
+void DoUVPoint(CPoint const& texel, CVec3 const& position, CVec3 const& normal);
 
 // The selected item when it has a material, else null.
 CEditItem* PaintableSelection(CMaterial** material = nullptr);

@@ -10,6 +10,7 @@
 #include "scene/Material.h"
 #include "scene/MessageData.h"
 #include "scene/MessageRouter.h"
+#include "scene/Scene.h"
 
 #include <vector>
 
@@ -126,8 +127,22 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
         else if (args == "Curvature")
             FillCurvature();
         PerStrokeAction();
-    } else if (action == "Children" || action == "Raytrace") {
-        // The bakes and the ray tracer write the prepared map.
+    } else if (action == "Children") {
+        activeColourType = APP_COLOUR_PAINT;
+        PrepareImage(true);
+        if (args == "Add")
+            ApplyChildren(true);
+        else if (args == "Sub")
+            ApplyChildren(false);
+        else if (args == "Shadow")
+            ShadowChildren();
+        else if (args == "Ambient")
+            AmbientOcclusion();
+        PerStrokeAction();
+    } else if (action == "ApplyToParent") {
+        ApplyToParent(args);
+    } else if (action == "Raytrace") {
+        // The ray tracer writes the prepared map.
         activeColourType = APP_COLOUR_PAINT;
         PrepareImage(true);
         PerStrokeAction();
@@ -230,4 +245,23 @@ void CImagePaintBox::FileSave()
         g_imageset.SetName(image, path);
     else
         CX_Trace("The map could not be saved: %s", path.c_str());
+}
+
+void CImagePaintBox::ApplyToParent(SString const& args)
+{
+    CScene* scene = CScene::Get();
+    CEditItem* child = scene ? scene->SelectedItem() : nullptr;
+    long const parentID = child ? child->GetGroup().GetParentID() : -1;
+    CEditItem* parent = parentID >= 0 ? scene->LookUpEditItem(parentID) : nullptr;
+    if (!parent)
+        return;
+    scene->Select(parent);
+    // The child's shape goes onto its parent as displacement.
+    SetActiveTextureType(MAP_KIND_MORVA);
+    PrepareImage(true);
+    if (args == "Add")
+        ApplyItems(child, true);
+    else if (args == "Sub")
+        ApplyItems(child, false);
+    PerStrokeAction();
 }

@@ -22,16 +22,6 @@ constexpr float kSpotRate = 0.25f;
 // Half the curvature window, in UV.
 constexpr float kCurvatureReach = 0.02f;
 
-// The spots' dither: cheap, and the same strokes give the same bytes.
-uint32_t NextRandom()
-{
-    static uint32_t state = 0x2545F491u;
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
 float Wrap01(float v)
 {
     float f = v - std::floor(v);
@@ -45,9 +35,7 @@ long Trunc(float v)
 
 unsigned char UnitByte(float v)
 {
-    // NaN fails both tests and lands on 0.
-    float const b = (v * 0.5f + 0.5f) * 255.0f;
-    return b >= 255.0f ? 255 : (b > 0.0f ? static_cast<unsigned char>(b) : 0);
+    return ClampToByte((v * 0.5f + 0.5f) * 255.0f);
 }
 
 // The FillNormals sweep of a quad mesh writes through these.
@@ -147,21 +135,14 @@ void CImagePaintBox::PaintSpot(CVec2 const& uv, long mode)
             unsigned char* texel = row + x * 4;
             float const weight = BrushIntensity(brush.x, brush.z, dist);
             if (mode == PAINT_MODE_PAINT) {
-                float const dither = float(NextRandom() % 1000000u) * 0.000001f;
+                float const dither = float(BrushRandom() % 1000000u) * 0.000001f;
                 float const fraction = std::fabs(weight * kSpotRate);
                 for (int c = 2; c >= 0; --c)  // blue, green, red
                     SmoothAdd(texel[c], rgb[c], fraction, dither);
                 continue;
             }
-            float const dither = float(NextRandom() % 100u) * float(NextRandom() % 100u) * 0.0001f;
-            for (int c = 0; c < 3; ++c) {
-                long const jx = long(NextRandom() % uint32_t(jitter)), jy = long(NextRandom() % uint32_t(jitter));
-                long const down = std::min(y + jy, paintRect[3] - 1), up = std::max(y - jy, paintRect[1]);
-                long const right = std::min(x + jx, paintRect[2] - 1), left = std::max(x - jx, paintRect[0]);
-                int const sum = bits[down * pitch + x * 4 + c] + bits[up * pitch + x * 4 + c] +
-                                bits[y * pitch + right * 4 + c] + bits[y * pitch + left * 4 + c];
-                SmoothAdd(texel[c], static_cast<unsigned char>((sum + 2) / 4), weight * kSpotRate, dither);
-            }
+            float const dither = float(BrushRandom() % 100u) * float(BrushRandom() % 100u) * 0.0001f;
+            SmoothTexel(bits, pitch, x, y, paintRect, jitter, weight * kSpotRate, dither);
         }
     }
 }

@@ -1,7 +1,6 @@
 // The quad mesh's own OBJ lines. Both directions negate z, flip v and
 // reverse the faces, so a mesh written and read back keeps its shape and
 // winding.
-#include "foundation/NumberText.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "mesh/EditQMesh.h"
@@ -197,34 +196,30 @@ void CEditQMesh::ReadOBJ(SStdioFile& file)
     }
 }
 
-void CEditQMesh::ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase)
-{
-    if (!vertexBase || !uvBase || !normalBase)
-        return;
-    CMaterial* const material = GetMaterial();
-    _ExportOBJ(file, *vertexBase, *uvBase, *normalBase, false, GetName(), material);
-    if (GetFlag(EF_SYMMETRICAL))
-        _ExportOBJ(file, *vertexBase, *uvBase, *normalBase, true, GetName(), material);
-}
-
 void CEditQMesh::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCounter, long& /*normalCounter*/,
-                            bool mirrored, SString const& name, CMaterial* material)
+                            bool mirrored, SString const& name, CMaterial const* material)
 {
     std::vector<QPoint> const& points = m_points.Vector();
     std::vector<QUVPoint> const& uvs = m_uvPoints.Vector();
     if (points.empty())
         return;
+    SString objectName = name.IsEmpty() ? SString("NoName") : name;
+    // A line break in a name would end the line and start a stray one.
+    objectName.Replace('\n', '_');
+    objectName.Replace('\r', '_');
     // Each line carries its own "\n" besides the one WriteString adds.
-    file.WriteString(("o " + (name.IsEmpty() ? SString("NoName") : name) + "\n").c_str());
+    file.WriteString(("o " + objectName + "\n").c_str());
     AddOBJMtl(file, material);
 
     bool const sculptie = g_options && g_options[OP_SCULPTIE_MODE];
     float const xSign = mirrored ? -1.0f : 1.0f;
+    ObjLineWriter line;
     // Adding 0 turns a negated 0 into 0: no "-0" in the file.
     auto writeVertex = [&](CVec3 const& p) {
-        file.WriteString(("v " + ToString(p.x * xSign + 0.0f, 5) + " " + ToString(p.y, 5) + " " +
-                          ToString(-p.z + 0.0f, 5) + "\n")
-                             .c_str());
+        line.Clear();
+        line.Text("v ").Float(p.x * xSign + 0.0f, 5).Char(' ').Float(p.y, 5).Char(' ');
+        line.Float(-p.z + 0.0f, 5).Char('\n');
+        file.WriteString(line.Line());
     };
     long const pointCount = static_cast<long>(points.size());
     if (sculptie) {
@@ -237,8 +232,11 @@ void CEditQMesh::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCount
         for (QPoint const& point : points)
             writeVertex(point.display);
     }
-    for (QUVPoint const& uv : uvs)
-        file.WriteString(("vt " + ToString(uv.uv.x, 3) + " " + ToString(1.0f - uv.uv.y, 3) + "\n").c_str());
+    for (QUVPoint const& uv : uvs) {
+        line.Clear();
+        line.Text("vt ").Float(uv.uv.x, 3).Char(' ').Float(1.0f - uv.uv.y, 3).Char('\n');
+        file.WriteString(line.Line());
+    }
 
     static int const kBackward[4] = {3, 2, 1, 0};
     static int const kForward[4] = {0, 1, 2, 3};
@@ -248,13 +246,14 @@ void CEditQMesh::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCount
         bool const triangle = sculptie ? face.uv2 == face.uv3 : face.p2 == face.p3;
         int const n = triangle ? 3 : 4;
         int const* order = mirrored ? kForward : kBackward + (4 - n);
-        SString line = "f";
+        line.Clear();
+        line.Char('f');
         for (int i = 0; i < n; ++i) {
             int const s = order[i];
             long const vertex = (sculptie ? t[s] : p[s]) + vertexCounter;
-            line += " " + ToString(vertex) + "/" + ToString(t[s] + uvCounter);
+            line.Char(' ').Long(vertex).Char('/').Long(t[s] + uvCounter);
         }
-        file.WriteString((line + "\n").c_str());
+        file.WriteString(line.Char('\n').Line());
     }
     vertexCounter += sculptie ? static_cast<long>(uvs.size()) : pointCount;
     uvCounter += static_cast<long>(uvs.size());

@@ -25,9 +25,12 @@ char const* const kModeTypes[][3] = {
     {"txt", nullptr, nullptr},
 };
 constexpr int kModeCount = static_cast<int>(sizeof kModeTypes / sizeof kModeTypes[0]);
+char const* const kExportTypes[3] = {"obj", "3ds", "x"};
 
 char const* const* ModeTypes(int mode)
 {
+    if (mode == FDM_EXPORT)
+        return kExportTypes;
     return mode >= 0 && mode < kModeCount ? kModeTypes[mode] : nullptr;
 }
 

@@ -7,9 +7,11 @@
 #include <string>
 
 // Chooses the file types a panel allows; every caller sets it just before
-// opening one: 0 "bmp", 1 "bmp" and "jpg", 2 "obj", 3 "mrv", 4 "txt", any
-// other value no restriction.
+// opening one: 0 "bmp", 1 "bmp" and "jpg", 2 "obj", 3 "mrv", 4 "txt",
+// FDM_EXPORT "obj", "3ds" and "x", any other value no restriction.
 extern int g_FileDialogExtMode;
+// The scene exports' panel, apart from the numbered kinds.
+constexpr int FDM_EXPORT = 10;
 
 // Writes into out (at least 4 bytes) the at most three characters that follow
 // the last '.' of the path's last component, taken from text (the same path

@@ -52,7 +52,13 @@ unsigned long ModifierFlags(int modifiers)
     return flags;
 }
 
+unsigned long g_heldModifiers = 0;
+
 } // namespace
+
+void CacheModifiers(int modifiers) { g_heldModifiers = ModifierFlags(modifiers); }
+
+unsigned long HeldModifiers() { return g_heldModifiers; }
 
 void MouseButtonEvent(SGLUTMouse& mouse, CGLView& view, int button, int state, int modifiers, int x,
                       int y)

@@ -15,6 +15,13 @@ unsigned MapGLUTKey(unsigned char character);
 // above); 0 for keys that deliver nothing (modifiers, paging keys).
 unsigned MapGLUTSpecialKey(int key);
 
+// Records Shift and Ctrl (GLUT_ACTIVE_* bits) for HeldModifiers: GLUT
+// answers glutGetModifiers only inside its input callbacks, so each of them
+// records what it was told.
+void CacheModifiers(int modifiers);
+// MK_SHIFT_FLAG and MK_CONTROL_FLAG as the last input callback found them.
+unsigned long HeldModifiers();
+
 // Mouse flag word bits.
 enum : unsigned long {
     MK_SHIFT_FLAG = 0x04,

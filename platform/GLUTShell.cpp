@@ -84,6 +84,7 @@ void resize(int, int height)
 
 void keyboard(unsigned char key, int, int)
 {
+    CacheModifiers(glutGetModifiers());
     if (gpMenuStrip && gpMenuStrip->OnKeyboard(key, glutGetModifiers()))
         return;
     if (gpChildView)
@@ -94,6 +95,7 @@ void keyboard(unsigned char key, int, int)
 // turning while one is held.
 void special(int key, int, int)
 {
+    CacheModifiers(glutGetModifiers());
     if (gpMenuStrip && gpMenuStrip->OnSpecial(key, glutGetModifiers()))
         return;
     if (!gpChildView)
@@ -115,6 +117,7 @@ void specialUp(int key, int, int)
 
 void MouseButtonFn(int button, int state, int x, int y)
 {
+    CacheModifiers(glutGetModifiers());
     if (gpMenuStrip && gpMenuStrip->OnMouseButton(button, state, x, y))
         return;
     if (gpChildView)
@@ -131,6 +134,7 @@ void MouseMotionFn(int x, int y)
 
 void MouseWheelFn(int wheel, int direction, int x, int y)
 {
+    CacheModifiers(glutGetModifiers());
     if (gpMenuStrip && gpMenuStrip->IsOpen())
         return;
     if (wheel == 0 && gpChildView)

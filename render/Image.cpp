@@ -1,5 +1,6 @@
 #include "render/Image.h"
 
+#include "foundation/LargeMemory.h"
 #include "foundation/Trace.h"
 #include "render/BitmapFile.h"
 
@@ -57,7 +58,9 @@ void CImage::Init(CPoint const& size)
     if (!SCHECK(bytes <= kMaxImageBytes))
         return;
     // Zero-filled, so pixels an operation leaves alone never hold stale memory.
-    m_bits = new unsigned char[bytes]();
+    m_bits = new unsigned char[bytes];
+    AdviseHugePages(m_bits, bytes);
+    std::memset(m_bits, 0, bytes);
     m_width = int(size.x);
     m_height = int(size.y);
     m_rowBytes = m_width * m_bytesPerPixel;

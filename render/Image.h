@@ -188,3 +188,33 @@ void SoftenNorm(CImageF& out, CImageF const& normals);
 // channel, the normals' size) measured across the normal's tangent plane;
 // border pixels are copied.
 void MicroTiltNorm(CImageF& out, CImageF const& normals, CImageF const& displacement);
+
+// -- previews of the relief (ImagePreview.cpp) -------------------------------
+// Byte images made from the float ones for showing a relief as it is built.
+// out may be one of the inputs.
+
+// The light the previews shade against: up and to the left of the viewer
+// (row 0 is the bottom of the picture, so +y is up).
+extern CVec3 const kPreviewLight;
+// Per channel, a + b held at 255; a and b of one size.
+void Add(CImageRGB& out, CImageRGB const& a, CImageRGB const& b);
+// Per channel, a × b / 255; a and b of one size.
+void Mult(CImageRGB& out, CImageRGB const& a, CImageRGB const& b);
+// Grey diffuse shading of unit normals (3 channels): 255 × max(0, n · light).
+void Light(CImageRGB& out, CImageF const& normals, CVec3 const& light = kPreviewLight);
+// Grey highlight of unit normals for a viewer on +z: 255 × max(0, n · h)^32,
+// with h halfway between the light and the viewer.
+void Spec(CImageRGB& out, CImageF const& normals, CVec3 const& light = kPreviewLight);
+// Channel 0 in false colour over its range: lowest blue, then cyan, green,
+// yellow, highest red. A flat or non-finite image shows blue.
+void ColourF(CImageRGB& out, CImageF const& in);
+// Each normal's colour read from a light image used as a sphere map: x and y
+// of the normal from -1..1 across its width and height.
+void LightMap(CImageRGB& out, CImageF const& normals, CImageRGB const& light);
+// The shading with each pixel of a region (regions > 0) moved along its
+// normal's x and y by its displacement, landing only inside its own region.
+void MicroWalk(CImageRGB& out, CImageRGB const& shading, CImageF const& normals, CImageF const& micro,
+               CImageF const& regions);
+// Box blur, along x then along y, whose half-width at each pixel is its
+// radius value (0 to 32), over the pixels of the same region only.
+void SmoothF(CImageF& out, CImageF const& in, CImageF const& radius, CImageF const& regions);

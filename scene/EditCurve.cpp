@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 bool gDrawing2D = false;
 long lRuleStart = 0;
@@ -210,35 +211,52 @@ void CEditCurve::Transform(CMat4* m, CMat4*)
 
 void CEditCurve::CalcNormals()
 {
+    // The curvature of the curve resampled to a quarter of its points (plus
+    // the ends), summed over each run of three, without storing them.
     long const q = m_polyline.NumPoints() / 4;
-    CPolyLine c(m_polyline);
-    c.Resample(q + 2);
     CVec3 sum(0.0f, 0.0f, 0.0f);
-    if (c.NumPoints() == q + 2)
-        for (long i = 2; i <= q + 1; ++i)
-            sum += UniformPointsCurvature(c.GetPoint(i - 2), c.GetPoint(i - 1), c.GetPoint(i));
+    CVec3 window[2];
+    long seen = 0;
+    m_polyline.ForEachResampled(q + 2, [&](CVec3 const& p) {
+        if (seen >= 2)
+            sum += UniformPointsCurvature(window[0], window[1], p);
+        window[0] = window[1];
+        window[1] = p;
+        ++seen;
+    });
     m_freeDir = Normalised(sum);
 }
 
 void CEditCurve::ApplyCurve(CEditCurve const& stroke, bool smooth, bool detail)
 {
-    CPolyLine const a(m_polyline);
-    CPolyLine b(stroke.m_polyline);
+    // The curve is read from a copy kept for reuse, and the merged points
+    // written over its own array: a redraw allocates nothing once the
+    // arrays have grown to the curve's size.
+    CPolyLine const* b = &stroke.m_polyline;
     CVec3 const ns = stroke.m_freeDir;
     CVec3 const nc = m_freeDir;
-    if (b.NumPoints() < 2)
+    if (b->NumPoints() < 2)
         return; // nothing drawn: nothing to merge
-    if (detail)
-        b.FindMappingClone(a, b, ns, smooth, false);
+    static thread_local CPolyLine s_before;
+    s_before.GetPoints() = m_polyline.GetPoints();
+    CPolyLine const& a = s_before;
+    if (b == &m_polyline) // a curve merged with itself
+        b = &s_before;
+    CPolyLine mapped;
+    if (detail) {
+        mapped = *b;
+        mapped.FindMappingClone(a, mapped, ns, smooth, false);
+        b = &mapped;
+    }
 
     // A curve with no course yet simply takes the stroke.
     if (a.NumPoints() < 2) {
-        m_polyline = b;
+        m_polyline = *b;
         CalcNormals();
         return;
     }
 
-    long const k = std::max(a.NumPoints(), b.NumPoints());
+    long const k = std::max(a.NumPoints(), b->NumPoints());
     SArray<CVec3, CVec3&>& out = m_polyline.GetPoints();
     CVec3 axis = Cross(nc, ns);
     // Position across the stroke's view from b, depth along it from a.
@@ -250,10 +268,10 @@ void CEditCurve::ApplyCurve(CEditCurve const& stroke, bool smooth, bool detail)
             // common axis.
             axis = Normalised(axis);
             float const la = a.ProjectedLength1D(axis);
-            float const lb = b.ProjectedLength1D(axis);
+            float const lb = b->ProjectedLength1D(axis);
             auto along = [&axis](CVec3 const& d) { return ProjectedVectorLength1D(d, axis); };
             auto sa = Sampler(a, along);
-            auto sb = Sampler(b, along);
+            auto sb = Sampler(*b, along);
             out.SetSize(k);
             for (long i = 0; i < k; ++i) {
                 float const f = float(i) / float(k - 1);
@@ -261,15 +279,15 @@ void CEditCurve::ApplyCurve(CEditCurve const& stroke, bool smooth, bool detail)
             }
             m_projectedMapping = false;
         } else {
-            m_polyline = b; // the same view: the stroke replaces the curve
+            m_polyline = *b; // the same view: the stroke replaces the curve
         }
     } else {
         // Matched by their extent across the stroke's view.
         float const la = a.ProjectedLength(ns);
-        float const lb = b.ProjectedLength(ns);
+        float const lb = b->ProjectedLength(ns);
         auto across = [&ns](CVec3 const& d) { return ProjectedVectorLength(d, ns); };
         auto sa = Sampler(a, across);
-        auto sb = Sampler(b, across);
+        auto sb = Sampler(*b, across);
         out.SetSize(k);
         for (long i = 0; i < k; ++i) {
             float const f = float(i) / float(k - 1);

@@ -412,12 +412,15 @@ void CEditMultiLine::Rebuild()
     } else {
         prim->RestoreMeshData();
     }
-    // The normals are made once, at the end.
-    prim->ApplyMorvaMapping(&m_properties, GetMaterial(), false);
+    // The normals are made once, at the end, unless nothing moved the grid
+    // the factory's normals were made for.
+    bool moved = prim->ApplyMorvaMapping(&m_properties, GetMaterial(), false);
     prim->ApplySmoothing(&m_properties);
+    moved = moved || m_properties.GetWord2() > 0;
     if (prim->GetVertexCount() > 0)
-        CalcSkinning(&prim->GetVertices()->position, prim->GetVertexCount(), sizeof(SIMPLEVERTEX));
-    prim->RegularQuadCalcNormals(true);
+        moved = CalcSkinning(&prim->GetVertices()->position, prim->GetVertexCount(), sizeof(SIMPLEVERTEX)) || moved;
+    if (moved || !prim->BackupNormalsFit())
+        prim->RegularQuadCalcNormals(true);
     DirtyViews();
     UpdateBoundingBox();
     DirtyGui(2);
@@ -444,20 +447,21 @@ void CEditMultiLine::Transform(CMat4* points, CMat4* normals)
     UpdateBoundingBox();
 }
 
-void CEditMultiLine::CalcSkinning(CVec3* points, long count, long stride)
+bool CEditMultiLine::CalcSkinning(CVec3* points, long count, long stride)
 {
     CEditor const* editor = CEditor::Get();
     bool const skinned = (m_properties.GetRenderFlags() & TMF_SKINNED) != 0;
     if (!skinned || !editor || !editor->IsPosing()) {
         if (m_skin)
             m_skin->Invalidate();
-        return;
+        return false;
     }
     if (!m_skin)
         m_skin = std::make_unique<CSkinData>();
     if (m_skin->Build(this, points, count, stride))
         SmoothSkin();
     m_skin->Apply(this, points, count, stride);
+    return true;
 }
 
 void CEditMultiLine::PrepareForRender()
@@ -532,6 +536,24 @@ void CEditMultiLine::Export3DSChunk(SFile& file)
     prim->Export3DSChunk(file, false, GetName(), material);
     if (GetFlag(EF_SYMMETRICAL))
         prim->Export3DSChunk(file, true, GetName(), material);
+}
+
+void CEditMultiLine::ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase)
+{
+    if (!SCHECK(vertexBase && uvBase && normalBase))
+        return;
+    CMaterial const* material = GetMaterial();
+    _ExportOBJ(file, *vertexBase, *uvBase, *normalBase, false, GetName(), material);
+    if (GetFlag(EF_SYMMETRICAL))
+        _ExportOBJ(file, *vertexBase, *uvBase, *normalBase, true, GetName(), material);
+}
+
+void CEditMultiLine::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCounter, long& normalCounter,
+                                bool mirrored, SString const& name, CMaterial const* material)
+{
+    std::unique_ptr<CEditItem> converted(ConvertToMesh());
+    if (auto* mesh = dynamic_cast<CEditQMesh*>(converted.get()))
+        mesh->_ExportOBJ(file, vertexCounter, uvCounter, normalCounter, mirrored, name, material);
 }
 
 long CEditMultiLine::GetNumTris()

@@ -122,7 +122,8 @@ public:
     void DrawPrims() override;
     // While posing, a skinned item's points follow its bones (the weights
     // made on first need); otherwise any weights are marked out of date.
-    void CalcSkinning(CVec3* points, long count, long stride);
+    // True when the points were moved.
+    bool CalcSkinning(CVec3* points, long count, long stride);
     CSkinData* GetSkinData() { return m_skin.get(); }
 
     // Walks a dims.x x dims.y lattice of texture coordinates over the surface.
@@ -130,7 +131,14 @@ public:
     bool IterateUVPoints(CPoint& ij, CVec3& position, CVec3& normal) override;
     bool LookupFromUV(CVec2 const& uv, CVec3* position, CVec3* normal) override;
 
+    // The item once, and mirrored in x once more when symmetrical, with the
+    // material it renders with.
     void Export3DSChunk(SFile& file) override;
+    void ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase) override;
+    // One "o" block; the counters advance by what it wrote. A curve item
+    // writes through a temporary quad mesh, and nothing when it yields none.
+    virtual void _ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCounter, long& normalCounter,
+                            bool mirrored, SString const& name, CMaterial const* material);
     long GetNumTris() override;
     void FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, bool mirror) override;
     long NumExportTris() override;

@@ -57,6 +57,7 @@ CMorvaPrimBase& CMorvaPrimBase::operator=(CMorvaPrimBase const& other)
     m_ClosureThreshold = other.m_ClosureThreshold;
     m_bSymmetrical = other.m_bSymmetrical;
     m_Segments = other.m_Segments;
+    m_backupNormalsFit = other.m_backupNormalsFit;
     return *this;
 }
 
@@ -64,7 +65,14 @@ void CMorvaPrimBase::Reset()
 {
     m_CentreAxis.Clear();
     m_Dims = CPoint(0, 0);
+    m_backupNormalsFit = false;
     CTriMesh::Reset();
+}
+
+void CMorvaPrimBase::Transform(const CMat4* points, const CMat4* normals)
+{
+    m_backupNormalsFit = false;
+    CTriMesh::Transform(points, normals);
 }
 
 unsigned long CMorvaPrimBase::GetSegsAroundPrim() const
@@ -141,6 +149,8 @@ long CMorvaPrimBase::InitLoopFromFactory(CGridPointFactory* factory)
     m_ClosureThreshold = float(meanRing * 0.1);
     CalcEndClosure();
     RegularQuadCalcNormals(true);
+    // The rebuild backs this grid up as it stands.
+    m_backupNormalsFit = !m_bStartClosed && !m_bEndClosed;
     return dims.y;
 }
 

@@ -12,7 +12,6 @@
 #include "scene/TriMesh.h"
 
 #include <cstdint>
-#include <vector>
 
 class CGridPointFactory;
 struct PN_UV_VERTEX;
@@ -38,6 +37,14 @@ public:
     void RegularQuadCalcNormals(bool) override;
     // Closes the ends as RegularQuadCalcNormals does, leaving the normals.
     void SettleShape() override;
+    // Moves the backups too, so the backup normals no longer come from a
+    // normal pass over the backup positions.
+    void Transform(const CMat4* points, const CMat4* normals) override;
+    // Whether the backup holds a grid straight from its factory: normals
+    // that a normal pass over the backup positions gives again, bit for bit
+    // (no closed end moved after the pass). A rebuild that moves nothing
+    // need not make them again.
+    bool BackupNormalsFit() const { return m_backupNormalsFit; }
     // Puts the seam's two columns at their mean position.
     void Stitch() override;
     // Over the grid's own triangles, the passes run on the whole grid at
@@ -103,9 +110,10 @@ protected:
     // Moves each closed end onto its box centre; with normalsToo, its
     // normals become their normalised sum.
     void CollapseClosedEnds(bool normalsToo);
-    // Scratch of at least this many floats for the whole-grid passes, kept
-    // between rebuilds.
-    float* GridLanes(size_t floats);
+    // Scratch of at least this many floats for the whole-grid passes, one
+    // for every primitive: a document of many primitives keeps no copy of
+    // each grid, and the scratch pages stay warm from one build to the next.
+    static float* GridLanes(size_t floats);
 
     // One point per ring: the ring centres in ring order.
     CPolyLine m_CentreAxis;
@@ -119,8 +127,5 @@ protected:
     bool m_bSymmetrical = false;
     // The resolution the item asks for, 4 to 256.
     uint32_t m_Segments = 0;
-
-private:
-    // Not copied with the grid.
-    std::vector<float> m_lanes;
+    bool m_backupNormalsFit = false;
 };

@@ -8,6 +8,7 @@
 #include "scene/Float4.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -143,9 +144,10 @@ void ForColumns(long first, long last, Fn&& fn)
 
 float* CMorvaPrimBase::GridLanes(size_t floats)
 {
-    if (m_lanes.size() < floats)
-        m_lanes.resize(floats);
-    return m_lanes.data();
+    static thread_local std::vector<float> s_lanes;
+    if (s_lanes.size() < floats)
+        s_lanes.resize(floats);
+    return s_lanes.data();
 }
 
 void CMorvaPrimBase::CollapseClosedEnds(bool normalsToo)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 long CPolyLine::s_widgit_point = 0;
 float CPolyLine::s_i_stw = 1.0f;
@@ -111,35 +112,13 @@ CVec3 CPolyLine::GetAtProjectedLength1D(float L, CVec3 const& axis) const
 
 void CPolyLine::Resample(long count)
 {
-    long const n = NumPoints();
-    if (n < 2 || count < 2)
+    if (NumPoints() < 2 || count < 2)
         return;
-    CVec3 const* p = m_points.GetData();
-    float const L = Length();
     SArray<CVec3, CVec3&> out;
     out.SetSize(count);
     CVec3* q = out.GetData();
-    if (L < VERY_SMALL) {
-        std::fill(q, q + count, p[0]);
-    } else {
-        q[0] = p[0];
-        float const step = L / static_cast<float>(count - 1);
-        float acc = 0.0f;
-        long k = 1;
-        for (long i = 0; i + 1 < n && k < count - 1; ++i) {
-            CVec3 const d = p[i + 1] - p[i];
-            float const len = ::Length(d);
-            acc += len;
-            while (acc >= step && k < count - 1 && len > 0.0f) {
-                acc -= step;
-                q[k++] = p[i + 1] - d * (acc / len);
-            }
-        }
-        // Rounding can leave the walk a little short of the last interior
-        // places; they belong at the end.
-        std::fill(q + k, q + count, p[n - 1]);
-    }
-    m_points = out;
+    ForEachResampled(count, [&q](CVec3 const& p) { *q++ = p; });
+    m_points = std::move(out);
 }
 
 void CPolyLine::Smooth()

@@ -69,6 +69,11 @@ public:
     // Replaces the points by count points evenly spaced by length, keeping
     // both ends.
     void Resample(long count);
+    // The points Resample(count) would make, handed to emit(point) in order
+    // without storing them. Nothing when the curve has fewer than two points
+    // or count is below two.
+    template <class EMIT>
+    void ForEachResampled(long count, EMIT&& emit) const;
     void Smooth();
     void SmoothSub(long start, long count);
     // The stroke clean-up: halve, smooth, restore the count, smooth.
@@ -139,3 +144,36 @@ private:
     static float s_i_stw;
     static float s_i_wte;
 };
+
+template <class EMIT>
+void CPolyLine::ForEachResampled(long count, EMIT&& emit) const
+{
+    long const n = NumPoints();
+    if (n < 2 || count < 2)
+        return;
+    CVec3 const* p = m_points.GetData();
+    float const L = Length();
+    if (L < VERY_SMALL) {
+        for (long k = 0; k < count; ++k)
+            emit(p[0]);
+        return;
+    }
+    emit(p[0]);
+    float const step = L / static_cast<float>(count - 1);
+    float acc = 0.0f;
+    long k = 1;
+    for (long i = 0; i + 1 < n && k < count - 1; ++i) {
+        CVec3 const d = p[i + 1] - p[i];
+        float const len = ::Length(d);
+        acc += len;
+        while (acc >= step && k < count - 1 && len > 0.0f) {
+            acc -= step;
+            emit(p[i + 1] - d * (acc / len));
+            ++k;
+        }
+    }
+    // Rounding can leave the walk a little short of the last interior
+    // places; they belong at the end.
+    for (; k < count; ++k)
+        emit(p[n - 1]);
+}

@@ -630,6 +630,8 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
             SaveChunker();
         else if (args == "Open" || args == "Merge")
             LoadChunker(args == "Open");
+        else if (gpMisc && args == "Export")
+            gpMisc->Export();
         else if (gpMisc && args == "ExportSculptie")
             gpMisc->ExportSculptie();
         else if (gpMisc && args == "ExportRMap")

@@ -113,13 +113,15 @@ public:
     // the displacement amount. The stored pass count splits the amount; a
     // non-zero amount on a map of the user's own runs at least one pass.
     // Without normalsAfter, the caller makes the normals afresh itself, so
-    // the last pass only settles the shape.
-    void ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material, bool normalsAfter = true);
+    // the last pass only settles the shape. True when a pass moved the
+    // vertices (so the normals no longer fit them).
+    bool ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material, bool normalsAfter = true);
     // One pass: position += (brightness + offset) * amount * normal, the
     // brightness read bilinearly at the vertex's texture coordinate (edge
     // texels repeat past the map's border). Ends with
     // RegularQuadCalcNormals(false), or SettleShape without normalsAfter.
-    void ApplyDisplacementMap(float amount, float offset, const SGLTexture* map, bool normalsAfter = true);
+    // False, moving nothing, without a map of pixels or a finite amount.
+    bool ApplyDisplacementMap(float amount, float offset, const SGLTexture* map, bool normalsAfter = true);
     // Up to ten passes of Smooth, each followed by Stitch; the pass count
     // is written back into the properties.
     void ApplySmoothing(CObjProperties* properties);

@@ -52,11 +52,11 @@ bool InRange(const CMorvaTri& t, long vertexCount)
 
 }  // namespace
 
-void CTriMesh::ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material, bool normalsAfter)
+bool CTriMesh::ApplyMorvaMapping(const CObjProperties* properties, const CMaterial* material, bool normalsAfter)
 {
     SetDirty();
     if (!SCHECK(properties != nullptr) || !SCHECK(material != nullptr))
-        return;
+        return false;
 
     long const slot = material->GetMap(MM_MORVA);
     const SGLTexture* map = g_imageset.GetTexture(slot);
@@ -72,17 +72,19 @@ void CTriMesh::ApplyMorvaMapping(const CObjProperties* properties, const CMateri
         passes = std::max(passes, 1u);
 
     // Each pass but the last pushes along the normals the one before made.
+    bool moved = false;
     for (uint32_t i = 0; i < passes; ++i)
-        ApplyDisplacementMap(amount / float(passes), -0.5f, map, normalsAfter || i + 1 < passes);
+        moved = ApplyDisplacementMap(amount / float(passes), -0.5f, map, normalsAfter || i + 1 < passes) || moved;
+    return moved;
 }
 
-void CTriMesh::ApplyDisplacementMap(float amount, float offset, const SGLTexture* map, bool normalsAfter)
+bool CTriMesh::ApplyDisplacementMap(float amount, float offset, const SGLTexture* map, bool normalsAfter)
 {
     if (!map || !map->GetPixels() || map->GetWidth() < 1 || map->GetHeight() < 1)
-        return;
+        return false;
     // A bad amount would turn every position into NaN.
     if (!std::isfinite(amount) || !std::isfinite(offset))
-        return;
+        return false;
 
     uint32_t const width = map->GetWidth();
     uint32_t const height = map->GetHeight();
@@ -112,6 +114,7 @@ void CTriMesh::ApplyDisplacementMap(float amount, float offset, const SGLTexture
         RegularQuadCalcNormals(false);
     else
         SettleShape();
+    return true;
 }
 
 void CTriMesh::ApplySmoothing(CObjProperties* properties)

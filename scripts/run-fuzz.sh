@@ -8,6 +8,8 @@ seconds=${2:-60}
 shift $(( $# < 2 ? $# : 2 ))
 only=" $* "
 top=$(cd "$(dirname "$0")/.." && pwd)
+# Absolute, since some targets change their working folder.
+build=$(cd "$build" && pwd)
 status=0
 for f in "$build"/fuzz/*_fuzz; do
   [ -x "$f" ] || continue

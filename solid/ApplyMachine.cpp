@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <new>
+
+
 
 uint32_t g_NUM_DUPLICATES = 0;
 uint32_t g_NUM_CELLS = 0;
@@ -21,6 +25,14 @@ constexpr float kFilingSlack = 1e-3f;
 constexpr float kCoordinateRounding = 1e-6f;
 // A triangle whose box holds at most this many cells is tested cell by cell.
 constexpr int32_t kFewCells = 8;
+
+// Set bits of a byte; a table, as the plain x86-64 build has no
+// population-count instruction.
+int BitCount(unsigned byte)
+{
+    static constexpr unsigned char kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return kBits[byte & 15] + kBits[(byte >> 4) & 15];
+}
 
 bool Overlap(CBoundingBox const& a, CBoundingBox const& b)
 {
@@ -86,6 +98,61 @@ void CApplyMachine::PrepareForRayIntersection()
     for (int32_t i = 0; i < m_FilledCount; ++i)
         File(&m_Tris[size_t(i)]);
     Compact();
+    BuildPackets();
+}
+
+void CApplyMachine::BuildPackets()
+{
+    size_t const buckets = m_Buckets.size();
+    // Each bucket's first packet, then the total: counted before anything
+    // is allocated, so a cell never outgrows its room.
+    std::vector<uint32_t> first(buckets + 1, 0);
+    size_t total = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        first[b] = uint32_t(total);
+        size_t n = 0;
+        for (CHashItem<SApplyTri> const* node = m_Buckets[b]; node; node = node->next)
+            ++n;
+        total += (n + SApplyPacket::kLanes - 1) / SApplyPacket::kLanes;
+        if (total >= UINT32_MAX)
+            break;
+    }
+    first[buckets] = uint32_t(total);
+    m_Stamps.reset(new (std::nothrow) uint32_t[size_t(m_FilledCount)]());
+    if (m_Stamps && total < UINT32_MAX)
+        m_Packets.reset(new (std::nothrow) SApplyPacket[std::max<size_t>(total, 1)]);
+    if (!m_Packets) {
+        CX_Trace("ApplyMachine: no memory for the packed cells; the queries read the chains");
+        return;
+    }
+    // A triangle filed in one cell only is met once a query, as the walk
+    // enters a cell once: it needs no mailbox. The stamps count the cells
+    // of each meanwhile (saturating), and are cleared after.
+    for (size_t b = 0; b < buckets; ++b)
+        for (CHashItem<SApplyTri> const* node = m_Buckets[b]; node; node = node->next) {
+            uint32_t& n = m_Stamps[size_t(node->item - m_Tris.get())];
+            n += n < 2 ? 1 : 0;
+        }
+    for (size_t b = 0; b < buckets; ++b) {
+        SApplyPacket* packet = &m_Packets[first[b]];
+        int lane = 0;
+        for (CHashItem<SApplyTri> const* node = m_Buckets[b]; node; node = node->next) {
+            int32_t const index = int32_t(node->item - m_Tris.get());
+            if (lane == 0)
+                packet->valid = packet->shared = 0;
+            packet->Set(lane, *node->item, index);
+            if (m_Stamps[size_t(index)] > 1)
+                packet->shared = uint8_t(packet->shared | (1 << lane));
+            if (++lane == SApplyPacket::kLanes) {
+                lane = 0;
+                ++packet;
+            }
+        }
+        if (lane != 0)
+            packet->ClearFrom(lane);
+    }
+    std::fill_n(m_Stamps.get(), size_t(m_FilledCount), 0u);
+    m_CellPackets.swap(first);
 }
 
 void CApplyMachine::GrowBounds(CVec3 const& p)
@@ -227,40 +294,95 @@ bool CApplyMachine::ForwardRayTrace(CRay const& ray, float* tOut)
     if (!gated)
         return false;
 
-    uint32_t const stamp = NextStamp(m_Tris.get(), m_TriangleCount);
+    uint32_t const stamp = NextQuery();
     CHashMapRayIter<SApplyTri> walk(this, ray, length);
-    bool newCell = false;
-    SApplyTri* tri = walk.GetNext(&newCell);
-    newCell = false;
+    if (!walk.IsLive())
+        return false;
+    // Walking from the far end, the first cell that gives a hit decides.
     float best = 0.0f;
     bool found = false;
-    while (tri) {
-        if (tri->stamp != stamp) {
-            tri->stamp = stamp;
-            ++g_NUM_INTERSECTIONS;
-            float t;
-            // Hits past the segment's far end are not on it.
-            if (ray.IntersectTri(tri, t) && t > best && t <= length) {
-                best = t;
+    do
+        found = TestCell(walk.GetCell(), ray, length, stamp, &best);
+    while (!found && walk.Step());
+    *tOut = best;
+    return found;
+}
+
+uint32_t CApplyMachine::NextQuery()
+{
+    uint32_t const stamp = NextStamp(m_Tris.get(), m_TriangleCount);
+    // The dense stamps start afresh with the records' (at the first query
+    // too, which costs nothing worth counting).
+    if (stamp == 1 && m_Stamps)
+        std::fill_n(m_Stamps.get(), size_t(m_TriangleCount), 0u);
+    return stamp;
+}
+
+bool CApplyMachine::Meet(int32_t index, uint32_t stamp)
+{
+    uint32_t& mark = m_Stamps ? m_Stamps[size_t(index)] : m_Tris[size_t(index)].stamp;
+    if (mark == stamp) {
+        ++g_NUM_DUPLICATES;
+        return false;
+    }
+    mark = stamp;
+    ++g_NUM_INTERSECTIONS;
+    return true;
+}
+
+bool CApplyMachine::Crosses(int32_t index, CRay const& ray, float length, float* best) const
+{
+    float t;
+    // Hits past the segment's far end are not on it.
+    if (!ray.IntersectTri(&m_Tris[size_t(index)], t) || !(t > *best && t <= length))
+        return false;
+    *best = t;
+    return true;
+}
+
+bool CApplyMachine::TestCell(SPoint3 const& cell, CRay const& ray, float length, uint32_t stamp, float* best)
+{
+    bool found = false;
+    if (!m_Packets) {
+        for (CHashItem<SApplyTri> const* node = GetAt(cell); node; node = node->next) {
+            int32_t const i = int32_t(node->item - m_Tris.get());
+            if (Meet(i, stamp) && Crosses(i, ray, length, best))
                 found = true;
-            }
-        } else {
-            ++g_NUM_DUPLICATES;
         }
-        tri = walk.GetNext(&newCell);
-        if (newCell) {
-            if (found)
-                break;
-            newCell = false;
+        return found;
+    }
+    size_t const bucket = size_t(GetHashValue(cell));
+    SApplyPacket const* packets = &m_Packets[m_CellPackets[bucket]];
+    size_t const count = m_CellPackets[bucket + 1] - m_CellPackets[bucket];
+    // The cell's lanes that the line crosses, a block of packets at a time,
+    // then the mailbox, then the single test for those few.
+    constexpr size_t kBlock = 64;
+    uint8_t crossed[kBlock];
+    for (size_t start = 0; start < count; start += kBlock) {
+        size_t const n = std::min(kBlock, count - start);
+        FilterApplyPackets(packets + start, n, ray, crossed);
+        for (size_t k = 0; k < n; ++k) {
+            SApplyPacket const& p = packets[start + k];
+            // A triangle met in an earlier cell of this query missed there
+            // and would miss again; one filed here alone is met only here.
+            unsigned lanes = p.valid & ~p.shared;
+            g_NUM_INTERSECTIONS += uint32_t(BitCount(lanes));
+            for (unsigned rest = p.shared; rest; rest &= rest - 1) {
+                int const l = __builtin_ctz(rest);
+                if (Meet(p.index[l], stamp))
+                    lanes |= 1u << l;
+            }
+            for (lanes &= crossed[k]; lanes; lanes &= lanes - 1)
+                if (Crosses(p.index[__builtin_ctz(lanes)], ray, length, best))
+                    found = true;
         }
     }
-    *tOut = best;
     return found;
 }
 
 bool CApplyMachine::RayTrace(CRay const& ray, CHit* hit)
 {
-    NextStamp(m_Tris.get(), m_TriangleCount);
+    NextQuery();
     hit->t = VERY_HIGH;
     bool found = false;
     for (int32_t i = 0; i < m_TriangleCount; ++i) {

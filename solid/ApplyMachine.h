@@ -6,10 +6,12 @@
 
 #include "foundation/Geometry.h"
 #include "scene/EditItemList.h"
+#include "solid/ApplyPacket.h"
 #include "solid/SpatialHash.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CEditItem;
 
@@ -109,7 +111,25 @@ public:
 
 private:
     void File(SApplyTri* tri);
+    // Lays each cell's chain out as packets; without the memory for them
+    // the queries read the chains.
+    void BuildPackets();
+    // Tests the triangles of one cell not yet met by this query: whether one
+    // is crossed at 0 < t <= length, and the largest such t in best.
+    bool TestCell(SPoint3 const& cell, CRay const& ray, float length, uint32_t stamp, float* best);
+    // The stamp of a new query.
+    uint32_t NextQuery();
+    // Whether this query meets the triangle for the first time (counted).
+    bool Meet(int32_t index, uint32_t stamp);
+    // Whether the segment crosses the triangle at best < t <= length; best
+    // becomes that t.
+    bool Crosses(int32_t index, CRay const& ray, float length, float* best) const;
 
     std::unique_ptr<SApplyTri[]> m_Tris;
     long m_Room = 0;  // records allocated
+    // Per triangle, the query that last tested it: dense, so that the
+    // mailbox check does not bring in the whole record.
+    std::unique_ptr<uint32_t[]> m_Stamps;
+    std::unique_ptr<SApplyPacket[]> m_Packets;
+    std::vector<uint32_t> m_CellPackets;  // bucket b's packets: [b], [b + 1])
 };

@@ -1,18 +1,15 @@
-// Arrays of many megabytes that a build fills once, front to back. Fresh
-// memory costs a page fault every 4 KB, and those faults, not the filling,
-// are most of such a build: huge pages spare nearly all of them.
+// Arrays of many megabytes that a build fills once, front to back, in
+// memory advised for huge pages.
 #pragma once
+
+#include "foundation/LargeMemory.h"
 
 #include <cstddef>
 #include <vector>
 
 namespace nsSolid {
 
-// Asks for huge pages over the 2 MB blocks inside [p, p + bytes); small
-// ranges and refusals are left as they are.
-void AdviseHugePages(void* p, size_t bytes);
-
-// Reserves room for n elements, advised as above.
+// Reserves room for n elements, advised for huge pages.
 template <class T>
 void ReserveLarge(std::vector<T>& v, size_t n)
 {

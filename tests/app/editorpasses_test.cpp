@@ -6,6 +6,7 @@
 #include "gui/GUIRectManager.h"
 #include "gui/Input.h"
 #include "render/GLDevice.h"
+#include "render/LineDraw.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 
@@ -36,6 +37,9 @@ public:
         g_offers.push_back(std::to_string(GetItemID()) + ":" + std::to_string(pass));
         SceneTestItem::Render(pass);
     }
+    // Where overlay points given in item space are mapped while preparing.
+    void PrepareForRender() override { overlaySpace = g_DebugDraw.GetWorldMatrix(); }
+    CMat4 const* overlaySpace = reinterpret_cast<CMat4 const*>(1);
 };
 
 class EditorPasses : public ::testing::Test {
@@ -89,6 +93,29 @@ TEST_F(EditorPasses, SelectedItemsDrawOnlyInTheActivePassAndHiddenOnesNever)
     g_offers.clear();
     editor->RenderView(VIEW_PERSPECTIVE, true);
     EXPECT_TRUE(g_offers.empty());
+}
+
+TEST_F(EditorPasses, OverlaysOfAnItemFollowItsPoseOnlyWhilePosingAndNeverOutliveThePreparation)
+{
+    PassItem* a = Add(1);
+    PassItem* hidden = Add(2);
+    PassItem* b = Add(3);
+    hidden->SetFlag(EF_HIDDEN, true);
+    auto* const untouched = reinterpret_cast<CMat4 const*>(1);
+
+    editor->PrepareForRender();
+    EXPECT_EQ(a->overlaySpace, nullptr);
+    EXPECT_EQ(b->overlaySpace, nullptr);
+    EXPECT_EQ(hidden->overlaySpace, untouched);
+
+    gpMisc->OnOption(OP_POSING_MODE, true);
+    editor->PrepareForRender();
+    EXPECT_EQ(a->overlaySpace, &a->GetWorldMatrix());
+    EXPECT_EQ(b->overlaySpace, &b->GetWorldMatrix());
+    // The scratch curve, the tool and anything drawn later are in world
+    // space, and the last item may be gone by then.
+    EXPECT_EQ(g_DebugDraw.GetWorldMatrix(), nullptr);
+    gpMisc->OnOption(OP_POSING_MODE, false);
 }
 
 TEST_F(EditorPasses, LayerWordsTakeTheNumberModulo32AndUnknownWordsAssert)

@@ -8,6 +8,7 @@
 #include "foundation/FilePaths.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
+#include "platform/CmdUI.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/EditLathe.h"
@@ -195,6 +196,17 @@ TEST_F(MiscListener, OptionsToggleAndPosingModeClosesRebuildsAndAsksForABaseRend
     EXPECT_TRUE(CEditor::Get()->IsPosing());
     EXPECT_TRUE(app->baseRenderRequest);
     EXPECT_TRUE(app->renderRequest);
+
+    // The menu's check marks, straight or inverted.
+    struct Check : CCmdUI {
+        void SetCheck(int check) override { state = check; }
+        int state = -1;
+    };
+    for (bool invert : {false, true}) {
+        Check ui;
+        misc->OnUpdateOption(&ui, OP_FAST_EDIT, invert);
+        EXPECT_EQ(ui.state, invert ? 0 : 1);
+    }
 
     // Outside the table nothing changes and nothing is asked for.
     std::vector<unsigned char> const before(g_options, g_options + OP_NUM_OPTIONS);
@@ -412,6 +424,13 @@ TEST_F(MiscScene, TransformSelectedMovesTheSelectionPosesOrOnlyTheSubObject)
     EXPECT_FLOAT_EQ(firstX(parent), parentX + 1.0f);
     EXPECT_FLOAT_EQ(firstX(child), childX + 1.0f);
     misc->OnOption(OP_POSING_MODE, false);
+
+    // A selected curve is a sub-object: it moves alone, the child stays.
+    dynamic_cast<CEditMultiLineBase*>(parent)->SelectCurve(0);
+    ASSERT_TRUE(parent->IsSubObjectSelected());
+    misc->TransformSelected(&move, &move);
+    EXPECT_FLOAT_EQ(firstX(parent), parentX + 2.0f);
+    EXPECT_FLOAT_EQ(firstX(child), childX + 1.0f);
 }
 
 } // namespace

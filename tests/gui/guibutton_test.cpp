@@ -320,11 +320,12 @@ TEST_F(GuiButtonDraw, PressedOverlayOnlyWhileHeldInside)
 
 TEST_F(GuiButtonDraw, CurrentToolIsFramed)
 {
-    CSToolButton move(11, nullptr, CPoint(0, 0), CPoint(4, 1), CPoint(24, 24));
+    // Pan needs no selection: with none, the tool a drag runs is the one set.
+    CSToolButton pan(21, nullptr, CPoint(0, 0), CPoint(3, 4), CPoint(24, 24));
     tools.selectedTool = 1;
-    EXPECT_EQ(DrawsOf(move), 1u);
-    tools.selectedTool = 11;
-    ASSERT_EQ(DrawsOf(move), 2u);
+    EXPECT_EQ(DrawsOf(pan), 1u);
+    tools.selectedTool = 21;
+    ASSERT_EQ(DrawsOf(pan), 2u);
     EXPECT_EQ(rec.Draws()[1].op, SGLCall::DRAW_INDEXED_PRIMITIVE_UP);
 }
 

@@ -83,8 +83,20 @@ TEST_F(KeyTable, LettersChooseAndCycleTools)
         {'T', 13, "tMove"},     {'V', 22, "tZoom"},     {'V', 23, "tOrbit"},  {'W', 14, "tWidRot"},
         {'W', 15, "tWidgit"},   {'B', 16, "tSmooth"},   {'B', 17, "tPaint"},
     };
-    for (auto const& c : cases)
+    // The keys cycle from the tool a drag would run, so each tool has the
+    // selection it needs: a curve for the curve-editing rows, else a mesh.
+    SceneTestItem item;
+    item.mesh = true;
+    CScene::Get()->AddItem(&item);  // the scene keeps a copy
+    auto* chosen = static_cast<SceneTestItem*>(CScene::Get()->GetItems().GetHead());
+    CScene::Get()->Select(chosen);
+    for (auto const& c : cases) {
+        bool const curve = c.tool == 9 || c.tool == 10;
+        chosen->mesh = !curve;
+        chosen->activeCurve.reset(curve ? new CEditCurve : nullptr);
         EXPECT_EQ(Key(c.key, c.tool), Commands{Tool(c.next)}) << char(c.key) << " from " << c.tool;
+    }
+    chosen->activeCurve.reset();
     // 'B' makes painting the selected tool before it sends.
     Key('B', 0);
     EXPECT_EQ(gpToolManager->selectedTool, 16);

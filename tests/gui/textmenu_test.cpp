@@ -114,6 +114,8 @@ TEST_F(TextMenu, ChooserDrawsItsFrameSeparatorsAndRowsInTheirColours)
 
 TEST_F(TextMenu, ToolMenuVariantsFollowTheCurrentToolsRows)
 {
+    // Move and the warps need a selected object to stay themselves.
+    AddSelected(*CScene::Get(), 43);
     gpToolManager->selectedTool = 11;  // Move: middle Pan, right Select
     E_TOOL const expected[12] = {11, 12, 11, 13, 21, 22, 21, 23, 0, 2, 3, 1};
     for (long i = 0; i < 12; ++i)

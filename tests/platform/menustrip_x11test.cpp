@@ -103,7 +103,8 @@ TEST(MenuStripWindow, TheStripTopsTheClientArea)
         WindowPixels const pixels(x, window, width, height);
         ASSERT_TRUE(pixels.Read());
         int const top = pixels.FirstRow(), left = pixels.FirstColumn();
-        // The strip: one colour across its rows (no menus yet), a line below.
+        // The strip: one colour across its rows where no title is (its left
+        // edge, right of the titles), a line below.
         SPixel const strip = pixels.At(width - 5, top + 1);
         for (int y : {top, 5, kMenuStripHeight - 2})
             for (int px : {left, width / 2, width - 1})

@@ -51,6 +51,7 @@ public:
             closes = t->closes;
             openSubObjects = t->openSubObjects;
             inactive = t->inactive;
+            mesh = t->mesh;
         }
     }
     CTriMesh* GetTriMesh() override { return nullptr; }
@@ -77,6 +78,7 @@ public:
         return closes;
     }
     bool IsInactive() override { return inactive; }
+    bool IsMesh() const override { return mesh; }
     CSMessageListener* GetSelectedCurveMessageListener() override { return curve.get(); }
     CEditCurve* GetActiveEditCurve() override { return activeCurve.get(); }
     bool DeleteSelectedCurve() override
@@ -92,6 +94,7 @@ public:
     bool closes = true;
     int openSubObjects = 0;
     bool inactive = false;
+    bool mesh = false;  // answers as a mesh item
     int rebuilds = 0;
     std::unique_ptr<CurveListener> curve;
     std::unique_ptr<CEditCurve> activeCurve;

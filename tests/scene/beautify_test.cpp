@@ -304,8 +304,9 @@ TEST(Beautify, StraightStrokesInCircleModes)
         CVec3 const mid = c.chordEnd * 0.5f;
         for (CVec3 const& p : line.GetPoints()) {
             EXPECT_NEAR(Length(p - mid), Length(mid), 1e-4f);
-            if (c.inPlane)
+            if (c.inPlane) {
                 EXPECT_NEAR(Dot(p, Normalised(c.normal)), 0.0f, 1e-5f);
+            }
         }
     }
     // A Bezier fit of a line with opposite end tangents is still a line.

@@ -247,3 +247,30 @@ TEST(PrimGrid, ReshapingWithoutTheDisplacementsNormalsEndsTheSame)
     }
     map->Release();
 }
+
+TEST(PrimGrid, AFactoryGridsNormalsFitOnlyWhileNothingMovedIt)
+{
+    // A rebuild that moves nothing keeps the normals its factory made: they
+    // must be what another pass gives, bit for bit. A closed end moves after
+    // the pass, and a transform moves the backup, so neither may claim it.
+    ForEachGrid([](CGridPrim& prim) {
+        bool const closed = prim.IsStartClosed() || prim.IsEndClosed();
+        EXPECT_EQ(prim.BackupNormalsFit(), !closed);
+        if (prim.BackupNormalsFit()) {
+            CGridPrim again(prim.WrapU());
+            again = prim;
+            EXPECT_TRUE(again.BackupNormalsFit());
+            again.RegularQuadCalcNormals(true);
+            ExpectSameVertices(prim, again);
+        }
+        CMat4 turn;
+        turn(0, 0) = 0.0f;
+        turn(0, 2) = 1.0f;
+        turn(2, 0) = -1.0f;
+        turn(2, 2) = 0.0f;
+        prim.Transform(&turn, &turn);
+        EXPECT_FALSE(prim.BackupNormalsFit());
+        prim.Reset();
+        EXPECT_FALSE(prim.BackupNormalsFit());
+    });
+}

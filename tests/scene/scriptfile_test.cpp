@@ -36,7 +36,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
         g_ScriptSpeed = 0;
-        gPlayback = CPlayback();
+        gPlayback.OnButtonPlay();
     }
     void TearDown() override
     {

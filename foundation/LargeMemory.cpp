@@ -1,10 +1,8 @@
-#include "solid/LargeArrays.h"
+#include "foundation/LargeMemory.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
-
-namespace nsSolid {
 
 namespace {
 
@@ -22,5 +20,3 @@ void AdviseHugePages(void* p, size_t bytes)
     // memory works as before.
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
-
-} // namespace nsSolid

@@ -1,0 +1,7 @@
+#include "app/ToolSelect.h"
+
+CToolSelect* ToolSelect()
+{
+    static CToolSelect tool;
+    return &tool;
+}
