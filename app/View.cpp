@@ -2,9 +2,12 @@
 
 #include "app/Editor.h"
 #include "gui/GUIRectManager.h"
+#include "gui/Input.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Panel.h"
 #include "render/GLDevice.h"
+
+#include <algorithm>
 
 int gRender4x = 1;
 bool gRenderAlphaChannel = false;
@@ -112,6 +115,23 @@ void CSView::Render()
 
 // ----------------------------------------------------------------------------
 
+CVec3 CS3DView::Get3DOffset()
+{
+    CVec3 point;
+    if (!GetPos3D(&point))
+        return CVec3(0, 0, 0);
+    CVec3 const offset = point - lastPoint;
+    lastPoint = point;
+    return offset;
+}
+
+void CS3DView::Update3DPoint()
+{
+    CVec3 point;
+    if (SCHECK(GetPos3D(&point)))
+        lastPoint = point;
+}
+
 CSPerspective3DView::CSPerspective3DView()
 {
     name = "Perspective";
@@ -152,6 +172,22 @@ void CSOrthogonal3DView::Init(int vp)
 }
 
 // ----------------------------------------------------------------------------
+
+CVec2 CS2DView::Get2DPos(CPoint const& point)
+{
+    CRect const r = GetActiveRect();
+    float const size = static_cast<float>(std::min(r.Width(), r.Height())) * zoom;
+    if (!(size > 0.0f))
+        return centre;
+    CVec2 const c(static_cast<float>((r.left + r.right) / 2), static_cast<float>((r.top + r.bottom) / 2));
+    return CVec2((static_cast<float>(point.x) - c.x) / size + centre.x,
+                 (static_cast<float>(point.y) - c.y) / size + centre.y);
+}
+
+CVec2 CS2DView::CurPos2D()
+{
+    return Get2DPos(gInput.mouse.GetScaledMousePos());
+}
 
 void CSMap2DView::Init(int vp)
 {

@@ -69,7 +69,18 @@ public:
     // release.
     virtual bool ShouldResetOrbit() { return false; }
 
+    // The camera's 3D point under the current mouse position; false when
+    // there is none.
+    bool GetPos3D(CVec3* out) const { return camera.GetMouse3D(out); }
+    // The 3D mouse point less lastPoint, which becomes the new point; zero
+    // when the point cannot be found.
+    CVec3 Get3DOffset();
+    // Stores the current 3D mouse point in lastPoint.
+    void Update3DPoint();
+
     CCamera camera;
+    // The last 3D mouse point of a drag.
+    CVec3 lastPoint{0, 0, 0};
     // The orbit angles (yaw, pitch) when the orbit button was pressed.
     CVec2 savedOrbit;
     // The view's zoom, which the zoom button scales.
@@ -97,10 +108,24 @@ public:
 };
 
 // ----------------------------------------------------------------------------
-// A texture map of the selected item, flat in UV space.
-class CSMap2DView : public CSView {
+// A view of UV space: the texture point at its centre and its magnification.
+class CS2DView : public CSView {
 public:
-    CSMap2DView() : CSView("") {}
+    CS2DView() : CSView("") { viewport = 8; }
+
+    // The texture coordinate under a window point.
+    CVec2 Get2DPos(CPoint const& point);
+    // The texture coordinate under the current mouse position.
+    CVec2 CurPos2D();
+
+    CVec2 centre{0.5f, 0.5f};
+    float zoom = 1.0f;  // 1: the unit square fits the smaller side
+};
+
+// A texture map of the selected item, flat in UV space.
+class CSMap2DView : public CS2DView {
+public:
+    CSMap2DView() = default;
 
     void PrepareForRender() override {}
     void RenderViewBase() override {}
