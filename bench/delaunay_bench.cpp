@@ -1,0 +1,83 @@
+// Random points in the unit square inserted one by one into a Delaunay
+// triangulation, beside CGAL's Delaunay_triangulation_2 (exact predicates,
+// inexact constructions) inserting the same points one by one. Our insertion
+// tests every face for each point where CGAL walks to it, so the ratio falls
+// as the count grows; at 1,000 points CGAL's time / ours should be 0.2 or more.
+#include "solid/Delaunay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalDelaunay = CGAL::Delaunay_triangulation_2<Kernel>;
+
+// The ratio wanted at 1,000 points.
+constexpr double kTargetAt1000 = 0.2;
+// Each side is timed as the best of this many runs of its own.
+constexpr int kCgalRuns = 5;
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+std::vector<CVec2> RandomPoints(long n)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::vector<CVec2> points(n);
+    for (CVec2& p : points)
+        p = CVec2(u(rng), u(rng));
+    return points;
+}
+
+void BM_DelaunayRandom(benchmark::State& state)
+{
+    long const n = state.range(0);
+    std::vector<CVec2> const points = RandomPoints(n);
+    double best = 1e30;
+    long faces = 0;
+    for (auto _ : state) {
+        double const start = ThreadCpuMs();
+        CSDelaunay d;
+        d.AddSeedTri(CVec2(-10.0f, -10.0f), CVec2(10.0f, -10.0f), CVec2(0.0f, 20.0f));
+        for (CVec2 const& p : points)
+            d.AddPoint(p);
+        best = std::min(best, ThreadCpuMs() - start);
+        faces = d.FaceCount();
+        benchmark::DoNotOptimize(faces);
+    }
+    double cgal = 1e30;
+    size_t cgalFaces = 0;
+    for (int run = 0; run < kCgalRuns; ++run) {
+        double const start = ThreadCpuMs();
+        CgalDelaunay dt;
+        for (CVec2 const& p : points)
+            dt.insert(Kernel::Point_2(p.x, p.y));
+        cgal = std::min(cgal, ThreadCpuMs() - start);
+        cgalFaces = dt.number_of_faces();
+    }
+    double const ratio = cgal / best;
+    state.counters["faces"] = double(faces);
+    state.counters["cgal_faces"] = double(cgalFaces);
+    state.counters["morva_ms"] = best;
+    state.counters["cgal_ms"] = cgal;
+    state.counters["vs_cgal"] = ratio;
+    std::printf("Delaunay %ld random points: morva %.2f ms, CGAL %.2f ms, vs_cgal %.3f%s\n", n, best, cgal, ratio,
+                n == 1000 ? (ratio >= kTargetAt1000 ? " (target 0.2 met)" : " (BELOW target 0.2)") : " (reported)");
+}
+BENCHMARK(BM_DelaunayRandom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+} // namespace
