@@ -7,11 +7,12 @@
 #include "mesh/EditQMesh.h"
 #include "support/MapsFolder.h"
 
+#include "ProcessClock.h"
+
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,37 +60,43 @@ SFiles& Files()
     return files;
 }
 
-double Ms(std::chrono::steady_clock::time_point since)
+// Wall and processor milliseconds of one read.
+struct STimes {
+    double wall = -1.0;
+    double cpu = -1.0;
+};
+
+STimes Since(ProcessClock const& clock)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+    return STimes{clock.WallSeconds() * 1e3, clock.CpuSecondsSince() * 1e3};
 }
 
-double ImportMs(std::string const& path, long* faces)
+STimes ImportMs(std::string const& path, long* faces)
 {
     CEditQMesh mesh;
-    auto const start = std::chrono::steady_clock::now();
+    ProcessClock const start;
     SStdioFile file;
     if (!file.Open(path.c_str(), SStdioFile::modeRead))
-        return -1.0;
+        return STimes();
     mesh.ReadOBJ(file);
-    double const ms = Ms(start);
+    STimes const ms = Since(start);
     *faces = mesh.Faces().GetSize();
     return ms;
 }
 
-double TinyObjMs(std::string const& path, long* faces)
+STimes TinyObjMs(std::string const& path, long* faces)
 {
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string warn, err;
-    auto const start = std::chrono::steady_clock::now();
+    ProcessClock const start;
     bool const ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr, false);
-    double const ms = Ms(start);
+    STimes const ms = Since(start);
     *faces = 0;
     for (tinyobj::shape_t const& s : shapes)
         *faces += long(s.mesh.num_face_vertices.size());
-    return ok ? ms : -1.0;
+    return ok ? ms : STimes();
 }
 
 // Best of each over the iterations, taken in turns so that the machine's
@@ -99,22 +106,27 @@ void ObjImport(benchmark::State& state, bool uvs)
     CMisc misc;
     SFiles const& files = Files();
     std::string const& path = uvs ? files.withUV : files.withoutUV;
-    double ours = 1e30, theirs = 1e30;
+    double ours = 1e30, theirs = 1e30, oursCpu = 1e30, theirsCpu = 1e30;
     long ourFaces = 0, theirFaces = 0;
     for (auto _ : state) {
-        double const a = ImportMs(path, &ourFaces);
-        double const b = TinyObjMs(path, &theirFaces);
-        if (a < 0.0 || b < 0.0) {
+        STimes const a = ImportMs(path, &ourFaces);
+        STimes const b = TinyObjMs(path, &theirFaces);
+        if (a.wall < 0.0 || b.wall < 0.0) {
             state.SkipWithError("the grid file could not be read");
             return;
         }
-        ours = std::min(ours, a);
-        theirs = std::min(theirs, b);
-        state.SetIterationTime(a / 1000.0);
+        ours = std::min(ours, a.wall);
+        theirs = std::min(theirs, b.wall);
+        oursCpu = std::min(oursCpu, a.cpu);
+        theirsCpu = std::min(theirsCpu, b.cpu);
+        state.SetIterationTime(a.wall / 1000.0);
     }
     state.counters["ObjImport_ms"] = ours;
     state.counters["TinyObjLoad_ms"] = theirs;
     state.counters["ratio"] = ours / theirs;
+    state.counters["ObjImport_cpu_ms"] = oursCpu;
+    state.counters["TinyObjLoad_cpu_ms"] = theirsCpu;
+    state.counters["cpu_ratio"] = oursCpu / theirsCpu;
     state.counters["target_ratio"] = 1.0;
     state.counters["faces"] = double(ourFaces);
     state.counters["tinyobj_faces"] = double(theirFaces);
