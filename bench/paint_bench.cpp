@@ -15,6 +15,8 @@
 #include "support/MapsFolder.h"
 #include "support/QMeshGrid.h"
 
+#include "ProcessClock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -83,13 +85,15 @@ SPaintScene& Scene()
 }
 
 // The upload alone of the texels a rectangle holds (null: the whole map).
-double UploadMs(SPaintScene& s, long const* rect = nullptr)
+double UploadMs(SPaintScene& s, long const* rect = nullptr, double* cpuMs = nullptr)
 {
-    auto const start = std::chrono::steady_clock::now();
+    ProcessClock const start;
     s.box.LockTarget(rect);
     s.box.UnlockTarget();
     glFinish();
-    return Ms(start);
+    if (cpuMs)
+        *cpuMs = start.CpuSecondsSince() * 1e3;
+    return start.WallSeconds() * 1e3;
 }
 
 void BM_PaintMessage(benchmark::State& state)
@@ -102,7 +106,8 @@ void BM_PaintMessage(benchmark::State& state)
     float const step = float(kSpacingsPerMessage) * s.box.strokeSpacing;
     s.box.ExecuteMessage("Paint:0.1,0.1");
     float u = 0.1f, v = 0.1f;
-    double total = 0.0;
+    // Wall and processor time (every thread: llvmpipe uploads on its own).
+    double total = 0.0, totalCpu = 0.0;
     long messages = 0;
     char message[64];
     for (auto _ : state) {
@@ -117,15 +122,19 @@ void BM_PaintMessage(benchmark::State& state)
             u += step;
         }
         std::snprintf(message, sizeof message, "Paint:%.6f,%.6f", u, v);
-        auto const start = std::chrono::steady_clock::now();
+        ProcessClock const start;
         s.box.ExecuteMessage(message);
         glFinish();
-        total += Ms(start);
+        total += start.WallSeconds() * 1e3;
+        totalCpu += start.CpuSecondsSince() * 1e3;
         ++messages;
     }
-    double best = 1e30;
-    for (int i = 0; i < 10; ++i)
-        best = std::min(best, UploadMs(s));
+    double best = 1e30, bestCpu = 1e30;
+    for (int i = 0; i < 10; ++i) {
+        double cpu = 0.0;
+        best = std::min(best, UploadMs(s, nullptr, &cpu));
+        bestCpu = std::min(bestCpu, cpu);
+    }
     // What one message sends: the rows and columns its spots reach, about
     // a brush and four spacings wide.
     long const reach = long(kBrushSize / 2.0f + 2.0f);
@@ -139,6 +148,10 @@ void BM_PaintMessage(benchmark::State& state)
     state.counters["PaintMessage_ms"] = perMessage;
     state.counters["FullUpload_ms"] = best;
     state.counters["ratio"] = perMessage / best;
+    double const perMessageCpu = totalCpu / double(std::max(messages, 1L));
+    state.counters["PaintMessage_cpu_ms"] = perMessageCpu;
+    state.counters["FullUpload_cpu_ms"] = bestCpu;
+    state.counters["cpu_ratio"] = perMessageCpu / bestCpu;
     state.counters["target_ratio"] = 0.5;
     state.counters["target_ms"] = 4.0;
 }
