@@ -7,6 +7,7 @@
 #include "mesh/Inflator.h"
 #include "render/BitmapFile.h"
 #include "scene/Scene.h"
+#include "ProcessClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,16 +79,20 @@ void BM_InflateAuto(benchmark::State& state)
     gDInf.m_quadSize = 4;
     gDInf.m_imagePath = shop.image.c_str();
 
-    double best = 1e30;
+    double best = 1e30, bestCpu = 1e30;
     double outlines = 0, relax = 0, mesh = 0;
     long result = 1;
     size_t points = 0;
     for (auto _ : state) {
         CScene::Get()->EmptyScene(false);
         auto start = Clock::now();
+        ProcessClock clock;
         CSmoothInflator whole;
         result = whole.Run();
         best = std::min(best, MsSince(start));
+        // On a loaded machine the wall clock also counts the wait for a
+        // processor; the processor time is the work itself.
+        bestCpu = std::min(bestCpu, clock.CpuSecondsSince() * 1e3);
         points = whole.Mesh().Points().size();
 
         // The same stages one by one, for the breakdown.
@@ -112,12 +117,14 @@ void BM_InflateAuto(benchmark::State& state)
     }
     gDInf.Settings() = saved;
     state.counters["ms"] = best;
+    state.counters["cpu_ms"] = bestCpu;
     state.counters["outlines_ms"] = outlines;
     state.counters["relax_ms"] = relax;
     state.counters["mesh_ms"] = mesh;
-    std::printf("InflateAuto %d px disk: %.0f ms in all (%s 5 s; result %ld, %zu points); stages: outlines and "
-                "spans %.0f ms, relaxation %.0f ms, mesh and OBJ round trip %.0f ms\n",
-                kSide, best, best <= kBudgetMs ? "within" : "OVER", result, points, outlines, relax, mesh);
+    std::printf("InflateAuto %d px disk: %.0f ms in all (%s 5 s), processor %.0f ms (%s 5 s); result %ld, %zu "
+                "points; stages: outlines and spans %.0f ms, relaxation %.0f ms, mesh and OBJ round trip %.0f ms\n",
+                kSide, best, best <= kBudgetMs ? "within" : "OVER", bestCpu, bestCpu <= kBudgetMs ? "within" : "OVER",
+                result, points, outlines, relax, mesh);
 }
 BENCHMARK(BM_InflateAuto)->Unit(benchmark::kMillisecond)->Iterations(2);
 
