@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class CApplyMachine;
+class CMachineBase;
 class CEditItem;
 class CMaterial;
 class SGLTexture;
@@ -151,7 +151,18 @@ public:
 
     CEditItem* bakeItem = nullptr;  // the item whose map the last bake wrote
     bool addFlag = true;
-    CApplyMachine* applyMachine = nullptr;  // only while a bake runs
+    // The machine that items are handed to: a bake's apply machine, or the
+    // ray tracer's while it gathers the scene. Only while they run.
+    CMachineBase* applyMachine = nullptr;
+
+    // -- ray tracing -------------------------------------------------------------
+    // The "Raytrace" word: with the target locked, the ray tracer's
+    // depth-of-field settings go into its dialog.
+    void RayTrace();
+    void RunRayTraceMachine();
+    // Redraws with the target unlocked, then locks it again: its pixels,
+    // or null when it would not lock.
+    unsigned char* RefreshImage();
 
     // Writes every unsaved (painted) texture of the store beside the document
     // as "<document stem>_i<n>.BMP", n counting up past the files that

@@ -3,7 +3,9 @@
 #include "mesh/ImagePaintBox.h"
 
 #include "app/Misc.h"
+#include "app/MorvaApp.h"
 #include "foundation/Trace.h"
+#include "gui/GUIRectManager.h"
 #include "mesh/Brush.h"
 #include "mesh/EditQMesh.h"
 #include "scene/EditItem.h"
@@ -11,6 +13,7 @@
 #include "scene/ObjProperties.h"
 #include "scene/Scene.h"
 #include "solid/ApplyMachine.h"
+#include "solid/Raytracer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,4 +208,29 @@ void CImagePaintBox::ShadowPoint(CPoint const& texel, CVec3 const& position, CVe
     }
     unsigned char* p = bits + long(texel.y) * pitch + long(texel.x) * 4;
     p[0] = p[1] = p[2] = p[3] = static_cast<unsigned char>(std::min(sum / kShadowRays, 255));
+}
+
+// ---------------------------------------------------------------------------
+// The ray tracer
+
+void CImagePaintBox::RayTrace()
+{
+    bool const locked = LockTarget();
+    RunRayTraceMachine();
+    if (locked)
+        UnlockTarget();
+}
+
+void CImagePaintBox::RunRayTraceMachine()
+{
+    gRaytracer.SetupDialog();
+}
+
+unsigned char* CImagePaintBox::RefreshImage()
+{
+    UnlockTarget();
+    if (pTheApp)
+        pTheApp->RenderAuto("Refresh");
+    DirtyGui(7);
+    return LockTarget() ? bits : nullptr;
 }

@@ -142,9 +142,10 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "ApplyToParent") {
         ApplyToParent(args);
     } else if (action == "Raytrace") {
-        // The ray tracer writes the prepared map.
         activeColourType = APP_COLOUR_PAINT;
         PrepareImage(true);
+        if (args == "Default")
+            RayTrace();
         PerStrokeAction();
     } else if (action == "File") {
         if (args == "Save") {

@@ -76,11 +76,11 @@ struct SNearest {
     }
 };
 
-bool HitsAhead(CRay const& ray, STraceTri const* tri)
+bool HitsAhead(CRay const& ray, STraceTri const* tri, float tMax)
 {
     float u, v, t;
     unsigned char back;
-    return ray.IntersectTri(tri, u, v, t, back) && t > 0.0f;
+    return ray.IntersectTri(tri, u, v, t, back) && t > 0.0f && t < tMax;
 }
 
 } // namespace
@@ -88,12 +88,18 @@ bool HitsAhead(CRay const& ray, STraceTri const* tri)
 // ----------------------------------------------------------------------------
 struct Mesh::octree_test_visitor {
     CRay ray;
+    float tMax;
+    bool found = false;
 
-    bool Trace(OctreeNode<STraceTri const*> const* leaf, float, float)
+    bool Trace(OctreeNode<STraceTri const*> const* leaf, float tMin, float)
     {
+        // Leaves come nearest first: past the segment's end nothing more
+        // can count.
+        if (tMin >= tMax)
+            return true;
         for (STraceTri const* tri : leaf->m_items)
-            if (HitsAhead(ray, tri))
-                return true;
+            if (HitsAhead(ray, tri, tMax))
+                return found = true;
         return false;
     }
 };
@@ -168,22 +174,10 @@ bool Mesh::Intersect(Ray const& ray, Hit* hit)
 {
     if (!(ray.type & m_mask))
         return false;
+    if (!hit)
+        return Occluded(ray, kNoHit);
     ++g_tested_intersections;
     CRay const cray(ray.origin, ray.direction);
-    if (!hit) {
-        bool found = false;
-        if (m_octree) {
-            octree_test_visitor visitor{cray};
-            found = m_octree->Trace(ray.origin, ray.direction, visitor);
-        } else {
-            for (STraceTri const& tri : m_triangles)
-                if ((found = HitsAhead(cray, &tri)))
-                    break;
-        }
-        if (found)
-            ++g_intersections_found;
-        return found;
-    }
     SNearest nearest;
     if (m_octree) {
         CheckStampWrap();
@@ -199,6 +193,27 @@ bool Mesh::Intersect(Ray const& ray, Hit* hit)
     ++g_intersections_found;
     FillHit(nearest.tri, nearest.t, nearest.u, nearest.v, nearest.backFace, hit);
     return true;
+}
+
+bool Mesh::Occluded(Ray const& ray, float tMax)
+{
+    if (!(ray.type & m_mask))
+        return false;
+    ++g_tested_intersections;
+    CRay const cray(ray.origin, ray.direction);
+    bool found = false;
+    if (m_octree) {
+        octree_test_visitor visitor{cray, tMax};
+        m_octree->Trace(ray.origin, ray.direction, visitor);
+        found = visitor.found;
+    } else {
+        for (STraceTri const& tri : m_triangles)
+            if ((found = HitsAhead(cray, &tri, tMax)))
+                break;
+    }
+    if (found)
+        ++g_intersections_found;
+    return found;
 }
 
 void Mesh::FillHit(STraceTri const* tri, float t, float u, float v, unsigned char backFace, Hit* hit)

@@ -110,6 +110,9 @@ public:
     // Builds the octree (from 8 triangles) and the box.
     void Finalize() override;
     bool Intersect(Ray const& ray, Hit* hit) override;
+    // Whether a triangle lies at 0 < t < tMax along the ray: a shadow ray
+    // towards a point is blocked only before it.
+    bool Occluded(Ray const& ray, float tMax);
     AABB3 GetAABB() const override { return m_box; }
     float ComputeSurfaceArea() const { return 0.0f; }
     void EvaluateSurface(CVec2 const&, CVec3* point, CVec3* normal) const;
