@@ -11,10 +11,11 @@
 #include "support/MapsFolder.h"
 #include "support/QMeshGrid.h"
 
+#include "ProcessClock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -56,10 +57,16 @@ long ToolFor(std::string const& word)
     return 24;
 }
 
+// The default maps, in place before the first item loads its material.
+MapsFolder& Maps()
+{
+    static MapsFolder folder;
+    return folder;
+}
+
 struct SSetup {
     SSetup(std::string const& word)
     {
-        static MapsFolder folder;
         tools.selectedTool = ToolFor(word);
         gpToolManager = &tools;
         MakeQMeshGrid(mesh, kGrid);
@@ -67,16 +74,12 @@ struct SSetup {
         mesh.Rebuild();
         CEditQMesh::msWarpRadius = kRadius;
     }
+    MapsFolder& maps = Maps();
     CMisc misc;
     CImagePaintBox paintBox;
     CToolManager tools;
     CEditQMesh mesh;
 };
-
-double Ms(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
 
 // A whole stroke of warp words, timed per word. A dab's own cost is the
 // word's less its rebuild and its surface trace, each timed again on the
@@ -85,7 +88,9 @@ void BM_WarpStroke(benchmark::State& state, std::string const& word)
 {
     SSetup s(word);
     SString const action(word.c_str());
-    double wordMs = 0.0, restMs = 0.0;
+    // Wall and processor time side by side: on a loaded machine the wall
+    // clock also counts the wait for a processor.
+    double wordMs = 0.0, restMs = 0.0, wordCpu = 0.0, restCpu = 0.0;
     long words = 0, dabs = 0;
     for (auto _ : state) {
         MakeQMeshGrid(s.mesh, kGrid);
@@ -93,18 +98,22 @@ void BM_WarpStroke(benchmark::State& state, std::string const& word)
         s.mesh.ExecuteAction("SetRayOrigin", Vec(kEye));
         s.mesh.Warp(action, PathPoint(0));
         for (int w = 1; w <= kWords; ++w) {
-            auto const start = std::chrono::steady_clock::now();
+            ProcessClock const start;
             dabs += s.mesh.Warp(action, PathPoint(w));
-            wordMs += Ms(start);
+            wordMs += start.WallSeconds() * 1e3;
+            wordCpu += start.CpuSecondsSince() * 1e3;
             ++words;
-            auto const rest = std::chrono::steady_clock::now();
+            ProcessClock const rest;
             s.mesh.GetSurfacePoint(PathPoint(w));
             s.mesh.Rebuild();
-            restMs += Ms(rest);
+            restMs += rest.WallSeconds() * 1e3;
+            restCpu += rest.CpuSecondsSince() * 1e3;
         }
     }
     state.counters["WarpWord_ms"] = wordMs / double(words);
     state.counters["WarpDab_ms"] = (wordMs - restMs) / double(std::max(dabs, 1L));
+    state.counters["WarpWord_cpu_ms"] = wordCpu / double(words);
+    state.counters["WarpDab_cpu_ms"] = (wordCpu - restCpu) / double(std::max(dabs, 1L));
     state.counters["dabs_per_word"] = double(dabs) / double(words);
     state.counters["word_target_ms"] = 8.0;
     state.counters["dab_target_ms"] = 0.5;
@@ -115,19 +124,21 @@ void BM_PointScan(benchmark::State& state)
     SSetup s("WarpAdd");
     QPoint const* points = s.mesh.Points().GetData();
     long const n = s.mesh.Points().GetSize();
-    double ms = 0.0;
+    double ms = 0.0, cpu = 0.0;
     long scans = 0;
     for (auto _ : state) {
         CVec3 const c = PathPoint(int(scans % kWords));
-        auto const start = std::chrono::steady_clock::now();
+        ProcessClock const start;
         long inside = 0;
         for (long i = 0; i < n; ++i)
             inside += LengthSq(points[i].base - c) < kRadius * kRadius;
         benchmark::DoNotOptimize(inside);
-        ms += Ms(start);
+        ms += start.WallSeconds() * 1e3;
+        cpu += start.CpuSecondsSince() * 1e3;
         ++scans;
     }
     state.counters["scan_ms"] = ms / double(scans);
+    state.counters["scan_cpu_ms"] = cpu / double(scans);
 }
 
 BENCHMARK_CAPTURE(BM_WarpStroke, WarpAdd, std::string("WarpAdd"))->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,8 +1,10 @@
 // Reads arbitrary bytes as OBJ text with the quad mesh's reader, writes the
 // mesh and reads that again, then reads the bytes with the index loader.
-// Every index handed out must lie inside its array.
+// The loader's triangles then fill the geometry item's half-edge mesh, which
+// rebuilds. Every index handed out must lie inside its array.
 #include "app/Misc.h"
 #include "foundation/SFile.h"
+#include "mesh/EditGeom.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/ObjLoader.h"
 
@@ -84,6 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     for (auto const& t : loader.tris)
         for (long i : t.v)
             Check(i >= 0 && size_t(i) < loader.verts.size());
+
+    CEditGeom geom;
+    geom.LoadObj(loader);
+    geom.SetRebuild(true);
+    geom.Rebuild();
+    CMesh const& model = geom.GetMesh();
+    for (CModelFace const& f : model.Faces())
+        for (int k = 0; k < f.count; ++k) {
+            Check(f.corners[k].id < model.NumVerts());
+            Check(f.corners[k].norm < model.NumNorms());
+            Check(f.corners[k].uv < model.Verts()[f.corners[k].id].uvs.size());
+        }
+    CTriMesh const* render = geom.GetTriMesh();
+    Check(render->GetVertexCount() == 3 * render->GetTriangleCount());
 
     std::remove(in.c_str());
     std::remove(out.c_str());

@@ -80,8 +80,8 @@ bool CEditMesh::TestRay(CRay const& ray, float* distance, float* along)
     return true;
 }
 
-void CEditMesh::InitFromFile(SStdioFile&)
+void CEditMesh::InitFromFile(SStdioFile& file)
 {
-    // Nothing reaches a plain mesh's own OBJ reader: imports make quad meshes.
+    m_prim.InitFromFile(file);
     UpdateBoundingBox();
 }

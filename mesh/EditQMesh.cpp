@@ -5,6 +5,7 @@
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "foundation/VecArchive.h"
+#include "gui/Input.h"
 
 #include <algorithm>
 #include <vector>
@@ -164,6 +165,8 @@ bool CEditQMesh::CloseObject()
 
 bool CEditQMesh::DeleteSelectedSubObject()
 {
+    // The delete key that got here must not act again.
+    gInput.lastKey = 0;
     if (m_pointSelection == 1) {
         FastDeletePoints();
         Rebuild();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+class CPolyLine;
 struct CWidgitVert;
 struct PN_UV_VERTEX;
 
@@ -243,6 +244,14 @@ public:
     // Weights by distance from the centre point under the brush falloff.
     // A centre that names no point leaves the records as they are.
     void SetupWidgitWeights(long centre, std::vector<CWidgitVert>& verts);
+    // Lays the last n points along the curve, seen from the ray origin and
+    // projected onto the items below: the two ends on the curve's ends, the
+    // others evened out between their neighbours. The curve's points are
+    // projected in place.
+    void MapEdgesToCurve(long n, CPolyLine& curve);
+    // Replaces the mesh by the blocky meta merge of the triangles of the
+    // selection and the items below it.
+    void MetaMergeChildren();
 
     // -- whole-mesh operations (QMeshCommands.cpp) ----------------------------
     void DeleteMirror();

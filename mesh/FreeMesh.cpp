@@ -4,6 +4,9 @@
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "foundation/VecArchive.h"
+#include "mesh/ObjLoader.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -69,4 +72,57 @@ void CFreeMeshChunker::InternalRestoreCore(SFile* file)
         CX_Trace("Free mesh: %ld triangles name no stored vertex; dropped", dropped);
         file->NoteRepair();
     }
+}
+
+// ---------------------------------------------------------------------------
+
+void CFreeMesh::InitFromFile(SStdioFile& file)
+{
+    Reset();
+    CObjLoader loader;
+    loader.InitFromFile(file);
+    long const nVerts = long(loader.verts.size());
+    long const nTris = long(loader.tris.size());
+    AllocateInternalBuffers(nVerts, nTris);
+    if (!IsAllocated())
+        return;
+    bool someWithout = false;
+    for (OBJVert const& corner : loader.verts) {
+        SIMPLEVERTEX v(loader.positions[size_t(corner.position)], CVec3(0.0f, 0.0f, 0.0f));
+        if (corner.uv >= 0) {
+            CVec2 const& t = loader.uvs[size_t(corner.uv)];
+            v.uv = CVec2(std::clamp(t.x, 0.0f, 1.0f), std::clamp(1.0f - t.y, 0.0f, 1.0f));
+        } else {
+            v.uv = CVec2(0.0f, 0.0f);
+        }
+        if (corner.normal >= 0)
+            v.normal = loader.normals[size_t(corner.normal)];
+        else
+            someWithout = true;
+        v.backupPosition = v.position;
+        AddVert(v);
+    }
+    for (CObjLoader::Triangle const& t : loader.tris)
+        AddTri(CMorvaTri(uint32_t(t.v[0]), uint32_t(t.v[1]), uint32_t(t.v[2])));
+    if (someWithout) {
+        // Every triangle lends its area-weighted normal to its corners that
+        // the file gave none.
+        SIMPLEVERTEX* v = GetVertices();
+        CMorvaTri const* tris = GetTris();
+        for (long i = 0; i < GetTriangleCount(); ++i) {
+            CMorvaTri const& t = tris[i];
+            CVec3 const n = Cross(v[t.b].position - v[t.a].position, v[t.c].position - v[t.a].position);
+            for (uint32_t k : {t.a, t.b, t.c})
+                if (loader.verts[k].normal < 0)
+                    v[k].normal += n;
+        }
+        for (long i = 0; i < nVerts; ++i)
+            if (loader.verts[size_t(i)].normal < 0) {
+                float const length = Length(v[i].normal);
+                if (length > 0.0f)
+                    v[i].normal *= 1.0f / length;
+            }
+    }
+    for (long i = 0; i < nVerts; ++i)
+        GetVertices()[i].backupNormal = GetVertices()[i].normal;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class SStdioFile;
+
 class CFreeMesh : public CMorvaPrimBase {
 public:
     CFreeMesh() = default;
@@ -20,6 +22,11 @@ public:
     void RegularQuadCalcNormals(bool) override {}
 
     void SetSymmetrical(bool on) { m_bSymmetrical = on; }
+
+    // Replaces the triangles by the file's: each distinct corner a vertex,
+    // faces fanned into triangles, v flipped and clamped into 0..1. Corners
+    // without a normal get the sum of their triangles' normals, normalised.
+    void InitFromFile(SStdioFile& file);
 };
 
 // ---------------------------------------------------------------------------

@@ -498,6 +498,12 @@ void CMesh::TransformPoints(const void*)
         v.drawPos = v.pos;
 }
 
+void CMesh::TransformNormals(const CMat4& m)
+{
+    for (auto& n : m_norms)
+        D3DXVec3TransformNormal(&n, &n, &m);
+}
+
 // ----------------------------------------------------------------------------
 
 bool CItFaces::Next()

@@ -4,6 +4,7 @@
 // shared texture coordinates.
 #pragma once
 
+#include "foundation/Matrix.h"
 #include "foundation/Vec.h"
 
 #include <cstdint>
@@ -141,6 +142,8 @@ public:
     void CalcDrawBackface(const CVec3& direction);
     // Skinning is not applied: the draw positions are the positions.
     void TransformPoints(const void* skeleton);
+    // Every normal of the normal list through m (no translation wanted).
+    void TransformNormals(const CMat4& m);
 
     // Face normal from positions or draw positions.
     CVec3 FaceNorm(uint32_t f, bool drawPositions) const;

@@ -8,16 +8,24 @@
 #include "mesh/Brush.h"
 #include "mesh/ImagePaintBox.h"
 #include "mesh/WidgitVert.h"
+#include "scene/PolyLine.h"
 #include "scene/Scene.h"
+#include "scene/TriMesh.h"
+#include "solid/OctMerge.h"
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // TestRay's distance is the nearest point's plus this, so that an item's
 // surface wins over its points at the same distance.
 constexpr float kPointPickSlack = 0.05f;
+// MapEdgesToCurve resamples the curve to this many points.
+constexpr long kCurveSamples = 256;
 // The widget's colours from the centre (weight 1) out to the rim.
 constexpr uint32_t kWidgitRimColour = 0x000000FF;
 constexpr uint32_t kWidgitCentreColour = 0xFF80FFFF;
@@ -278,4 +286,85 @@ void CEditQMesh::SetupWidgitWeights(long centre, std::vector<CWidgitVert>& verts
         v.weight = BrushIntensity(1.0f, brush.z, s);
         v.colour = uint32_t((rim * s + centreColour * t).ToDWORD());
     }
+}
+
+// ---------------------------------------------------------------------------
+// Curve mapping and meta merge
+
+void CEditQMesh::MapEdgesToCurve(long n, CPolyLine& curve)
+{
+    if (curve.NumPoints() < 2)
+        return;
+    n = std::min(n, m_points.GetSize());
+    if (n < 1)
+        return;
+    for (long i = 0; i < curve.NumPoints(); ++i) {
+        CVec3& p = curve.GetPoint(i);
+        CVec3 const target = p;
+        p = ProjectOntoAnchorPlane(m_rayOrigin, target, m_anchor);
+        IntersectChildren(CRay(m_rayOrigin, target - m_rayOrigin), &p);
+    }
+    curve.Resample(kCurveSamples);
+    long const samples = curve.NumPoints();
+    if (samples < 1)
+        return;
+
+    // (point, nearest sample), ordered along the curve.
+    long const first = m_points.GetSize() - n;
+    std::vector<std::pair<long, long>> pairs;
+    for (long i = first; i < m_points.GetSize(); ++i) {
+        CVec3& base = m_points[i].base;
+        long best = 0;
+        float bestDist = VERY_HIGH;
+        for (long s = 0; s < samples; ++s) {
+            float const d = LengthSq(curve.GetPoint(s) - base);
+            if (d < bestDist) {
+                best = s;
+                bestDist = d;
+            }
+        }
+        base = curve.GetPoint(best);
+        pairs.emplace_back(i, best);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](auto const& a, auto const& b) { return a.second < b.second; });
+
+    // Every interior point halfway between its neighbours along the curve,
+    // all measured before any moves.
+    std::vector<CVec3> middle(pairs.size());
+    for (size_t k = 1; k + 1 < pairs.size(); ++k)
+        middle[k] = (m_points[pairs[k - 1].first].base + m_points[pairs[k + 1].first].base) * 0.5f;
+    for (size_t k = 1; k + 1 < pairs.size(); ++k)
+        m_points[pairs[k].first].base = middle[k];
+    m_points[pairs.front().first].base = curve.GetPoint(0);
+    m_points[pairs.back().first].base = curve.GetPoint(samples - 1);
+    for (size_t k = 1; k + 1 < pairs.size(); ++k) {
+        CVec3& base = m_points[pairs[k].first].base;
+        IntersectChildren(CRay(m_rayOrigin, base - m_rayOrigin), &base);
+    }
+}
+
+void CEditQMesh::MetaMergeChildren()
+{
+    std::list<CEditItem*> items;
+    MakeMeshList(items, nullptr);
+    long expected = 0;
+    for (CEditItem* item : items)
+        if (CTriMesh const* mesh = item->GetTriMesh())
+            expected += mesh->GetTriangleCount();
+    std::vector<STraceTri> tris(static_cast<size_t>(expected));
+    long gathered = 0;
+    for (CEditItem* item : items)
+        if (CTriMesh const* mesh = item->GetTriMesh())
+            mesh->AddToTraceTris(tris.data(), &gathered);
+    SASSERT(gathered == expected);
+    {
+        COctMerge merge;
+        for (long i = 0; i < gathered; ++i)
+            merge.AppendTriangle(tris[size_t(i)]);
+        merge.Finalize();
+        // The merge reads the triangles, which point into the items' meshes,
+        // this one's among them: the render mesh is rebuilt only after it.
+        merge.MeshTree(this);
+    }
+    Rebuild();
 }

@@ -1,4 +1,5 @@
 // OBJ text: the quad mesh's reader and writer, and the index loader.
+#include "mesh/EditMesh.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/ObjLoader.h"
 
@@ -315,6 +316,30 @@ TEST_F(ObjLoader, CornerWindowShareWithinLast500)
     loader.AddOBJVert(OBJVert{501, -1, -1});
     EXPECT_EQ(loader.AddOBJVert(OBJVert{0, -1, -1}), 502); // 501 corners later
     EXPECT_EQ(loader.AddOBJVert(OBJVert{0, -1, -1}), 502);
+}
+
+TEST_F(ObjLoader, PlainMeshReadsTheSameCorners)
+{
+    // A quad with a uv past the map and one normal given: the fan's two
+    // triangles over four corners.
+    std::string const text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1.5 0.25\nvn 0 1 0\n"
+                             "f 1/1 2/2 3/1/1 4\n";
+    CEditMesh mesh;
+    SStdioFile file;
+    ASSERT_TRUE(file.Open(Write(text).c_str(), SStdioFile::modeRead));
+    mesh.InitFromFile(file);
+    CFreeMesh const& m = mesh.GetFreeMesh();
+    ASSERT_EQ(m.GetVertexCount(), 4);
+    ASSERT_EQ(m.GetTriangleCount(), 2);
+    EXPECT_EQ(m.GetTris()[1], CMorvaTri(0, 2, 3));
+    EXPECT_EQ(m.GetVertices()[0].uv, CVec2(0, 1));
+    EXPECT_EQ(m.GetVertices()[1].uv, CVec2(1, 0.75f)); // u clamped
+    EXPECT_EQ(m.GetVertices()[3].uv, CVec2(0, 0));     // none given
+    EXPECT_EQ(m.GetVertices()[2].normal, CVec3(0, 1, 0));
+    // Made from the triangles where the file gave none.
+    EXPECT_NEAR(m.GetVertices()[0].normal.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(m.GetVertices()[3].normal.z, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(mesh.GetBBox()->max.x, 1.0f);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/Misc.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/SFile.h"
+#include "gui/Input.h"
 #include "render/BitmapFile.h"
 #include "render/GLDevice.h"
 #include "scene/ItemFactory.h"
@@ -321,7 +322,9 @@ TEST(QMeshModel, SelectionEndsBeforeTheItemCloses)
     EXPECT_FALSE(mesh.DeleteSelectedSubObject()); // no point selection running
     EXPECT_EQ(mesh.Points().GetSize(), 5);
     mesh.SetPointSelection(1);
+    gInput.lastKey = 127;
     EXPECT_TRUE(mesh.DeleteSelectedSubObject());
+    EXPECT_EQ(gInput.lastKey, 0u); // the delete key is used up
     EXPECT_EQ(mesh.Faces().GetSize(), 0);
     EXPECT_EQ(mesh.UVPoints().GetSize(), 0);
     EXPECT_EQ(mesh.GetPointSelection(), 0);

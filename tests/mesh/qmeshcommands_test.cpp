@@ -311,3 +311,57 @@ TEST_F(QMeshEditTest, QMeshCommandsSmoothAndCurveWords)
         mesh.ExecuteAction("Mesh", args);
     EXPECT_EQ(mesh.Faces().GetSize(), faces);
 }
+
+TEST_F(QMeshEditTest, QMeshCommandsMapEdgesToCurve)
+{
+    CEditQMesh mesh;
+    mesh.AddPoint(CVec3(5, 5, 5)); // not among the last points: stays
+    for (CVec3 const& p : {CVec3(0.9f, 0.1f, 0), CVec3(0.1f, 0.2f, 0), CVec3(0.6f, -0.1f, 0)})
+        mesh.AddPoint(p);
+    // Seen from above, off every item: the curve stays on z = 0.
+    mesh.SetAnchor(CVec3(0.5f, 0, 0));
+    mesh.ExecuteAction("SetRayOrigin", Vec(CVec3(0.5f, 0, 10)));
+    CPolyLine curve;
+    for (int i = 0; i <= 4; ++i)
+        curve.AddPoint(CVec3(0.25f * float(i), 0, 0));
+
+    CPolyLine single;
+    single.AddPoint(CVec3(0, 0, 0));
+    mesh.MapEdgesToCurve(3, single);
+    EXPECT_EQ(mesh.Points()[1].base, CVec3(0.9f, 0.1f, 0));
+
+    mesh.MapEdgesToCurve(3, curve);
+    EXPECT_EQ(curve.NumPoints(), 256);
+    EXPECT_EQ(mesh.Points()[0].base, CVec3(5, 5, 5));
+    // Along the curve: point 2 first, point 3 between, point 1 last.
+    EXPECT_EQ(mesh.Points()[2].base, CVec3(0, 0, 0));
+    EXPECT_EQ(mesh.Points()[1].base, CVec3(1, 0, 0));
+    EXPECT_NEAR(mesh.Points()[3].base.x, 0.5f, 0.01f);
+    EXPECT_NEAR(mesh.Points()[3].base.y, 0.0f, 1e-5f);
+}
+
+TEST_F(QMeshEditTest, QMeshCommandsMetaMergeChildrenMakesABlockyMesh)
+{
+    CScene scene;
+    CEditQMesh cube;
+    AddCube(cube, CVec3(0, 0, 0));
+    cube.AddGenericUVPoints();
+    cube.Rebuild();
+    scene.AddItem(&cube); // a copy, selected: what a merge takes
+
+    CEditQMesh merged;
+    merged.AddPoint(CVec3(9, 9, 9));
+    merged.MetaMergeChildren();
+    long const points = merged.Points().GetSize();
+    ASSERT_GT(merged.Faces().GetSize(), 0);
+    for (QFace const& f : merged.Faces()) {
+        EXPECT_EQ(f.NumCorners(), 4);
+        for (long p : {f.p0, f.p1, f.p2, f.p3})
+            ASSERT_TRUE(p >= 0 && p < points);
+    }
+    // The blocks wrap the cube's surface.
+    CBoundingBox const& box = *merged.GetBBox();
+    EXPECT_NEAR(box.min.x, -0.5f, 0.1f);
+    EXPECT_NEAR(box.max.y, 0.5f, 0.1f);
+    EXPECT_GT(merged.GetFreeMesh().GetTriangleCount(), 0);
+}

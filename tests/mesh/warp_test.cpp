@@ -3,6 +3,7 @@
 #include "mesh/ImagePaintBox.h"
 #include "mesh/MeshItems.h"
 
+#include "app/Editor.h"
 #include "app/Misc.h"
 #include "app/ToolManager.h"
 #include "render/LineDraw.h"
@@ -299,7 +300,9 @@ TEST(WarpCursor, SizeCursorIsThreeCirclesOf16Lines)
     CEditQMesh::msWarpStart = CVec3(1, 2, 3);
     float const saved = CEditQMesh::msWarpRadius;
     CEditQMesh::msWarpRadius = 0.5f;
-    CEditQMesh::DisplayWarpCursor();
+    // The editor draws it with every frame's overlays.
+    CEditor editor;
+    editor.PrepareForRender();
     ASSERT_EQ(g_DebugDraw.GetLineVertexCount(), 96u);
     for (uint32_t i = 0; i < 96; ++i) {
         LINEVERTEX const& v = g_DebugDraw.GetLineVertices()[i];
