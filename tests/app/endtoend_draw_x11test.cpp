@@ -171,7 +171,8 @@ TEST_F(EndToEndDraw, SelectThenMoveRotateAndScaleDragsChangeTheCurveAndUndoPutsI
         Keys("t");
         Drag({from, {(from.x + to.x) / 2, (from.y + to.y) / 2}, to});
         changed[tool] = LatheCurve(Save(names[tool]));
-        EXPECT_GE(LightPixels(Settled(), captionFrom, captionTo), 20) << "the view lost its caption after " << names[tool];
+        EXPECT_GE(LightPixels(Settled(), captionFrom, captionTo), 20)
+            << "the view lost its caption after " << names[tool];
         ASSERT_EQ(changed[tool].size(), drawn.size()) << names[tool];
         EXPECT_GT(CurveDistance(changed[tool], drawn), 1e-3f) << names[tool] << " left the curve as it was";
         Keys("ctrl+z");
@@ -290,7 +291,8 @@ TEST_F(EndToEndDraw, ScreenshotsAreTheWindowAndTwiceItWithTheLatheShowing)
         for (int y = 0; y < a.GetHeight(); ++y) {
             size_t const row = size_t(y) * size_t(a.GetStride());
             for (int x = 0; x < a.GetWidth(); ++x)
-                shape[scale - 1] += std::memcmp(a.GetData() + row + size_t(x) * 3, b.GetData() + row + size_t(x) * 3, 3) != 0;
+                shape[scale - 1] +=
+                    std::memcmp(a.GetData() + row + size_t(x) * 3, b.GetData() + row + size_t(x) * 3, 3) != 0;
         }
     }
     EXPECT_GE(shape[0], 1000) << "the lathe hardly shows at 1:1";

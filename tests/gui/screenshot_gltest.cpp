@@ -106,6 +106,18 @@ protected:
         return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
     }
 
+    // A capture at twice the window's size; empty when it failed.
+    std::unique_ptr<unsigned char[]> CaptureTwice(unsigned short& w, unsigned short& h)
+    {
+        gRender4x = 2;
+        unsigned char* pixels = nullptr;
+        w = h = 0;
+        EXPECT_TRUE(gui->CaptureScreen(pixels, w, h));
+        EXPECT_EQ(w, 2 * kW);
+        EXPECT_EQ(h, 2 * kH);
+        return std::unique_ptr<unsigned char[]>(pixels);
+    }
+
     EglContext m_gl{kW, kH};
     CMorvaApp* app = nullptr;
     CGUIRectManager* gui = nullptr;
@@ -114,16 +126,12 @@ protected:
 
 TEST_F(Screenshot, ScaleTwoInterleavesFourShiftedRenders)
 {
-    gRender4x = 2;
-    unsigned char* pixels = nullptr;
     unsigned short w = 0, h = 0;
-    ASSERT_TRUE(gui->CaptureScreen(pixels, w, h));
-    std::unique_ptr<unsigned char[]> owned(pixels);
-    EXPECT_EQ(w, 2 * kW);
-    EXPECT_EQ(h, 2 * kH);
+    std::unique_ptr<unsigned char[]> const pixels = CaptureTwice(w, h);
+    ASSERT_TRUE(pixels);
     for (int y : {0, 1, 2, 3, 38, 39})
         for (int x : {0, 1, 2, 61}) {
-            unsigned char const* p = pixels + (size_t(y) * w + x) * 4;
+            unsigned char const* p = pixels.get() + (size_t(y) * w + x) * 4;
             EXPECT_EQ(p[0], kBlue) << x << "," << y;
             EXPECT_EQ(p[1], 10 + 50 * (y % 2)) << x << "," << y;
             EXPECT_EQ(p[2], 10 + 50 * (x % 2)) << x << "," << y;
@@ -136,12 +144,9 @@ TEST_F(Screenshot, EveryTileOfAScaledShotDrawsItsDepthTestedScene)
 {
     delete gui->views[0];
     gui->views[0] = new DepthView;
-    gRender4x = 2;
-    unsigned char* pixels = nullptr;
     unsigned short w = 0, h = 0;
-    ASSERT_TRUE(gui->CaptureScreen(pixels, w, h));
-    std::unique_ptr<unsigned char[]> owned(pixels);
-    ASSERT_EQ(w, 2 * kW);
+    std::unique_ptr<unsigned char[]> const pixels = CaptureTwice(w, h);
+    ASSERT_TRUE(pixels);
     int background = 0;
     for (size_t p = 0; p < size_t(w) * h; ++p)
         background += pixels[p * 4] != 255 || pixels[p * 4 + 1] != 255 || pixels[p * 4 + 2] != 255;
