@@ -129,8 +129,11 @@ int SMessageBox(char const* text, unsigned type, unsigned)
     std::string line;
     if (NextScriptedAnswer(line)) {
         int const answer = ParseAlertAnswer(line);
-        if (answer)
+        // Traced, so that whoever scripted the answer sees what was asked.
+        if (answer) {
+            CX_Trace("SMessageBox: \"%s\" answered \"%s\"", text, line.c_str());
             return FitAnswer(answer, type);
+        }
         if (line.empty())
             CX_Trace("SMessageBox: no answer to \"%s\"", text);
         else
