@@ -5,6 +5,7 @@
 #include "app/Misc.h"
 
 #include "app/Camera.h"
+#include "foundation/LargeMemory.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "mesh/EditQMesh.h"
@@ -18,6 +19,7 @@
 
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,13 +104,13 @@ void CMisc::SelJoin()
     std::list<CEditItem*> items;
     MakeMeshList(items, nullptr);
 
-    CEditQMesh mesh;
-    mesh.GetGroup().SetItemID(scene->GetNewUniqueID());
+    auto mesh = std::make_unique<CEditQMesh>();
+    mesh->GetGroup().SetItemID(scene->GetNewUniqueID());
     // The mesh keeps its own Morva map: the others are laid out for their
     // own surfaces.
-    long const morva = mesh.GetOwnMaterial().GetMap(MM_MORVA);
-    mesh.PasteProperties(selected);
-    mesh.GetOwnMaterial().SetMap(MM_MORVA, morva);
+    long const morva = mesh->GetOwnMaterial().GetMap(MM_MORVA);
+    mesh->PasteProperties(selected);
+    mesh->GetOwnMaterial().SetMap(MM_MORVA, morva);
 
     size_t totalTris = 0, totalVerts = 0;
     for (CEditItem* item : items) {
@@ -119,15 +121,16 @@ void CMisc::SelJoin()
     }
     std::vector<uint32_t> indices;
     std::vector<PN_UV_VERTEX> vertices;
-    indices.reserve(totalTris * 3);
-    vertices.reserve(totalVerts);
+    ReserveLarge(indices, totalTris * 3);
+    ReserveLarge(vertices, totalVerts);
     for (CEditItem* item : items)
         AppendExportBuffers(*item, indices, vertices);
 
-    mesh.SetupFromBuffers(indices.data(), vertices.data(), static_cast<long>(vertices.size()),
-                          static_cast<long>(indices.size() / 3));
-    mesh.Rebuild();
-    scene->AddItem(&mesh);
+    // The setup rebuilds the mesh; the scene takes it as it is, since a copy
+    // of a million faces would cost as much again.
+    mesh->SetupFromBuffers(indices.data(), vertices.data(), static_cast<long>(vertices.size()),
+                           static_cast<long>(indices.size() / 3));
+    scene->AddNewItem(std::move(mesh));
 }
 
 void CMisc::MergeAll()

@@ -6,6 +6,7 @@
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
 #include "app/ToolManager.h"
+#include "app/ToolTransform.h"
 #include "gui/ControlSupport.h"
 #include "gui/FileDialog.h"
 #include "gui/GUIRectManager.h"
@@ -15,7 +16,6 @@
 #include "mesh/EditQMesh.h"
 #include "mesh/ImagePaintBox.h"
 #include "mesh/ImageSet.h"
-#include "platform/MessageBox.h"
 #include "render/GLDevice.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
@@ -298,16 +298,10 @@ void CS3DView::AnyDragStart()
         r->StartAction(PaintAction(tool));
         AnyDragUpdate();
     } else if (flags & TF_WARP) {
-        if (Scene() && Scene()->IsMeshSelected()) {
-            r->SetActiveListener("?SelectedObject");
-            r->StartAction("SetRayOrigin");
-            r->SendSVector3ToActiveListener(camera.eye);
-            r->EndAction();
-        } else if (Selected()) {
-            if (SMessageBox("Warp tools require Morva objects to be turned into Meshes\nConvert this object now?",
-                            MB_YESNO, 0) == IDYES)
-                r->EmitInstantMessage("!Misc:Mesh:Convert");
-        }
+        // Binds the selected mesh to the stroke, converting another item
+        // first when the user agrees.
+        if (gpMisc)
+            gpMisc->PrepareWarpTarget(camera.eye);
         if (tool == kWarpSizeTool) {
             r->SetActiveListener("Misc");
             if (GetPos3D(&p)) {
@@ -395,6 +389,8 @@ void CS3DView::WidgitStart()
     r->EndAction();
     r->SendMessageToActiveListener("Widgit:Prepare");
     if (tool == kWidgitMoveTool) {
+        // The axis keys held at the press limit the move.
+        PrepareMaskedDrag();
         r->SetActiveListener(target);
         r->StartAction("WidgitMove");
     } else if (tool == kWidgitRotateTool) {

@@ -119,6 +119,9 @@ bool CGUIRectManager::CaptureScreen(unsigned char*& pixels, unsigned short& w, u
         for (long i = 0; i < n && ok; ++i) {
             gD3D->BeginScene();
             gD3D->Clear(1, &whole, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, clear, 1.0f, 0);
+            // The device's Clear lays down colour only; without this each
+            // tile after the first would be hidden behind the last one's depth.
+            gD3D->ClearDepth();
             view->SetDimension(ShiftedRect(i, j, W, H, n));
             view->PrepareForRender();
             view->RenderViewBase();

@@ -3,6 +3,7 @@
 #include "mesh/EditQMesh.h"
 
 #include "app/Misc.h"
+#include "foundation/LargeMemory.h"
 #include "foundation/Trace.h"
 #include "render/GLDevice.h"
 
@@ -107,27 +108,38 @@ void CEditQMesh::SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* v
     m_points.RemoveAll();
     m_uvPoints.RemoveAll();
     m_faces.RemoveAll();
-    if (nVerts <= 0 || nTris <= 0 || !indices || !vertices)
+    // Without a mesh to build, the emptied one is rebuilt so that nothing of
+    // the old one is still drawn.
+    if (nVerts <= 0 || nTris <= 0 || !indices || !vertices) {
+        Rebuild();
         return;
+    }
     if (nVerts > CMeshBase::kMaxVertices || nTris > CMeshBase::kMaxTriangles) {
         CX_Trace("Quad mesh: %ld vertices and %ld triangles are too many; no mesh built", nVerts, nTris);
+        Rebuild();
         return;
     }
     long const total = 3 * nTris;
     for (long i = 0; i < total; ++i) {
         if (indices[i] >= static_cast<uint32_t>(nVerts)) {
             CX_Trace("Quad mesh: index %u of %ld vertices; no mesh built", indices[i], nVerts);
+            Rebuild();
             return;
         }
     }
 
     // Weld: equal positions, next to each other once sorted, become one point.
-    std::vector<SWeldRecord> records(static_cast<size_t>(nVerts));
+    // The arrays of a large join are tens of megabytes each: each is
+    // written once, in memory advised for huge pages.
+    std::vector<SWeldRecord> records;
+    ReserveLarge(records, size_t(nVerts));
     for (long i = 0; i < nVerts; ++i) {
         PN_UV_VERTEX const& v = vertices[i];
-        records[size_t(i)] = {{FloatKey(v.y), FloatKey(v.x), FloatKey(v.z)}, uint32_t(i)};
+        records.push_back({{FloatKey(v.y), FloatKey(v.x), FloatKey(v.z)}, uint32_t(i)});
     }
-    std::vector<SWeldRecord> scratch(records.size());
+    std::vector<SWeldRecord> scratch;
+    ReserveLarge(scratch, records.size());
+    scratch.resize(records.size());
     std::vector<SWeldRecord> const& sorted = *RadixSort(records, scratch);
     auto const same = [](SWeldRecord const& a, SWeldRecord const& b) {
         for (int k = 0; k < 3; ++k)
@@ -138,8 +150,7 @@ void CEditQMesh::SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* v
     long nPoints = 0;
     for (size_t i = 0; i < sorted.size(); ++i)
         nPoints += i == 0 || !same(sorted[i], sorted[i - 1]);
-    m_points.SetSize(nPoints);
-    QPoint* points = m_points.GetData();
+    ReserveLarge(m_points, nPoints);
     std::vector<uint32_t> map(static_cast<size_t>(nVerts));
     uint32_t point = 0;
     for (size_t i = 0; i < sorted.size(); ++i) {
@@ -147,19 +158,21 @@ void CEditQMesh::SetupFromBuffers(uint32_t const* indices, PN_UV_VERTEX const* v
         if (i == 0 || !same(s, sorted[i - 1])) {
             if (i > 0)
                 ++point;
-            QPoint& p = points[point];
+            QPoint p{};
             p.base = CVec3(KeyFloat(s.key[1]), KeyFloat(s.key[0]), KeyFloat(s.key[2]));
             p.display = p.base;
+            m_points.Add(p);
         }
         map[s.vertex] = point;
     }
-    m_uvPoints.SetSize(nVerts);
-    QUVPoint* uvs = m_uvPoints.GetData();
-    for (long i = 0; i < nVerts; ++i)
-        uvs[i] = QUVPoint{CVec2(vertices[i].u, vertices[i].v), long(map[size_t(i)]), 0};
+    ReserveLarge(m_uvPoints, nVerts);
+    for (long i = 0; i < nVerts; ++i) {
+        QUVPoint uv{CVec2(vertices[i].u, vertices[i].v), long(map[size_t(i)]), 0};
+        m_uvPoints.Add(uv);
+    }
 
     // Faces: consecutive triangles that share an edge pair into a quad.
-    m_faces.Reserve(nTris);
+    ReserveLarge(m_faces, nTris);
     long pos = 0;
     long t = 0;
     while (t < nTris) {

@@ -399,6 +399,20 @@ long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DC
     return 0;
 }
 
+void SGLDevice::ClearDepth()
+{
+    GLboolean write = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
+    GLboolean const scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(write);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+}
+
 long SGLDevice::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t fvf, D3DPOOL, SGLVertexBuffer** out, void*)
 {
     if (!out)

@@ -302,6 +302,9 @@ public:
     // Only the target flag does anything: it fills the rectangles with the
     // colour, blended by its alpha. Depth testing is on afterwards.
     long Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float z, uint32_t stencil);
+    // The whole depth buffer to 1, whatever the depth-write state: for
+    // renders outside the frame loop, which clears it at each frame's start.
+    void ClearDepth();
 
     long DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t count, void const* vertices, uint32_t stride);
     // Screen-space strips of formats 68 and 260 with 16-bit indices, and

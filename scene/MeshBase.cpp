@@ -1,5 +1,6 @@
 #include "scene/MeshBase.h"
 
+#include "foundation/LargeMemory.h"
 #include "foundation/Trace.h"
 
 void CMeshBase::Reset()
@@ -8,6 +9,7 @@ void CMeshBase::Reset()
     m_TriangleCount = 0;
     m_bAllocated = false;
     m_bDirty = true;
+    m_bTrisChanged = true;
     m_RenderChunk.Reset();
 }
 
@@ -23,12 +25,20 @@ void CMeshBase::AllocateInternalBuffers(long vertices, long triangles)
         m_VertexCapacity = m_TriangleCapacity = 0;
         return;
     }
+    // A large mesh's arrays are tens of megabytes, faulted in every 4 KB
+    // unless huge pages back them.
     if (vertices != m_VertexCapacity || m_Vertices.size() != size_t(vertices)) {
-        std::vector<SIMPLEVERTEX>(size_t(vertices)).swap(m_Vertices);
+        std::vector<SIMPLEVERTEX> fresh;
+        ReserveLarge(fresh, size_t(vertices));
+        fresh.resize(size_t(vertices));
+        fresh.swap(m_Vertices);
         m_VertexCapacity = vertices;
     }
     if (triangles != m_TriangleCapacity || m_Tris.size() != size_t(triangles)) {
-        std::vector<CMorvaTri>(size_t(triangles)).swap(m_Tris);
+        std::vector<CMorvaTri> fresh;
+        ReserveLarge(fresh, size_t(triangles));
+        fresh.resize(size_t(triangles));
+        fresh.swap(m_Tris);
         m_TriangleCapacity = triangles;
     }
     m_bAllocated = true;
@@ -39,7 +49,7 @@ void CMeshBase::SetVertexCount(long n)
     if (!SCHECK(n >= 0 && n <= m_VertexCapacity))
         n = n < 0 ? 0 : m_VertexCapacity;
     m_VertexCount = n;
-    m_bDirty = true;
+    SetDirty();
 }
 
 void CMeshBase::SetTriangleCount(long n)
@@ -47,7 +57,7 @@ void CMeshBase::SetTriangleCount(long n)
     if (!SCHECK(n >= 0 && n <= m_TriangleCapacity))
         n = n < 0 ? 0 : m_TriangleCapacity;
     m_TriangleCount = n;
-    m_bDirty = true;
+    SetDirty();
 }
 
 void CMeshBase::GenerateMappingTextureTransform(CMat4* m, const float& baseU, const float& baseV,

@@ -48,7 +48,12 @@ public:
 
     bool IsAllocated() const { return m_bAllocated; }
     bool IsDirty() const { return m_bDirty; }
-    void SetDirty() { m_bDirty = true; }
+    // Any change at all: the next rebuild rewrites both device buffers.
+    void SetDirty()
+    {
+        m_bDirty = true;
+        m_bTrisChanged = true;
+    }
 
     long GetVertexCapacity() const { return m_VertexCapacity; }
     long GetTriangleCapacity() const { return m_TriangleCapacity; }
@@ -62,7 +67,12 @@ public:
     // The arrays; null before allocation (or for a capacity of 0).
     SIMPLEVERTEX* GetVertices() { return m_Vertices.empty() ? nullptr : m_Vertices.data(); }
     const SIMPLEVERTEX* GetVertices() const { return m_Vertices.empty() ? nullptr : m_Vertices.data(); }
-    CMorvaTri* GetTris() { return m_Tris.empty() ? nullptr : m_Tris.data(); }
+    // Whoever takes the triangles writable may change them.
+    CMorvaTri* GetTris()
+    {
+        m_bTrisChanged = true;
+        return m_Tris.empty() ? nullptr : m_Tris.data();
+    }
     const CMorvaTri* GetTris() const { return m_Tris.empty() ? nullptr : m_Tris.data(); }
 
     // Writes the texture window into m: (u, v, 1) maps to
@@ -84,5 +94,9 @@ protected:
     long m_TriangleCount = 0;
     // The render buffers no longer match the arrays.
     bool m_bDirty = true;
+    // The triangles may differ from what the index buffer holds. Only a
+    // full rebuild clears it; moving vertices leaves it alone, so a drag
+    // refills the vertex buffer only.
+    bool m_bTrisChanged = true;
     CMeshChunk m_RenderChunk;
 };

@@ -65,27 +65,44 @@ ACTIONS<CScene>& CScene::SceneActions()
 // ---------------------------------------------------------------------------
 // Items and IDs
 
-void CScene::AddItem(CEditItem* item)
+void CScene::CloseSelected()
 {
     // An open item may take a few closes (its selected curve first, then
     // itself), each of which can end a tool's work; bounded, in case an
     // item never closes.
     for (int tries = 0; SelectedItem() && tries < kMaxCloseSteps; ++tries)
         CloseObject();
+}
+
+void CScene::AppendAndSelect(CEditItem* item)
+{
+    long const id = item->GetItemID();
+    if (id == -1 || LookUpEditItem(id)) {
+        long const fresh = GetNewUniqueID();
+        CX_Trace("CScene::AddItem: ID %ld is not free, the item gets %ld", id, fresh);
+        item->GetGroup().SetItemID(fresh);
+    }
+    m_items.AddTail(item);
+    Select(item);
+}
+
+void CScene::AddItem(CEditItem* item)
+{
+    CloseSelected();
     if (item) {
         SASSERT(item->GetItemID() != -1);
         CEditItem* copy = item->Copy();
-        if (SCHECK(copy != nullptr)) {
-            long const id = copy->GetItemID();
-            if (id == -1 || LookUpEditItem(id)) {
-                long const fresh = GetNewUniqueID();
-                CX_Trace("CScene::AddItem: ID %ld is not free, the copy gets %ld", id, fresh);
-                copy->GetGroup().SetItemID(fresh);
-            }
-            m_items.AddTail(copy);
-            Select(copy);
-        }
+        if (SCHECK(copy != nullptr))
+            AppendAndSelect(copy);
     }
+    Refresh("AddItem");
+}
+
+void CScene::AddNewItem(std::unique_ptr<CEditItem> item)
+{
+    CloseSelected();
+    if (SCHECK(item != nullptr) && SCHECK(!m_items.Contains(item.get())))
+        AppendAndSelect(item.release());
     Refresh("AddItem");
 }
 

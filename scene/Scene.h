@@ -14,6 +14,7 @@
 #include "scene/SceneTree.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 class CBoundingBox;
@@ -48,6 +49,9 @@ public:
     // list and selects the copy; the caller keeps its own. A copy whose ID
     // is missing or already taken gets a new one, so IDs stay unique.
     void AddItem(CEditItem* item);
+    // As AddItem, but the scene takes the item itself: no copy, no rebuild,
+    // for items too large to copy (a join's mesh).
+    void AddNewItem(std::unique_ptr<CEditItem> item);
     // Takes the item itself (not a copy) to the end of the list, its ID as
     // it is; the caller selects it and gives it a unique ID (now, or through
     // a merge's renumbering).
@@ -201,6 +205,11 @@ private:
     // nothing keep pointing at it (undo ring, router bindings), then
     // deletes it.
     void DestroyItem(CEditItem* item);
+    // Closes the selected item before another is added.
+    void CloseSelected();
+    // Puts the item at the end of the list (a missing or taken ID gets a
+    // new one) and selects it.
+    void AppendAndSelect(CEditItem* item);
     // Rebuilds the tree, redraws everything and asks for a render.
     void Refresh(char const* reason);
     bool IsShown(CEditItem const* item) const;

@@ -4,6 +4,7 @@
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "render/GLDevice.h"
+#include "scene/Float4.h"
 #include "scene/Services.h"
 
 #include <algorithm>
@@ -188,18 +189,56 @@ void CTriMesh::RestoreMeshData()
     }
 }
 
+namespace {
+
+// (p, 1) * m, w dropped: the sums in the order Vec3Transform takes them, so
+// a vertex lands where it always did.
+struct SAffine {
+    explicit SAffine(const CMat4& m) : a(m.m) {}
+    CVec3 operator()(const CVec3& p) const
+    {
+        return CVec3(p.x * a[0] + p.y * a[4] + p.z * a[8] + a[12], p.x * a[1] + p.y * a[5] + p.z * a[9] + a[13],
+                     p.x * a[2] + p.y * a[6] + p.z * a[10] + a[14]);
+    }
+    const float* a;
+};
+
+// Identity in the upper 3x3: the transform only adds its last row.
+bool IsTranslation(const CMat4& m)
+{
+    const float* a = m.m;
+    return a[0] == 1.0f && a[1] == 0.0f && a[2] == 0.0f && a[4] == 0.0f && a[5] == 1.0f && a[6] == 0.0f &&
+           a[8] == 0.0f && a[9] == 0.0f && a[10] == 1.0f;
+}
+
+}  // namespace
+
 void CTriMesh::Transform(const CMat4* points, const CMat4* normals)
 {
+    // The triangles stay as they are: only the vertex buffer needs refilling.
     m_bDirty = true;
-    for (long i = 0; i < m_VertexCount; ++i) {
-        SIMPLEVERTEX& v = m_Vertices[size_t(i)];
-        if (points) {
-            Vec3Transform(&v.position, v.position, *points);
-            Vec3Transform(&v.backupPosition, v.backupPosition, *points);
+    SIMPLEVERTEX* v = m_Vertices.data();
+    long const n = m_VertexCount;
+    if (points && IsTranslation(*points)) {
+        // A move drag's step; x * 1 + y * 0 + z * 0 + d is x + d for every
+        // finite coordinate.
+        CVec3 const d((*points)(3, 0), (*points)(3, 1), (*points)(3, 2));
+        for (long i = 0; i < n; ++i) {
+            v[i].position += d;
+            v[i].backupPosition += d;
         }
-        if (normals) {
-            Vec3Transform(&v.normal, v.normal, *normals);
-            Vec3Transform(&v.backupNormal, v.backupNormal, *normals);
+    } else if (points) {
+        SAffine const f(*points);
+        for (long i = 0; i < n; ++i) {
+            v[i].position = f(v[i].position);
+            v[i].backupPosition = f(v[i].backupPosition);
+        }
+    }
+    if (normals) {
+        SAffine const f(*normals);
+        for (long i = 0; i < n; ++i) {
+            v[i].normal = f(v[i].normal);
+            v[i].backupNormal = f(v[i].backupNormal);
         }
     }
 }
@@ -209,7 +248,13 @@ int CTriMesh::RebuildRenderMesh()
     if (m_TriangleCount < 1)
         return 0;
     SASSERT(m_bAllocated);
-    m_RenderChunk.AllocateD3DBuffers((unsigned long)m_VertexCount, 3ul * (unsigned long)m_TriangleCount);
+    // Same triangles over as many vertices as the buffers were filled for:
+    // the index buffer and the draw counts stand, only the vertices move.
+    bool const verticesOnly = !m_bTrisChanged && m_RenderChunk.IsReady() &&
+                              m_RenderChunk.GetVertexCount() == uint64_t(m_VertexCount) &&
+                              m_RenderChunk.GetIndexCount() == 3 * uint64_t(m_TriangleCount);
+    if (!verticesOnly)
+        m_RenderChunk.AllocateD3DBuffers((unsigned long)m_VertexCount, 3ul * (unsigned long)m_TriangleCount);
     SASSERT(m_RenderChunk.IsReady());
     m_bDirty = false;
 
@@ -231,12 +276,15 @@ int CTriMesh::RebuildRenderMesh()
     if (vb->Lock(0, vertexCount * kVertexStride, &bytes, 0) != 0 || !bytes)
         return 0;
     auto* out = static_cast<PN_UV_VERTEX*>(bytes);
+    const SIMPLEVERTEX* in = m_Vertices.data();
     for (uint32_t i = 0; i < vertexCount; ++i) {
-        const SIMPLEVERTEX& v = m_Vertices[i];
+        const SIMPLEVERTEX& v = in[i];
         out[i] = PN_UV_VERTEX{v.position.x, v.position.y, v.position.z, v.normal.x,
                               v.normal.y,   v.normal.z,   v.uv.x,       v.uv.y};
     }
     vb->Unlock();
+    if (verticesOnly)
+        return 1;
 
     bytes = nullptr;
     if (ib->Lock(0, triangleCount * 3 * (wide ? 4 : 2), &bytes, 0) != 0 || !bytes)
@@ -246,8 +294,9 @@ int CTriMesh::RebuildRenderMesh()
     uint32_t written = 0;
     auto* out32 = static_cast<uint32_t*>(bytes);
     auto* out16 = static_cast<uint16_t*>(bytes);
+    const CMorvaTri* tris = m_Tris.data();
     for (uint32_t i = 0; i < triangleCount; ++i) {
-        const CMorvaTri& t = m_Tris[i];
+        const CMorvaTri& t = tris[i];
         if (!TriInRange(t, long(vertexCount)))
             continue;
         if (wide) {
@@ -266,6 +315,7 @@ int CTriMesh::RebuildRenderMesh()
         CX_Trace("TriMesh: %u of %u triangles name missing vertices and are not drawn",
                  unsigned(triangleCount - written), unsigned(triangleCount));
     m_RenderChunk.SetDrawCounts(vertexCount, written);
+    m_bTrisChanged = false;
     return 1;
 }
 
@@ -298,15 +348,37 @@ void CTriMesh::DrawPrims()
 
 void CTriMesh::ExpandBBox(CBoundingBox* box) const
 {
-    // As ExtendToPoint vertex by vertex, kept in registers.
-    CVec3 lo = box->min, hi = box->max;
-    for (long i = 0; i < m_VertexCount; ++i) {
-        CVec3 const& p = m_Vertices[size_t(i)].position;
-        lo = CVec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = CVec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    // As ExtendToPoint vertex by vertex (std::min and std::max lane by
+    // lane), over four interleaved runs so the chains do not wait on each
+    // other; each run starts from the box, so merging them gives the same
+    // box. A position's fourth lane is its normal's x, never used.
+    auto const low = [](Float4 l, Float4 p) { return p < l ? p : l; };
+    auto const high = [](Float4 h, Float4 p) { return h < p ? p : h; };
+    Float4 const min = {box->min.x, box->min.y, box->min.z, 0.0f};
+    Float4 const max = {box->max.x, box->max.y, box->max.z, 0.0f};
+    Float4 lo[4] = {min, min, min, min};
+    Float4 hi[4] = {max, max, max, max};
+    const SIMPLEVERTEX* v = m_Vertices.data();
+    long const n = m_VertexCount;
+    long i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            Float4 const p = LoadLane<Float4>(&v[i + k].position.x);
+            lo[k] = low(lo[k], p);
+            hi[k] = high(hi[k], p);
+        }
     }
-    box->min = lo;
-    box->max = hi;
+    for (; i < n; ++i) {
+        Float4 const p = LoadLane<Float4>(&v[i].position.x);
+        lo[0] = low(lo[0], p);
+        hi[0] = high(hi[0], p);
+    }
+    for (int k = 1; k < 4; ++k) {
+        lo[0] = low(lo[0], lo[k]);
+        hi[0] = high(hi[0], hi[k]);
+    }
+    box->min = CVec3(lo[0][0], lo[0][1], lo[0][2]);
+    box->max = CVec3(hi[0][0], hi[0][1], hi[0][2]);
 }
 
 void CTriMesh::AddToTraceTris(STraceTri* array, long* index) const
@@ -377,26 +449,84 @@ bool CTriMesh::RayTrace(const CRay& ray, float& distance, CVec2& uv) const
     return NearestHit(ray, true, &point, &distance, &uv);
 }
 
+namespace {
+
+using Lanes3 = Vec3Lanes<Float4>;
+
+LANE_INLINE Float4 DotLanes(const Lanes3& a, const Lanes3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The positions of four vertices as x, y and z lanes. A position's fourth
+// float (its normal's x) is loaded and dropped.
+LANE_INLINE Lanes3 PositionLanes(const SIMPLEVERTEX* v, uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3)
+{
+#if defined(__SSE__)
+    __m128 r0 = _mm_loadu_ps(&v[i0].position.x), r1 = _mm_loadu_ps(&v[i1].position.x);
+    __m128 r2 = _mm_loadu_ps(&v[i2].position.x), r3 = _mm_loadu_ps(&v[i3].position.x);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    return {Float4(r0), Float4(r1), Float4(r2)};
+#else
+    const CVec3 &a = v[i0].position, &b = v[i1].position, &c = v[i2].position, &d = v[i3].position;
+    return {Float4{a.x, b.x, c.x, d.x}, Float4{a.y, b.y, c.y, d.y}, Float4{a.z, b.z, c.z, d.z}};
+#endif
+}
+
+LANE_INLINE Lanes3 Splat3(const CVec3& p) { return {Splat<Float4>(p.x), Splat<Float4>(p.y), Splat<Float4>(p.z)}; }
+
+// Which of four triangles may be hit: the facing test and the ray test's
+// bounds on det, u and v, worked out with the very float steps of the
+// scalar tests, so a triangle left out here is one they refuse too. The
+// rare ones that pass go through the scalar tests whole.
+LANE_INLINE bool AnyCandidate(const Lanes3& a, const Lanes3& b, const Lanes3& c, const Lanes3& origin,
+                              const Lanes3& direction, bool facingOnly, int* lanes)
+{
+    Lanes3 const e1 = b - a, e2 = c - a;
+    Lanes3 const p = CrossLanes(direction, e2);
+    Float4 const det = DotLanes(e1, p);
+    Float4 const small = Splat<Float4>(VERY_SMALL), zero = Splat<Float4>(0.0f), one = Splat<Float4>(1.0f);
+    auto pass = (det > small) | (det < -small);
+    if (facingOnly)
+        pass &= ~(DotLanes(CrossLanes(e1, e2), direction) > zero);
+    Float4 const inverse = one / det;
+    Lanes3 const s = origin - a;
+    Float4 const u = DotLanes(s, p) * inverse;
+    pass &= (u >= zero) & (u <= one);
+    Float4 const v = DotLanes(direction, CrossLanes(s, e1)) * inverse;
+    pass &= (v >= zero) & (u + v <= one);
+#if defined(__SSE__)
+    int const bits = _mm_movemask_ps(__m128(pass));
+#else
+    int bits = 0;
+    for (int k = 0; k < 4; ++k)
+        bits |= pass[k] ? 1 << k : 0;
+#endif
+    *lanes = bits;
+    return bits != 0;
+}
+
+}  // namespace
+
 bool CTriMesh::NearestHit(const CRay& ray, bool facingOnly, CVec3* point, float* distance, CVec2* uv) const
 {
     bool hit = false;
     float best = VERY_HIGH;
-    for (long i = 0; i < m_TriangleCount; ++i) {
-        const CMorvaTri& t = m_Tris[size_t(i)];
+    const SIMPLEVERTEX* vertices = m_Vertices.data();
+    const CMorvaTri* tris = m_Tris.data();
+    auto const consider = [&](long i) {
+        const CMorvaTri& t = tris[i];
         if (!TriInRange(t, m_VertexCount))
-            continue;
-        const SIMPLEVERTEX& va = m_Vertices[t.a];
-        const SIMPLEVERTEX& vb = m_Vertices[t.b];
-        const SIMPLEVERTEX& vc = m_Vertices[t.c];
+            return;
+        const SIMPLEVERTEX& va = vertices[t.a];
+        const SIMPLEVERTEX& vb = vertices[t.b];
+        const SIMPLEVERTEX& vc = vertices[t.c];
         const CVec3& a = va.position;
         const CVec3& b = vb.position;
         const CVec3& c = vc.position;
         // Faces turned away from the ray are passed over when asked.
         if (facingOnly && Dot(Cross(b - a, c - a), ray.direction) > 0.0f)
-            continue;
+            return;
         float u, v, along;
         if (!ray.IntersectTriangle(a, b, c, u, v, along))
-            continue;
+            return;
         hit = true;
         CVec3 const p = a + (b - a) * u + (c - a) * v;
         float const d = Length(ray.origin - p);
@@ -405,7 +535,7 @@ bool CTriMesh::NearestHit(const CRay& ray, bool facingOnly, CVec3* point, float*
             *point = p;
             *distance = d;
             if (!uv)
-                continue;
+                return;
             // A triangle across the seam of a wrapped surface has corners
             // near u = 0 and near u = 1: bring the high ones down to the low
             // side so the coordinate runs across the seam, not back along it.
@@ -419,7 +549,31 @@ bool CTriMesh::NearestHit(const CRay& ray, bool facingOnly, CVec3* point, float*
             uv->x = su[0] + (su[1] - su[0]) * u + (su[2] - su[0]) * v;
             uv->y = va.uv.y + (vb.uv.y - va.uv.y) * u + (vc.uv.y - va.uv.y) * v;
         }
+    };
+
+    // Four triangles at a time through the lane test, in order, so ties
+    // still go to the earlier triangle.
+    long i = 0;
+    if (m_VertexCount > 0) {
+        auto const n = uint32_t(m_VertexCount);
+        // A corner out of range reads vertex 0 here; the scalar test skips
+        // its triangle whatever the lanes say.
+        auto const at = [n](uint32_t k) { return k < n ? k : 0u; };
+        Lanes3 const origin = Splat3(ray.origin), direction = Splat3(ray.direction);
+        for (; i + 4 <= m_TriangleCount; i += 4) {
+            const CMorvaTri* t = tris + i;
+            int lanes = 0;
+            if (AnyCandidate(PositionLanes(vertices, at(t[0].a), at(t[1].a), at(t[2].a), at(t[3].a)),
+                         PositionLanes(vertices, at(t[0].b), at(t[1].b), at(t[2].b), at(t[3].b)),
+                         PositionLanes(vertices, at(t[0].c), at(t[1].c), at(t[2].c), at(t[3].c)), origin, direction,
+                         facingOnly, &lanes))
+                for (int k = 0; k < 4; ++k)
+                    if ((lanes >> k) & 1)
+                        consider(i + k);
+        }
     }
+    for (; i < m_TriangleCount; ++i)
+        consider(i);
     return hit;
 }
 

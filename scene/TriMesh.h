@@ -60,6 +60,7 @@ public:
     }
     void AddTri(const CMorvaTri& tri)
     {
+        m_bTrisChanged = true;
         if (SCHECK(m_TriangleCount < m_TriangleCapacity))
             m_Tris[size_t(m_TriangleCount++)] = tri;
     }

@@ -11,10 +11,12 @@
 #include "support/MiscFixture.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
+#include "support/VaseLathe.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,23 +37,9 @@ protected:
         gDialogSolid.m_solidCellSize = m_savedCell;
         MiscTest::TearDown();
     }
-    // A selected lathe of a wavy stroke, shifted along x; the fixture's own
-    // straight stroke makes a lathe too thin to keep any face.
-    CEditItem* MakeVase(float shift = 0.0f)
-    {
-        CPolyLine& line = misc->scratchCurve->GetPolyLine();
-        line.Clear();
-        for (int i = 0; i < 20; ++i) {
-            float const t = float(i) / 19.0f;
-            line.AddPoint(CVec3(shift + 0.4f + 0.2f * std::sin(t * 6.0f), 2.0f * t - 1.0f, 0.0f));
-        }
-        Send("!Misc:Create:Lathe");
-        CEditItem* lathe = scene->SelectedItem();
-        lathe->GetProperties().PrivateSetMorvaResolution(0.3f);
-        lathe->SetRebuild(true);
-        lathe->Rebuild();
-        return lathe;
-    }
+    // The fixture's own straight stroke makes a lathe too thin to keep any
+    // face.
+    CEditItem* MakeVase(float shift = 0.0f) { return MakeVaseLathe(*misc, shift); }
     // A bone (no triangles) from a stroke, selected.
     CEditItem* MakeBone()
     {
@@ -76,6 +64,23 @@ protected:
         for (QFace const& f : mesh.Faces())
             n += f.NumCorners() == 4 ? 2 : 1;
         return n;
+    }
+    // Each face as text: its corners' positions and UVs in face order.
+    static void AppendFaceKeys(CEditQMesh const& mesh, std::vector<std::string>& keys)
+    {
+        for (QFace const& f : mesh.Faces()) {
+            long const p[4] = {f.p0, f.p1, f.p2, f.p3};
+            long const uv[4] = {f.uv0, f.uv1, f.uv2, f.uv3};
+            std::string key;
+            char corner[160];
+            for (int k = 0; k < 4; ++k) {
+                CVec3 const& at = mesh.Points()[p[k]].base;
+                CVec2 const& t = mesh.UVPoints()[uv[k]].uv;
+                std::snprintf(corner, sizeof corner, "(%a %a %a / %a %a)", at.x, at.y, at.z, t.x, t.y);
+                key += corner;
+            }
+            keys.push_back(key);
+        }
     }
     long CountVoxels(CEditSolid& solid)
     {
@@ -149,20 +154,25 @@ TEST_F(MiscMeshOps, ConversionWithoutAResultOrSelectionChangesNothing)
 // ---------------------------------------------------------------------------
 // Join
 
-TEST_F(MiscMeshOps, JoinOfTwoLathesHasTheSumOfTheirTriangles)
+TEST_F(MiscMeshOps, JoinKeepsEveryFaceOfTheLathesWithItsPositionsAndUVs)
 {
     CEditItem* a = MakeVase();
     CEditItem* b = MakeVase(3.0f);
     Send("!Misc:SetParent:1");
     MakeVase(6.0f);  // not below the selection: left out
     scene->Select(a);
-    long expected = 0;
+    // The lathes apart share no position, so the join must hold exactly the
+    // faces of their two conversions, whatever order its weld gives.
+    std::vector<std::string> expected;
+    long expectedPoints = 0;
     for (CEditItem* lathe : {a, b}) {
         std::unique_ptr<CEditItem> alone(lathe->ConvertToMesh());
-        ASSERT_NE(dynamic_cast<CEditQMesh*>(alone.get()), nullptr);
-        expected += FaceTriangles(*static_cast<CEditQMesh*>(alone.get()));
+        auto* mesh = dynamic_cast<CEditQMesh*>(alone.get());
+        ASSERT_NE(mesh, nullptr);
+        AppendFaceKeys(*mesh, expected);
+        expectedPoints += mesh->Points().GetSize();
     }
-    ASSERT_GT(expected, 100);
+    ASSERT_GT(expected.size(), 50u);
 
     Send("!Misc:Mesh:Join");
 
@@ -170,8 +180,15 @@ TEST_F(MiscMeshOps, JoinOfTwoLathesHasTheSumOfTheirTriangles)
     auto* mesh = dynamic_cast<CEditQMesh*>(scene->GetItem(3));
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(scene->SelectedItem(), mesh);
-    EXPECT_EQ(FaceTriangles(*mesh), expected);
     EXPECT_EQ(mesh->GetItemID(), 4);
+    EXPECT_EQ(mesh->Points().GetSize(), expectedPoints);
+    std::vector<std::string> joined;
+    AppendFaceKeys(*mesh, joined);
+    std::sort(expected.begin(), expected.end());
+    std::sort(joined.begin(), joined.end());
+    EXPECT_TRUE(joined == expected) << joined.size() << " faces joined, " << expected.size() << " expected";
+    // The mesh the scene shows is built: its triangles are ready to draw.
+    EXPECT_EQ(mesh->NumExportTris(), long(FaceTriangles(*mesh)));
 }
 
 TEST_F(MiscMeshOps, JoinOfCurvesOnlyGivesAnEmptyMesh)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +37,35 @@ public:
         D3DCOLOR colour = 0xFF000000u | (red << 16) | (unsigned(10 + 50 * j) << 8) | kBlue;
         D3DRECT whole{0, 0, kW, kH};
         gD3D->Clear(1, &whole, D3DCLEAR_TARGET, colour, 1.0f, 0);
+    }
+    void Init(int) override {}
+};
+
+// Draws a white square over the whole frame at one depth, depth-tested, and
+// leaves depth writes off as the overlays do.
+class DepthView : public CS3DView {
+public:
+    void RenderViewActive() override
+    {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glColor3ub(255, 255, 255);
+        glRectf(-1, -1, 1, 1);
+        glDepthMask(GL_FALSE);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
     }
     void Init(int) override {}
 };
@@ -99,6 +130,22 @@ TEST_F(Screenshot, ScaleTwoInterleavesFourShiftedRenders)
         }
     EXPECT_EQ(gui->views[0]->dimension.x, 0.0f);  // restored
     EXPECT_EQ(gui->dirty & 7u, 7u);
+}
+
+TEST_F(Screenshot, EveryTileOfAScaledShotDrawsItsDepthTestedScene)
+{
+    delete gui->views[0];
+    gui->views[0] = new DepthView;
+    gRender4x = 2;
+    unsigned char* pixels = nullptr;
+    unsigned short w = 0, h = 0;
+    ASSERT_TRUE(gui->CaptureScreen(pixels, w, h));
+    std::unique_ptr<unsigned char[]> owned(pixels);
+    ASSERT_EQ(w, 2 * kW);
+    int background = 0;
+    for (size_t p = 0; p < size_t(w) * h; ++p)
+        background += pixels[p * 4] != 255 || pixels[p * 4 + 1] != 255 || pixels[p * 4 + 2] != 255;
+    EXPECT_EQ(background, 0) << "tiles hidden behind an earlier tile's depth";
 }
 
 TEST_F(Screenshot, BmpRowsArePaddedForOddWidths)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -210,6 +211,99 @@ TEST_F(TriMeshBuffers, TwoTrianglesFillBothBuffers)
     EXPECT_EQ(v.z, 7.0f);
 }
 
+// A move refills the vertex buffer alone; any way of changing the triangles
+// in between still rewrites the indices at the next rebuild.
+TEST_F(TriMeshBuffers, AMoveKeepsTheIndicesOnlyWhileTheTrianglesStand)
+{
+    CMat4 move;
+    D3DXMatrixTranslation(&move, 0.0f, 0.0f, 3.0f);
+
+    CTriMesh mesh;
+    MakeSquare(mesh);
+    ASSERT_EQ(mesh.RebuildRenderMesh(), 1);
+    const CMeshChunk& chunk = mesh.GetRenderChunk();
+    uint32_t const locks = chunk.GetIndexBuffer()->GetLockCount();
+    mesh.Transform(&move, nullptr);
+    mesh.PrepareForRender();
+    EXPECT_FALSE(mesh.IsDirty());
+    EXPECT_EQ(chunk.GetIndexBuffer()->GetLockCount(), locks);
+    EXPECT_EQ(chunk.GetDrawTriangleCount(), 2u);
+    EXPECT_EQ(Indices(mesh), (std::vector<uint32_t>{0, 1, 2, 3, 2, 1}));
+    PN_UV_VERTEX v;
+    std::memcpy(&v, chunk.GetVertexBuffer()->GetBytes() + 3 * sizeof v, sizeof v);
+    EXPECT_EQ(CVec3(v.x, v.y, v.z), CVec3(1, 1, 3));
+
+    struct Case {
+        const char* name;
+        void (*change)(CTriMesh&);
+        std::vector<uint32_t> indices;
+    };
+    Case const cases[] = {
+        {"rewritten in place", [](CTriMesh& m) { m.GetTris()[1] = CMorvaTri(1, 3, 2); }, {0, 1, 2, 1, 3, 2}},
+        {"count lowered", [](CTriMesh& m) { m.SetTriangleCount(1); }, {0, 1, 2}},
+        {"lowered and appended",
+         [](CTriMesh& m) {
+             m.SetTriangleCount(1);
+             m.AddTri(CMorvaTri(2, 1, 3));
+         },
+         {0, 1, 2, 2, 1, 3}},
+        {"remade at the same sizes",
+         [](CTriMesh& m) {
+             m.AllocateInternalBuffers(4, 2);
+             m.SetVertexCount(4);
+             m.AddQuad(CMorvaQuad(1, 3, 0, 2));
+         },
+         {1, 3, 0, 2, 0, 3}},
+        // As a subclass writing its own array, then marking the mesh.
+        {"written behind the accessor, then marked",
+         [](CTriMesh& m) {
+             const_cast<CMorvaTri*>(static_cast<const CTriMesh&>(m).GetTris())[0] = CMorvaTri(0, 2, 1);
+             m.SetDirty();
+         },
+         {0, 2, 1, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTriMesh m;
+        MakeSquare(m);
+        ASSERT_EQ(m.RebuildRenderMesh(), 1);
+        c.change(m);
+        m.Transform(&move, nullptr);
+        m.PrepareForRender();
+        EXPECT_EQ(Indices(m), c.indices);
+        // And the next move keeps them.
+        uint32_t const written = m.GetRenderChunk().GetIndexBuffer()->GetLockCount();
+        m.Transform(&move, nullptr);
+        m.PrepareForRender();
+        EXPECT_EQ(m.GetRenderChunk().GetIndexBuffer()->GetLockCount(), written);
+        EXPECT_EQ(Indices(m), c.indices);
+    }
+}
+
+TEST(TriMesh, BoxMatchesExtendingPointByPoint)
+{
+    // Sizes around the four-vertex runs, the extremes in the last vertices.
+    for (long n : {0L, 1L, 3L, 4L, 5L, 11L}) {
+        SCOPED_TRACE(n);
+        CTriMesh mesh;
+        mesh.AllocateInternalBuffers(n, 0);
+        for (long i = 0; i < n; ++i)
+            mesh.AddVert(Vert(float((i * 7) % 5) - 2.0f, float(i == n - 1 ? 9 : i % 3), -float(i)));
+        CBoundingBox expected;
+        for (long i = 0; i < n; ++i)
+            expected.ExtendToPoint(mesh.GetVertices()[i].position);
+        CBoundingBox box;
+        mesh.ExpandBBox(&box);
+        EXPECT_EQ(box.min, expected.min);
+        EXPECT_EQ(box.max, expected.max);
+        // A box that already holds more stays as it is.
+        CBoundingBox wide(CVec3(-50, -50, -50), CVec3(50, 50, 50));
+        mesh.ExpandBBox(&wide);
+        EXPECT_EQ(wide.min, CVec3(-50, -50, -50));
+        EXPECT_EQ(wide.max, CVec3(50, 50, 50));
+    }
+}
+
 TEST_F(TriMeshBuffers, WithoutTrianglesNothingIsBuiltAndTheMeshStaysDirty)
 {
     CTriMesh mesh;
@@ -345,6 +439,103 @@ TEST(TriMesh, RayTraceSkipsFacesTurnedAwayAndUnwrapsTheSeam)
     // Away from the seam u interpolates as it stands.
     ASSERT_TRUE(mesh.RayTrace(CRay(CVec3(10.5f, 0.25f, 1.0f), CVec3(0, 0, -1)), &point, &uv));
     EXPECT_FLOAT_EQ(uv.x, 0.1f + 0.1f * 0.5f + 0.2f * 0.25f);
+}
+
+// Large meshes are searched four triangles at a time: they must answer bit
+// for bit as each triangle does alone, with ties to the earlier triangle.
+TEST(TriMesh, RayQueriesOverManyTrianglesAnswerAsTheTrianglesOneByOne)
+{
+    // A wavy sheet folded over itself (both faces towards every ray), with a
+    // doubled triangle (an exact tie), a flat one and one naming a vertex
+    // the mesh lacks, at places that shift the four-triangle groups.
+    long const cols = 9, rows = 7, grid = (cols + 1) * (rows + 1);
+    CTriMesh mesh;
+    mesh.AllocateInternalBuffers(2 * grid + 3, 4 * cols * rows + 5);
+    for (int sheet = 0; sheet < 2; ++sheet)
+        for (long r = 0; r <= rows; ++r)
+            for (long c = 0; c <= cols; ++c)
+                mesh.AddVert(Vert(float(c) * 0.25f, float(r) * 0.25f,
+                                  0.1f * std::sin(float(c * 3 + r)) + (sheet ? 0.5f : 0.0f), float(c) / cols,
+                                  float(r) / rows));
+    mesh.AddVert(Vert(0, 0, 0.2f));
+    mesh.AddVert(Vert(1, 1, 0.2f));
+    mesh.AddVert(Vert(2, 2, 0.2f));
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        auto const base = uint32_t(sheet * grid);
+        for (long r = 0; r < rows; ++r) {
+            for (long c = 0; c < cols; ++c) {
+                auto const a = base + uint32_t(r * (cols + 1) + c), b = a + uint32_t(cols + 1);
+                // The upper sheet faces the other way.
+                if (sheet == 0)
+                    mesh.AddQuad(CMorvaQuad(a, a + 1, b, b + 1));
+                else
+                    mesh.AddQuad(CMorvaQuad(a, b, a + 1, b + 1));
+                if (r == 2 && c == 3) {
+                    mesh.AddTri(mesh.GetTris()[mesh.GetTriangleCount() - 1]);
+                    mesh.AddTri(CMorvaTri(a, a + 1, 9999));
+                }
+            }
+        }
+    }
+    auto const flat = uint32_t(2 * grid);
+    mesh.AddTri(CMorvaTri(flat, flat + 1, flat + 2));
+
+    struct Hit {
+        bool hit = false;
+        CVec3 point;
+        float distance = 0.0f;
+        CVec2 uv;
+    };
+    auto const alone = [&](long i, const CRay& ray, bool facing) {
+        const CMorvaTri& t = mesh.GetTris()[i];
+        CTriMesh one;
+        one.AllocateInternalBuffers(3, 1);
+        for (uint32_t k : {t.a, t.b, t.c})
+            one.AddVert(k < uint32_t(mesh.GetVertexCount()) ? mesh.GetVertices()[k] : Vert(0, 0, 0));
+        if (t.a >= uint32_t(mesh.GetVertexCount()) || t.b >= uint32_t(mesh.GetVertexCount()) ||
+            t.c >= uint32_t(mesh.GetVertexCount()))
+            return Hit();
+        one.AddTri(CMorvaTri(0, 1, 2));
+        Hit h;
+        h.hit = facing ? one.RayTrace(ray, h.distance, h.uv) : one.RayTracePoint(ray, &h.point, &h.distance);
+        if (facing && h.hit)
+            one.RayTrace(ray, &h.point, &h.uv);
+        return h;
+    };
+    int hits = 0;
+    for (int k = 0; k < 400; ++k) {
+        // Rays from both sides, some along the rows of the grid's edges.
+        float const x = float(k % 20) * 0.125f - 0.1f, y = float(k / 20) * 0.1f - 0.05f;
+        CVec3 const origin(x, k % 3 == 0 ? float(k / 60) * 0.25f : y, k % 2 ? 3.0f : -3.0f);
+        CRay const ray(origin, CVec3(0.05f * float(k % 7 - 3), 0.0f, k % 2 ? -1.0f : 1.0f));
+        for (bool facing : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "ray " << k << (facing ? " facing" : " both faces"));
+            Hit expected;
+            for (long i = 0; i < mesh.GetTriangleCount(); ++i) {
+                Hit const h = alone(i, ray, facing);
+                if (h.hit && (!expected.hit || h.distance < expected.distance))
+                    expected = h;
+            }
+            Hit got;
+            if (facing) {
+                got.hit = mesh.RayTrace(ray, &got.point, &got.uv);
+                if (got.hit)
+                    mesh.RayTrace(ray, got.distance, got.uv);
+            } else {
+                got.hit = mesh.RayTracePoint(ray, &got.point, &got.distance);
+            }
+            ASSERT_EQ(got.hit, expected.hit);
+            if (!got.hit)
+                continue;
+            ++hits;
+            EXPECT_EQ(got.point, expected.point);
+            EXPECT_EQ(got.distance, expected.distance);
+            if (facing) {
+                EXPECT_EQ(got.uv, expected.uv);
+            }
+        }
+    }
+    EXPECT_GT(hits, 400);
 }
 
 TEST(TriMesh, TraceTrianglesPointAtTheVertices)

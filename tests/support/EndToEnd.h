@@ -145,6 +145,13 @@ protected:
     // whole frame; args are given as they stand (names relative to it).
     void Start(std::vector<std::string> const& args = {})
     {
+        // A program reads its answers from the first line: each one after
+        // the first gets a file of its own.
+        if (m_starts++ > 0) {
+            answers = scratch / ("answers-" + std::to_string(m_starts) + ".txt");
+            std::ofstream(answers).flush();
+            setenv("MORVA_DIALOG_ANSWERS", answers.c_str(), 1);
+        }
         std::filesystem::path const oldDir = std::filesystem::current_path();
         std::filesystem::current_path(scratch);
         {
@@ -279,6 +286,7 @@ protected:
     std::filesystem::path scratch, answers;
 
 private:
+    int m_starts = 0;
     // The pointer at a client point, then the xdotool commands given.
     void At(ClientPoint p, std::string const& then = "") { PointerAt(p.x, p.y + kMenuStripHeight, then); }
 };

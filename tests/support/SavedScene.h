@@ -13,6 +13,7 @@
 #include "scene/Scene.h"
 #include "solid/SolidItems.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -25,9 +26,12 @@ struct SavedItem {
     std::string name;
     // Each curve's points, in order.
     std::vector<std::vector<CVec3>> curves;
-    // A quad mesh's base points and faces.
+    // A quad mesh's saved (base) points and its faces' point indices; a
+    // triangle repeats its third corner.
     std::vector<CVec3> meshPoints;
-    std::vector<QFace> meshFaces;
+    std::vector<std::array<long, 4>> meshFaces;
+    // Each face's texture coordinates, corner by corner.
+    std::vector<std::array<CVec2, 4>> meshFaceUVs;
 };
 
 struct SavedScene {
@@ -76,10 +80,16 @@ inline SavedScene ReadSavedScene(std::filesystem::path const& path)
                     s.curves.push_back(points);
                 }
             if (auto* mesh = dynamic_cast<CEditQMesh*>(item)) {
-                for (long i = 0; i < mesh->Points().GetCount(); ++i)
+                for (long i = 0; i < mesh->Points().GetSize(); ++i)
                     s.meshPoints.push_back(mesh->Points()[i].base);
-                for (long i = 0; i < mesh->Faces().GetCount(); ++i)
-                    s.meshFaces.push_back(mesh->Faces()[i]);
+                for (long i = 0; i < mesh->Faces().GetSize(); ++i) {
+                    QFace const& f = mesh->Faces()[i];
+                    s.meshFaces.push_back({f.p0, f.p1, f.p2, f.p3});
+                    auto const uv = [mesh](long i) {
+                        return i >= 0 && i < mesh->UVPoints().GetSize() ? mesh->UVPoints()[i].uv : CVec2();
+                    };
+                    s.meshFaceUVs.push_back({uv(f.uv0), uv(f.uv1), uv(f.uv2), uv(f.uv3)});
+                }
             }
             saved.items.push_back(s);
         }
