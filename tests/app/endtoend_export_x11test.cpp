@@ -40,9 +40,10 @@ struct Counts {
     {
         points += long(item.meshPoints.size());
         faces += long(item.meshFaces.size());
-        for (QFace const& face : item.meshFaces) {
-            corners += face.NumCorners();
-            triangles += face.NumCorners() - 2;
+        for (auto const& face : item.meshFaces) {
+            int const n = face[2] != face[3] ? 4 : 3; // a triangle repeats its third corner
+            corners += n;
+            triangles += n - 2;
         }
     }
 };
