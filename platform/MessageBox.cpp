@@ -129,9 +129,9 @@ int SMessageBox(char const* text, unsigned type, unsigned)
     std::string line;
     if (NextScriptedAnswer(line)) {
         int const answer = ParseAlertAnswer(line);
+        // Traced, so that whoever scripted the answer sees what was asked.
         if (answer) {
-            // What was asked, for whoever scripted the answer.
-            CX_Trace("SMessageBox: \"%s\" answered %s", text, line.c_str());
+            CX_Trace("SMessageBox: \"%s\" answered \"%s\"", text, line.c_str());
             return FitAnswer(answer, type);
         }
         if (line.empty())

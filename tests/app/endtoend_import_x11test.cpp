@@ -9,6 +9,7 @@
 // After gtest: Xlib's macros would clash with its names.
 #include "support/EndToEnd.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -40,7 +41,13 @@ void ExpectCube(SavedItem const& item)
     ASSERT_EQ(item.meshPoints.size(), 8u);
     ASSERT_EQ(item.meshFaces.size(), 6u);
     for (auto const& face : item.meshFaces)
-        EXPECT_NE(face[2], face[3]) << "a cube's faces have four corners";
+        EXPECT_NE(face[2], face[3]) << "a triangle";
+    // Its texture coordinates came in: the corners do not all sit at 0.
+    float reach = 0;
+    for (auto const& corners : item.meshFaceUVs)
+        for (CVec2 const& uv : corners)
+            reach = std::max(reach, uv.x + uv.y);
+    EXPECT_GT(reach, 0.4f);
     // The file's z is negated on the way in; x and y stand.
     EXPECT_EQ(item.meshPoints[0].x, -0.5f);
     EXPECT_EQ(item.meshPoints[0].z, -0.5f);

@@ -113,7 +113,7 @@ TEST_F(EndToEndInflate, APaintedDiscInflatesIntoAReliefThatPeaksAtItsCentreInBot
     ASSERT_NO_FATAL_FAILURE(OpenDialog());
     ChooseAndRun(Path("notes.bmp"), true);
     ASSERT_TRUE(WaitForTrace("SMessageBox: \"The image \"" + Path("notes.bmp").string() +
-                             "\" could not be read; nothing was inflated.\" answered ok"));
+                             "\" could not be read; nothing was inflated.\" answered \"ok\""));
 
     // Relief, the dialog's first mode: the intensity is the height.
     ASSERT_NO_FATAL_FAILURE(OpenDialog());
