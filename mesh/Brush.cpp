@@ -30,8 +30,13 @@ CBrushFalloff::Curve CBrushFalloff::Get(float k, float s)
         m_table.resize(size_t(kSamples) + 1);
         for (int i = 0; i <= kSamples; ++i)
             m_table[size_t(i)] = BrushIntensity(k, s, float(i) / float(kSamples));
+        m_pairs.resize(size_t(kSamples) * 2);
+        for (size_t i = 0; i < size_t(kSamples); ++i) {
+            m_pairs[2 * i] = m_table[i];
+            m_pairs[2 * i + 1] = m_table[i + 1];
+        }
     }
-    return Curve{m_table.data(), k, s};
+    return Curve{m_table.data(), m_pairs.data(), k, s};
 }
 
 void SmoothAdd(unsigned char& value, unsigned char target, float w, float r)

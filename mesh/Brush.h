@@ -18,9 +18,16 @@ float BrushIntensity(float k, float s, float d);
 // brush's power bends too sharply for the samples, it is exact.
 class CBrushFalloff {
 public:
+    // Sample count over 0..1 (the table holds one more), and the samples
+    // below which the curve is computed exactly.
+    static constexpr int kSamples = 4096;
+    static constexpr int kExactBelow = 64;
+
     // The samples of one curve; a copy for a loop's locals.
     struct Curve {
         float const* table;
+        // Sample i and i + 1 side by side at pairs[2 i], for one 8-byte load.
+        float const* pairs;
         float k, s;
         float operator()(float d) const
         {
@@ -38,10 +45,9 @@ public:
     Curve Get(float k, float s);
 
 private:
-    static constexpr int kSamples = 4096;
-    static constexpr int kExactBelow = 64;
     float m_k = 0.0f, m_s = 0.0f;
     std::vector<float> m_table;
+    std::vector<float> m_pairs;
 };
 
 // Moves a byte value towards target by |trunc((value - target) * w)|, one

@@ -13,6 +13,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Longest UV segment a stroke paints; longer ones jump across a seam.
@@ -51,6 +55,173 @@ unsigned char SmoothAddUnit(unsigned char value, unsigned char target, float w, 
     step = std::min(step, size);
     return static_cast<unsigned char>(int(value) - (diff > 0 ? step : -step));
 }
+
+// A spot's dither comes from kLanes xorshift sequences side by side, each
+// stepped once for every kLanes texels of a row: one serial sequence would
+// chain every texel to the one before it. Texel i of a group of kLanes
+// takes lane i.
+constexpr int kLanes = 8;
+
+struct SDitherLanes {
+    uint32_t state[kLanes];
+
+    // Seeds from kLanes steps of the shared sequence, each scrambled so that
+    // the lanes are not the same sequence a step apart.
+    explicit SDitherLanes(uint32_t& shared)
+    {
+        for (int i = 0; i < kLanes; ++i) {
+            uint32_t x = NextBrushRandom(shared);
+            x ^= x >> 16;
+            x *= 0x7FEB352Du;
+            x ^= x >> 15;
+            x *= 0x846CA68Bu;
+            x ^= x >> 16;
+            state[i] = x != 0 ? x : 0x9E3779B9u + uint32_t(i);  // xorshift stays at 0
+        }
+    }
+};
+
+// The top 24 bits of a random number as a dither in 0..1.
+constexpr float kDitherScale = 1.0f / 16777216.0f;
+
+float Dither(uint32_t random)
+{
+    return float(random >> 8) * kDitherScale;
+}
+
+// What a spot paints with: the brush curve, the circle and the colour.
+struct SPaintSpot {
+    CBrushFalloff::Curve falloff;
+    float cx, radius;
+    unsigned char rgb[3];
+};
+
+void PaintTexel(SPaintSpot const& spot, unsigned char* texel, float dist, float dither)
+{
+    float const fraction = std::fabs(spot.falloff(dist) * kSpotRate);
+    if (fraction <= 1.0f) {
+        bool const bonus = fraction > dither;
+        for (int c = 0; c < 3; ++c)
+            texel[c] = SmoothAddUnit(texel[c], spot.rgb[c], fraction, bonus);
+        return;
+    }
+    for (int c = 0; c < 3; ++c)
+        SmoothAdd(texel[c], spot.rgb[c], fraction, dither);
+}
+
+// Texels [x0, x0 + n) of a row (n at most kLanes) after the lanes stepped.
+void PaintGroup(SPaintSpot const& spot, unsigned char* row, long x0, int n, float dy2, uint32_t const* random)
+{
+    for (int i = 0; i < n; ++i) {
+        float const dx = float(x0 + i) - spot.cx;
+        float const dist = std::sqrt(dx * dx + dy2) / spot.radius;
+        if (dist < 1.0f)
+            PaintTexel(spot, row + (x0 + i) * 4, dist, Dither(random[i]));
+    }
+}
+
+void StepLanes(SDitherLanes& lanes)
+{
+    for (uint32_t& x : lanes.state)
+        NextBrushRandom(x);
+}
+
+void PaintRow(SPaintSpot const& spot, unsigned char* row, long left, long right, float dy2, SDitherLanes& lanes)
+{
+    for (long x0 = left; x0 < right; x0 += kLanes) {
+        StepLanes(lanes);
+        PaintGroup(spot, row, x0, int(std::min<long>(kLanes, right - x0)), dy2, lanes.state);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MORVA_PAINT_AVX2 1
+
+// PaintRow eight texels to an instruction, with the same bytes. A group
+// holding the curve's exact centre or a weight past 1 goes to PaintGroup.
+__attribute__((target("avx2"))) void PaintRowAvx2(SPaintSpot const& spot, unsigned char* row, long left, long right,
+                                                  float dy2, SDitherLanes& lanes)
+{
+    __m256i const iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i const byteMask = _mm256_set1_epi32(0xFF);
+    __m256i const alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i const one = _mm256_set1_epi32(1);
+    __m256 const cx = _mm256_set1_ps(spot.cx), radius = _mm256_set1_ps(spot.radius), dy2v = _mm256_set1_ps(dy2);
+    __m256 const unit = _mm256_set1_ps(1.0f), rate = _mm256_set1_ps(kSpotRate);
+    __m256 const samples = _mm256_set1_ps(float(CBrushFalloff::kSamples));
+    __m256 const exactBelow = _mm256_set1_ps(float(CBrushFalloff::kExactBelow));
+    __m256 const absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 const ditherScale = _mm256_set1_ps(kDitherScale);
+    __m256i const target[3] = {_mm256_set1_epi32(spot.rgb[0]), _mm256_set1_epi32(spot.rgb[1]),
+                               _mm256_set1_epi32(spot.rgb[2])};
+    float const* const pairs = spot.falloff.pairs;
+    __m256i random = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(lanes.state));
+    for (long x0 = left; x0 < right; x0 += kLanes) {
+        random = _mm256_xor_si256(random, _mm256_slli_epi32(random, 13));
+        random = _mm256_xor_si256(random, _mm256_srli_epi32(random, 17));
+        random = _mm256_xor_si256(random, _mm256_slli_epi32(random, 5));
+        int const n = int(std::min<long>(kLanes, right - x0));
+        __m256i const valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
+        __m256 const dx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(int(x0)), iota)), cx);
+        __m256 const dist = _mm256_div_ps(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2v)), radius);
+        __m256 const inside =
+            _mm256_and_ps(_mm256_cmp_ps(dist, unit, _CMP_LT_OQ), _mm256_castsi256_ps(valid));
+        int const insideBits = _mm256_movemask_ps(inside);
+        if (insideBits == 0)
+            continue;
+        __m256 const t = _mm256_mul_ps(dist, samples);
+        __m256 const sampled = _mm256_and_ps(inside, _mm256_cmp_ps(t, exactBelow, _CMP_GE_OQ));
+        // Unsampled lanes read sample 0 and are not used.
+        __m256i const index = _mm256_cvttps_epi32(t);
+        __m256i const safe = _mm256_and_si256(index, _mm256_castps_si256(sampled));
+        __m256 const f = _mm256_sub_ps(t, _mm256_cvtepi32_ps(index));
+        __m256 const low = _mm256_castsi256_ps(_mm256_i32gather_epi64(
+            reinterpret_cast<long long const*>(pairs), _mm256_castsi256_si128(safe), 8));
+        __m256 const high = _mm256_castsi256_ps(_mm256_i32gather_epi64(
+            reinterpret_cast<long long const*>(pairs), _mm256_extracti128_si256(safe, 1), 8));
+        __m256 const a = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
+        __m256 const b = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
+        __m256 const weight = _mm256_add_ps(a, _mm256_mul_ps(f, _mm256_sub_ps(b, a)));
+        __m256 const fraction = _mm256_and_ps(_mm256_mul_ps(weight, rate), absMask);
+        __m256 const unitFraction = _mm256_and_ps(sampled, _mm256_cmp_ps(fraction, unit, _CMP_LE_OQ));
+        if (_mm256_movemask_ps(unitFraction) != insideBits) {
+            alignas(32) uint32_t r[kLanes];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(r), random);
+            PaintGroup(spot, row, x0, n, dy2, r);
+            continue;
+        }
+        __m256i* const at = reinterpret_cast<__m256i*>(row + x0 * 4);
+        __m256i const texels = n == kLanes ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(reinterpret_cast<int const*>(at), valid);
+        __m256 const dither = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(random, 8)), ditherScale);
+        __m256i const bonus = _mm256_castps_si256(_mm256_cmp_ps(fraction, dither, _CMP_GT_OQ));
+        __m256i painted = _mm256_and_si256(texels, alphaMask);
+        for (int c = 0; c < 3; ++c) {
+            __m256i const value = _mm256_and_si256(_mm256_srli_epi32(texels, 8 * c), byteMask);
+            __m256i const diff = _mm256_sub_epi32(value, target[c]);
+            __m256i const size = _mm256_abs_epi32(diff);
+            __m256i step = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(size), fraction));
+            step = _mm256_add_epi32(step, _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(step, _mm256_setzero_si256()), bonus), one));
+            step = _mm256_min_epi32(step, size);
+            __m256i const moved = _mm256_sub_epi32(value, _mm256_sign_epi32(step, diff));
+            painted = _mm256_or_si256(painted, _mm256_slli_epi32(moved, 8 * c));
+        }
+        painted = _mm256_blendv_epi8(texels, painted, _mm256_castps_si256(inside));
+        if (n == kLanes)
+            _mm256_storeu_si256(at, painted);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(at), valid, painted);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.state), random);
+}
+
+bool HasAvx2()
+{
+    static bool const has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 // The FillNormals sweep of a quad mesh writes through these.
 CImagePaintBox* s_normalTarget = nullptr;
@@ -137,64 +308,51 @@ void CImagePaintBox::PaintSpot(CVec2 const& uv, long mode)
     CBrushFalloff::Curve const falloff = spotFalloff.Get(brush.x, brush.z);
     unsigned char* const texels = bits;
     long const rowBytes = pitch;
-    // Every texel of the spot's square inside the circle, row by row, with
-    // its brush weight.
-    auto forTexels = [&](auto&& paint) {
-        float const r2 = radius * radius;
+    float const r2 = radius * radius;
+    // Each row's chord, a texel wider on each side than any texel inside
+    // the circle (dist < 1, tested per texel).
+    auto forRows = [&](auto&& paintRow) {
         for (long y = rect[1]; y < rect[3]; ++y) {
             float const dy = float(y) - cy;
             float const dy2 = dy * dy;
-            // The row's chord, a texel wider on each side than any texel the
-            // test below passes: the same texels, in the same order (and so
-            // the same random numbers), as a sweep of the whole square.
             float const half = std::sqrt(std::max(r2 - dy2, 0.0f)) + 1.0f;
             long const left = std::max(rect[0], Trunc(std::floor(cx - half)));
             long const right = std::min(rect[2], Trunc(std::ceil(cx + half)) + 1);
-            unsigned char* const row = texels + y * rowBytes;
-            // Distances a run at a time first: that loop has no byte writes
-            // and runs four texels to an instruction.
-            constexpr int kRun = 64;
-            float dist[kRun];
-            for (long x0 = left; x0 < right; x0 += kRun) {
-                int const n = int(std::min<long>(kRun, right - x0));
-                int const first = int(x0);
-                for (int i = 0; i < n; ++i) {
-                    float const dx = float(first + i) - cx;
-                    dist[i] = std::sqrt(dx * dx + dy2) / radius;
-                }
-                for (int i = 0; i < n; ++i)
-                    if (dist[i] < 1.0f)
-                        paint(row + (x0 + i) * 4, x0 + i, y, falloff(dist[i]));
-            }
+            if (left < right)
+                paintRow(texels + y * rowBytes, left, right, y, dy2);
         }
     };
     if (mode == PAINT_MODE_PAINT) {
         unsigned long const colour = paintColour.ToDWORD();
-        unsigned char const red = static_cast<unsigned char>(colour >> 16);
-        unsigned char const green = static_cast<unsigned char>(colour >> 8);
-        unsigned char const blue = static_cast<unsigned char>(colour);
-        uint32_t random = gBrushRandomState;
-        forTexels([&random, red, green, blue](unsigned char* texel, long, long, float weight) {
-            float const dither = float(NextBrushRandom(random) % 1000000u) * 0.000001f;
-            float const fraction = std::fabs(weight * kSpotRate);
-            if (fraction <= 1.0f) {
-                bool const bonus = fraction > dither;
-                texel[2] = SmoothAddUnit(texel[2], blue, fraction, bonus);
-                texel[1] = SmoothAddUnit(texel[1], green, fraction, bonus);
-                texel[0] = SmoothAddUnit(texel[0], red, fraction, bonus);
-                return;
-            }
-            SmoothAdd(texel[2], blue, fraction, dither);
-            SmoothAdd(texel[1], green, fraction, dither);
-            SmoothAdd(texel[0], red, fraction, dither);
+        SPaintSpot const spot{falloff,
+                              cx,
+                              radius,
+                              {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                               static_cast<unsigned char>(colour)}};
+        SDitherLanes lanes(gBrushRandomState);
+#ifdef MORVA_PAINT_AVX2
+        if (HasAvx2()) {
+            forRows([&](unsigned char* row, long left, long right, long, float dy2) {
+                PaintRowAvx2(spot, row, left, right, dy2, lanes);
+            });
+            return;
+        }
+#endif
+        forRows([&](unsigned char* row, long left, long right, long, float dy2) {
+            PaintRow(spot, row, left, right, dy2, lanes);
         });
-        gBrushRandomState = random;
         return;
     }
     long const jitter = long(radius + 2.0f) / 4 + 2;
-    forTexels([&](unsigned char*, long x, long y, float weight) {
-        float const dither = float(BrushRandom() % 100u) * float(BrushRandom() % 100u) * 0.0001f;
-        SmoothTexel(texels, rowBytes, x, y, paintRect, jitter, weight * kSpotRate, dither);
+    forRows([&](unsigned char*, long left, long right, long y, float dy2) {
+        for (long x = left; x < right; ++x) {
+            float const dx = float(x) - cx;
+            float const dist = std::sqrt(dx * dx + dy2) / radius;
+            if (!(dist < 1.0f))
+                continue;
+            float const dither = float(BrushRandom() % 100u) * float(BrushRandom() % 100u) * 0.0001f;
+            SmoothTexel(texels, rowBytes, x, y, paintRect, jitter, falloff(dist) * kSpotRate, dither);
+        }
     });
 }
 
