@@ -211,6 +211,10 @@ private:
 // The application's paint box; null before one is made.
 extern CImagePaintBox* gpPaintBox;
 
+// Paint spots use the processor's vector unit where it has one; false
+// forces the plain loop, which gives the same bytes (tests compare them).
+inline bool gPaintSpotVector = true;
+
 // The apply pass's texel callback: gpPaintBox->DoUVPoint.
 void DoUVPoint(CPoint const& texel, CVec3 const& position, CVec3 const& normal);
 

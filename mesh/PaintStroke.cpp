@@ -144,8 +144,8 @@ __attribute__((target("avx2"))) void PaintRowAvx2(SPaintSpot const& spot, unsign
 {
     __m256i const iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i const byteMask = _mm256_set1_epi32(0xFF);
-    __m256i const alphaMask = _mm256_set1_epi32(int(0xFF000000u));
     __m256i const one = _mm256_set1_epi32(1);
+    __m256i const all = _mm256_set1_epi32(-1);
     __m256 const cx = _mm256_set1_ps(spot.cx), radius = _mm256_set1_ps(spot.radius), dy2v = _mm256_set1_ps(dy2);
     __m256 const unit = _mm256_set1_ps(1.0f), rate = _mm256_set1_ps(kSpotRate);
     __m256 const samples = _mm256_set1_ps(float(CBrushFalloff::kSamples));
@@ -161,7 +161,7 @@ __attribute__((target("avx2"))) void PaintRowAvx2(SPaintSpot const& spot, unsign
         random = _mm256_xor_si256(random, _mm256_srli_epi32(random, 17));
         random = _mm256_xor_si256(random, _mm256_slli_epi32(random, 5));
         int const n = int(std::min<long>(kLanes, right - x0));
-        __m256i const valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
+        __m256i const valid = n == kLanes ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
         __m256 const dx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(int(x0)), iota)), cx);
         __m256 const dist = _mm256_div_ps(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2v)), radius);
         __m256 const inside =
@@ -195,19 +195,20 @@ __attribute__((target("avx2"))) void PaintRowAvx2(SPaintSpot const& spot, unsign
         __m256i* const at = reinterpret_cast<__m256i*>(row + x0 * 4);
         __m256i const texels = n == kLanes ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(reinterpret_cast<int const*>(at), valid);
         __m256 const dither = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(random, 8)), ditherScale);
-        __m256i const bonus = _mm256_castps_si256(_mm256_cmp_ps(fraction, dither, _CMP_GT_OQ));
-        __m256i painted = _mm256_and_si256(texels, alphaMask);
+        __m256i const bonus = _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(fraction, dither, _CMP_GT_OQ)), one);
+        // Each byte stays in 0..255 as it moves, so the texels take their
+        // three signed steps in one subtraction with no borrow between bytes.
+        __m256i steps = _mm256_setzero_si256();
         for (int c = 0; c < 3; ++c) {
             __m256i const value = _mm256_and_si256(_mm256_srli_epi32(texels, 8 * c), byteMask);
             __m256i const diff = _mm256_sub_epi32(value, target[c]);
             __m256i const size = _mm256_abs_epi32(diff);
+            // The dither's step lifts a truncated 0 to 1: a max, as steps are >= 0.
             __m256i step = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(size), fraction));
-            step = _mm256_add_epi32(step, _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(step, _mm256_setzero_si256()), bonus), one));
-            step = _mm256_min_epi32(step, size);
-            __m256i const moved = _mm256_sub_epi32(value, _mm256_sign_epi32(step, diff));
-            painted = _mm256_or_si256(painted, _mm256_slli_epi32(moved, 8 * c));
+            step = _mm256_min_epi32(_mm256_max_epi32(step, bonus), size);
+            steps = _mm256_add_epi32(steps, _mm256_slli_epi32(_mm256_sign_epi32(step, diff), 8 * c));
         }
-        painted = _mm256_blendv_epi8(texels, painted, _mm256_castps_si256(inside));
+        __m256i const painted = _mm256_blendv_epi8(texels, _mm256_sub_epi32(texels, steps), _mm256_castps_si256(inside));
         if (n == kLanes)
             _mm256_storeu_si256(at, painted);
         else
@@ -331,7 +332,7 @@ void CImagePaintBox::PaintSpot(CVec2 const& uv, long mode)
                                static_cast<unsigned char>(colour)}};
         SDitherLanes lanes(gBrushRandomState);
 #ifdef MORVA_PAINT_AVX2
-        if (HasAvx2()) {
+        if (gPaintSpotVector && HasAvx2()) {
             forRows([&](unsigned char* row, long left, long right, long, float dy2) {
                 PaintRowAvx2(spot, row, left, right, dy2, lanes);
             });

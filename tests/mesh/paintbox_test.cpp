@@ -266,6 +266,41 @@ TEST_F(PaintStrokeTest, SpotProfileFollowsTheBrushCurve)
     }
 }
 
+// The vector loop against the plain one, from the same random state over
+// mixed bytes: a centre spot, a weight past 1 (the plain SmoothAdd path), a
+// spot clipped at a corner with a short last group, and a tiny brush.
+TEST_F(PaintStrokeTest, VectorAndPlainSpotsPaintTheSameBytes)
+{
+    struct Case {
+        float strength, size, softness, u, v;
+    };
+    for (Case const c : {Case{1.0f, 64.0f, 0.5f, 0.5f, 0.5f}, Case{9.0f, 30.0f, 0.2f, 0.31f, 0.77f},
+                         Case{0.7f, 21.0f, 0.9f, 0.999f, 0.002f}, Case{1.0f, 3.0f, 0.5f, 0.25f, 0.25f}}) {
+        SCOPED_TRACE(testing::Message() << c.strength << " " << c.size << " " << c.softness);
+        std::vector<unsigned char> painted[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            unsigned char* p = box.target->GetPixels();
+            for (size_t i = 0; i < size_t(kSide) * kSide * 4; ++i)
+                p[i] = static_cast<unsigned char>(i * 37 % 251);
+            box.brushes[BRUSH_PAINT] = CVec4(c.strength, c.size, c.softness, 0);
+            box.paintColour = CVec4(0.2f, 0.9f, 0.5f, 1);
+            gPaintSpotVector = plain == 0;
+            gBrushRandomState = 0x1234567u;
+            ASSERT_TRUE(box.LockTarget());
+            box.PaintSpot(CVec2(c.u, c.v), PAINT_MODE_PAINT);
+            box.PaintSpot(CVec2(c.u + 0.01f, c.v), PAINT_MODE_PAINT);
+            box.UnlockTarget();
+            painted[plain] = Bytes();
+        }
+        gPaintSpotVector = true;
+        int changed = 0;
+        for (size_t i = 0; i < painted[0].size(); ++i)
+            changed += painted[0][i] != static_cast<unsigned char>(i * 37 % 251);
+        EXPECT_GT(changed, 0);
+        EXPECT_TRUE(painted[0] == painted[1]);
+    }
+}
+
 TEST_F(PaintStrokeTest, ZeroStrengthChangesNothing)
 {
     box.brushes[BRUSH_PAINT] = CVec4(0, 16, 0.5f, 0);
