@@ -56,6 +56,23 @@ bool Option(int n)
 }
 } // namespace
 
+float ClampViewZoom(float z, float fallback)
+{
+    if (!std::isfinite(z) || z <= 0.0f)
+        return fallback;
+    return std::clamp(z, CCamera::kMinZoom, CCamera::kMaxZoom);
+}
+
+char const* PaintToolAction(long tool)
+{
+    switch (tool) {
+    case kPaintTool: return "Paint";
+    case kSmoothTool: return "Smooth";
+    case kDropperTool: return "DropperColour";
+    default: return "Unknown";
+    }
+}
+
 // ----------------------------------------------------------------------------
 // The menus. Separator rows carry no command: they are drawn, never sent.
 

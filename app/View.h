@@ -29,6 +29,16 @@ extern CMenuOption MO_ObjectMenu[7];
 extern CMenuOption MO_CurveMenu[15];
 extern CMenuOption MO_PaintMenu[8];
 
+// The paint tools' numbers in the tool table.
+constexpr long kPaintTool = 16, kSmoothTool = 17, kDropperTool = 18;
+
+// A view's zoom within the camera's limits; not a number, zero or less
+// gives the fallback.
+float ClampViewZoom(float z, float fallback);
+// The paint box word a paint-tool drag sends ("Paint", "Smooth",
+// "DropperColour").
+char const* PaintToolAction(long tool);
+
 class CSView : public CGUIRect, public CSMouseMessageGenerator, public CSMessageListener {
 public:
     // Adds the corner controls: layouts, the "View" menu, the view-kind

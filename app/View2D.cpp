@@ -34,9 +34,7 @@ constexpr float kZoomPerPixel = 0.005f;
 constexpr float kWheelZoomStep = 0.25f;
 // A fast drag or a large wheel step must not zero or flip the zoom.
 constexpr float kMinZoomStep = 0.1f;
-constexpr float kMinZoom = 1e-3f, kMaxZoom = 1e3f;
 // Tools the 2D views run themselves.
-constexpr long kPaintTool = 16, kSmoothTool = 17, kDropperTool = 18;
 constexpr long kPanTool = 21, kZoomTool = 23;
 constexpr long kPaintActivity = 3;
 constexpr unsigned long TF_SENDS_UV = 0x1000;
@@ -55,13 +53,6 @@ CSMessageRouter* Router()
     return gpMessageRouter;
 }
 
-float ClampZoom(float z, float fallback)
-{
-    if (!std::isfinite(z) || z <= 0.0f)
-        return fallback;
-    return std::clamp(z, kMinZoom, kMaxZoom);
-}
-
 CEditItem* SelectedItem()
 {
     return CScene::Get() ? CScene::Get()->SelectedItem() : nullptr;
@@ -78,16 +69,6 @@ CVec4 TextureWindow(CEditItem* item)
 bool MorvaMapActive()
 {
     return gpPaintBox && gpPaintBox->activeTexture == kMorvaMapKind;
-}
-
-char const* PaintAction(long tool)
-{
-    switch (tool) {
-    case kPaintTool: return "Paint";
-    case kSmoothTool: return "Smooth";
-    case kDropperTool: return "DropperColour";
-    default: return "Unknown";
-    }
 }
 
 // Screen-space lines drawn over the map, blended and without depth writes.
@@ -183,7 +164,7 @@ CVec2 CS2DView::CurPos2D()
 void CS2DView::SendZoom(float z, CPoint const& at)
 {
     SString text;
-    text.Format("%.3g,%ld,%ld", double(ClampZoom(z, zoom)), at.x, at.y);
+    text.Format("%.3g,%ld,%ld", double(ClampViewZoom(z, zoom)), at.x, at.y);
     Router()->SendCStringToActiveListener(text);
 }
 
@@ -207,7 +188,7 @@ void CS2DView::ExecuteAction(SString const& action, SString const& args)
         CPoint const at = DataToCPoint(args.Mid(comma + 1));
         // Placement only: the texture window would distort the fixed point.
         CVec2 const before = RawPos(at);
-        zoom = ClampZoom(z, zoom);
+        zoom = ClampViewZoom(z, zoom);
         CVec2 const after = RawPos(at);
         centre = centre - (after - before);
     } else {
@@ -346,7 +327,7 @@ void CSMap2DView::AnyDragStart()
         r->EmitInstantMessage("!ToolManager:SetTool:" + row->id);
     r->SetActiveListener("PaintBox");
     r->EmitInstantMessage("SetActiveTexture:" + NumberText(long(mapKind)));
-    r->StartAction(PaintAction(tool));
+    r->StartAction(PaintToolAction(tool));
     AnyDragUpdate();
 }
 

@@ -64,7 +64,6 @@ constexpr unsigned kOrbitKeyUp = KEY_DRAG_FIRST;
 
 // Tools the views run themselves.
 constexpr long kTrimTool = 9, kRuleTool = 10, kWidgitMoveTool = 14, kWidgitRotateTool = 15;
-constexpr long kPaintTool = 16, kSmoothTool = 17, kDropperTool = 18;
 constexpr long kPanTool = 21, kOrbitTool = 22, kZoomTool = 23;
 constexpr long kWarpSizeTool = 27;
 constexpr long kFirstCreateTool = 1, kLastCreateTool = 5;
@@ -88,23 +87,6 @@ static_assert(sizeof(BackdropVertex) == 24, "format 322 is 24 bytes");
 CSMessageRouter* Router()
 {
     return gpMessageRouter;
-}
-
-float ClampZoom(float z, float fallback)
-{
-    if (!std::isfinite(z))
-        return fallback;
-    return std::clamp(z, CCamera::kMinZoom, CCamera::kMaxZoom);
-}
-
-char const* PaintAction(long tool)
-{
-    switch (tool) {
-    case kPaintTool: return "Paint";
-    case kSmoothTool: return "Smooth";
-    case kDropperTool: return "DropperColour";
-    default: return "Unknown";
-    }
 }
 
 char const* WarpAction(long tool)
@@ -265,7 +247,7 @@ long CS3DView::CurvePointUnderMouse()
 void CS3DView::SendZoom(float zoom, CPoint const& at)
 {
     SString text;
-    text.Format("%.3g,%ld,%ld", double(ClampZoom(zoom, camera.settings.zoom)), at.x, at.y);
+    text.Format("%.3g,%ld,%ld", double(ClampViewZoom(zoom, camera.settings.zoom)), at.x, at.y);
     Router()->SendCStringToActiveListener(text);
 }
 
@@ -295,7 +277,7 @@ void CS3DView::AnyDragStart()
     CVec3 p;
     if (flags & TF_PAINT_BOX) {
         r->SetActiveListener("PaintBox");
-        r->StartAction(PaintAction(tool));
+        r->StartAction(PaintToolAction(tool));
         AnyDragUpdate();
     } else if (flags & TF_WARP) {
         // Binds the selected mesh to the stroke, converting another item
@@ -600,7 +582,7 @@ void CS3DView::ExecuteAction(SString const& action, SString const& args)
         UpdateCamera();
         CVec3 before, after;
         bool const had = GetPos3D(&before, at);
-        camera.settings.zoom = ClampZoom(z, camera.settings.zoom);
+        camera.settings.zoom = ClampViewZoom(z, camera.settings.zoom);
         UpdateCamera();
         if (had && GetPos3D(&after, at)) {
             camera.settings.target -= after - before;
@@ -786,7 +768,7 @@ bool CSCamera3DView::UpdateCamera()
         float const s = std::max(std::fabs(Dot(d, right)), std::fabs(Dot(d, upward)));
         fov = 2.0f * std::asin(std::clamp(s, -1.0f, 1.0f));
     } else {
-        fov = 5.0f * ClampZoom(camera.settings.zoom, 1.0f) / camera.distance * kPi / 4.0f;
+        fov = 5.0f * ClampViewZoom(camera.settings.zoom, 1.0f) / camera.distance * kPi / 4.0f;
     }
     fov = std::clamp(fov, VERY_SMALL, kMaxFov);
 

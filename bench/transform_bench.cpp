@@ -13,6 +13,7 @@
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 #include "scene/UndoManager.h"
+#include "support/MapsFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,15 +33,6 @@ class DragScene {
 public:
     DragScene()
     {
-        char pattern[] = "/tmp/morva-transform-bench-XXXXXX";
-        if (::mkdtemp(pattern))
-            m_dir = pattern;
-        m_oldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
-        unsigned char const grey[8] = {128, 128, 128, 128, 128, 128, 0, 0};
-        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
-                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
-            WriteBMP(name, grey, 2, 1, 8);
         InitApp();
         pTheApp->misc->Register();
         gAppMgr->undoManager.Register();
@@ -70,16 +62,14 @@ public:
     ~DragScene()
     {
         delete pTheApp;
-        std::filesystem::current_path(m_oldDir);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     CEditLathe& Item() { return *m_item; }
 
 private:
+    // First made, last gone: the application reads its maps from there.
+    MapsFolder m_folder;
     CEditLathe* m_item = nullptr;
-    std::filesystem::path m_dir, m_oldDir;
 };
 
 void Counters(benchmark::State& state, CEditLathe& item)

@@ -11,6 +11,7 @@
 #include "scene/ObjProperties.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
+#include "support/MapsFolder.h"
 
 #include "bench/Budget.h"
 
@@ -37,14 +38,6 @@ class PaintScene {
 public:
     PaintScene()
     {
-        char pattern[] = "/tmp/morva-view-bench-XXXXXX";
-        if (::mkdtemp(pattern))
-            m_dir = pattern;
-        std::filesystem::current_path(m_dir);
-        unsigned char const grey[8] = {128, 128, 128, 128, 128, 128, 0, 0};
-        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
-                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
-            WriteBMP(name, grey, 2, 1, 8);
         InitApp();
         pTheApp->m_width = kW;
         pTheApp->m_height = kH;
@@ -82,8 +75,6 @@ public:
     {
         view->dragging = false;
         delete pTheApp;
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     // The five rays of one step, as the view samples it.
@@ -103,7 +94,8 @@ public:
     CPoint centre{0, 0};
 
 private:
-    std::filesystem::path m_dir;
+    // The application reads its maps from there.
+    MapsFolder m_folder;
 };
 
 // The view's step per iteration, in milliseconds of wall clock and of this
