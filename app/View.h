@@ -41,6 +41,10 @@ char const* PaintToolAction(long tool);
 
 class CSView : public CGUIRect, public CSMouseMessageGenerator, public CSMessageListener {
 public:
+    // The smallest factor one zoom step may apply: a fast drag or a large
+    // wheel step must not zero or flip the zoom.
+    static constexpr float kMinZoomStep = 0.1f;
+
     // Adds the corner controls: layouts, the "View" menu, the view-kind
     // buttons and the four activity menus.
     explicit CSView(SString const& name);

@@ -32,8 +32,6 @@ constexpr unsigned long kMorvaMapKind = 4;
 // Zoom change per pixel of a zoom drag and per wheel unit.
 constexpr float kZoomPerPixel = 0.005f;
 constexpr float kWheelZoomStep = 0.25f;
-// A fast drag or a large wheel step must not zero or flip the zoom.
-constexpr float kMinZoomStep = 0.1f;
 // Tools the 2D views run themselves.
 constexpr long kPanTool = 21, kZoomTool = 23;
 constexpr long kPaintActivity = 3;

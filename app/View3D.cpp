@@ -46,8 +46,6 @@ constexpr float kSceneCameraNear = 0.001f, kSceneCameraFar = 40.0f;
 constexpr float kOrbitPerPixel = 0.02f;
 constexpr float kZoomPerPixel = 0.005f;
 constexpr float kWheelZoom = 0.75f;
-// A fast drag must not zero or flip the zoom in one step.
-constexpr float kMinZoomStep = 0.1f;
 // Paint strokes are sampled about this often, in pixels.
 constexpr float kPaintSampleStep = 6.0f;
 // Widget rotation: radians per pixel, and the pixels past which it is fast.
