@@ -242,8 +242,14 @@ void CSView::RenderBorder()
 
 void CSView::PrepareScreen(bool clearTarget, bool clearDepth)
 {
-    // The cameras map their clip square onto the active rectangle, so the
-    // scene stays inside it without a scissor box.
+    // The cameras map their clip square onto the rectangle, but a scene
+    // zoomed in, a map panned off centre or a brush at the edge would still
+    // reach past it: the scissor box keeps every pass inside.
+    if (gD3D) {
+        CRect const r = GetActiveRect();
+        gD3D->SetScissorRect(&r);
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    }
     ClearRect(clearTarget, clearDepth, 1.0f);
     SetupClipPlanes();
 }
@@ -257,9 +263,21 @@ void CSView::PrepareForBaseActiveRender(bool clearTarget, bool clearDepth)
 
 void CSView::CleanUpScreen()
 {
+    if (gD3D)
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
     ClearScreenRect(GetActiveRect(), D3DCLEAR_ZBUFFER, 0, 0.0f);
     if (gD3D)
         gD3D->SetRenderState(kRenderStateClipPlanes, 0);
+}
+
+bool CSView::IsSceneDirty() const
+{
+    return g_DirtyViewManager.GetDirtyViewFlag(viewport) || g_DirtyViewManager.GetDirtyLineFlag(viewport);
+}
+
+void CSView::MarkSceneDirty()
+{
+    g_DirtyViewManager.SetDirtyViewFlag(viewport);
 }
 
 bool CSView::MayDrawScene()
@@ -278,42 +296,59 @@ bool CSView::MayDrawScene()
 
 void CSView::Render()
 {
-    unsigned passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
-    // The controls are blended over the inside: drawn again over themselves
-    // they would darken, and hidden ones would stay. A GUI redraw therefore
-    // draws the inside under them afresh.
-    if (passes & kGuiPass)
-        passes |= kBasePass | kActivePass;
+    unsigned const passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
     // A view squeezed to nothing has nowhere to draw, its controls included.
-    if (!passes || !HasArea() || !MayDrawScene())
+    if (!HasArea())
+        return;
+    bool drawScene = IsSceneDirty() && MayDrawScene();
+    if (!drawScene && !(passes & kGuiPass))
         return;
     ++renderFrameCount;
-    // A cleared inside has lost its corner controls (and whatever a closed
-    // menu or dialog left over it): they are drawn again with it.
-    bool cleared = false;
-    if (passes & (kBasePass | kActivePass)) {
-        if (gD3D) {
-            CMat4 identity;
-            D3DXMatrixIdentity(&identity);
-            gD3D->SetTransform(kTransformWorld, &identity);
-            gD3D->SetFVF(kSceneFVF);
-        }
-        if ((passes & kBasePass) || !Option(OP_FAST_EDIT)) {
-            ++baseCount;
-            cleared = true;
-            PrepareForBaseActiveRender(true, true);
-            RenderViewBase();
-        } else {
-            PrepareForBaseActiveRender(false, true);
-        }
-        ++activeCount;
-        RenderViewActive();
-        CleanUpScreen();
+    // A GUI pass lays the controls over the picture the view drew last,
+    // put back as it was without them: blended over themselves again they
+    // would darken, and hidden ones would stay. Without that picture the
+    // scene is drawn.
+    if (!drawScene && !RestorePicture())
+        drawScene = true;
+    // Fast Edit's active pass leaves the controls as they were.
+    if (drawScene && !DrawScene(passes))
+        return;
+    if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
+        return;
+    ++guiCount;
+    RenderChildren();
+}
+
+bool CSView::DrawScene(unsigned passes)
+{
+    g_DirtyViewManager.ClearDirtyFlag(viewport);
+    if (gD3D) {
+        CMat4 identity;
+        D3DXMatrixIdentity(&identity);
+        gD3D->SetTransform(kTransformWorld, &identity);
+        gD3D->SetFVF(kSceneFVF);
     }
-    if (cleared) {
-        if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
-            return;
-        ++guiCount;
-        RenderChildren();
+    // Fast Edit keeps the last base picture while only the active pass is
+    // asked for; a view marked for its own reasons draws both.
+    bool const activeOnly = (passes & (kBasePass | kActivePass)) == kActivePass && Option(OP_FAST_EDIT);
+    if (!activeOnly) {
+        ++baseCount;
+        PrepareForBaseActiveRender(true, true);
+        RenderViewBase();
+    } else {
+        PrepareForBaseActiveRender(false, true);
     }
+    ++activeCount;
+    RenderViewActive();
+    CleanUpScreen();
+    // The picture without its controls, for GUI passes to start from; an
+    // active pass over an older picture (and its controls) is no such one.
+    pictureRect = GetRect();
+    pictureKept = !activeOnly && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    return !activeOnly;
+}
+
+bool CSView::RestorePicture()
+{
+    return pictureKept && GetRect() == pictureRect && gD3D && gD3D->RestoreScreenRect(pictureRect) == 0;
 }

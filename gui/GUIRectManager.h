@@ -43,9 +43,23 @@ public:
     void Init();
     void SetupPanels();
     void ChangeLayout(VIEW_LAYOUT_TYPE layout);
-    // Docks the panels; the views get what is left.
+    // Docks the panels; the views get what is left. When that area changes,
+    // every view draws its scene again.
     void ComputeLayout();
+    // Views, then docked panels, floating panels, the open chooser and the
+    // modal dialog. Views draw their scene when marked dirty; a GUI pass
+    // draws controls over the views' kept pictures and redraws the panels.
     void Render();
+    // A scene pass (dirty bits 1 or 2) marks the views it is for: all shown
+    // views, or with a focus view only the ones that may draw.
+    void MarkScenePass();
+    // The shown views marked dirty that the focus view keeps from drawing in
+    // this render, as dirty-view bits.
+    unsigned HeldBackViews();
+    // Whether a floating panel, an open chooser or a modal dialog shows.
+    bool HasFloatingContent();
+    // Clears what lies outside the views: the docks and any gaps.
+    void ClearOutsideViews();
 
     bool FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out);
     // 0 over nothing, 1 over GUI controls, else the view's type (2 map, 3 3D).

@@ -8,6 +8,8 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdlib>
+
 int g_onsize = 0;
 int g_WindowHeight = 0;
 
@@ -22,19 +24,42 @@ CGLApp::~CGLApp() = default;
 
 long CGLApp::Render3DEnvironment()
 {
-    if (m_depthClearPending) {
-        m_depthClearPending = false;
-        glClear(GL_DEPTH_BUFFER_BIT);
+    // Every render starts from a clear depth buffer, also one made between
+    // frames (a key's immediate redraw): what it draws must not be tested
+    // against an older picture's depth.
+    if (m_resting && TraceFrames())
+        CX_Trace("Window: busy");
+    m_resting = false;
+    gD3D->ClearDepth();
+    ++m_unshownRenders;
+    if (m_wholeRequested) {
+        m_wholeRequested = false;
+        m_wholeUnshown = true;
     }
-    ++m_rendersThisFrame;
     Render();
     return 0;
 }
 
-void CGLApp::BeginFrame()
+bool CGLApp::TraceFrames()
 {
-    m_depthClearPending = true;
-    m_rendersThisFrame = 0;
+    static bool const trace = std::getenv("MORVA_TRACE_FRAMES") != nullptr;
+    return trace;
+}
+
+void CGLApp::NoteRest(bool moreWork)
+{
+    if (m_resting || moreWork || HasUnshownRender() || HasPendingRender())
+        return;
+    m_resting = true;
+    if (TraceFrames())
+        CX_Trace("Window: idle");
+}
+
+bool CGLApp::TakeWholeUnshown()
+{
+    bool const whole = m_wholeUnshown;
+    m_wholeUnshown = false;
+    return whole;
 }
 
 void CGLApp::UpdateParams()
@@ -61,6 +86,7 @@ void CGLApp::OnWindowSizeChanged()
 
 void CGLApp::RedrawAll()
 {
+    m_wholeRequested = true;
     DirtyGui(7);
     DirtyViewManager_SetDirtyViewFlags();
     RenderAuto("");

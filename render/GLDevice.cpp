@@ -304,6 +304,8 @@ void SGLDevice::SetWindowSize(int width, int height)
 {
     s_WindowWidth = width > 0 ? width : 1;
     s_WindowHeight = height > 0 ? height : 1;
+    // The box is kept in window rows from the top; OpenGL counts from the bottom.
+    ApplyScissor();
 }
 
 int SGLDevice::GetWindowWidth() const { return s_WindowWidth; }
@@ -355,6 +357,13 @@ long SGLDevice::SetRenderState(uint32_t state, uint32_t value)
     Report(SGLCall::RENDER_STATE, state, value);
     if (state == D3DRS_CULLMODE)
         glCullFace(value == D3DCULL_CW ? GL_BACK : GL_FRONT);
+    if (state == D3DRS_SCISSORTESTENABLE) {
+        m_ScissorOn = value != 0;
+        if (m_ScissorOn)
+            glEnable(GL_SCISSOR_TEST);
+        else
+            glDisable(GL_SCISSOR_TEST);
+    }
     return 0;
 }
 
