@@ -233,6 +233,45 @@ TEST_F(MiscListener, FileExistsOpensAndClosesTheFile)
     EXPECT_FALSE(CMisc::FileExists((m_dir / "gone.txt").c_str()));
 }
 
+// The progress of a dialog that does not exist: the process runs at once,
+// and each tick steps 5 round 100 only while a record is kept.
+TEST(MiscProgress, TheProcessRunsAtOnceAndTicksStepByFiveRoundAHundred)
+{
+    struct Seen {
+        int runs = 0;
+        long progressAtRun = -1;
+    } seen;
+    g_progressRecord = nullptr;
+    g_miscProgress = 40;
+    UpdateMiscProgress();
+    EXPECT_EQ(g_miscProgress, 40) << "no record, no step";
+
+    SProgressRecord record;
+    record.data = &seen;
+    record.proc = [](void* data) {
+        auto* s = static_cast<Seen*>(data);
+        ++s->runs;
+        s->progressAtRun = g_miscProgress;
+    };
+    RunProcessProc(&record);
+    EXPECT_EQ(seen.runs, 1);
+    EXPECT_EQ(seen.progressAtRun, 0);
+    EXPECT_EQ(g_progressRecord, &record);
+    for (long ticks = 1; ticks <= 21; ++ticks) {
+        UpdateMiscProgress();
+        EXPECT_EQ(g_miscProgress, (ticks * 5) % 100) << ticks;
+    }
+    g_progressRecord = nullptr;
+}
+
+// There is no registry: a key keeps no name, whatever it was built from,
+// and start-up builds its two keys without touching anything.
+TEST(MiscRegistry, KeysKeepNoName)
+{
+    for (char const* key : {"Software\\Classes\\.mrv", "", "Morva.Document"})
+        EXPECT_TRUE(CVORegistry(key).GetName().IsEmpty()) << key;
+}
+
 // ---------------------------------------------------------------------------
 
 TEST_F(MiscScene, CopyAndPasteAParentWithTwoChildren)
