@@ -8,6 +8,7 @@
 #include "foundation/FilePaths.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
+#include "gui/Input.h"
 #include "platform/CmdUI.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
@@ -273,6 +274,22 @@ TEST(MiscRegistry, KeysKeepNoName)
 }
 
 // ---------------------------------------------------------------------------
+
+// With nothing selected the activity is the context popup, which has no
+// menu here: it reports that twice and changes nothing.
+TEST_F(MiscScene, TheContextPopupOnlyReportsThatThereIsNoMenu)
+{
+    scene->Select(nullptr);
+    gInput.mouse.point = CPoint(12, 34);
+    CPoint at(3, 4);
+    TraceRecorder trace;
+    misc->DoActivity(at);
+    EXPECT_EQ(trace.Asserts(), 2);
+    EXPECT_EQ(trace.Count("PopupManager.cpp"), 2);
+    EXPECT_EQ(gInput.mouse.point, CPoint(12, 34));
+    EXPECT_EQ(at, CPoint(3, 4));
+    EXPECT_EQ(scene->SelectedItem(), nullptr);
+}
 
 TEST_F(MiscScene, CopyAndPasteAParentWithTwoChildren)
 {
