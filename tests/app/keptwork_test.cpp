@@ -55,21 +55,6 @@ protected:
         ADD_FAILURE() << "no item " << label;
     }
     std::vector<unsigned char> Document() { return Save(*scene); }
-    // A drag of the tool row through the view's own steps; the first point
-    // is the press.
-    void ViewDrag(long row, std::vector<CPoint> const& points)
-    {
-        gpToolManager->selectedTool = row;
-        view.dragging = true;
-        MouseTo(points[0], points[0]);
-        view.AnyDragStart();
-        for (size_t i = 1; i < points.size(); ++i) {
-            MouseTo(points[i], points[0]);
-            view.AnyDragUpdate();
-        }
-        view.AnyDragFinish();
-        view.dragging = false;
-    }
 };
 
 float SurfaceArea(CTriMesh const& mesh)
