@@ -192,6 +192,8 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
         } else if (args == "Undo") {
             if (gpUndoManager)
                 gpUndoManager->PopUndoState();
+            // The panels show the restored item's values, not the undone ones.
+            DirtyGui(7);
         }
     } else if (action == "Mesh") {
         MeshAction(args);

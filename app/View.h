@@ -165,6 +165,9 @@ public:
     bool keyOrbiting = false;
     long backgroundImage = -1;
     CPoint dragStartPoint{0, 0};
+    // How far, in pixels along either axis, a curve drag has drawn from its
+    // press point.
+    long strokeReach = 0;
 
 protected:
     CPoint MousePoint() const;

@@ -502,6 +502,21 @@ long SGLDevice::GetBackBuffer(uint32_t, uint32_t, D3DBACKBUFFER_TYPE, SGLSurface
     return 0;
 }
 
+long SGLDevice::GetDepthBuffer(std::vector<float>& depth)
+{
+    if (!HasGLContext())
+        return -1;
+    size_t const w = size_t(s_WindowWidth), h = size_t(s_WindowHeight);
+    depth.resize(w * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    for (size_t y = 0; y < h / 2; ++y)
+        std::swap_ranges(depth.begin() + ptrdiff_t(w * y), depth.begin() + ptrdiff_t(w * (y + 1)),
+                         depth.begin() + ptrdiff_t(w * (h - 1 - y)));
+    return 0;
+}
+
 long SGLDevice::BeginStateBlock()
 {
     if (m_Recording)

@@ -351,6 +351,9 @@ public:
                        D3DPOOL pool, SGLTexture** out, void* shared);
     // Reads the window's pixels into a new surface; -1 without a GL context.
     long GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, SGLSurface** out);
+    // Reads the window's depths, top row first, as GetBackBuffer lays out
+    // its pixels; -1 without a GL context.
+    long GetDepthBuffer(std::vector<float>& depth);
 
     // The window's client size, which screen space and the back buffer cover.
     // The application shell sets it whenever the window changes size.
