@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,12 @@ SString FileSafeName(SString name)
     return name;
 }
 
+// The sculpt map of an item exported under path.
+SString SculptieName(SString const& path, CEditItem const& item)
+{
+    return Stem(path) + FileSafeName(item.GetName()) + ".BMP";
+}
+
 } // namespace
 
 void CMisc::Export()
@@ -77,6 +84,12 @@ void CMisc::Export()
     SString const extension = dialog.GetFileExt();
     long written;
     if (extension.CompareNoCase("obj") == 0) {
+        // The library goes beside the OBJ under a name of its own: one that
+        // belongs to another file is asked about, unless the user chose to
+        // replace an export, library and all.
+        std::string const mtl = OBJMtlPath(path).str();
+        if (!FileExists(path) && !ConfirmReplacing(path.str(), {mtl}))
+            return;
         written = ExportOBJ(path);
     } else if (extension.CompareNoCase("3ds") == 0) {
         written = Export3DS(path);
@@ -176,6 +189,13 @@ void CMisc::ExportSculptie()
         CX_Trace("Sculpt maps are written as BMP only: %s", dialog.GetPathName().c_str());
         return;
     }
+    // One map per item, each named after the chosen path and the item.
+    std::vector<std::string> names;
+    if (CScene* scene = CScene::Get())
+        for (CEditItem const* item : scene->GetItems())
+            names.push_back(SculptieName(dialog.GetPathName(), *item).str());
+    if (!ConfirmReplacing(dialog.GetPathName().str(), names))
+        return;
     unsigned char const wasSculptie = options[OP_SCULPTIE_MODE];
     options[OP_SCULPTIE_MODE] = 1;
     ExportSculptieBMP(dialog.GetPathName());
@@ -184,7 +204,6 @@ void CMisc::ExportSculptie()
 
 long CMisc::ExportSculptieBMP(SString const& path)
 {
-    SString const stem = Stem(path);
     CImagePaintBox::SaveAllImages(path);
     CScene* scene = CScene::Get();
     if (!scene)
@@ -192,7 +211,7 @@ long CMisc::ExportSculptieBMP(SString const& path)
     for (long i = 0; i < scene->GetNumItems(); ++i) {
         CEditItem* item = scene->GetItem(i);
         if (item)
-            item->ExportSculptie(stem + FileSafeName(item->GetName()) + ".BMP");
+            item->ExportSculptie(SculptieName(path, *item));
     }
     return 0;
 }

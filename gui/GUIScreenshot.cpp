@@ -22,6 +22,7 @@ namespace {
 constexpr long kMaxCaptureSide = 0xFFFF;
 // The slice animation turns the camera through these angles, in degrees.
 constexpr float kSliceYaw[] = {-15, -12, -7, 0, 7, 12, 15};
+constexpr int kSliceCount = static_cast<int>(sizeof kSliceYaw / sizeof kSliceYaw[0]);
 constexpr unsigned kBmpHeaderSize = 54;
 // The save panel's hints for a screenshot.
 char const kScreenshotName[] = "Screenshot";
@@ -173,7 +174,13 @@ void CGUIRectManager::SaveSliceAnim()
 {
     gRender4x = 1;
     SString path = ChooseSavePath("tga", kSliceFilter);
-    if (!path.IsEmpty())
+    if (path.IsEmpty())
+        return;
+    // The panel confirmed one name; the slices go under seven others.
+    std::vector<std::string> names;
+    for (int k = 1; k <= kSliceCount; ++k)
+        names.push_back(SliceName(path, k).str());
+    if (ConfirmReplacing(path.str(), names))
         SaveSlices(path);
 }
 
@@ -201,19 +208,23 @@ SString SliceBaseName(SString const& path)
     return EndsWithTga(path) ? path.Left(path.GetLength() - 4) : path;
 }
 
+SString SliceName(SString const& path, int k)
+{
+    return SliceBaseName(path) + SString(std::to_string(k).c_str()) + ".tga";
+}
+
 bool CGUIRectManager::SaveSlices(SString const& path)
 {
     CCamera* camera = GetPerspCamera();
     if (!camera)
         return false;
-    SString base = SliceBaseName(path);
     float savedYaw = camera->settings.yaw;
     bool allWritten = true;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < kSliceCount; ++k) {
         camera->settings.yaw = savedYaw + kSliceYaw[k] * static_cast<float>(M_PI) / 180.0f;
         unsigned short w = 0, h = 0;
         std::unique_ptr<unsigned char[]> pixels = CaptureWithAlpha(*this, w, h);
-        SString name = base + SString(std::to_string(k + 1).c_str()) + ".tga";
+        SString name = SliceName(path, k + 1);
         if (!pixels || !WriteTGA(name.c_str(), pixels.get(), w, h)) {
             TellUser("The slice could not be saved: ", name);
             allWritten = false;
