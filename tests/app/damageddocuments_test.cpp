@@ -10,10 +10,10 @@
 #include "scene/ItemFactory.h"
 #include "scene/Material.h"
 #include "scene/Thumbnail.h"
-#include "solid/DialogSolid.h"
 
 #include "support/MiscFixture.h"
 #include "support/ScriptedAnswers.h"
+#include "support/SolidCellSize.h"
 #include "support/TraceRecorder.h"
 #include "support/VaseLathe.h"
 
@@ -79,17 +79,6 @@ struct Case {
 
 class DamagedDocuments : public MiscTest {
 protected:
-    void SetUp() override
-    {
-        MiscTest::SetUp();
-        m_cell = gDialogSolid.m_solidCellSize;
-        gDialogSolid.m_solidCellSize = 0.1f;
-    }
-    void TearDown() override
-    {
-        gDialogSolid.m_solidCellSize = m_cell;
-        MiscTest::TearDown();
-    }
 
     // Lathe, line, loft, a painted quad mesh, a solid, a bone and a sketch,
     // the line and loft grouped under the lathe, then another lathe in the
@@ -243,7 +232,7 @@ protected:
                 << message;
     }
 
-    float m_cell = 0.02f;
+    SolidCellSize m_cells{0.1f};
     Bytes m_good;
     std::vector<Span> m_spans;
     std::vector<Span> m_items;
