@@ -11,6 +11,7 @@
 #include "scene/Material.h"
 #include "scene/Thumbnail.h"
 
+#include "support/ItemChunks.h"
 #include "support/MiscFixture.h"
 #include "support/ScriptedAnswers.h"
 #include "support/SolidCellSize.h"
@@ -154,21 +155,6 @@ protected:
     {
         return Bytes(m_good.begin() + long(m_items[i].start), m_good.begin() + long(m_items[i].end));
     }
-    // Each scene item's chunk as it saves now.
-    std::vector<Bytes> SceneChunks()
-    {
-        std::vector<Bytes> chunks;
-        std::string const scratch = Path("item.bin");
-        for (CEditItem* item : scene->GetItems()) {
-            SFile file;
-            EXPECT_TRUE(file.Open(scratch.c_str(), SFile::modeWrite));
-            EXPECT_TRUE(item->SaveChunk(&file));
-            EXPECT_EQ(file.Close(), 0);
-            chunks.push_back(Read(scratch));
-        }
-        return chunks;
-    }
-
     std::vector<int> AllBut(int lost) const
     {
         std::vector<int> whole;
@@ -216,7 +202,7 @@ protected:
             EXPECT_TRUE(itemsAfter == itemsBefore);
             return;
         }
-        std::vector<Bytes> back = SceneChunks();
+        std::vector<Bytes> back = ItemChunks(*scene, Path("item.bin"));
         size_t const returned = back.size();
         for (int i : c.whole) {
             auto const found = std::find(back.begin(), back.end(), ItemBytes(i));

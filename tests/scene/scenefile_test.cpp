@@ -9,6 +9,7 @@
 #include "scene/SceneTree.h"
 #include "scene/Thumbnail.h"
 #include "scene/UndoManager.h"
+#include "support/ItemChunks.h"
 #include "support/TraceRecorder.h"
 #include "support/ScriptedAnswers.h"
 #include "tests/scene/SceneTestItem.h"
@@ -86,20 +87,6 @@ void MakeGrid(CEditQMesh& mesh, long n)
             mesh.Faces().Add(face);
         }
     }
-}
-
-// Each item's chunk as it would be saved: equal bytes mean equal items.
-std::vector<Bytes> ItemChunks(CScene& scene, std::filesystem::path const& scratch)
-{
-    std::vector<Bytes> chunks;
-    for (CEditItem* item : scene.GetItems()) {
-        SFile file;
-        EXPECT_TRUE(file.Open(scratch.c_str(), SFile::modeWrite));
-        EXPECT_TRUE(item->SaveChunk(&file));
-        EXPECT_EQ(file.Close(), 0);
-        chunks.push_back(ReadAll(scratch));
-    }
-    return chunks;
 }
 
 std::map<long, long> TreeParents(CScene& scene)
