@@ -29,15 +29,16 @@ char const kScreenshotName[] = "Screenshot";
 constexpr unsigned long kSaveFlags = 6;
 char const kShotFilter[] = "BMP (*.bmp) |*.bmp|TGA (*.tga) |*.tga|All Files (*.*) |*.*||";
 char const kSliceFilter[] = "TGA (*.tga) |*.tga|All Files (*.*) |*.*||";
-// Screenshots may be BMP or TGA: the panel must not force one extension.
+// A slice animation's name is only the base of its files' names: the panel
+// must not complete it.
 constexpr int kAnyFileType = -1;
 // The scale that asks for the slice animation instead.
 constexpr int kSliceScale = -1;
 
-// The path the user chose in a save panel, or empty.
-SString ChooseSavePath(char const* extension, char const* filter)
+// The path the user chose in a save panel of the mode's types, or empty.
+SString ChooseSavePath(int mode, char const* extension, char const* filter)
 {
-    g_FileDialogExtMode = kAnyFileType;
+    g_FileDialogExtMode = mode;
     SFileDialog dialog(false, extension, kScreenshotName, kSaveFlags, filter);
     return dialog.DoModal() == 1 ? dialog.GetPathName() : SString();
 }
@@ -163,7 +164,7 @@ void CGUIRectManager::OnViewSaveView(int scale)
         SaveSliceAnim();
         return;
     }
-    SString path = ChooseSavePath("bmp", kShotFilter);
+    SString path = ChooseSavePath(FDM_SCREENSHOT, "bmp", kShotFilter);
     gRender4x = std::max(1, scale);
     if (!path.IsEmpty())
         SaveCapture(path);
@@ -173,7 +174,7 @@ void CGUIRectManager::OnViewSaveView(int scale)
 void CGUIRectManager::SaveSliceAnim()
 {
     gRender4x = 1;
-    SString path = ChooseSavePath("tga", kSliceFilter);
+    SString path = ChooseSavePath(kAnyFileType, "tga", kSliceFilter);
     if (path.IsEmpty())
         return;
     // The panel confirmed one name; the slices go under seven others.

@@ -29,11 +29,14 @@ char const* const kModeTypes[][3] = {
 };
 constexpr int kModeCount = static_cast<int>(sizeof kModeTypes / sizeof kModeTypes[0]);
 char const* const kExportTypes[3] = {"obj", "3ds", "x"};
+char const* const kScreenshotTypes[3] = {"bmp", "tga", nullptr};
 
 char const* const* ModeTypes(int mode)
 {
     if (mode == FDM_EXPORT)
         return kExportTypes;
+    if (mode == FDM_SCREENSHOT)
+        return kScreenshotTypes;
     return mode >= 0 && mode < kModeCount ? kModeTypes[mode] : nullptr;
 }
 

@@ -9,10 +9,13 @@
 
 // Chooses the file types a panel allows; every caller sets it just before
 // opening one: 0 "bmp", 1 "bmp" and "jpg", 2 "obj", 3 "mrv", 4 "txt",
-// FDM_EXPORT "obj", "3ds" and "x", any other value no restriction.
+// FDM_EXPORT "obj", "3ds" and "x", FDM_SCREENSHOT "bmp" and "tga", any other
+// value no restriction.
 extern int g_FileDialogExtMode;
-// The scene exports' panel, apart from the numbered kinds.
+// The scene exports' and the screenshots' panels, apart from the numbered
+// kinds.
 constexpr int FDM_EXPORT = 10;
+constexpr int FDM_SCREENSHOT = 11;
 
 // Writes into out (at least 4 bytes) the at most three characters that follow
 // the last '.' of the path's last component, taken from text (the same path

@@ -175,7 +175,7 @@ public:
     // itself through a temporary file: a failed save leaves the old
     // document as it was and gives false.
     bool SaveChunkerFile(SString const& path);
-    // Adds the document's items to the scene (the start-up document).
+    // Adds the document's items after the present ones.
     bool LoadChunkerFile(SString const& path);
     bool OpenChunkerFile(SString const& path);
     bool MergeChunkerFile(SString const& path);

@@ -124,13 +124,15 @@ TEST_F(SavePanel, ACompletedNameThatExistsIsAskedAndNoWritesNothing)
         char const* typed;                  // what the panel confirmed
         std::vector<char const*> existing;  // files already there
         char const* asked;                  // the file the question names
+        bool writes = true;                 // no picture to take here: screenshots are only asked about
     } const cases[] = {
         {"a scene document", [&] { Send("!Scene:File:Save"); }, "scene", {"scene.mrv"}, "scene.mrv"},
         {"a script", [&] { Send("!Misc:Script:Record"); }, "take", {"take.txt"}, "take.txt"},
         {"an export", [&] { Send("!Scene:File:Export"); }, "model", {"model.obj"}, "model.obj"},
         // The OBJ is new, but its library would replace another file.
         {"an export's library", [&] { Send("!Scene:File:Export"); }, "model.obj", {"model.mtl"}, "model.mtl"},
-        {"a slice animation", [&] { gpGUIRectManager->SaveSliceAnim(); }, "turn", {"turn3.tga"}, "turn3.tga"},
+        {"a screenshot", [&] { gpGUIRectManager->OnViewSaveView(1); }, "shot", {"shot.bmp"}, "shot.bmp", false},
+        {"a slice animation", [&] { gpGUIRectManager->SaveSliceAnim(); }, "turn", {"turn3.tga"}, "turn3.tga", false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,8 +150,7 @@ TEST_F(SavePanel, ACompletedNameThatExistsIsAskedAndNoWritesNothing)
             EXPECT_EQ(trace.Count("SMessageBox: \"" + question), 1) << answer;
             if (std::string(answer) == "no") {
                 EXPECT_EQ(Files(m_start), before);
-            } else if (std::string(c.what) != "a slice animation") {
-                // No picture to take here: the slices are asked about only.
+            } else if (c.writes) {
                 EXPECT_NE(Files(m_start), before);
             }
         }
@@ -162,4 +163,19 @@ TEST_F(SavePanel, ACompletedNameThatExistsIsAskedAndNoWritesNothing)
         Send("!Scene:File:Save");
         EXPECT_EQ(trace.Count("Replace"), 0) << typed;
     }
+}
+
+TEST_F(SavePanel, TheQuestionIsTheDialogToolsAndItsNoKeepsTheFile)
+{
+    MakeLathe();
+    std::ofstream(m_start / "scene.mrv") << "keep me";
+    StandInTool zenity("zenity");
+    // The panel confirms "scene"; the question that follows is answered No.
+    zenity.Plan("case \"$*\" in *--question*) exit 1;; *) echo '" + (m_start / "scene").string() + "'; exit 0;; esac");
+    Send("!Scene:File:Save");
+    EXPECT_TRUE(zenity.HasArg("--question"));
+    EXPECT_EQ(zenity.ArgValue("--text="), "Replace \"" + (m_start / "scene.mrv").string() + "\"? It exists already.");
+    EXPECT_EQ(zenity.ArgValue("--ok-label="), "Yes");
+    EXPECT_EQ(zenity.ArgValue("--cancel-label="), "No");
+    EXPECT_EQ(Files(m_start), (std::map<std::string, std::string>{{"scene.mrv", "keep me"}}));
 }
