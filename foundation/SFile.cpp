@@ -358,6 +358,7 @@ bool SFile::ReadSlow(void* buffer, size_t size)
 
 bool SFile::Flush()
 {
+    m_length = GetLength();
     bool ok = m_windowLength == 0 || PwriteAll(m_fd, m_window, m_windowLength, m_windowStart);
     m_windowStart = m_pos;
     m_windowLength = 0;
@@ -406,7 +407,7 @@ bool SFile::Finish(bool sync)
 bool SFile::PatchSlow(long long pos, void const* buffer, size_t size)
 {
     long long const n = static_cast<long long>(size);
-    if (m_fd < 0 || !m_writing || pos < 0 || n > m_length - pos) {
+    if (m_fd < 0 || !m_writing || pos < 0 || n > GetLength() - pos) {
         m_writeFailed = true;
         return false;
     }
@@ -477,7 +478,7 @@ long long SFile::Seek(long long offset, unsigned int whence)
 {
     if (!IsOpen() || whence > 2)
         return -1;
-    long long const base = whence == 0 ? 0 : whence == 1 ? m_pos : m_length;
+    long long const base = whence == 0 ? 0 : whence == 1 ? m_pos : GetLength();
     long long target;
     if (__builtin_add_overflow(base, offset, &target) || target < 0)
         return -1;

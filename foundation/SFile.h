@@ -70,7 +70,11 @@ public:
     bool IsOpen() const { return m_fd >= 0 || m_memory; }
     bool IsWriting() const { return m_writing; }
     // The length of the file: as opened for reading, or as written so far.
-    long long GetLength() const { return m_length; }
+    long long GetLength() const
+    {
+        // A writing file's window may reach past what was written out.
+        return m_writing && m_windowStart + m_windowLength > m_length ? m_windowStart + m_windowLength : m_length;
+    }
     // Gives up a safe save: the temporary file goes, the target stays.
     void Abandon();
 
@@ -78,7 +82,7 @@ public:
     // or the end of the file when no limit is set (-1). Returns the old
     // limit so the caller can put it back.
     long long SetReadLimit(long long end);
-    long long GetReadLimit() const { return m_readLimit >= 0 ? m_readLimit : m_length; }
+    long long GetReadLimit() const { return m_readLimit >= 0 ? m_readLimit : GetLength(); }
     // Bytes between the position and the read limit: the bound for any
     // count a reader takes from the file.
     long long BytesLeft() const;
@@ -146,8 +150,6 @@ public:
             m_pos += n;
             if (at + n > m_windowLength)
                 m_windowLength = at + n;
-            if (m_pos > m_length)
-                m_length = m_pos;
             return true;
         }
         return WriteSlow(buffer, size);

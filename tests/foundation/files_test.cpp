@@ -259,10 +259,13 @@ TEST_F(FilesTest, PatchesLandWhereverTheirBytesAreAndLeaveThePosition)
     for (long long at : {4LL, 65530LL, 131068LL, 149990LL})
         patch(at, 8, static_cast<unsigned char>(at));
     patch(1000, 140000, 0xEE);  // larger than the window, across all of it
+    EXPECT_EQ(file.GetLength(), 150000);
     ASSERT_EQ(file.Seek(70000, 0), 70000);
     ASSERT_TRUE(file.WriteBytes("xy", 2));  // a window in the middle of the file
     expected[70000] = 'x';
     expected[70001] = 'y';
+    EXPECT_EQ(file.GetLength(), 150000);
+    EXPECT_EQ(file.Seek(0, 2), 150000);
     patch(69998, 6, 0x11);
     patch(149999, 1, 0x22);
     unsigned char const word[4] = {1, 2, 3, 4};
