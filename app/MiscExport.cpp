@@ -19,6 +19,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,12 @@ void CMisc::Export()
     SString const extension = dialog.GetFileExt();
     long written;
     if (extension.CompareNoCase("obj") == 0) {
+        // The library goes beside the OBJ under a name of its own: one that
+        // belongs to another file is asked about, unless the user chose to
+        // replace an export, library and all.
+        std::string const mtl = OBJMtlPath(path).str();
+        if (!FileExists(path) && !ConfirmReplacing(path.str(), {mtl}))
+            return;
         written = ExportOBJ(path);
     } else if (extension.CompareNoCase("3ds") == 0) {
         written = Export3DS(path);
@@ -211,6 +218,15 @@ void CMisc::ExportSculptie()
         CX_Trace("Sculpt maps are written as BMP only: %s", dialog.GetPathName().c_str());
         return;
     }
+    // One map per item, each named after the chosen path and the item.
+    std::vector<std::string> names;
+    if (CScene* scene = CScene::Get()) {
+        CSculptieNames namer(Stem(dialog.GetPathName()));
+        for (CEditItem const* item : scene->GetItems())
+            names.push_back(namer.For(*item).str());
+    }
+    if (!ConfirmReplacing(dialog.GetPathName().str(), names))
+        return;
     unsigned char const wasSculptie = options[OP_SCULPTIE_MODE];
     options[OP_SCULPTIE_MODE] = 1;
     ExportSculptieBMP(dialog.GetPathName());
@@ -219,7 +235,6 @@ void CMisc::ExportSculptie()
 
 long CMisc::ExportSculptieBMP(SString const& path)
 {
-    SString const stem = Stem(path);
     CImagePaintBox::SaveAllImages(path);
     CScene* scene = CScene::Get();
     if (!scene)

@@ -24,21 +24,23 @@ constexpr long kMaxCaptureSide = 0xFFFF;
 constexpr float kFarDepth = 1.0f;
 // The slice animation turns the camera through these angles, in degrees.
 constexpr float kSliceYaw[] = {-15, -12, -7, 0, 7, 12, 15};
+constexpr int kSliceCount = static_cast<int>(sizeof kSliceYaw / sizeof kSliceYaw[0]);
 constexpr unsigned kBmpHeaderSize = 54;
 // The save panel's hints for a screenshot.
 char const kScreenshotName[] = "Screenshot";
 constexpr unsigned long kSaveFlags = 6;
 char const kShotFilter[] = "BMP (*.bmp) |*.bmp|TGA (*.tga) |*.tga|All Files (*.*) |*.*||";
 char const kSliceFilter[] = "TGA (*.tga) |*.tga|All Files (*.*) |*.*||";
-// Screenshots may be BMP or TGA: the panel must not force one extension.
+// A slice animation's name is only the base of its files' names: the panel
+// must not complete it.
 constexpr int kAnyFileType = -1;
 // The scale that asks for the slice animation instead.
 constexpr int kSliceScale = -1;
 
-// The path the user chose in a save panel, or empty.
-SString ChooseSavePath(char const* extension, char const* filter)
+// The path the user chose in a save panel of the mode's types, or empty.
+SString ChooseSavePath(int mode, char const* extension, char const* filter)
 {
-    g_FileDialogExtMode = kAnyFileType;
+    g_FileDialogExtMode = mode;
     SFileDialog dialog(false, extension, kScreenshotName, kSaveFlags, filter);
     return dialog.DoModal() == 1 ? dialog.GetPathName() : SString();
 }
@@ -183,7 +185,7 @@ void CGUIRectManager::OnViewSaveView(int scale)
         SaveSliceAnim();
         return;
     }
-    SString path = ChooseSavePath("bmp", kShotFilter);
+    SString path = ChooseSavePath(FDM_SCREENSHOT, "bmp", kShotFilter);
     gRender4x = std::max(1, scale);
     if (!path.IsEmpty())
         SaveCapture(path);
@@ -193,8 +195,14 @@ void CGUIRectManager::OnViewSaveView(int scale)
 void CGUIRectManager::SaveSliceAnim()
 {
     gRender4x = 1;
-    SString path = ChooseSavePath("tga", kSliceFilter);
-    if (!path.IsEmpty())
+    SString path = ChooseSavePath(kAnyFileType, "tga", kSliceFilter);
+    if (path.IsEmpty())
+        return;
+    // The panel confirmed one name; the slices go under seven others.
+    std::vector<std::string> names;
+    for (int k = 1; k <= kSliceCount; ++k)
+        names.push_back(SliceName(path, k).str());
+    if (ConfirmReplacing(path.str(), names))
         SaveSlices(path);
 }
 
@@ -222,19 +230,23 @@ SString SliceBaseName(SString const& path)
     return EndsWithTga(path) ? path.Left(path.GetLength() - 4) : path;
 }
 
+SString SliceName(SString const& path, int k)
+{
+    return SliceBaseName(path) + SString(std::to_string(k).c_str()) + ".tga";
+}
+
 bool CGUIRectManager::SaveSlices(SString const& path)
 {
     CCamera* camera = GetPerspCamera();
     if (!camera)
         return false;
-    SString base = SliceBaseName(path);
     float savedYaw = camera->settings.yaw;
     bool allWritten = true;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < kSliceCount; ++k) {
         camera->settings.yaw = savedYaw + kSliceYaw[k] * static_cast<float>(M_PI) / 180.0f;
         unsigned short w = 0, h = 0;
         std::unique_ptr<unsigned char[]> pixels = CaptureWithAlpha(*this, w, h);
-        SString name = base + SString(std::to_string(k + 1).c_str()) + ".tga";
+        SString name = SliceName(path, k + 1);
         if (!pixels || !WriteTGA(name.c_str(), pixels.get(), w, h)) {
             TellUser("The slice could not be saved: ", name);
             allWritten = false;

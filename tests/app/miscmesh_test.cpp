@@ -10,6 +10,7 @@
 
 #include "support/MiscFixture.h"
 #include "support/ScriptedAnswers.h"
+#include "support/SolidCellSize.h"
 #include "support/TraceRecorder.h"
 #include "support/VaseLathe.h"
 
@@ -25,18 +26,6 @@ namespace {
 
 class MiscMeshOps : public MiscTest {
 protected:
-    void SetUp() override
-    {
-        MiscTest::SetUp();
-        // Coarse cells keep the merges quick; the lathes are about 2 units.
-        m_savedCell = gDialogSolid.m_solidCellSize;
-        gDialogSolid.m_solidCellSize = 0.1f;
-    }
-    void TearDown() override
-    {
-        gDialogSolid.m_solidCellSize = m_savedCell;
-        MiscTest::TearDown();
-    }
     // The fixture's own straight stroke makes a lathe too thin to keep any
     // face.
     CEditItem* MakeVase(float shift = 0.0f) { return MakeVaseLathe(*misc, shift); }
@@ -92,7 +81,8 @@ protected:
         return n;
     }
 
-    float m_savedCell = 0.02f;
+    // Coarse cells keep the merges quick; the lathes are about 2 units.
+    SolidCellSize m_cells{0.1f};
 };
 
 // ---------------------------------------------------------------------------
