@@ -239,7 +239,7 @@ long CMisc::ExportSculptieBMP(SString const& path)
     CScene* scene = CScene::Get();
     if (!scene)
         return 0;
-    CSculptieNames names(stem);
+    CSculptieNames names(Stem(path));
     for (long i = 0; i < scene->GetNumItems(); ++i) {
         CEditItem* item = scene->GetItem(i);
         if (item)
