@@ -9,6 +9,7 @@
 
 CSMessageRouter* gpMessageRouter = nullptr;
 CSMessageRouter* CSMessageRouter::s_firstRouter = nullptr;
+CSMessageRouter* CSMessageRouter::s_delivering = nullptr;
 
 namespace {
 
@@ -114,15 +115,36 @@ void CSMessageRouter::SetActiveListener(SString const& target)
     m_activeListener = listener;
 }
 
+void CSMessageRouter::NoteTaken(bool taken)
+{
+    if (s_delivering)
+        s_delivering->m_taken = taken;
+}
+
+bool CSMessageRouter::Deliver(SString const& message)
+{
+    if (Recording())
+        RecordMessage(message);
+    // A listener may send commands of its own: each delivery keeps its answer.
+    CSMessageRouter* const outerRouter = s_delivering;
+    bool const outerTaken = m_taken;
+    s_delivering = this;
+    m_taken = true;
+    ++m_deliveryDepth;
+    m_activeListener->ExecuteMessage(message);
+    --m_deliveryDepth;
+    bool const taken = m_taken;
+    m_taken = outerTaken;
+    s_delivering = outerRouter;
+    return taken;
+}
+
 void CSMessageRouter::SendMessageToActiveListener(SString const& message)
 {
     if (!m_activeListener)
         return;
-    if (Recording())
-        RecordMessage(message);
-    ++m_deliveryDepth;
-    m_activeListener->ExecuteMessage(message);
-    --m_deliveryDepth;
+    if (!Deliver(message))
+        CX_Trace("MessageRouter: no listener took \"%.200s\"", message.c_str());
 }
 
 void CSMessageRouter::EmitInstantMessage(SString const& command)
@@ -153,7 +175,10 @@ void CSMessageRouter::EmitInstantMessage(SString const& command)
         m_recordInstant = true;
     }
     SetActiveListener(target);
-    SendMessageToActiveListener(message);
+    // A role nothing plays, or a word the listener does not know: the
+    // command did nothing, and says so with its text.
+    if (!m_activeListener || !Deliver(message))
+        CX_Trace("MessageRouter: no listener took \"%.200s\"", command.c_str());
     if (recorded) {
         m_recordInstant = false;
         RecordLine("endInstant");
