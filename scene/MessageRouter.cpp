@@ -107,12 +107,19 @@ bool CSMessageRouter::ResolveTarget(SString const& target, CSMessageListener*& l
 
 void CSMessageRouter::SetActiveListener(SString const& target)
 {
+    Bind(target);
+}
+
+bool CSMessageRouter::Bind(SString const& target)
+{
     if (Recording())
         RecordLine("SetListener:" + target);
     CSMessageListener* listener = nullptr;
-    if (!ResolveTarget(target, listener))
+    bool const names = ResolveTarget(target, listener);
+    if (!names)
         CX_Trace("MessageRouter: no listener \"%.200s\"", target.c_str());
     m_activeListener = listener;
+    return names;
 }
 
 void CSMessageRouter::NoteTaken(bool taken)
@@ -154,6 +161,11 @@ void CSMessageRouter::EmitInstantMessage(SString const& command)
         return;
     }
 
+    // What the user's menus, keys, buttons and scripts asked for, in order:
+    // the commands that listeners send in turn follow from these.
+    if (m_deliveryDepth == 0)
+        CX_Trace("Command: %.200s", command.c_str());
+
     // Held in the router, not on the stack, so that a listener destroyed by
     // the command is never restored.
     m_savedListeners.push_back(m_activeListener);
@@ -174,10 +186,9 @@ void CSMessageRouter::EmitInstantMessage(SString const& command)
         RecordLine("startInstant");
         m_recordInstant = true;
     }
-    SetActiveListener(target);
-    // A role nothing plays, or a word the listener does not know: the
-    // command did nothing, and says so with its text.
-    if (!m_activeListener || !Deliver(message))
+    // A target that names nothing is traced as it is bound; a role nothing
+    // plays, or a word the listener does not know, here with the command.
+    if (Bind(target) && (!m_activeListener || !Deliver(message)))
         CX_Trace("MessageRouter: no listener took \"%.200s\"", command.c_str());
     if (recorded) {
         m_recordInstant = false;

@@ -126,6 +126,8 @@ private:
     // Whether the target names something; listener is what it names (null
     // for a role or view that nothing plays right now).
     bool ResolveTarget(SString const& target, CSMessageListener*& listener) const;
+    // SetActiveListener, answering whether the target names something.
+    bool Bind(SString const& target);
     void Forget(CSMessageListener* listener);
     // Gives the message to the active listener; false when it knew no such
     // word. The active listener must be set.
