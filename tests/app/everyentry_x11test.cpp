@@ -265,7 +265,7 @@ Plan BuildPlan()
             continue;
         seen.push_back(key);
         // The later binding of a key is the one it runs.
-        CMenuMgr::CCommand const* runs = CMenuMgr::Get()->FindKey(c->keyCode);
+        CMenuMgr::CCommand const* runs = c->Ctrl ? c : CMenuMgr::Get()->FindKey(c->keyCode);
         AddEntry(plan, plan.keys, {"Key " + key, KeyInput(KeyName(key)), ""}, runs ? runs->handler : c->handler);
     }
 
