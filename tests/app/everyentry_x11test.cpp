@@ -8,6 +8,8 @@
 // window is driven through the menu strip's keyboard and the mouse in one
 // stream of input, each entry preceded by a marker (Morva 3D > About, whose
 // scripted box is traced), so that the trace names the entry that did it.
+// The Curve activity's rows show only while a curve is picked in a view;
+// the sweep does not pick one, so they are not among its entries.
 #include "app/AppMgr.h"
 #include "app/Editor.h"
 #include "app/MenuHandlers.h"
@@ -553,9 +555,10 @@ TEST_F(EveryEntry, WithAMergedSolidsMeshSelected)
     Sweep(Lathe() + "!?SelectedObject:Mesh:SMerge\n!Scene:SelectItem:2\n", "merged", 1);
 }
 
+// File > New on a scene of two lathes, the second selected.
 TEST_F(EveryEntry, NewEmptiesTheSceneAndTheProgramGoesOn)
 {
-    ASSERT_NO_FATAL_FAILURE(StartSweep(Lathe()));
+    ASSERT_NO_FATAL_FAILURE(StartSweep(SpindleScript(-1.0f, -0.6f, 1.2f, 0.3f) + Lathe()));
     ASSERT_NO_FATAL_FAILURE(RunEntries({ThePlan().newScene}, "new"));
     std::filesystem::path const saved = Path("empty.mrv");
     FillAnswers(Answered(), saved.string());

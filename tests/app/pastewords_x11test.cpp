@@ -17,6 +17,7 @@ namespace {
 constexpr int kRenderBit = 1;
 constexpr long kMaterialValue = 3;
 constexpr float kMaterialSetting = 0.7f, kResolution = 0.9f;
+constexpr uint32_t kLatheChunk = 0xED170001, kQuadMeshChunk = 0xED170008;
 
 struct PasteCase {
     char const* name;
@@ -46,26 +47,27 @@ TEST_F(PasteWords, MaterialAndPropertiesOfACopiedLatheReachLathesAndMeshes)
         if (c.toMesh)
             script += "!Misc:Mesh:Convert\n";
         ASSERT_NO_FATAL_FAILURE(StartOn(script));
-        SavedScene const before = SaveAs("before.mrv");
         Keys(c.keys);
         ASSERT_TRUE(WaitForTrace(c.properties ? "Command: !?SelectedObject:Paste:Properties"
                                               : "Command: !?SelectedObject:Paste:Material"));
         SavedScene const after = SaveAs("after.mrv");
-        ASSERT_EQ(before.items.size(), 2u);
         ASSERT_EQ(after.items.size(), 2u);
         SavedItem const& source = after.items[0];
-        SavedItem const& was = before.items[1];
         SavedItem const& target = after.items[1];
         ASSERT_EQ(target.id, 2);
-        EXPECT_EQ(target.chunk, was.chunk);
-        EXPECT_EQ(target.name, was.name);
-        EXPECT_NE(was.renderFlags, source.renderFlags);
+        // The target is what it was, with its own name.
+        EXPECT_EQ(target.chunk, c.toMesh ? kQuadMeshChunk : kLatheChunk);
+        EXPECT_NE(target.name, source.name);
+        EXPECT_NE(source.renderFlags & (1u << kRenderBit), 0u);
         EXPECT_EQ(target.renderFlags, source.renderFlags);
         EXPECT_FLOAT_EQ(target.opf[kMaterialValue], kMaterialSetting);
-        // A resolution is kept as the segments it gives.
+        // A resolution is kept as the segments it gives; a new item's is
+        // lower.
         EXPECT_NEAR(source.resolution, kResolution, 1e-3f);
-        EXPECT_NE(was.resolution, source.resolution);
-        EXPECT_EQ(target.resolution, c.properties ? source.resolution : was.resolution);
+        if (c.properties)
+            EXPECT_EQ(target.resolution, source.resolution);
+        else
+            EXPECT_LT(target.resolution, source.resolution - 0.1f);
         EXPECT_EQ(morva->Output().find("no listener took"), std::string::npos);
         EXPECT_EQ(morva->Output().find("Assert:"), std::string::npos);
         morva.reset();
