@@ -88,6 +88,15 @@ std::string KeyName(std::string const& text)
 
 std::string KeyInput(std::string const& keys) { return "key --window %W --delay 4 " + keys; }
 
+// A key pressed n times, each with a blank before it.
+std::string Times(int n, char const* key)
+{
+    std::string keys;
+    for (int i = 0; i < n; ++i)
+        keys += std::string(" ") + key;
+    return keys;
+}
+
 // A press at one client point and a release at another, moving between.
 std::string PressMoveRelease(ClientPoint from, ClientPoint to)
 {
@@ -205,20 +214,12 @@ Plan BuildPlan()
         SMenu const* menu = strip.items[t].submenu.get();
         if (!menu)
             continue;
-        std::string const open = "alt+m" + [&] {
-            std::string s;
-            for (int i = 0; i < (titles - t) % titles; ++i)
-                s += " Left";
-            return s;
-        }();
+        std::string const open = "alt+m" + Times((titles - t) % titles, "Left");
         int row = 0;
         for (SMenuItem const& item : menu->items) {
             if (item.separator)
                 continue;
-            std::string down;
-            for (int i = 0; i < row; ++i)
-                down += " Down";
-            ++row;
+            std::string const down = Times(row++, "Down");
             std::vector<std::pair<std::string, std::string>> leaves;
             std::vector<unsigned> tags;
             if (item.submenu) {
@@ -226,11 +227,8 @@ Plan BuildPlan()
                 for (SMenuItem const& inner : item.submenu->items) {
                     if (inner.separator)
                         continue;
-                    std::string innerDown;
-                    for (int i = 0; i < sub; ++i)
-                        innerDown += " Down";
-                    ++sub;
-                    leaves.push_back({item.title.str() + " > " + inner.title.str(), down + " Right" + innerDown});
+                    leaves.push_back({item.title.str() + " > " + inner.title.str(),
+                                      down + " Right" + Times(sub++, "Down")});
                     tags.push_back(inner.tag);
                 }
             } else {
