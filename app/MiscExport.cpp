@@ -3,11 +3,13 @@
 #include "app/Misc.h"
 
 #include "foundation/ByteOrder.h"
+#include "foundation/NumberText.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "gui/FileDialog.h"
 #include "mesh/Chunk3DS.h"
 #include "mesh/ImagePaintBox.h"
+#include "mesh/ImageSet.h"
 #include "mesh/ObjExport.h"
 #include "mesh/RenderMap.h"
 #include "platform/MessageBox.h"
@@ -15,6 +17,7 @@
 #include "scene/Scene.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -64,6 +67,38 @@ SString FileSafeName(SString name)
     name.Replace('\\', '_');
     return name;
 }
+
+// A file name as a file system that ignores case compares it.
+std::string Folded(SString name)
+{
+    name.MakeLower();
+    return name.str();
+}
+
+// The sculpt map files of one export: each item's own name, with a number
+// added where that file was already given out in this run, so that no map
+// replaces another (two items may share a name) or a texture the store
+// holds, the painted ones just saved beside the maps among them.
+class CSculptieNames {
+public:
+    explicit CSculptieNames(SString const& stem) : m_stem(stem)
+    {
+        for (long slot = 0; slot < g_imageset.GetCount(); ++slot)
+            m_taken.insert(Folded(g_imageset.GetName(slot)));
+    }
+    SString For(CEditItem const& item)
+    {
+        SString const base = m_stem + FileSafeName(item.GetName());
+        SString path = base + ".BMP";
+        for (long n = 2; !m_taken.insert(Folded(path)).second; ++n)
+            path = base + "_" + ToString(n) + ".BMP";
+        return path;
+    }
+
+private:
+    SString m_stem;
+    std::set<std::string> m_taken;
+};
 
 } // namespace
 
@@ -189,10 +224,11 @@ long CMisc::ExportSculptieBMP(SString const& path)
     CScene* scene = CScene::Get();
     if (!scene)
         return 0;
+    CSculptieNames names(stem);
     for (long i = 0; i < scene->GetNumItems(); ++i) {
         CEditItem* item = scene->GetItem(i);
         if (item)
-            item->ExportSculptie(stem + FileSafeName(item->GetName()) + ".BMP");
+            item->ExportSculptie(names.For(*item));
     }
     return 0;
 }

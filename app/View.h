@@ -46,8 +46,9 @@ public:
     static constexpr float kMinZoomStep = 0.1f;
 
     // Adds the corner controls: layouts, the "View" menu, the view-kind
-    // buttons and the four activity menus.
-    explicit CSView(SString const& name);
+    // buttons and the four activity menus. The view is "View" until its
+    // kind names it; rectName is the rectangle's name until then.
+    explicit CSView(SString const& rectName);
 
     void Render() override;
     // The view's fractions of the GUI manager's free area.
@@ -90,6 +91,15 @@ public:
     void CleanUpScreen();
     // The one-pixel border, in palette colour 0.
     void RenderBorder();
+    // Stencil masking of the inside, which no pass uses yet: drawing passes
+    // where the stencil holds 1; the clear sets the stencil (and the target
+    // and depth when asked) over the inside; the clean-up clears it to 0 and
+    // lets every pixel pass again.
+    void PrepareStencil();
+    void ClearRectStencil(bool target, bool depth, float z, uint8_t stencil);
+    void CleanUpStencil();
+    // The four counters, labelled, in the middle of the inside's top rows.
+    void RenderDebugCounters();
     // Whether this view may draw its scene in the current render.
     bool MayDrawScene();
     // "?View:" and the view's name.
@@ -102,6 +112,7 @@ public:
     CVec4 dimension{0, 0, 1, 1};
     unsigned renderFrameCount = 0, baseCount = 0, activeCount = 0, guiCount = 0;
     long tool = 0;  // the tool resolved at drag start
+    uint32_t clearedWord = 0;
     int viewport = 0;
 };
 
@@ -159,6 +170,9 @@ public:
     bool keyOrbiting = false;
     long backgroundImage = -1;
     CPoint dragStartPoint{0, 0};
+    // How far, in pixels along either axis, a curve drag has drawn from its
+    // press point.
+    long strokeReach = 0;
 
 protected:
     CPoint MousePoint() const;

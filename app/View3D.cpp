@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -65,6 +66,10 @@ constexpr long kTrimTool = 9, kRuleTool = 10, kWidgitMoveTool = 14, kWidgitRotat
 constexpr long kPanTool = 21, kOrbitTool = 22, kZoomTool = 23;
 constexpr long kWarpSizeTool = 27;
 constexpr long kFirstCreateTool = 1, kLastCreateTool = 5;
+// A curve drag that never drew farther than this from its press is a click
+// or a press held still (whose held button the window nudges by a pixel):
+// it has no extent, and turning it into a curve would make a sliver.
+constexpr long kStillStrokeReach = 2;
 // Rows that send single texture coordinates.
 constexpr unsigned long TF_SENDS_UV = 0x1000;
 
@@ -301,6 +306,7 @@ void CS3DView::AnyDragStart()
             r->SendSVector3ToActiveListener(camera.eye);
             r->EndAction();
         }
+        strokeReach = 0;
         r->SetActiveListener("?ScratchCurve");
         r->SendMessageToActiveListener("Drawing:Prepare");
         r->StartAction("SetFreeDir");
@@ -412,6 +418,7 @@ void CS3DView::AnyDragUpdate()
     } else if (flags & TF_DRAWS_CURVE) {
         if (GetPos3D(&p)) {
             r->SendSVector3ToActiveListener(p);
+            strokeReach = std::max({strokeReach, std::labs(total.x), std::labs(total.y)});
             Focus();
         }
     } else if (flags & TF_SENDS_UV) {
@@ -465,6 +472,11 @@ void CS3DView::AnyDragFinish()
         r->EndAction();
         r->SetActiveListener("?ScratchCurve");
         r->SendMessageToActiveListener("Drawing:CleanUp");
+        // Nothing drawn: no curve, no item, and the tool stays.
+        if (strokeReach <= kStillStrokeReach) {
+            r->ClearActiveListener();
+            return;
+        }
         if (tool >= kFirstCreateTool && tool <= kLastCreateTool && gpToolManager)
             gpToolManager->defaultTool = tool;
     } else if (tool == kPanTool || tool == kZoomTool) {

@@ -20,6 +20,8 @@
 namespace {
 // A capture's sides are 16-bit; scales past this would not fit them.
 constexpr long kMaxCaptureSide = 0xFFFF;
+// The depth a capture's tile starts from; anything drawn lies nearer.
+constexpr float kFarDepth = 1.0f;
 // The slice animation turns the camera through these angles, in degrees.
 constexpr float kSliceYaw[] = {-15, -12, -7, 0, 7, 12, 15};
 constexpr unsigned kBmpHeaderSize = 54;
@@ -47,6 +49,14 @@ CVec4 ShiftedRect(long i, long j, long w, long h, long n)
     float dx = static_cast<float>(i) / static_cast<float>(w * n);
     float dy = static_cast<float>(j) / static_cast<float>(h * n);
     return CVec4(-dx, -dy, 1.0f - dx, 1.0f - dy);
+}
+
+// A pixel of the alpha render: opaque white where the scene covers it,
+// black elsewhere.
+void CoveragePixel(unsigned char* pixel, bool covered)
+{
+    std::memset(pixel, covered ? 0xFF : 0, 3);
+    pixel[3] = 0xFF;
 }
 
 bool EndsWithTga(SString const& path)
@@ -112,6 +122,7 @@ bool CGUIRectManager::CaptureScreen(unsigned char*& pixels, unsigned short& w, u
     std::memset(out.get(), 0, outW * outH * 4);
 
     CVec4 saved = view->dimension;
+    std::vector<float> depth;
     D3DCOLOR clear = gRenderAlphaChannel ? 0 : gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR);
     D3DRECT whole{0, 0, int32_t(W), int32_t(H)};
     bool ok = true;
@@ -126,20 +137,30 @@ bool CGUIRectManager::CaptureScreen(unsigned char*& pixels, unsigned short& w, u
             view->PrepareForRender();
             view->RenderViewBase();
             view->RenderViewActive();
+            // The alpha render is what the scene covers: every item writes
+            // its depth, the background keeps the far depth laid down above.
+            // (The device blends its clear by the colour's alpha, so the
+            // clear alone cannot lay down a transparent zero.)
+            if (gRenderAlphaChannel && gD3D->GetDepthBuffer(depth) < 0)
+                ok = false;
             gD3D->EndScene();
             gD3D->Present(nullptr, nullptr, nullptr, nullptr);
 
             SGLSurface* back = nullptr;
             D3DLOCKED_RECT locked{};
-            if (gD3D->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) < 0 || !back ||
+            if (!ok || gD3D->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) < 0 || !back ||
                 back->LockRect(&locked, nullptr, 0) < 0 || !locked.pBits) {
                 ok = false;
             } else {
                 auto const* src = static_cast<unsigned char const*>(locked.pBits);
                 for (long y = 0; y < H; ++y)
-                    for (long x = 0; x < W; ++x)
-                        std::memcpy(&out[((size_t(y * n + j) * outW) + size_t(x * n + i)) * 4],
-                                    src + size_t(y) * size_t(locked.Pitch) + size_t(x) * 4, 4);
+                    for (long x = 0; x < W; ++x) {
+                        unsigned char* to = &out[((size_t(y * n + j) * outW) + size_t(x * n + i)) * 4];
+                        if (gRenderAlphaChannel)
+                            CoveragePixel(to, depth[size_t(y * W + x)] < kFarDepth);
+                        else
+                            std::memcpy(to, src + size_t(y) * size_t(locked.Pitch) + size_t(x) * 4, 4);
+                    }
                 back->UnlockRect();
             }
             if (back)

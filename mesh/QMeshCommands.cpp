@@ -76,6 +76,9 @@ void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
             }
         }
         m_pointSelection = 0;
+        // The stroke that drew the curve is over: no view is in a drag.
+        if (gpGUIRectManager)
+            gpGUIRectManager->dragView = nullptr;
     } else if (action == "QPoint") {
         CVec3 const target = DataToSVector3(args);
         m_projected = ProjectOntoAnchorPlane(m_rayOrigin, target, m_anchor);

@@ -100,9 +100,9 @@ public:
     CEditCurve* GetSelectedEditCurve() const;
     bool IsMeshSelected() const { return SelectedMesh() != nullptr; }
     CEditItem* SelectedMesh() const;
-    // True while the select tool's drag runs.
-    bool IsSelecting() const { return m_selecting; }
-    void SetSelecting(bool on) { m_selecting = on; }
+    // The select tool's selecting state: 1 while its drag runs, else 0.
+    int32_t GetSelectMode() const;
+    bool IsSelecting() const { return GetSelectMode() != 0; }
 
     // Walks the items that are selected or below the selection (GetNext) or
     // that the editor shows (GetNextVisible); null at the end.
@@ -231,7 +231,6 @@ private:
     // frame, so the answer is kept until the tree or the selection changes.
     mutable std::unordered_set<CEditItem const*> m_below;
     mutable bool m_belowValid = false;
-    bool m_selecting = false;
 };
 
 extern CScene* gScene;
