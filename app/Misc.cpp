@@ -233,6 +233,8 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
             pTheApp->InflateImageDlg();
             DirtyGui(7);
         }
+    } else if (action != "START" && action != "END") {
+        NotTaken();
     }
 }
 

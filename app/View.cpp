@@ -221,8 +221,27 @@ bool CSView::OverPanel(CPoint const& pt)
 
 void CSView::ExecuteAction(SString const& action, SString const& args)
 {
-    if (action == "Reset" && args == "View")
-        Init(viewport);
+    if (action == "Reset") {
+        if (args == "View")
+            Init(viewport);
+    } else if (action != "START" && action != "END") {
+        NotTaken();
+    }
+}
+
+bool CSView::On_MouseDown(EMouseButton button, CPoint const& pt)
+{
+    if (!dragging && gpGUIRectManager)
+        gpGUIRectManager->dragView = this;
+    return CSMouseMessageGenerator::On_MouseDown(button, pt);
+}
+
+bool CSView::On_MouseUp(CPoint const& pt)
+{
+    bool const held = CSMouseMessageGenerator::On_MouseUp(pt);
+    if (!dragging && gpGUIRectManager && gpGUIRectManager->dragView == this)
+        gpGUIRectManager->dragView = nullptr;
+    return held;
 }
 
 void CSView::Focus()

@@ -58,6 +58,11 @@ public:
     bool CanBeHit() override { return true; }
     bool GetMessageGenerator(CSMessageGenerator** out) override;
     bool OverPanel(CPoint const& pt) override;
+    // A press starts a drag, and the view is the GUI manager's drag view
+    // until the drag finishes: the paint box renders each stroke at once
+    // while there is one.
+    bool On_MouseDown(EMouseButton button, CPoint const& pt) override;
+    bool On_MouseUp(CPoint const& pt) override;
     int GetViewType() override { return viewport; }
 
     virtual void SetupClipPlanes() {}

@@ -346,7 +346,9 @@ void CS3DView::AnyDragStart()
 void CS3DView::WidgitStart()
 {
     CSMessageRouter* r = Router();
-    if (!SCHECK(GetPos3D(&lastPoint)))
+    // A press off the ground plane, with nothing selected or with no point
+    // to grab starts nothing: the drag's moves then send nothing either.
+    if (!GetPos3D(&lastPoint))
         return;
     SString target;
     long i = -1;
@@ -357,7 +359,6 @@ void CS3DView::WidgitStart()
     } else {
         target = "?SelectedItem";
         CEditItem* item = scene ? scene->SelectedItem() : nullptr;
-        SCHECK(item);
         if (auto* mesh = dynamic_cast<CEditQMesh*>(item)) {
             i = mesh->GetSelectedVert();
             CRay ray;
@@ -365,8 +366,6 @@ void CS3DView::WidgitStart()
                 i = mesh->FindPointNearRay(ray);
         }
     }
-    // No point to grab (an empty curve, a mesh without points): the widget
-    // has nothing to move.
     if (i < 0)
         return;
     r->SetActiveListener("Misc");
@@ -441,6 +440,8 @@ void CS3DView::AnyDragUpdate()
         float const factor = std::max(kMinZoomStep, 1.0f + kZoomPerPixel * step.y);
         SendZoom(factor * camera.settings.zoom, start);
         Focus();
+    } else if ((flags & TF_WIDGIT) && r->GetCurrentAction().IsEmpty()) {
+        // The press found nothing to grab.
     } else if ((flags & TF_WIDGIT) && tool == kWidgitMoveTool) {
         if (GetPos3D(&p)) {
             r->SendSVector3ToActiveListener(p - lastPoint);
@@ -487,9 +488,11 @@ void CS3DView::AnyDragFinish()
         r->LazyEndAction();
         Focus();
     } else if (flags & TF_WIDGIT) {
-        r->LazyEndAction();
-        r->SetActiveListener("Misc");
-        r->SendMessageToActiveListener("Widgit:CleanUp");
+        if (!r->GetCurrentAction().IsEmpty()) {
+            r->EndAction();
+            r->SetActiveListener("Misc");
+            r->SendMessageToActiveListener("Widgit:CleanUp");
+        }
     } else if (tool == kTrimTool || tool == kRuleTool) {
         long const i = CurvePointUnderMouse();
         if (i >= 0) {

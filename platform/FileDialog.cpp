@@ -125,7 +125,12 @@ EFilePanelResult RunFilePanel(bool open, char const* fileName, std::string& path
 
     std::string scripted;
     if (NextScriptedAnswer(scripted)) {
-        if (scripted.empty() || scripted == "cancel")
+        // Traced like a scripted alert, so that whoever scripted it sees
+        // what was asked.
+        CX_Trace("SFileDialog: \"%s\" answered \"%s\"", fileName ? fileName : "", scripted.c_str());
+        // "first" answers a question with its first button; a file panel
+        // has none, and cancels.
+        if (scripted.empty() || scripted == "cancel" || scripted == "first")
             return FPR_CANCEL;
         path = scripted;
     } else {

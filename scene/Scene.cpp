@@ -692,5 +692,6 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
             gpMisc->CloneMarked();
     } else if (action != "START" && action != "END") {
         SASSERT(!"unknown Scene word");
+        NotTaken();
     }
 }
