@@ -10,8 +10,6 @@
 
 namespace {
 
-// The largest grid a file may ask for: the voxeliser never makes more.
-constexpr uint64_t kMaxStoredCells = 40000000;
 // Bytes a stored run and a stored voxel take.
 constexpr long long kRunBytes = 4;
 constexpr long long kVoxelBytes = 4 + 9 * 4;
@@ -86,7 +84,8 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
         file->NoteBrokenData();
         return;
     }
-    if (w < 1 || h < 1 || d < 1 || w % 8 || cells > kMaxStoredCells) {
+    // The largest grid a file may ask for is the largest the voxeliser makes.
+    if (!StoredGridFits(w, h, d, kSolidCellLimit)) {
         CX_Trace("Solid: the stored grid (%d x %d x %d) is not usable; the solid stays empty", w, h, d);
         file->NoteRepair();
         return;
