@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     SoupItem soup;
     size_t const n = std::min(size / 36, kMaxTriangles) * 3;
     soup.positions.resize(n);
-    std::memcpy(soup.positions.data(), data, n * 12);
+    if (n)
+        std::memcpy(soup.positions.data(), data, n * 12);
     for (size_t i = 0; i < n; ++i)
         soup.triangles.push_back(static_cast<uint32_t>(i));
 
