@@ -25,8 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (size < 4)
         return 0;
     g_SolidCellLimit = kFuzzCellLimit;
-    // The too-complex warning must not open a dialog for every input.
-    ::setenv("MORVA_DIALOG_ANSWERS", "/dev/null", 0);
     float cell;
     std::memcpy(&cell, data, 4);
     data += 4, size -= 4;

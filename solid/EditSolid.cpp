@@ -205,8 +205,10 @@ void CEditSolid::SolidFromItems(std::list<CEditItem*> items)
             return; // no usable triangle
         double size[3];
         for (int a = 0; a < 3; ++a) {
+            // From the extent: far from the origin the margin would vanish
+            // in hi + margin - (lo - margin), leaving a side of 0 cells.
+            size[a] = std::trunc(hi[a] - lo[a] + 2.0 * kGridMargin);
             lo[a] -= kGridMargin;
-            size[a] = std::trunc(hi[a] + kGridMargin - lo[a]);
         }
         // Counted as stored: the width rounded up to whole bytes, so what is
         // saved is never larger than a reader takes.

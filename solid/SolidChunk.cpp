@@ -124,7 +124,9 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
         uint32_t id = 0;
         ar >> id;
         CVec3 p, n, c;
-        bool const finite = ReadVec(ar, p) & ReadVec(ar, n) & ReadVec(ar, c);
+        // All three are read whatever the first holds.
+        bool const finitePosition = ReadVec(ar, p), finiteNormal = ReadVec(ar, n), finiteColour = ReadVec(ar, c);
+        bool const finite = finitePosition && finiteNormal && finiteColour;
         long x, y, z;
         m_solid.UnpackLID(id, x, y, z);
         if (!finite || id >= cells || !m_solid.Inside(x, y, z)) {

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,25 +23,13 @@ namespace {
 // normal float.
 char const* const kHostile[] = {"1e30", "-1e30", "3.4e38", "-3.4e38", "1e20", "1e-40"};
 
-class HostileNumbers : public MiscTest {
+class HostileNumbers : public CoarseMergeTest {
 protected:
-    void SetUp() override
-    {
-        MiscTest::SetUp();
-        // Coarse cells keep the merges quick; the vases are about 2 units.
-        m_savedCell = gDialogSolid.m_solidCellSize;
-        gDialogSolid.m_solidCellSize = 0.1f;
-    }
-    void TearDown() override
-    {
-        gDialogSolid.m_solidCellSize = m_savedCell;
-        MiscTest::TearDown();
-    }
-
     // A lathe and, beside it, a quad mesh made from another: the two
     // rebuilds that smooth and displace.
     void MakeItems()
     {
+        scene->EmptyScene(true);
         lathe = MakeVaseLathe(*misc);
         MakeVaseLathe(*misc, 3.0f);
         Send("!Misc:Mesh:Convert");
@@ -56,20 +44,20 @@ protected:
 
     CEditItem* lathe = nullptr;
     CEditQMesh* mesh = nullptr;
-    float m_savedCell = 0.0f;
 };
 
 } // namespace
 
-// Each object property by command on both kinds of item, each rebuilding
-// it, then both merged as solids: the values stay as sent.
-TEST_F(HostileNumbers, ObjectPropertiesByCommand)
+// Each object property by command on both kinds of item (each rebuilds it),
+// then saved and opened (opening rebuilds them again), then both merged as
+// solids: the values stay as sent.
+TEST_F(HostileNumbers, ObjectPropertiesByCommandAndInADocument)
 {
     ScriptedAnswers answers(std::vector<std::string>(16, "ok"));
+    std::string const path = (m_dir / "hostile.mrv").string();
     for (char const* text : kHostile) {
         SCOPED_TRACE(text);
         float const value = std::strtof(text, nullptr);
-        scene->EmptyScene(true);
         MakeItems();
         for (CEditItem* item : {lathe, static_cast<CEditItem*>(mesh)})
             for (int index = 0; index < NUM_OPF; ++index) {
@@ -78,36 +66,22 @@ TEST_F(HostileNumbers, ObjectPropertiesByCommand)
             }
         SendTo(lathe, std::string("!?SelectedObject:SetMorvaResolution:") + text);
         SendTo(mesh, std::string("!?SelectedObject:SetMorvaDisplacement:") + text);
-        Send("!Misc:Solid:Convert");
-        Send("!Misc:Merge:All");
-    }
-}
 
-// The same values stored in a document: opening rebuilds every item with
-// them, and they come back as saved.
-TEST_F(HostileNumbers, ObjectPropertiesInADocument)
-{
-    std::string const path = (m_dir / "hostile.mrv").string();
-    for (char const* text : kHostile) {
-        SCOPED_TRACE(text);
-        float const value = std::strtof(text, nullptr);
-        scene->EmptyScene(true);
-        MakeItems();
-        for (CEditItem* item : {lathe, static_cast<CEditItem*>(mesh)})
-            for (int index = 0; index < NUM_OPF; ++index)
-                item->GetProperties().SetOPF(index, value);
         ASSERT_TRUE(scene->SaveChunkerFile(path.c_str()));
         ASSERT_TRUE(scene->OpenChunkerFile(path.c_str()));
         ASSERT_EQ(scene->GetNumItems(), 2);
         for (long i = 0; i < 2; ++i)
             for (int index = 0; index < NUM_OPF; ++index)
                 EXPECT_EQ(scene->GetItem(i)->GetProperties().GetOPF(index), value) << i << " " << index;
+        scene->Select(scene->GetItem(0));
+        Send("!Misc:Solid:Convert");
+        Send("!Misc:Merge:All");
     }
 }
 
 // Cell sizes as typed into the merge properties (those below its smallest
 // are refused there), then a conversion and a merge; and placements a solid
-// item's chunk may hold, then meshed.
+// item's chunk may hold, copied and meshed.
 TEST_F(HostileNumbers, SolidCellSizesAndPlacements)
 {
     ScriptedAnswers answers(std::vector<std::string>(64, "ok"));
@@ -118,7 +92,6 @@ TEST_F(HostileNumbers, SolidCellSizesAndPlacements)
         gDialogSolid.m_solidCellSize = 0.1f;
         edit.SetText(text);
         EXPECT_EQ(gDialogSolid.m_solidCellSize, value >= DialogSolid::kMinCellSize ? value : 0.1f);
-        scene->EmptyScene(true);
         MakeItems();
         scene->Select(lathe);
         Send("!Misc:Solid:Convert");

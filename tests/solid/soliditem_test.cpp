@@ -187,6 +187,18 @@ protected:
         EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
         return into.RestoreChunk(&file);
     }
+    // Where the voxel sub-chunk's core starts: after its 16-byte header.
+    static size_t SolidCore(const std::vector<unsigned char>& bytes)
+    {
+        size_t core = 0;
+        for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+            uint32_t id;
+            std::memcpy(&id, &bytes[i], 4);
+            if (id == CSolidChunk::kChunkID)
+                core = i + 16;
+        }
+        return core;
+    }
 };
 
 TEST_F(SolidItemFile, SaveAndOpenKeepGridVoxelsAndPlace)
@@ -237,14 +249,7 @@ TEST_F(SolidItemFile, DamagedVoxelChunksFailCleanly)
         g.Set(x, 1, 1);
     g.AddVox(2, 1, 1, CVec3(2, 1, 1), CVec3(-1, 0, 0));
     std::vector<unsigned char> const bytes = Save(a);
-    // The voxel sub-chunk's core: after its 16-byte header.
-    size_t core = 0;
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        uint32_t id;
-        std::memcpy(&id, &bytes[i], 4);
-        if (id == CSolidChunk::kChunkID)
-            core = i + 16;
-    }
+    size_t const core = SolidCore(bytes);
     ASSERT_GT(core, 0u);
     // Fields: w h d, offset, cell, run count, runs (clear, set, clear),
     // voxel count, id, nine floats.
@@ -345,13 +350,7 @@ TEST_F(SolidItemFile, FlatGridsAreRefused)
     g.Init(16, 4, 4);
     g.Set(3, 1, 1);
     std::vector<unsigned char> bytes = Save(a);
-    size_t core = 0;
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        uint32_t id;
-        std::memcpy(&id, &bytes[i], 4);
-        if (id == CSolidChunk::kChunkID)
-            core = i + 16;
-    }
+    size_t const core = SolidCore(bytes);
     ASSERT_GT(core, 0u);
     // Fields: w h d, offset, cell, run count, then the runs clear, set, clear.
     uint32_t const fields[][2] = {{0, 8000}, {1, 5000}, {2, 1}, {7, 3}, {8, 8000 * 5000 - 2}, {9, 1}, {10, 1}};

@@ -11,6 +11,7 @@
 #include "scene/MessageRouter.h"
 #include "scene/PolyLine.h"
 #include "scene/Scene.h"
+#include "solid/DialogSolid.h"
 
 #include "support/ItemFolderTest.h"
 
@@ -72,4 +73,24 @@ protected:
     CMorvaApp* app = nullptr;
     CMisc* misc = nullptr;
     CScene* scene = nullptr;
+};
+
+// The same, with the merge properties' cell size at 0.1 units while it runs:
+// coarse cells keep merges of items about 2 units across quick.
+class CoarseMergeTest : public MiscTest {
+protected:
+    void SetUp() override
+    {
+        MiscTest::SetUp();
+        m_savedCell = gDialogSolid.m_solidCellSize;
+        gDialogSolid.m_solidCellSize = 0.1f;
+    }
+    void TearDown() override
+    {
+        gDialogSolid.m_solidCellSize = m_savedCell;
+        MiscTest::TearDown();
+    }
+
+private:
+    float m_savedCell = 0.0f;
 };
