@@ -10,7 +10,6 @@
 
 #include "support/MiscFixture.h"
 #include "support/ScriptedAnswers.h"
-#include "support/SolidCellSize.h"
 #include "support/TraceRecorder.h"
 #include "support/VaseLathe.h"
 
@@ -24,7 +23,7 @@
 
 namespace {
 
-class MiscMeshOps : public MiscTest {
+class MiscMeshOps : public CoarseMergeTest {
 protected:
     // The fixture's own straight stroke makes a lathe too thin to keep any
     // face.
@@ -80,9 +79,6 @@ protected:
                 n += (grid.Bits()[i] >> b) & 1;
         return n;
     }
-
-    // Coarse cells keep the merges quick; the lathes are about 2 units.
-    SolidCellSize m_cells{0.1f};
 };
 
 // ---------------------------------------------------------------------------
