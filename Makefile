@@ -32,7 +32,7 @@ bench:
 	./scripts/run-benches.sh $(BENCH_DIR)
 
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DMORVA_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DMORVA_FUZZ=ON -DMORVA_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	./scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 

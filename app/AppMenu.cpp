@@ -28,7 +28,10 @@ void Separator()
 CMenuHandler* Msg(char const* command) { return new CMsgHandler(command); }
 CMenuHandler* ObjMsg(char const* command) { return new CObjMsg(command); }
 CMenuHandler* Option(OP_OPTIONS n) { return new CCmdOption(n); }
-CMenuHandler* Property(unsigned id) { return new CCmdProperty(id); }
+// An edit of the selected item, recorded for Undo before it runs.
+CMenuHandler* Edit(CMenuHandler* handler) { return handler->SavingSelection(); }
+CMenuHandler* Property(unsigned id) { return Edit(new CCmdProperty(id)); }
+CMenuHandler* CurveEdit(char const* command) { return Edit(new CCurveMsg(command)); }
 CMenuHandler* App(unsigned long id) { return new CIDRedirectionHandler(id); }
 CMenuHandler* Web(char const* page) { return new CURLHandler(SString(kMakerWebHost) + page); }
 
@@ -123,8 +126,8 @@ void ViewMenu(CEditor* editor, CMorvaApp* app)
 void ObjectMenu()
 {
     gMenuPath.Push("&Object");
-    Push("Paste &Object Properties\tCtrl+D", ObjMsg("!?SelectedObject:Paste:Properties"));
-    Push("Paste Mate&rial\tCtrl+F", ObjMsg("!?SelectedObject:Paste:Material"));
+    Push("Paste &Object Properties\tCtrl+D", Edit(ObjMsg("!?SelectedObject:Paste:Properties")));
+    Push("Paste Mate&rial\tCtrl+F", Edit(ObjMsg("!?SelectedObject:Paste:Material")));
     Separator();
     Push("Local Mirror\tM", Property(ID_PROPERTY_LOCAL_MIRROR));
     Push("Symmetrical Clone\tL", Property(ID_PROPERTY_SYMMETRICAL));
@@ -141,17 +144,17 @@ void ObjectMenu()
 void CurveMenu()
 {
     gMenuPath.Push("&Curve");
-    Push("&Smooth\tS", new CCurveMsg("!?SelectedObject:Smooth:Curve"));
+    Push("&Smooth\tS", CurveEdit("!?SelectedObject:Smooth:Curve"));
     Separator();
-    Push("&Clone", new CCurveMsg("!?SelectedObject:Clone:Curve"));
-    Push("&Mirror Clone", new CCurveMsg("!?SelectedObject:Clone:MirrorCurve"));
+    Push("&Clone", CurveEdit("!?SelectedObject:Clone:Curve"));
+    Push("&Mirror Clone", CurveEdit("!?SelectedObject:Clone:MirrorCurve"));
     Separator();
-    Push("Straight-Line", new CCurveMsg("!?SelectedObject:Beautify:Straight Line"));
-    Push("Semi-Circle", new CCurveMsg("!?SelectedObject:Beautify:Semi-Circle"));
-    Push("Semi-Ellipse", new CCurveMsg("!?SelectedObject:Beautify:Semi-Ellipse"));
-    Push("Circle-Arc", new CCurveMsg("!?SelectedObject:Beautify:Circle-Arc"));
-    Push("Ellipse-Arc", new CCurveMsg("!?SelectedObject:Beautify:Ellipse-Arc"));
-    Push("Bezier-Curve", new CCurveMsg("!?SelectedObject:Beautify:Bezier-Curve"));
+    Push("Straight-Line", CurveEdit("!?SelectedObject:Beautify:Straight Line"));
+    Push("Semi-Circle", CurveEdit("!?SelectedObject:Beautify:Semi-Circle"));
+    Push("Semi-Ellipse", CurveEdit("!?SelectedObject:Beautify:Semi-Ellipse"));
+    Push("Circle-Arc", CurveEdit("!?SelectedObject:Beautify:Circle-Arc"));
+    Push("Ellipse-Arc", CurveEdit("!?SelectedObject:Beautify:Ellipse-Arc"));
+    Push("Bezier-Curve", CurveEdit("!?SelectedObject:Beautify:Bezier-Curve"));
     Separator();
     Push("Draw Sm&ooth Lines", new CCmdOptionRadio(OP_SMOOTH_LINES, true));
     Push("Draw P&recise Lines", new CCmdOptionRadio(OP_SMOOTH_LINES, false));
@@ -168,7 +171,7 @@ void ModelMenu(CMorvaApp* app)
     Push("Boolean And", ObjMsg("!?SelectedObject:Mesh:SAnd"));
     Push("Merge Properties", Cmd(app, &CMorvaApp::SolidDlg));
     Separator();
-    Push("&Smooth\tS", new CMeshMsg("!?SelectedObject:Smooth:Curve"));
+    Push("&Smooth\tS", Edit(new CMeshMsg("!?SelectedObject:Smooth:Curve")));
     Push("Convert to &Mesh\tK", ObjMsg("!Misc:Mesh:Convert"));
     Push("&Mirror", ObjMsg("!Misc:Mesh:Mirror"));
     Push("&Explode", ObjMsg("!Misc:Mesh:Explode"));

@@ -283,6 +283,8 @@ void CEditor::ExecuteAction(SString const& action, SString const& args)
             OnOverlayBackdrop();
     } else if (action == "RenderMode")
         SetRenderMode(static_cast<unsigned char>(DataToS32(args)));
-    else
+    else if (action != "START" && action != "END") {
         SASSERT(!"unknown Editor word");
+        NotTaken();
+    }
 }

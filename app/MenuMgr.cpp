@@ -5,6 +5,7 @@
 #include "foundation/Trace.h"
 #include "foundation/XCompat.h"
 #include "platform/Services.h"
+#include "scene/MessageRouter.h"
 
 #include <cstring>
 
@@ -52,6 +53,16 @@ void CMenuHandlerFn::DoCommand()
 {
     if (m_fn)
         m_fn(m_label.c_str());
+}
+
+SString MenuItemName(SString const& label)
+{
+    SString name = label.Mid(label.ReverseFind('|') + 1);
+    int const tab = name.Find('\t');
+    if (tab >= 0)
+        name = name.Left(tab);
+    name.Remove('&');
+    return name;
 }
 
 void TestCmd(char const* label)
@@ -145,7 +156,7 @@ bool CMenuMgr::OnCmdMsg(unsigned id, int code, void* extra, void* handlerInfo)
         if (!SCHECK(command->handler))
             return true;
         if (code == kRunCommand) {
-            command->handler->DoCommand();
+            Run(*command);
             RenderAuto("OnCmdMsg");
         } else if (code == kUpdateCommand) {
             command->handler->UpdateUI(static_cast<CCmdUI*>(extra));
@@ -153,6 +164,16 @@ bool CMenuMgr::OnCmdMsg(unsigned id, int code, void* extra, void* handlerInfo)
         return true;
     }
     return false;
+}
+
+void CMenuMgr::Run(CCommand& command)
+{
+    // The views' corner menus record the selection before their edits; the
+    // same edits run from here must too, or Undo would pop an older state
+    // (a creation, which deletes the item).
+    if (command.handler->SavesSelection() && gpMessageRouter)
+        gpMessageRouter->EmitInstantMessage("!UndoManager:SaveSelection:" + MenuItemName(command.label));
+    command.handler->DoCommand();
 }
 
 unsigned CMenuMgr::MenuKey(unsigned key, unsigned typed) const
@@ -193,7 +214,7 @@ bool CMenuMgr::OnKeyUp(unsigned key)
         return false;
     // Only separators lack a handler, and they have no key.
     if (SCHECK(command->handler)) {
-        command->handler->DoCommand();
+        Run(*command);
         RenderAuto("OnKeyUp");
     }
     return true;

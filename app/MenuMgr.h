@@ -30,6 +30,18 @@ public:
     virtual ~CMenuHandler() = default;
     virtual void DoCommand() = 0;
     virtual void UpdateUI(CCmdUI*) {}
+
+    // Marks a command that edits the selected item: the menu records the
+    // selection for Undo, under the item's name, before it runs it.
+    CMenuHandler* SavingSelection()
+    {
+        m_savesSelection = true;
+        return this;
+    }
+    bool SavesSelection() const { return m_savesSelection; }
+
+private:
+    bool m_savesSelection = false;
 };
 
 // Calls a function with the command's label; for menus made in code.
@@ -100,6 +112,8 @@ public:
 
 private:
     CMenuMgr() = default;
+    // Runs the command's handler, after the undo snapshot it asks for.
+    void Run(CCommand& command);
     // The menu key code of a window key.
     unsigned MenuKey(unsigned key, unsigned typed) const;
 
@@ -108,6 +122,10 @@ private:
     // character, is Space too.
     bool m_spaceDown = false;
 };
+
+// An item's own name: the last part of its label path, without its key
+// text and ampersands ("&Curve|&Smooth\tS" gives "Smooth").
+SString MenuItemName(SString const& label);
 
 // Traces "CMD: " and the label; a function for CMenuHandlerFn.
 void TestCmd(char const* label);

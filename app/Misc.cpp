@@ -8,6 +8,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
+#include "foundation/XCompat.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Text.h"
@@ -36,6 +37,8 @@
 
 CMisc* gpMisc = nullptr;
 unsigned char* g_options = nullptr;
+SProgressRecord* g_progressRecord = nullptr;
+long g_miscProgress = 0;
 
 namespace {
 
@@ -43,6 +46,11 @@ namespace {
 constexpr unsigned long kRenderStateLighting = 137;
 // Clear flag: the target only.
 constexpr uint32_t kClearTarget = 1;
+// A progress tick's step, and the value at which it starts over.
+constexpr long kProgressStep = 5, kProgressEnd = 100;
+// The registry keys of the document type and of its thumbnail handler.
+constexpr char kDocumentTypeKey[] = "Software\\Classes\\.mrv";
+constexpr char kThumbnailHandlerKey[] = "Software\\Classes\\Morva.Document\\ShellEx\\Thumbnail";
 
 // A property item: which flag of the selected item it shows and the command
 // that turns it over. TMF rows name a render-flag bit; the others an edit flag.
@@ -184,6 +192,8 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
         } else if (args == "Undo") {
             if (gpUndoManager)
                 gpUndoManager->PopUndoState();
+            // The panels show the restored item's values, not the undone ones.
+            DirtyGui(7);
         }
     } else if (action == "Mesh") {
         MeshAction(args);
@@ -223,6 +233,8 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
             pTheApp->InflateImageDlg();
             DirtyGui(7);
         }
+    } else if (action != "START" && action != "END") {
+        NotTaken();
     }
 }
 
@@ -288,6 +300,8 @@ void CMisc::Initialise()
 {
     CX_Trace("CMisc::Initialise");
     Register();
+    CVORegistry const documentType(kDocumentTypeKey);
+    CVORegistry const thumbnailHandler(kThumbnailHandlerKey);
     gD3D->SetRenderState(kRenderStateLighting, 1);
     RecordWorkingRoot();
     g_DirtyViewManager.SetDirtyViewFlags();
@@ -398,6 +412,21 @@ void CMisc::RunProgress(void (*fn)(), char const*)
 {
     if (SCHECK(fn != nullptr))
         fn();
+}
+
+void RunProcessProc(SProgressRecord* record)
+{
+    g_progressRecord = record;
+    g_miscProgress = 0;
+    if (record && record->proc)
+        record->proc(record->data);
+}
+
+void UpdateMiscProgress()
+{
+    Sleep(0);
+    if (g_progressRecord)
+        g_miscProgress = (g_miscProgress + kProgressStep) % kProgressEnd;
 }
 
 bool CMisc::FileExists(SString const& path)

@@ -54,6 +54,34 @@ enum : unsigned {
     ID_PROPERTY_SYMMETRICAL = 33015,
 };
 
+// What a progress dialog would run: its function and the function's data.
+// There is no progress dialog; nothing calls RunProcessProc or
+// UpdateMiscProgress.
+struct SProgressRecord {
+    void (*proc)(void* data) = nullptr;
+    void* data = nullptr;
+};
+// The record being run (not owned) and its progress, 0 to 95.
+extern SProgressRecord* g_progressRecord;
+extern long g_miscProgress;
+// Keeps the record, starts the progress at 0 and runs its function.
+void RunProcessProc(SProgressRecord* record);
+// One tick of the progress: 5 further, round to 0 at 100, while a record is
+// kept.
+void UpdateMiscProgress();
+
+// A key of the system registry, where the document type and the thumbnail
+// handler would be registered. There is no registry here: the key is not
+// kept and nothing is touched.
+class CVORegistry {
+public:
+    explicit CVORegistry(SString const&) {}
+    SString const& GetName() const { return name; }
+
+private:
+    SString name;
+};
+
 class CMisc : public CSMessageListener {
 public:
     CMisc();
@@ -76,7 +104,8 @@ public:
     // Start-up on the first frame, before the application manager's Init:
     // registers "Misc", turns lighting on, makes the start-up folder the
     // working and program root, marks every view dirty, loads the GUI skin
-    // and font, and clears the back buffer in GUI colour 0.
+    // and font, and clears the back buffer in GUI colour 0. The registry
+    // keys of the document type and its thumbnail handler are named too.
     void Initialise();
 
     // -- options and properties ---------------------------------------------

@@ -3,11 +3,13 @@
 #include "app/Misc.h"
 
 #include "foundation/ByteOrder.h"
+#include "foundation/NumberText.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "gui/FileDialog.h"
 #include "mesh/Chunk3DS.h"
 #include "mesh/ImagePaintBox.h"
+#include "mesh/ImageSet.h"
 #include "mesh/ObjExport.h"
 #include "mesh/RenderMap.h"
 #include "platform/MessageBox.h"
@@ -15,7 +17,9 @@
 #include "scene/Scene.h"
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +69,38 @@ SString FileSafeName(SString name)
     return name;
 }
 
+// A file name as a file system that ignores case compares it.
+std::string Folded(SString name)
+{
+    name.MakeLower();
+    return name.str();
+}
+
+// The sculpt map files of one export: each item's own name, with a number
+// added where that file was already given out in this run, so that no map
+// replaces another (two items may share a name) or a texture the store
+// holds, the painted ones just saved beside the maps among them.
+class CSculptieNames {
+public:
+    explicit CSculptieNames(SString const& stem) : m_stem(stem)
+    {
+        for (long slot = 0; slot < g_imageset.GetCount(); ++slot)
+            m_taken.insert(Folded(g_imageset.GetName(slot)));
+    }
+    SString For(CEditItem const& item)
+    {
+        SString const base = m_stem + FileSafeName(item.GetName());
+        SString path = base + ".BMP";
+        for (long n = 2; !m_taken.insert(Folded(path)).second; ++n)
+            path = base + "_" + ToString(n) + ".BMP";
+        return path;
+    }
+
+private:
+    SString m_stem;
+    std::set<std::string> m_taken;
+};
+
 } // namespace
 
 void CMisc::Export()
@@ -77,6 +113,12 @@ void CMisc::Export()
     SString const extension = dialog.GetFileExt();
     long written;
     if (extension.CompareNoCase("obj") == 0) {
+        // The library goes beside the OBJ under a name of its own: one that
+        // belongs to another file is asked about, unless the user chose to
+        // replace an export, library and all.
+        std::string const mtl = OBJMtlPath(path).str();
+        if (!FileExists(path) && !ConfirmReplacing(path.str(), {mtl}))
+            return;
         written = ExportOBJ(path);
     } else if (extension.CompareNoCase("3ds") == 0) {
         written = Export3DS(path);
@@ -176,6 +218,15 @@ void CMisc::ExportSculptie()
         CX_Trace("Sculpt maps are written as BMP only: %s", dialog.GetPathName().c_str());
         return;
     }
+    // One map per item, each named after the chosen path and the item.
+    std::vector<std::string> names;
+    if (CScene* scene = CScene::Get()) {
+        CSculptieNames namer(Stem(dialog.GetPathName()));
+        for (CEditItem const* item : scene->GetItems())
+            names.push_back(namer.For(*item).str());
+    }
+    if (!ConfirmReplacing(dialog.GetPathName().str(), names))
+        return;
     unsigned char const wasSculptie = options[OP_SCULPTIE_MODE];
     options[OP_SCULPTIE_MODE] = 1;
     ExportSculptieBMP(dialog.GetPathName());
@@ -184,15 +235,15 @@ void CMisc::ExportSculptie()
 
 long CMisc::ExportSculptieBMP(SString const& path)
 {
-    SString const stem = Stem(path);
     CImagePaintBox::SaveAllImages(path);
     CScene* scene = CScene::Get();
     if (!scene)
         return 0;
+    CSculptieNames names(Stem(path));
     for (long i = 0; i < scene->GetNumItems(); ++i) {
         CEditItem* item = scene->GetItem(i);
         if (item)
-            item->ExportSculptie(stem + FileSafeName(item->GetName()) + ".BMP");
+            item->ExportSculptie(names.For(*item));
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "app/Editor.h"
 #include "app/MorvaApp.h"
 #include "app/PopupManager.h"
+#include "foundation/FilePaths.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "mesh/ImagePaintBox.h"
@@ -54,20 +55,26 @@ void CMisc::LoadFromFile(SString const& path)
     CScene* scene = CScene::Get();
     if (!scene)
         return;
-    scene->EmptyScene(false);
     SString ending = path.Right(kEndingLength);
     ending.MakeLower();
-    bool loaded = false;
-    if (ending == ".mrv")
-        loaded = scene->LoadChunkerFile(path);
-    else if (ending == ".txt")
-        loaded = gpMessageRouter && gpMessageRouter->RunScript(path);
-    if (loaded)
-        return;
-    CX_Trace("Misc: nothing loaded from \"%.300s\"", path.c_str());
     SString text;
-    text.Format("Morva could not open \"%.300s\".\nIt opens scene documents (.mrv) and scripts (.txt).",
-                path.c_str());
+    if (ending == ".mrv") {
+        // The document replaces the scene only once it has been read.
+        if (scene->OpenChunkerFile(path)) {
+            g_filepaths.SetLastPath(CFilePaths::FP_SCENE, path);
+            return;
+        }
+        text = scene->RefusalText(path);
+    } else if (ending == ".txt") {
+        scene->EmptyScene(false);
+        if (gpMessageRouter && gpMessageRouter->RunScript(path))
+            return;
+        text.Format("Morva could not open \"%.300s\": the script could not be read.", path.c_str());
+    } else {
+        text.Format("Morva could not open \"%.300s\".\nIt opens scene documents (.mrv) and scripts (.txt).",
+                    path.c_str());
+    }
+    CX_Trace("Misc: nothing loaded from \"%.300s\"", path.c_str());
     SMessageBox(text.c_str(), MB_OK, 0);
 }
 

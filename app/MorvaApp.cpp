@@ -110,12 +110,12 @@ long CMorvaApp::InitDeviceObjects()
 void CMorvaApp::OnInitialUpdate(CChildView*)
 {
     char const* path = m_startupDocument ? m_startupDocument : "";
-    if (std::strlen(path) < kMinDocumentPath) {
-        CScene::Get()->EmptyScene(false);
-        CScene::Get()->Select(nullptr);
-    } else {
+    // Empty first: a document that cannot be opened leaves the scene as it
+    // was.
+    CScene::Get()->EmptyScene(false);
+    CScene::Get()->Select(nullptr);
+    if (std::strlen(path) >= kMinDocumentPath)
         misc->LoadFromFile(path);
-    }
 }
 
 void CMorvaApp::RenderAuto(SString const&)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/SString.h"
+#include "gui/Panel.h"
 #include "platform/GLApp.h"
 #include "platform/GLUTApp.h"
 
@@ -87,6 +88,17 @@ private:
     };
     static SShownState ReadShownState();
     SShownState m_shown;
+};
+
+// The about dialog of the dialog resources. The about box the menu shows is a
+// message box; nothing builds this dialog.
+class CAboutDlg : public SDialog {
+public:
+    static constexpr long IDD = 100;
+
+    CAboutDlg() : SDialog("About", nullptr) {}
+
+    SString GetToolTip() override { return "About"; }
 };
 
 extern CMorvaApp* pTheApp;

@@ -8,6 +8,8 @@
 // runs unpaused at speed 1 unless a caller presses one.
 class CPlayback : public SDialog {
 public:
+    static constexpr long IDD = 183;
+
     CPlayback();
 
     SString GetToolTip() override { return "Playback"; }

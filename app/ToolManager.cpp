@@ -180,6 +180,8 @@ void CToolManager::ExecuteAction(SString const& action, SString const& args)
 {
     if (action == "SetTool")
         SetTool(args);
+    else if (action != "START" && action != "END")
+        NotTaken();
 }
 
 void CToolManager::SetTool(SString const& id)

@@ -71,11 +71,17 @@ CSMessageRouter* Router()
 
 } // namespace
 
+namespace {
+CToolSelect* sBuiltTool = nullptr;
+} // namespace
+
 CToolSelect* ToolSelect()
 {
     static CToolSelect tool;
     return &tool;
 }
+
+CToolSelect* BuiltToolSelect() { return sBuiltTool; }
 
 bool SceneSelect(CScene* scene, SString const& action, SString const& args)
 {
@@ -85,6 +91,13 @@ bool SceneSelect(CScene* scene, SString const& action, SString const& args)
 CToolSelect::CToolSelect()
 {
     CScene::SceneActions().Add(&::SceneSelect);
+    sBuiltTool = this;
+}
+
+CToolSelect::~CToolSelect()
+{
+    if (sBuiltTool == this)
+        sBuiltTool = nullptr;
 }
 
 // ----------------------------------------------------------------------------
@@ -165,13 +178,6 @@ void CToolSelect::DragFinish2D(CS2DView*)
 // ----------------------------------------------------------------------------
 // The scene's words
 
-void CToolSelect::SetSelecting(CScene* scene, int32_t on)
-{
-    selecting = on;
-    if (scene)
-        scene->SetSelecting(on != 0);
-}
-
 bool CToolSelect::SceneSelect(CScene* scene, SString const& action, SString const& args)
 {
     if (IsPointAction(action)) {
@@ -197,12 +203,12 @@ bool CToolSelect::SceneSelect(CScene* scene, SString const& action, SString cons
         CEditItem* s = scene ? scene->SelectedItem() : nullptr;
         if (args == "Prepare") {
             firstPoint = true;
-            SetSelecting(scene, 1);
+            selecting = 1;
             deselectOnMiss = scene && scene->IsObjSelected() && s && !s->IsSubObjectSelected();
             DirtyGui(7);
         } else if (args == "CleanUp2D") {
             DirtyGui(7);
-            SetSelecting(scene, 0);
+            selecting = 0;
         } else if (args == "CleanUp") {
             DirtyGui(7);
             CleanUp(scene);
@@ -227,7 +233,7 @@ void CToolSelect::CleanUp(CScene* scene)
     CEditItem* s = scene ? scene->SelectedItem() : nullptr;
     if (s && !s->IsSubObjectSelected() && deselectOnMiss)
         scene->Select(nullptr);
-    SetSelecting(scene, 0);
+    selecting = 0;
     // A right drag of a creation tool that ends on an item goes on with
     // Add Curve.
     if (scene && scene->SelectedItem() && gpToolManager) {

@@ -16,6 +16,7 @@ class CToolSelect : public CTool {
 public:
     // Adds SceneSelect to the scene's handlers.
     CToolSelect();
+    ~CToolSelect() override;
 
     void DragStart3D(CS3DView* view) override;
     void DragUpdate3D(CS3DView* view) override;
@@ -45,7 +46,6 @@ public:
     CSelectLoop loop;
 
 private:
-    void SetSelecting(CScene* scene, int32_t on);
     void PointStep(CScene* scene, SString const& action, CVec3 const& p);
     void ShapeStep(CScene* scene, SString const& action);
     void CleanUp(CScene* scene);
@@ -54,6 +54,9 @@ private:
 // The one select tool, built on first use.
 CToolSelect* ToolSelect();
 inline CToolSelect* ToolSelectInternal() { return ToolSelect(); }
+// The select tool once it is built, else null. The scene asks through this:
+// building the tool adds its words to the scene.
+CToolSelect* BuiltToolSelect();
 
 // The scene's handler of the selection words, added by the select tool.
 bool SceneSelect(CScene* scene, SString const& action, SString const& args);

@@ -3,6 +3,7 @@
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "app/ToolManager.h"
+#include "foundation/NumberText.h"
 #include "gui/ChooserButtons.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
@@ -23,6 +24,13 @@ namespace {
 constexpr unsigned kBasePass = 1, kActivePass = 2, kGuiPass = 4;
 // The clip-plane switch the scene passes set; off once a view is done.
 constexpr uint32_t kRenderStateClipPlanes = 152;
+// Stencil states: the switch, the test and its reference; the tests that
+// pass where the stencil equals the reference, or always.
+constexpr uint32_t kRenderStateStencil = 52, kRenderStateStencilFunc = 56, kRenderStateStencilRef = 57;
+constexpr uint32_t kStencilEqual = 3, kStencilAlways = 8;
+// The debug counters: labels left of the middle, numbers right of it, one
+// row each.
+constexpr long kCounterLabelX = -30, kCounterValueX = 60, kCounterRow = 16;
 // The vertex format the scene passes start from without shaders.
 constexpr uint32_t kSceneFVF = FVF_XYZ_NORMAL_UV;
 constexpr uint32_t kTransformWorld = 256;
@@ -42,12 +50,12 @@ const ViewKindButton kViewKindButtons[] = {
 };
 constexpr long kViewKindX = -52;
 
-void ClearScreenRect(CRect const& r, unsigned long flags, D3DCOLOR colour, float z)
+void ClearScreenRect(CRect const& r, unsigned long flags, D3DCOLOR colour, float z, uint32_t stencil = 0)
 {
     if (!gD3D || r.Width() <= 0 || r.Height() <= 0)
         return;
     D3DRECT d{int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
-    gD3D->Clear(1, &d, flags, colour, z, 0);
+    gD3D->Clear(1, &d, flags, colour, z, stencil);
 }
 
 bool Option(int n)
@@ -145,8 +153,9 @@ CMenuOption MO_PaintMenu[8] = {
 // ----------------------------------------------------------------------------
 // CSView
 
-CSView::CSView(SString const&) : CGUIRect("View")
+CSView::CSView(SString const& rectName) : CGUIRect(rectName)
 {
+    name = "View";
     AddChild(new CSMultiViewLayoutButton(this, CPoint(0, 0)));
     AddChild(new CSViewMenuControl(this, kViewMenuAt, kMenuSize, MO_ViewMenu, 6, "View"));
     for (ViewKindButton const& b : kViewKindButtons)
@@ -212,8 +221,27 @@ bool CSView::OverPanel(CPoint const& pt)
 
 void CSView::ExecuteAction(SString const& action, SString const& args)
 {
-    if (action == "Reset" && args == "View")
-        Init(viewport);
+    if (action == "Reset") {
+        if (args == "View")
+            Init(viewport);
+    } else if (action != "START" && action != "END") {
+        NotTaken();
+    }
+}
+
+bool CSView::On_MouseDown(EMouseButton button, CPoint const& pt)
+{
+    if (!dragging && gpGUIRectManager)
+        gpGUIRectManager->dragView = this;
+    return CSMouseMessageGenerator::On_MouseDown(button, pt);
+}
+
+bool CSView::On_MouseUp(CPoint const& pt)
+{
+    bool const held = CSMouseMessageGenerator::On_MouseUp(pt);
+    if (!dragging && gpGUIRectManager && gpGUIRectManager->dragView == this)
+        gpGUIRectManager->dragView = nullptr;
+    return held;
 }
 
 void CSView::Focus()
@@ -278,6 +306,48 @@ bool CSView::IsSceneDirty() const
 void CSView::MarkSceneDirty()
 {
     g_DirtyViewManager.SetDirtyViewFlag(viewport);
+}
+
+void CSView::PrepareStencil()
+{
+    if (!gD3D)
+        return;
+    gD3D->SetRenderState(kRenderStateStencil, 1);
+    gD3D->SetRenderState(kRenderStateStencilFunc, kStencilEqual);
+    gD3D->SetRenderState(kRenderStateStencilRef, 1);
+}
+
+void CSView::ClearRectStencil(bool target, bool depth, float z, uint8_t stencil)
+{
+    unsigned long const flags =
+        D3DCLEAR_STENCIL | (target ? D3DCLEAR_TARGET : 0) | (depth ? D3DCLEAR_ZBUFFER : 0);
+    ClearScreenRect(GetActiveRect(), flags, gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR), z, stencil);
+}
+
+void CSView::CleanUpStencil()
+{
+    ClearRectStencil(false, false, 1.0f, 0);
+    if (!gD3D)
+        return;
+    gD3D->SetRenderState(kRenderStateStencil, 0);
+    gD3D->SetRenderState(kRenderStateStencilFunc, kStencilAlways);
+}
+
+void CSView::RenderDebugCounters()
+{
+    struct Counter {
+        char const* label;
+        unsigned value;
+    } const counters[] = {
+        {"RenderFrame:", renderFrameCount}, {"Base:", baseCount}, {"Active:", activeCount}, {"GUI:", guiCount}};
+    CRect const r = GetActiveRect();
+    long const centre = (r.left + r.right) / 2;
+    long y = r.top;
+    for (Counter const& c : counters) {
+        gGUIRenderManager.RenderViewText(c.label, CPoint(centre + kCounterLabelX, y));
+        gGUIRenderManager.RenderViewText(ToString(c.value).c_str(), CPoint(centre + kCounterValueX, y));
+        y += kCounterRow;
+    }
 }
 
 bool CSView::MayDrawScene()

@@ -46,8 +46,9 @@ public:
     static constexpr float kMinZoomStep = 0.1f;
 
     // Adds the corner controls: layouts, the "View" menu, the view-kind
-    // buttons and the four activity menus.
-    explicit CSView(SString const& name);
+    // buttons and the four activity menus. The view is "View" until its
+    // kind names it; rectName is the rectangle's name until then.
+    explicit CSView(SString const& rectName);
 
     void Render() override;
     // The view's fractions of the GUI manager's free area.
@@ -57,6 +58,11 @@ public:
     bool CanBeHit() override { return true; }
     bool GetMessageGenerator(CSMessageGenerator** out) override;
     bool OverPanel(CPoint const& pt) override;
+    // A press starts a drag, and the view is the GUI manager's drag view
+    // until the drag finishes: the paint box renders each stroke at once
+    // while there is one.
+    bool On_MouseDown(EMouseButton button, CPoint const& pt) override;
+    bool On_MouseUp(CPoint const& pt) override;
     int GetViewType() override { return viewport; }
 
     virtual void SetupClipPlanes() {}
@@ -85,6 +91,15 @@ public:
     void CleanUpScreen();
     // The one-pixel border, in palette colour 0.
     void RenderBorder();
+    // Stencil masking of the inside, which no pass uses yet: drawing passes
+    // where the stencil holds 1; the clear sets the stencil (and the target
+    // and depth when asked) over the inside; the clean-up clears it to 0 and
+    // lets every pixel pass again.
+    void PrepareStencil();
+    void ClearRectStencil(bool target, bool depth, float z, uint8_t stencil);
+    void CleanUpStencil();
+    // The four counters, labelled, in the middle of the inside's top rows.
+    void RenderDebugCounters();
     // Whether this view may draw its scene in the current render: with a
     // focus view, only that one (and the views a paint stroke adds).
     bool MayDrawScene();
@@ -112,6 +127,7 @@ public:
     bool pictureKept = false;
     CRect pictureRect{0, 0, 0, 0};
     long tool = 0;  // the tool resolved at drag start
+    uint32_t clearedWord = 0;
     int viewport = 0;
 };
 
@@ -169,6 +185,9 @@ public:
     bool keyOrbiting = false;
     long backgroundImage = -1;
     CPoint dragStartPoint{0, 0};
+    // How far, in pixels along either axis, a curve drag has drawn from its
+    // press point.
+    long strokeReach = 0;
 
 protected:
     CPoint MousePoint() const;

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -65,6 +66,10 @@ constexpr long kTrimTool = 9, kRuleTool = 10, kWidgitMoveTool = 14, kWidgitRotat
 constexpr long kPanTool = 21, kOrbitTool = 22, kZoomTool = 23;
 constexpr long kWarpSizeTool = 27;
 constexpr long kFirstCreateTool = 1, kLastCreateTool = 5;
+// A curve drag that never drew farther than this from its press is a click
+// or a press held still (whose held button the window nudges by a pixel):
+// it has no extent, and turning it into a curve would make a sliver.
+constexpr long kStillStrokeReach = 2;
 // Rows that send single texture coordinates.
 constexpr unsigned long TF_SENDS_UV = 0x1000;
 
@@ -301,6 +306,7 @@ void CS3DView::AnyDragStart()
             r->SendSVector3ToActiveListener(camera.eye);
             r->EndAction();
         }
+        strokeReach = 0;
         r->SetActiveListener("?ScratchCurve");
         r->SendMessageToActiveListener("Drawing:Prepare");
         r->StartAction("SetFreeDir");
@@ -340,7 +346,9 @@ void CS3DView::AnyDragStart()
 void CS3DView::WidgitStart()
 {
     CSMessageRouter* r = Router();
-    if (!SCHECK(GetPos3D(&lastPoint)))
+    // A press off the ground plane, with nothing selected or with no point
+    // to grab starts nothing: the drag's moves then send nothing either.
+    if (!GetPos3D(&lastPoint))
         return;
     SString target;
     long i = -1;
@@ -351,7 +359,6 @@ void CS3DView::WidgitStart()
     } else {
         target = "?SelectedItem";
         CEditItem* item = scene ? scene->SelectedItem() : nullptr;
-        SCHECK(item);
         if (auto* mesh = dynamic_cast<CEditQMesh*>(item)) {
             i = mesh->GetSelectedVert();
             CRay ray;
@@ -359,8 +366,6 @@ void CS3DView::WidgitStart()
                 i = mesh->FindPointNearRay(ray);
         }
     }
-    // No point to grab (an empty curve, a mesh without points): the widget
-    // has nothing to move.
     if (i < 0)
         return;
     r->SetActiveListener("Misc");
@@ -413,6 +418,7 @@ void CS3DView::AnyDragUpdate()
     } else if (flags & TF_DRAWS_CURVE) {
         if (GetPos3D(&p)) {
             r->SendSVector3ToActiveListener(p);
+            strokeReach = std::max({strokeReach, std::labs(total.x), std::labs(total.y)});
             Focus();
         }
     } else if (flags & TF_SENDS_UV) {
@@ -434,6 +440,8 @@ void CS3DView::AnyDragUpdate()
         float const factor = std::max(kMinZoomStep, 1.0f + kZoomPerPixel * step.y);
         SendZoom(factor * camera.settings.zoom, start);
         Focus();
+    } else if ((flags & TF_WIDGIT) && r->GetCurrentAction().IsEmpty()) {
+        // The press found nothing to grab.
     } else if ((flags & TF_WIDGIT) && tool == kWidgitMoveTool) {
         if (GetPos3D(&p)) {
             r->SendSVector3ToActiveListener(p - lastPoint);
@@ -464,6 +472,11 @@ void CS3DView::AnyDragFinish()
         r->EndAction();
         r->SetActiveListener("?ScratchCurve");
         r->SendMessageToActiveListener("Drawing:CleanUp");
+        // Nothing drawn: no curve, no item, and the tool stays.
+        if (strokeReach <= kStillStrokeReach) {
+            r->ClearActiveListener();
+            return;
+        }
         if (tool >= kFirstCreateTool && tool <= kLastCreateTool && gpToolManager)
             gpToolManager->defaultTool = tool;
     } else if (tool == kPanTool || tool == kZoomTool) {
@@ -475,9 +488,11 @@ void CS3DView::AnyDragFinish()
         r->LazyEndAction();
         Focus();
     } else if (flags & TF_WIDGIT) {
-        r->LazyEndAction();
-        r->SetActiveListener("Misc");
-        r->SendMessageToActiveListener("Widgit:CleanUp");
+        if (!r->GetCurrentAction().IsEmpty()) {
+            r->EndAction();
+            r->SetActiveListener("Misc");
+            r->SendMessageToActiveListener("Widgit:CleanUp");
+        }
     } else if (tool == kTrimTool || tool == kRuleTool) {
         long const i = CurvePointUnderMouse();
         if (i >= 0) {

@@ -75,8 +75,10 @@ void BM_DelaunayRandom(benchmark::State& state)
     state.counters["morva_ms"] = best;
     state.counters["cgal_ms"] = cgal;
     state.counters["vs_cgal"] = ratio;
-    std::printf("Delaunay %ld random points: morva %.2f ms, CGAL %.2f ms, vs_cgal %.3f%s\n", n, best, cgal, ratio,
-                n == 1000 ? (ratio >= kTargetAt1000 ? " (target 0.2 met)" : " (BELOW target 0.2)") : " (reported)");
+    char const* verdict =
+        n == 1000 ? (ratio >= kTargetAt1000 ? " (target 0.2 met)" : " (BELOW target 0.2)") : " (reported)";
+    std::fprintf(stderr, "Delaunay %ld random points: morva %.2f ms, CGAL %.2f ms, vs_cgal %.3f%s\n", n, best, cgal,
+                 ratio, verdict);
 }
 BENCHMARK(BM_DelaunayRandom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 

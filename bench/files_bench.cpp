@@ -1,5 +1,9 @@
 // Throughput of the chunk layer and the archive, each beside a plain
-// fwrite/fread of the same bytes in the same run.
+// fwrite/fread of the same bytes in the same run. Each iteration runs all
+// four sides once, one after the other, and the figures are the best time
+// of each side over the iterations: on a shared machine a busy moment then
+// costs neither side more than the other. Target: the chunk tree and the
+// archive write and read at least as fast as fwrite and fread (ratio >= 1).
 #include "foundation/Chunk.h"
 #include "foundation/SArchive.h"
 #include "foundation/SFile.h"
@@ -22,6 +26,18 @@ double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
+
+// The best (shortest) time of each side over the iterations.
+struct BestTimes {
+    double write = 0, read = 0, plainWrite = 0, plainRead = 0;
+
+    static void Keep(double& best, Clock::time_point since)
+    {
+        double const t = Seconds(since);
+        if (best == 0 || t < best)
+            best = t;
+    }
+};
 
 std::string TempPath(char const* name)
 {
@@ -91,21 +107,20 @@ private:
 };
 
 // Writes the bytes with one fwrite and reads them with one fread.
-void PlainCopy(std::vector<char> const& bytes, char const* path, double& writeSeconds,
-               double& readSeconds)
+void PlainCopy(std::vector<char> const& bytes, char const* path, BestTimes& best)
 {
     auto start = Clock::now();
     FILE* out = std::fopen(path, "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
-    writeSeconds += Seconds(start);
+    BestTimes::Keep(best.plainWrite, start);
 
     std::vector<char> back(bytes.size());
     start = Clock::now();
     FILE* in = std::fopen(path, "rb");
     size_t got = std::fread(back.data(), 1, back.size(), in);
     std::fclose(in);
-    readSeconds += Seconds(start);
+    BestTimes::Keep(best.plainRead, start);
     benchmark::DoNotOptimize(got);
 }
 
@@ -121,15 +136,16 @@ std::vector<char> Contents(char const* path)
     return bytes;
 }
 
-// Rates over all iterations; bytes is the total moved each way.
-void SetCounters(benchmark::State& state, double bytes, double write, double read,
-                 double plainWrite, double plainRead)
+// Rates of the best times; bytes is what one iteration moves each way.
+void SetCounters(benchmark::State& state, double bytes, BestTimes const& best)
 {
-    state.counters["MB"] = bytes / 1e6 / static_cast<double>(state.iterations());
-    state.counters["write_MB/s"] = bytes / 1e6 / write;
-    state.counters["read_MB/s"] = bytes / 1e6 / read;
-    state.counters["fwrite_MB/s"] = bytes / 1e6 / plainWrite;
-    state.counters["fread_MB/s"] = bytes / 1e6 / plainRead;
+    state.counters["MB"] = bytes / 1e6;
+    state.counters["write_MB/s"] = bytes / 1e6 / best.write;
+    state.counters["fwrite_MB/s"] = bytes / 1e6 / best.plainWrite;
+    state.counters["write/fwrite"] = best.plainWrite / best.write;
+    state.counters["read_MB/s"] = bytes / 1e6 / best.read;
+    state.counters["fread_MB/s"] = bytes / 1e6 / best.plainRead;
+    state.counters["read/fread"] = best.plainRead / best.read;
 }
 
 void BM_ChunkTree200k(benchmark::State& state)
@@ -142,14 +158,15 @@ void BM_ChunkTree200k(benchmark::State& state)
     }
     std::string path = TempPath("tree.bin");
     std::string plainPath = TempPath("tree-plain.bin");
-    double write = 0, read = 0, plainWrite = 0, plainRead = 0, bytes = 0;
+    BestTimes best;
+    double bytes = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         SFile out;
         out.Open(path.c_str(), SFile::modeWrite);
         bool saved = root.SaveChunk(&out);
         out.Close();
-        write += Seconds(start);
+        BestTimes::Keep(best.write, start);
 
         start = Clock::now();
         SFile in;
@@ -157,19 +174,19 @@ void BM_ChunkTree200k(benchmark::State& state)
         Branch back(0x4D6F7276);
         bool restored = back.RestoreChunk(&in);
         in.Close();
-        read += Seconds(start);
+        BestTimes::Keep(best.read, start);
         if (!saved || !restored || back.branches.size() != 1000)
             state.SkipWithError("the tree did not come back");
 
         std::vector<char> contents = Contents(path.c_str());
-        bytes += static_cast<double>(contents.size());
-        PlainCopy(contents, plainPath.c_str(), plainWrite, plainRead);
+        bytes = static_cast<double>(contents.size());
+        PlainCopy(contents, plainPath.c_str(), best);
     }
-    SetCounters(state, bytes, write, read, plainWrite, plainRead);
+    SetCounters(state, bytes, best);
     std::remove(path.c_str());
     std::remove(plainPath.c_str());
 }
-BENCHMARK(BM_ChunkTree200k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ChunkTree200k)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_Archive10MFloats(benchmark::State& state)
 {
@@ -179,7 +196,8 @@ void BM_Archive10MFloats(benchmark::State& state)
         values[static_cast<size_t>(i)] = static_cast<float>(i) * 0.5f;
     std::string path = TempPath("floats.bin");
     std::string plainPath = TempPath("floats-plain.bin");
-    double write = 0, read = 0, plainWrite = 0, plainRead = 0, bytes = 0;
+    BestTimes best;
+    double bytes = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         SFile out;
@@ -190,7 +208,7 @@ void BM_Archive10MFloats(benchmark::State& state)
                 ar << v;
         }
         out.Close();
-        write += Seconds(start);
+        BestTimes::Keep(best.write, start);
 
         start = Clock::now();
         SFile in;
@@ -207,18 +225,18 @@ void BM_Archive10MFloats(benchmark::State& state)
                 state.SkipWithError("the floats did not come back");
         }
         in.Close();
-        read += Seconds(start);
+        BestTimes::Keep(best.read, start);
         benchmark::DoNotOptimize(sum);
 
         std::vector<char> raw(reinterpret_cast<char const*>(values.data()),
                               reinterpret_cast<char const*>(values.data() + values.size()));
-        bytes += static_cast<double>(raw.size());
-        PlainCopy(raw, plainPath.c_str(), plainWrite, plainRead);
+        bytes = static_cast<double>(raw.size());
+        PlainCopy(raw, plainPath.c_str(), best);
     }
-    SetCounters(state, bytes, write, read, plainWrite, plainRead);
+    SetCounters(state, bytes, best);
     std::remove(path.c_str());
     std::remove(plainPath.c_str());
 }
-BENCHMARK(BM_Archive10MFloats)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Archive10MFloats)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace

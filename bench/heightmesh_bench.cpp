@@ -51,8 +51,8 @@ void BM_BuildQuadDome(benchmark::State& state)
     state.counters["ms"] = best;
     state.counters["points"] = static_cast<double>(points);
     state.counters["faces"] = static_cast<double>(faces);
-    std::printf("BuildQuad dome %d px, quad size %g: %.1f ms, %zu points, %zu faces%s\n", kSide, cell, best, points,
-                faces, cell == 1.0f ? (best < kBudgetMs ? " (within 500 ms)" : " (OVER 500 ms)") : "");
+    std::fprintf(stderr, "BuildQuad dome %d px, quad size %g: %.1f ms, %zu points, %zu faces%s\n", kSide, cell, best,
+                 points, faces, cell == 1.0f ? (best < kBudgetMs ? " (within 500 ms)" : " (OVER 500 ms)") : "");
 }
 BENCHMARK(BM_BuildQuadDome)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -121,10 +121,11 @@ void BM_InflateAuto(benchmark::State& state)
     state.counters["outlines_ms"] = outlines;
     state.counters["relax_ms"] = relax;
     state.counters["mesh_ms"] = mesh;
-    std::printf("InflateAuto %d px disk: %.0f ms in all (%s 5 s), processor %.0f ms (%s 5 s); result %ld, %zu "
-                "points; stages: outlines and spans %.0f ms, relaxation %.0f ms, mesh and OBJ round trip %.0f ms\n",
-                kSide, best, best <= kBudgetMs ? "within" : "OVER", bestCpu, bestCpu <= kBudgetMs ? "within" : "OVER",
-                result, points, outlines, relax, mesh);
+    std::fprintf(stderr,
+                 "InflateAuto %d px disk: %.0f ms in all (%s 5 s), processor %.0f ms (%s 5 s); result %ld, %zu "
+                 "points; stages: outlines and spans %.0f ms, relaxation %.0f ms, mesh and OBJ round trip %.0f ms\n",
+                 kSide, best, best <= kBudgetMs ? "within" : "OVER", bestCpu, bestCpu <= kBudgetMs ? "within" : "OVER",
+                 result, points, outlines, relax, mesh);
 }
 BENCHMARK(BM_InflateAuto)->Unit(benchmark::kMillisecond)->Iterations(2);
 

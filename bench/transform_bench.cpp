@@ -89,8 +89,9 @@ void PrintRatio()
     static bool const once = [] {
         std::atexit([] {
             if (gMoveStepNs > 0.0 && gTranslateNs > 0.0)
-                std::printf("move drag step %.3f ms / plain translate loop %.3f ms: %.2fx (target at most 5x)\n",
-                            gMoveStepNs * 1e-6, gTranslateNs * 1e-6, gMoveStepNs / gTranslateNs);
+                std::fprintf(stderr,
+                             "move drag step %.3f ms / plain translate loop %.3f ms: %.2fx (target at most 5x)\n",
+                             gMoveStepNs * 1e-6, gTranslateNs * 1e-6, gMoveStepNs / gTranslateNs);
         });
         return true;
     }();

@@ -15,29 +15,22 @@ struct DepthGuard {
     DepthGuard& operator=(DepthGuard const&) = delete;
 };
 
-struct HeaderWords {
-    uint32_t id = 0;
-    uint32_t version = 0;
-    uint32_t size = 0;
-    uint32_t subChunkOffset = 0;
-};
-
-// Reads the four header words at start if a whole header lies before bound,
-// and checks that the chunk's size is sound and ends by bound.
-bool ReadHeaderWords(SFile* file, long long start, long long bound, HeaderWords& words)
+// Reads the header at start and checks its size there; breaks are noted
+// only when note is set.
+bool ReadHeaderWords(SFile* file, long long start, long long bound, SChunkHeader& words, bool note)
 {
-    unsigned char raw[kChunkHeaderSize];
-    if (start < 0 || bound - start < kChunkHeaderSize || !file->ReadBytes(raw, sizeof raw)) {
+    int const errors = file->ReadErrors();
+    if (!CHR_LoadHeader(file, start, bound, words)) {
         CX_Trace("Chunk: no whole header at offset %lld (the part ends at %lld)", start, bound);
+        if (note && file->ReadErrors() == errors)
+            file->NoteBrokenAt(start);
         return false;
     }
-    words.id = S_LoadLE32(raw);
-    words.version = S_LoadLE32(raw + 4);
-    words.size = S_LoadLE32(raw + 8);
-    words.subChunkOffset = S_LoadLE32(raw + 12);
     if (words.size < kChunkHeaderSize || words.size > bound - start) {
         CX_Trace("Chunk: %08x at offset %lld has size %u, outside 16..%lld", words.id, start,
                  words.size, bound - start);
+        if (note)
+            file->NoteBrokenAt(start);
         return false;
     }
     return true;
@@ -77,29 +70,47 @@ bool CChunker::RestoreChunk(SFile* file)
 {
     if (!file || !file->IsOpen() || file->IsWriting())
         return false;
+    long long const start = file->GetPosition();
+    long long const bound = file->GetReadLimit();
+    SChunkHeader header;
+    if (!ReadHeaderWords(file, start, bound, header, true)) {
+        // Nothing tells where this chunk ends: the enclosing part ends here.
+        file->SetPosition(bound);
+        return false;
+    }
+    return RestoreChunkAfterHeader(file, start, header);
+}
+
+bool CChunker::RestoreChunkAfterHeader(SFile* file, long long start, SChunkHeader const& header)
+{
     DepthGuard depth;
     int const errorsBefore = file->ReadErrors();
-    ChunkHeaderReader header(file);
-    if (!header.IsValid()) {
-        header.SeekToNextChunk();
+    long long const end = start + header.size;
+    if (header.subChunkOffset < kChunkHeaderSize || header.subChunkOffset > header.size) {
+        CX_Trace("Chunk: %08x at offset %lld has sub-chunk offset %u, outside 16..%u", header.id, start,
+                 header.subChunkOffset, header.size);
+        file->NoteBrokenAt(start);
+        file->SetPosition(end);
         return false;
     }
     if (t_restoreDepth > static_cast<int>(kMaxChunkDepth)) {
-        CX_Trace("Chunk: %08x at offset %lld lies deeper than %u levels", header.GetID(),
-                 header.GetStart(), kMaxChunkDepth);
-        header.SeekToNextChunk();
+        CX_Trace("Chunk: %08x at offset %lld lies deeper than %u levels", header.id, start, kMaxChunkDepth);
+        file->NoteBrokenAt(start);
+        file->SetPosition(end);
         return false;
     }
 
     // The core may read only its own bytes; what it leaves is skipped and the
     // sub-chunks are found from the header, however much it read.
-    long long const outer = file->SetReadLimit(header.GetSubChunkPos());
+    long long const subChunks = start + header.subChunkOffset;
+    long long const outer = file->SetReadLimit(subChunks);
+    file->SetPosition(start + kChunkHeaderSize);
     InternalRestoreCore(file);
-    file->SetReadLimit(header.GetEnd());
-    header.SeekToSubChunks();
-    bool ok = RestoreSubChunks(file, header.GetEnd());
+    file->SetReadLimit(end);
+    file->SetPosition(subChunks);
+    bool const ok = RestoreSubChunks(file, end);
     file->SetReadLimit(outer);
-    header.SeekToNextChunk();
+    file->SetPosition(end);
     PostRestoreAction();
     return ok && file->ReadErrors() == errorsBefore;
 }
@@ -112,29 +123,27 @@ bool CChunker::RestoreSubChunks(SFile* file, long long end)
     long long const bound = file->GetReadLimit();
     if (end > bound) {
         CX_Trace("Chunk: sub-chunks end at %lld, past their parent's end %lld", end, bound);
+        file->NoteBrokenAt(file->GetPosition());
         end = bound;
         ok = false;
     }
     long long const outer = file->SetReadLimit(end);
-    for (long long pos = file->GetPosition(); pos >= 0 && pos < end; pos = file->GetPosition()) {
-        uint32_t id = 0, version = 0;
-        long long next = end;
-        if (!CHR_PeekHeader(&id, &version, &next, file)) {
+    for (long long pos = file->GetPosition(); pos >= 0 && pos < end;) {
+        SChunkHeader header;
+        if (!ReadHeaderWords(file, pos, end, header, true)) {
             ok = false;
             break;
         }
-        if (CChunker* reader = GetSubChunkReader(id, version)) {
-            ok = reader->RestoreChunk(file) && ok;
-        } else if (!SkipsSubChunk(id)) {
-            CX_Trace("Chunk: %08x at offset %lld is not known here; skipped", id, pos);
+        if (CChunker* reader = GetSubChunkReader(header.id, header.version)) {
+            ok = reader->RestoreChunkAfterHeader(file, pos, header) && ok;
+        } else if (!SkipsSubChunk(header.id)) {
+            CX_Trace("Chunk: %08x at offset %lld is not known here; skipped", header.id, pos);
             file->NoteRepair();
         }
         // Whatever the reader did, the walk goes on from this child's end,
         // which lies at least one header further on.
-        if (file->Seek(next, 0) != next) {
-            ok = false;
-            break;
-        }
+        pos += header.size;
+        file->SetPosition(pos);
     }
     file->SetReadLimit(outer);
     return ok;
@@ -146,16 +155,14 @@ bool CChunker::RestoreSubChunks(SFile* file, long long end)
 ChunkHeaderWriter::ChunkHeaderWriter(SFile* file, CChunker* chunker)
     : m_file(file), m_chunker(chunker)
 {
+    // Size and sub-chunk offset stay 0 until End patches them.
     m_start = file->GetPosition();
-    unsigned char words[8];
+    m_sizePos = m_start + 8;
+    m_subChunkOffsetPos = m_start + 12;
+    unsigned char words[kChunkHeaderSize] = {};
     S_StoreLE32(words, chunker->GetChunkID());
     S_StoreLE32(words + 4, chunker->GetVersion());
-    file->Write(words, 8);
-    unsigned char const zero[4] = {};
-    m_sizePos = file->GetPosition();
-    file->Write(zero, 4);
-    m_subChunkOffsetPos = file->GetPosition();
-    file->Write(zero, 4);
+    file->WriteBytes(words, sizeof words);
 }
 
 ChunkHeaderWriter::~ChunkHeaderWriter()
@@ -185,12 +192,11 @@ bool ChunkHeaderWriter::End()
     if (!ok)
         CX_Trace("Chunk: %08x of %lld bytes cannot be stored", m_chunker->GetChunkID(), size);
 
-    unsigned char word[4];
-    S_StoreLE32(word, static_cast<uint32_t>(size));
-    ok = m_file->Seek(m_sizePos, 0) == m_sizePos && m_file->Write(word, 4) && ok;
-    S_StoreLE32(word, static_cast<uint32_t>(offset));
-    ok = m_file->Seek(m_subChunkOffsetPos, 0) == m_subChunkOffsetPos && m_file->Write(word, 4) && ok;
-    ok = m_file->Seek(m_end, 0) == m_end && ok;
+    // The two words lie side by side; the file stays at the chunk's end.
+    unsigned char words[8];
+    S_StoreLE32(words, static_cast<uint32_t>(size));
+    S_StoreLE32(words + 4, static_cast<uint32_t>(offset));
+    ok = m_file->PatchBytes(m_sizePos, words, sizeof words) && ok;
     return ok && !m_file->WriteFailed();
 }
 
@@ -203,8 +209,8 @@ ChunkHeaderReader::ChunkHeaderReader(SFile* file) : m_file(file)
     long long const bound = file->GetReadLimit();
     m_end = bound;
     m_subChunkPos = bound;
-    HeaderWords words;
-    if (!ReadHeaderWords(file, m_start, bound, words))
+    SChunkHeader words;
+    if (!ReadHeaderWords(file, m_start, bound, words, true))
         return;
     m_id = words.id;
     m_version = words.version;
@@ -213,6 +219,7 @@ ChunkHeaderReader::ChunkHeaderReader(SFile* file) : m_file(file)
     if (words.subChunkOffset < kChunkHeaderSize || words.subChunkOffset > words.size) {
         CX_Trace("Chunk: %08x at offset %lld has sub-chunk offset %u, outside 16..%u", m_id, m_start,
                  words.subChunkOffset, words.size);
+        file->NoteBrokenAt(m_start);
         return;
     }
     m_subChunkPos = m_start + words.subChunkOffset;
@@ -221,12 +228,12 @@ ChunkHeaderReader::ChunkHeaderReader(SFile* file) : m_file(file)
 
 void ChunkHeaderReader::SeekToSubChunks()
 {
-    m_file->Seek(m_subChunkPos, 0);
+    m_file->SetPosition(m_subChunkPos);
 }
 
 void ChunkHeaderReader::SeekToNextChunk()
 {
-    m_file->Seek(m_end, 0);
+    m_file->SetPosition(m_end);
 }
 
 bool CHR_PeekHeader(uint32_t* id, uint32_t* version, long long* next, SFile* file)
@@ -235,9 +242,9 @@ bool CHR_PeekHeader(uint32_t* id, uint32_t* version, long long* next, SFile* fil
         return false;
     long long const start = file->GetPosition();
     long long const bound = file->GetReadLimit();
-    HeaderWords words;
-    bool const ok = ReadHeaderWords(file, start, bound, words);
-    file->Seek(start, 0);
+    SChunkHeader words;
+    bool const ok = ReadHeaderWords(file, start, bound, words, false);
+    file->SetPosition(start);
     if (id)
         *id = words.id;
     if (version)
@@ -245,4 +252,26 @@ bool CHR_PeekHeader(uint32_t* id, uint32_t* version, long long* next, SFile* fil
     if (next)
         *next = ok ? start + words.size : bound;
     return ok;
+}
+
+bool CHR_ReadHeader(SFile* file, long long start, long long bound, SChunkHeader& header)
+{
+    if (!file || !file->IsOpen() || file->IsWriting())
+        return false;
+    return ReadHeaderWords(file, start, bound, header, true);
+}
+
+bool CHR_LoadHeader(SFile* file, long long start, long long bound, SChunkHeader& header)
+{
+    unsigned char raw[kChunkHeaderSize];
+    if (!file || start < 0 || bound - start < kChunkHeaderSize)
+        return false;
+    file->SetPosition(start);
+    if (!file->ReadBytes(raw, sizeof raw))
+        return false;
+    header.id = S_LoadLE32(raw);
+    header.version = S_LoadLE32(raw + 4);
+    header.size = S_LoadLE32(raw + 8);
+    header.subChunkOffset = S_LoadLE32(raw + 12);
+    return true;
 }

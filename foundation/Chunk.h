@@ -23,6 +23,14 @@ enum : uint32_t {
     kMaxChunkDepth = 64,
 };
 
+// The four words of a chunk header as they lie in the file.
+struct SChunkHeader {
+    uint32_t id = 0;
+    uint32_t version = 0;
+    uint32_t size = 0;
+    uint32_t subChunkOffset = 0;
+};
+
 class CChunker {
 public:
     virtual ~CChunker() = default;
@@ -58,6 +66,9 @@ public:
     bool RestoreChunk(SFile* file);
     // Restores or skips every sub-chunk from the file's position up to end.
     bool RestoreSubChunks(SFile* file, long long end);
+    // RestoreChunk for a chunk at start whose header the caller has read
+    // and found inside its part (the file is past the header).
+    bool RestoreChunkAfterHeader(SFile* file, long long start, SChunkHeader const& header);
 };
 
 // Lives for one SaveChunk: writes a provisional header, then patches size and
@@ -118,5 +129,13 @@ private:
 // Reads the id, version and end (start + size) of the chunk at the file's
 // position and seeks back to it. False, with a trace, when no sound header
 // lies there (short, size below 16, or past the enclosing end); next is then
-// the enclosing end.
+// the enclosing end. A peek notes no break in the file.
 bool CHR_PeekHeader(uint32_t* id, uint32_t* version, long long* next, SFile* file);
+// Reads the header at start and checks that it lies whole before bound and
+// that its size is at least 16 and ends by bound. When it does not, the
+// break is noted at start (SFile::NoteBrokenAt) and traced; header then
+// holds what could be read.
+bool CHR_ReadHeader(SFile* file, long long start, long long bound, SChunkHeader& header);
+// Reads the four header words at start when a whole header lies before
+// bound, and leaves the file after them; nothing is checked or noted.
+bool CHR_LoadHeader(SFile* file, long long start, long long bound, SChunkHeader& header);

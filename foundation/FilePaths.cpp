@@ -4,6 +4,9 @@
 #include "foundation/XCompat.h"
 
 #include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +21,22 @@ SString const file_paths[CFilePaths::FP_COUNT] = {
     "maps_sketch.bmp",
     "objects_default.obj",
 };
+
+SString g_startFolder;
+
+bool IsFolder(SString const& path)
+{
+    struct stat st;
+    return !path.IsEmpty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether two names lead to the same folder, however they are spelled.
+bool SameFolder(SString const& a, SString const& b)
+{
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
 
 bool ValidKind(CFilePaths::EFilePaths e)
 {
@@ -70,4 +89,39 @@ bool ChangeToWorkingRoot()
     if (!gp_working_root || gp_working_root->IsEmpty())
         return false;
     return S_chdir(gp_working_root->c_str()) == 0;
+}
+
+void RecordStartFolder()
+{
+    char buffer[PATH_MAX];
+    SetStartFolder(S_getcwd(buffer, sizeof buffer) ? SString(buffer) : SString());
+}
+
+void SetStartFolder(SString const& folder)
+{
+    g_startFolder = folder;
+}
+
+SString GetStartFolder()
+{
+    return g_startFolder;
+}
+
+SString GetUserFolder()
+{
+    SString const document = g_filepaths.GetLastPath(CFilePaths::FP_SCENE);
+    int const slash = document.ReverseFind('/');
+    if (slash >= 0 && document[0] == '/') {
+        SString const folder = slash == 0 ? SString("/") : document.Left(slash);
+        if (IsFolder(folder))
+            return folder;
+    }
+    bool const resources = gp_working_root && !gp_working_root->IsEmpty();
+    if (IsFolder(g_startFolder) && !(resources && SameFolder(g_startFolder, *gp_working_root)))
+        return g_startFolder;
+    char const* home = std::getenv("HOME");
+    if (IsFolder(g_startFolder) && home && IsFolder(home))
+        return SString(home);
+    char buffer[PATH_MAX];
+    return S_getcwd(buffer, sizeof buffer) ? SString(buffer) : SString(".");
 }

@@ -43,3 +43,16 @@ void RecordWorkingRoot();
 // Changes into the working root; false when none is recorded or the change
 // fails. The stored root keeps its case.
 bool ChangeToWorkingRoot();
+
+// The folder the program was started from: the process entry records it
+// before it changes into the resources folder. Empty until recorded; an
+// empty folder forgets it.
+void RecordStartFolder();
+void SetStartFolder(SString const& folder);
+SString GetStartFolder();
+// Where a file dialog puts a bare name the user is to save: the open
+// document's folder (that of the last scene path, once one was chosen),
+// else the start folder. Never the resources folder (the working root):
+// started there, the user's home folder stands in. Without either, the
+// current folder.
+SString GetUserFolder();

@@ -11,22 +11,12 @@ SArchive::~SArchive()
     m_file = nullptr;
 }
 
-bool SArchive::Get(void* buffer, size_t size)
+bool SArchive::GetFailed(void* buffer, size_t size)
 {
-    if (m_file && m_file->ReadBytes(buffer, size))
-        return true;
     std::memset(buffer, 0, size);
     // One report per archive: a damaged core fails every read after the first.
     if (!m_failed)
         SAssertFailedLine(__FILE__, __LINE__);
-    m_failed = true;
-    return false;
-}
-
-bool SArchive::Put(void const* buffer, size_t size)
-{
-    if (m_file && m_file->WriteBytes(buffer, size))
-        return true;
     m_failed = true;
     return false;
 }
@@ -67,32 +57,6 @@ SArchive& SArchive::operator<<(STime const& time)
     return *this << static_cast<uint32_t>(time.GetTime());
 }
 
-SArchive& SArchive::operator<<(int32_t value)
-{
-    return *this << static_cast<uint32_t>(value);
-}
-
-SArchive& SArchive::operator<<(uint32_t value)
-{
-    unsigned char bytes[4];
-    S_StoreLE32(bytes, value);
-    Put(bytes, 4);
-    return *this;
-}
-
-SArchive& SArchive::operator<<(float value)
-{
-    return *this << S_FloatBits(value);
-}
-
-SArchive& SArchive::operator<<(uint16_t value)
-{
-    unsigned char bytes[2];
-    S_StoreLE16(bytes, value);
-    Put(bytes, 2);
-    return *this;
-}
-
 SArchive& SArchive::operator>>(SString& text)
 {
     unsigned char length = 0;
@@ -110,38 +74,6 @@ SArchive& SArchive::operator>>(STime& time)
     uint32_t seconds = 0;
     *this >> seconds;
     time.SetTime(static_cast<int64_t>(seconds));
-    return *this;
-}
-
-SArchive& SArchive::operator>>(int32_t& value)
-{
-    uint32_t bits = 0;
-    *this >> bits;
-    value = static_cast<int32_t>(bits);
-    return *this;
-}
-
-SArchive& SArchive::operator>>(uint32_t& value)
-{
-    unsigned char bytes[4];
-    Get(bytes, 4);
-    value = S_LoadLE32(bytes);
-    return *this;
-}
-
-SArchive& SArchive::operator>>(float& value)
-{
-    uint32_t bits = 0;
-    *this >> bits;
-    value = S_BitsFloat(bits);
-    return *this;
-}
-
-SArchive& SArchive::operator>>(uint16_t& value)
-{
-    unsigned char bytes[2];
-    Get(bytes, 2);
-    value = S_LoadLE16(bytes);
     return *this;
 }
 

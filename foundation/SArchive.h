@@ -4,6 +4,7 @@
 // a string one length byte and at most 255 characters, a time stamp 4 bytes.
 #pragma once
 
+#include "foundation/ByteOrder.h"
 #include "foundation/SFile.h"
 #include "foundation/SString.h"
 #include "foundation/STime.h"
@@ -33,18 +34,54 @@ public:
     SArchive& operator<<(SString const& text);
     SArchive& operator<<(char const* text);
     SArchive& operator<<(STime const& time);
-    SArchive& operator<<(int32_t value);
-    SArchive& operator<<(uint32_t value);
-    SArchive& operator<<(float value);
-    SArchive& operator<<(uint16_t value);
+    SArchive& operator<<(int32_t value) { return *this << static_cast<uint32_t>(value); }
+    SArchive& operator<<(uint32_t value)
+    {
+        unsigned char bytes[4];
+        S_StoreLE32(bytes, value);
+        Put(bytes, 4);
+        return *this;
+    }
+    SArchive& operator<<(float value) { return *this << S_FloatBits(value); }
+    SArchive& operator<<(uint16_t value)
+    {
+        unsigned char bytes[2];
+        S_StoreLE16(bytes, value);
+        Put(bytes, 2);
+        return *this;
+    }
 
     // A failed read leaves 0 (an empty string).
     SArchive& operator>>(SString& text);
     SArchive& operator>>(STime& time);
-    SArchive& operator>>(int32_t& value);
-    SArchive& operator>>(uint32_t& value);
-    SArchive& operator>>(float& value);
-    SArchive& operator>>(uint16_t& value);
+    SArchive& operator>>(int32_t& value)
+    {
+        uint32_t bits = 0;
+        *this >> bits;
+        value = static_cast<int32_t>(bits);
+        return *this;
+    }
+    SArchive& operator>>(uint32_t& value)
+    {
+        unsigned char bytes[4];
+        Get(bytes, 4);
+        value = S_LoadLE32(bytes);
+        return *this;
+    }
+    SArchive& operator>>(float& value)
+    {
+        uint32_t bits = 0;
+        *this >> bits;
+        value = S_BitsFloat(bits);
+        return *this;
+    }
+    SArchive& operator>>(uint16_t& value)
+    {
+        unsigned char bytes[2];
+        Get(bytes, 2);
+        value = S_LoadLE16(bytes);
+        return *this;
+    }
 
     // Types whose stored width would be a guess are refused: convert to one
     // of the widths above.
@@ -77,8 +114,22 @@ public:
     SFile* GetFile() const { return m_file; }
 
 private:
-    bool Get(void* buffer, size_t size);
-    bool Put(void const* buffer, size_t size);
+    // The fields' paths: a whole block straight through the file's window,
+    // or the failure paths below.
+    bool Get(void* buffer, size_t size)
+    {
+        if (m_file && m_file->ReadBytes(buffer, size))
+            return true;
+        return GetFailed(buffer, size);
+    }
+    bool Put(void const* buffer, size_t size)
+    {
+        if (m_file && m_file->WriteBytes(buffer, size))
+            return true;
+        m_failed = true;
+        return false;
+    }
+    bool GetFailed(void* buffer, size_t size);
     bool CheckCount(uint32_t n, uint32_t bytesPerItem, uint32_t most);
 
     SFile* m_file = nullptr;

@@ -256,6 +256,7 @@ void SFile::Reset()
     m_writeFailed = false;
     m_readErrors = 0;
     m_repairs = 0;
+    m_firstBreak = -1;
     m_pos = 0;
     m_length = 0;
     m_readLimit = -1;
@@ -317,8 +318,9 @@ bool SFile::ReadSlow(void* buffer, size_t size)
 {
     char* out = static_cast<char*>(buffer);
     long long n = static_cast<long long>(size);
+    long long const start = m_pos;
     if (!IsOpen() || m_writing || (m_readLimit >= 0 && n > m_readLimit - m_pos)) {
-        ++m_readErrors;
+        NoteBrokenAt(start);
         return false;
     }
     // What the window holds first, then the file.
@@ -350,12 +352,13 @@ bool SFile::ReadSlow(void* buffer, size_t size)
                 return true;
         }
     }
-    ++m_readErrors;
+    NoteBrokenAt(start);
     return false;
 }
 
 bool SFile::Flush()
 {
+    m_length = GetLength();
     bool ok = m_windowLength == 0 || PwriteAll(m_fd, m_window, m_windowLength, m_windowStart);
     m_windowStart = m_pos;
     m_windowLength = 0;
@@ -398,6 +401,32 @@ bool SFile::Finish(bool sync)
     if (::close(m_fd) != 0)
         ok = false;
     m_fd = -1;
+    return ok;
+}
+
+bool SFile::PatchSlow(long long pos, void const* buffer, size_t size)
+{
+    long long const n = static_cast<long long>(size);
+    if (m_fd < 0 || !m_writing || pos < 0 || n > GetLength() - pos) {
+        m_writeFailed = true;
+        return false;
+    }
+    // What the window holds has not been written out yet: it is changed
+    // there. What lies before or after it is in the file already.
+    char const* in = static_cast<char const*>(buffer);
+    long long const from = std::max(pos, m_windowStart);
+    long long const to = std::min(pos + n, m_windowStart + m_windowLength);
+    bool ok = true;
+    if (from < to)
+        std::memcpy(m_window + (from - m_windowStart), in + (from - pos), static_cast<size_t>(to - from));
+    else
+        ok = PwriteAll(m_fd, in, n, pos);
+    if (from < to && pos < from)
+        ok = PwriteAll(m_fd, in, from - pos, pos) && ok;
+    if (from < to && to < pos + n)
+        ok = PwriteAll(m_fd, in + (to - pos), pos + n - to, to) && ok;
+    if (!ok)
+        m_writeFailed = true;
     return ok;
 }
 
@@ -449,7 +478,7 @@ long long SFile::Seek(long long offset, unsigned int whence)
 {
     if (!IsOpen() || whence > 2)
         return -1;
-    long long const base = whence == 0 ? 0 : whence == 1 ? m_pos : m_length;
+    long long const base = whence == 0 ? 0 : whence == 1 ? m_pos : GetLength();
     long long target;
     if (__builtin_add_overflow(base, offset, &target) || target < 0)
         return -1;

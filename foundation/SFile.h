@@ -61,13 +61,20 @@ public:
     virtual long long Seek(long long offset, unsigned int whence);
 
     long long GetPosition() const { return m_pos; }
+    // Seek from the start without the checks of Seek: for the chunk layer,
+    // whose positions are all taken from the file itself.
+    void SetPosition(long long pos) { m_pos = pos < 0 ? 0 : pos; }
 
     // Reads over a caller's buffer, which must outlive the open file.
     bool OpenMemory(void const* data, size_t size);
     bool IsOpen() const { return m_fd >= 0 || m_memory; }
     bool IsWriting() const { return m_writing; }
     // The length of the file: as opened for reading, or as written so far.
-    long long GetLength() const { return m_length; }
+    long long GetLength() const
+    {
+        // A writing file's window may reach past what was written out.
+        return m_writing && m_windowStart + m_windowLength > m_length ? m_windowStart + m_windowLength : m_length;
+    }
     // Gives up a safe save: the temporary file goes, the target stays.
     void Abandon();
 
@@ -75,17 +82,29 @@ public:
     // or the end of the file when no limit is set (-1). Returns the old
     // limit so the caller can put it back.
     long long SetReadLimit(long long end);
-    long long GetReadLimit() const { return m_readLimit >= 0 ? m_readLimit : m_length; }
+    long long GetReadLimit() const { return m_readLimit >= 0 ? m_readLimit : GetLength(); }
     // Bytes between the position and the read limit: the bound for any
     // count a reader takes from the file.
     long long BytesLeft() const;
 
     // Broken structure so far: every failed read (a core reading past its
-    // end), and what readers find inconsistent with the bytes that hold it
-    // (NoteBrokenData: a count larger than its chunk). The chunk layer
-    // refuses a part that adds to it.
+    // end), every chunk header that does not fit where it lies, and what
+    // readers find inconsistent with the bytes that hold it (NoteBrokenData:
+    // a count larger than its chunk). The chunk layer refuses a part that
+    // adds to it.
     int ReadErrors() const { return m_readErrors; }
-    void NoteBrokenData() { ++m_readErrors; }
+    void NoteBrokenData() { NoteBrokenAt(m_pos); }
+    void NoteBrokenAt(long long pos)
+    {
+        ++m_readErrors;
+        if (m_firstBreak < 0)
+            m_firstBreak = pos;
+    }
+    // Where the first break since the last ResetFirstBreak was found (the
+    // start of a bad header, or the byte a read failed at); -1 when none.
+    // A document's loader tells the user this byte.
+    long long FirstBreakAt() const { return m_firstBreak; }
+    void ResetFirstBreak() { m_firstBreak = -1; }
     // Values readers put right so far (a non-finite number read as 0, a
     // value clamped, an index, count or chunk dropped). Each reader traces
     // what it repaired; the load goes on, and the document's loader tells
@@ -109,6 +128,19 @@ public:
         }
         return ReadSlow(buffer, size);
     }
+    // Overwrites size bytes already written at pos (a header's back-patch)
+    // and leaves the position where it is. False when they were not all
+    // written, or when pos does not lie inside what was written.
+    bool PatchBytes(long long pos, void const* buffer, size_t size)
+    {
+        long long const at = pos - m_windowStart;
+        long long const n = static_cast<long long>(size);
+        if (m_writing && at >= 0 && n <= m_windowLength - at) {
+            std::memcpy(m_window + at, buffer, size);
+            return true;
+        }
+        return PatchSlow(pos, buffer, size);
+    }
     bool WriteBytes(void const* buffer, size_t size)
     {
         long long const at = m_pos - m_windowStart;
@@ -118,8 +150,6 @@ public:
             m_pos += n;
             if (at + n > m_windowLength)
                 m_windowLength = at + n;
-            if (m_pos > m_length)
-                m_length = m_pos;
             return true;
         }
         return WriteSlow(buffer, size);
@@ -131,6 +161,7 @@ private:
     void Reset();
     bool ReadSlow(void* buffer, size_t size);
     bool WriteSlow(void const* buffer, size_t size);
+    bool PatchSlow(long long pos, void const* buffer, size_t size);
     // Writes the window out and empties it; false when that failed.
     bool Flush();
     // Closes the descriptor after a last flush; whether everything held.
@@ -142,6 +173,7 @@ private:
     bool m_writeFailed = false;
     int m_readErrors = 0;
     int m_repairs = 0;
+    long long m_firstBreak = -1;
     long long m_pos = 0;
     long long m_length = 0;
     long long m_readLimit = -1;

@@ -8,11 +8,14 @@ namespace {
 
 STraceHook g_traceHook = nullptr;
 void* g_traceHookContext = nullptr;
+bool g_traceOutput = true;
 
 void WriteLine(char const* text, size_t length)
 {
-    std::fwrite(text, 1, length, stdout);
-    std::fputc('\n', stdout);
+    if (g_traceOutput) {
+        std::fwrite(text, 1, length, stdout);
+        std::fputc('\n', stdout);
+    }
     if (g_traceHook)
         g_traceHook(text, g_traceHookContext);
 }
@@ -83,3 +86,5 @@ void SSetTraceHook(STraceHook hook, void* context)
     g_traceHook = hook;
     g_traceHookContext = context;
 }
+
+void SSetTraceOutput(bool on) { g_traceOutput = on; }

@@ -16,6 +16,10 @@ void SDebugBreak();
 // The line is still written to standard output.
 using STraceHook = void (*)(char const* line, void* context);
 void SSetTraceHook(STraceHook hook, void* context);
+// Whether trace lines reach standard output (on at start). Benchmarks and fuzz
+// targets turn it off so their own reports stay readable; the hook still
+// receives every line.
+void SSetTraceOutput(bool on);
 
 // A check that traces when it fails and lets execution continue.
 #define SASSERT(cond)                                                  \

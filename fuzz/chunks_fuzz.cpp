@@ -5,7 +5,6 @@
 #include "foundation/SFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -41,7 +40,7 @@ public:
             uint16_t s = 0;
             int32_t i = 0;
             ar >> s >> i;
-            m_sum += s + i;
+            m_sum += int64_t(s) + i;
             break;
         }
         default: {
@@ -82,13 +81,6 @@ private:
 };
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Traces of damaged input would only slow the run.
-    std::freopen("/dev/null", "w", stdout);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,6 @@
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/MeshItems.h"
-#include "render/BitmapFile.h"
 #include "scene/EditItem.h"
 #include "scene/Scene.h"
 #include "scene/Thumbnail.h"
@@ -13,12 +12,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,20 +69,10 @@ std::string Save(CScene& scene, char const* path)
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
+    // The working folder, which holds the default maps, takes the documents.
     static bool const registered = [] {
         RegisterMeshItems();
         RegisterSolidItems();
-        // The materials of loaded items read their default maps from the
-        // working folder: give them one that has the maps.
-        static std::filesystem::path const dir =
-            std::filesystem::temp_directory_path() / ("morva-scenefile-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        unsigned char const pixels[8] = {90, 90, 90, 90, 90, 90, 0, 0};
-        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
-                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
-            WriteBMP((dir / name).c_str(), pixels, 2, 1, 8);
-        std::filesystem::current_path(dir);
-        std::atexit([] { std::filesystem::remove_all(dir); });
         return true;
     }();
     (void)registered;

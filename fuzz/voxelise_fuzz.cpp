@@ -25,15 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (size < 4)
         return 0;
     g_SolidCellLimit = kFuzzCellLimit;
-    // The too-complex warning must not open a dialog for every input.
-    ::setenv("MORVA_DIALOG_ANSWERS", "/dev/null", 0);
     float cell;
     std::memcpy(&cell, data, 4);
     data += 4, size -= 4;
     SoupItem soup;
     size_t const n = std::min(size / 36, kMaxTriangles) * 3;
     soup.positions.resize(n);
-    std::memcpy(soup.positions.data(), data, n * 12);
+    if (n)
+        std::memcpy(soup.positions.data(), data, n * 12);
     for (size_t i = 0; i < n; ++i)
         soup.triangles.push_back(static_cast<uint32_t>(i));
 

@@ -4,9 +4,9 @@
 // changes application state itself.
 #pragma once
 
-#include "app/ToolManager.h"
 #include "gui/MessageGenerator.h"
 #include "gui/Panel.h"
+#include "gui/Services.h"
 
 // A panel that is a control (no behaviour of its own).
 class CSControlPanel : public CSPanel {

@@ -85,6 +85,7 @@ void CSDockablePanel::ExecuteAction(SString const& action, SString const& data)
     } else if (action == "START") {
     } else {
         CX_Trace("%s: unknown panel word \"%s\" ignored", name.c_str(), action.c_str());
+        NotTaken();
     }
 }
 

@@ -46,14 +46,12 @@ void CSStringEditControl::SetText(SString const& text)
 
 bool CSNumberEditControl::ParseNumber(SString const& text, float* out)
 {
-    char const* s = text.c_str();
-    char* end = nullptr;
-    double const v = std::strtod(s, &end);
-    // Like a "%f" scan, a leading number counts; "nan", "inf" and values past
-    // float range would poison what they set.
-    if (end == s || !std::isfinite(v) || std::fabs(v) > 3.4028234e38)
+    // A "%f" scan: a leading number counts, the rest of the text does not.
+    // "nan", "inf" and values past float range would poison what they set.
+    float v = 0.0f;
+    if (std::sscanf(text.c_str(), "%f", &v) != 1 || !std::isfinite(v))
         return false;
-    *out = static_cast<float>(v);
+    *out = v;
     return true;
 }
 

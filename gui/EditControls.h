@@ -55,8 +55,8 @@ public:
     unsigned long TextFlags() override { return EDIT_NUMBER_MODE; }
     SString GetToolTip() override { return "Edit Text"; }
 
-    // The number a text starts with; false when it starts with none or with
-    // one that is not a finite float.
+    // The number a text starts with, read as "%f" reads it; false when it
+    // starts with none or with one that is not a finite float.
     static bool ParseNumber(SString const& text, float* out);
 
     float* target;  // not owned

@@ -543,6 +543,8 @@ void CGUIRectManager::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "Reset") {
         if (args == "AllViews")
             ResetViews();
+    } else if (action != "START" && action != "END") {
+        NotTaken();
     }
 }
 

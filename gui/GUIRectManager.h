@@ -151,6 +151,8 @@ bool GSaveTextureToFile(SString const& path, unsigned char* pixels, CPoint const
 void GInitBmpHeader(unsigned char* header, long w, long h);
 // The slice animation's base name: the path less a final ".tga" (any case).
 SString SliceBaseName(SString const& path);
+// The file of the k-th slice (1 to 7) of a slice animation saved as path.
+SString SliceName(SString const& path, int k);
 
 // The application window's client size; 0 by 0 before there is one.
 CSize WindowSize();

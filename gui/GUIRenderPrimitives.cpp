@@ -2,6 +2,7 @@
 
 #include "foundation/FilePaths.h"
 #include "foundation/Trace.h"
+#include "gui/GUIRectManager.h"
 #include "gui/Services.h"
 #include "gui/Text.h"
 #include "platform/MessageBox.h"
@@ -31,10 +32,14 @@ uint16_t const kInnerBorderIndices[30] = {0, 4, 1, 5, 2, 6, 3, 7, 7, 4, 4, 8, 5,
 // Text-box outline offsets: four diagonal copies around the text.
 constexpr float kTextBoxInsetX = 5.0f, kTextBoxInsetY = -1.0f;
 
-// Z-writes go through the GUI manager so that a forced value wins.
+// Z-writes go through the GUI manager so that a forced value wins; without
+// a manager nothing is forced.
 void SetGuiRenderState(SGLDevice* d, uint32_t state, uint32_t value)
 {
-    d->SetRenderState(state, value);
+    if (gpGUIRectManager)
+        gpGUIRectManager->SetRenderState(state, value);
+    else
+        d->SetRenderState(state, value);
 }
 
 void SetModulateStage(SGLDevice* d)

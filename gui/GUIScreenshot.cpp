@@ -20,23 +20,27 @@
 namespace {
 // A capture's sides are 16-bit; scales past this would not fit them.
 constexpr long kMaxCaptureSide = 0xFFFF;
+// The depth a capture's tile starts from; anything drawn lies nearer.
+constexpr float kFarDepth = 1.0f;
 // The slice animation turns the camera through these angles, in degrees.
 constexpr float kSliceYaw[] = {-15, -12, -7, 0, 7, 12, 15};
+constexpr int kSliceCount = static_cast<int>(sizeof kSliceYaw / sizeof kSliceYaw[0]);
 constexpr unsigned kBmpHeaderSize = 54;
 // The save panel's hints for a screenshot.
 char const kScreenshotName[] = "Screenshot";
 constexpr unsigned long kSaveFlags = 6;
 char const kShotFilter[] = "BMP (*.bmp) |*.bmp|TGA (*.tga) |*.tga|All Files (*.*) |*.*||";
 char const kSliceFilter[] = "TGA (*.tga) |*.tga|All Files (*.*) |*.*||";
-// Screenshots may be BMP or TGA: the panel must not force one extension.
+// A slice animation's name is only the base of its files' names: the panel
+// must not complete it.
 constexpr int kAnyFileType = -1;
 // The scale that asks for the slice animation instead.
 constexpr int kSliceScale = -1;
 
-// The path the user chose in a save panel, or empty.
-SString ChooseSavePath(char const* extension, char const* filter)
+// The path the user chose in a save panel of the mode's types, or empty.
+SString ChooseSavePath(int mode, char const* extension, char const* filter)
 {
-    g_FileDialogExtMode = kAnyFileType;
+    g_FileDialogExtMode = mode;
     SFileDialog dialog(false, extension, kScreenshotName, kSaveFlags, filter);
     return dialog.DoModal() == 1 ? dialog.GetPathName() : SString();
 }
@@ -47,6 +51,14 @@ CVec4 ShiftedRect(long i, long j, long w, long h, long n)
     float dx = static_cast<float>(i) / static_cast<float>(w * n);
     float dy = static_cast<float>(j) / static_cast<float>(h * n);
     return CVec4(-dx, -dy, 1.0f - dx, 1.0f - dy);
+}
+
+// A pixel of the alpha render: opaque white where the scene covers it,
+// black elsewhere.
+void CoveragePixel(unsigned char* pixel, bool covered)
+{
+    std::memset(pixel, covered ? 0xFF : 0, 3);
+    pixel[3] = 0xFF;
 }
 
 bool EndsWithTga(SString const& path)
@@ -112,6 +124,7 @@ bool CGUIRectManager::CaptureScreen(unsigned char*& pixels, unsigned short& w, u
     std::memset(out.get(), 0, outW * outH * 4);
 
     CVec4 saved = view->dimension;
+    std::vector<float> depth;
     D3DCOLOR clear = gRenderAlphaChannel ? 0 : gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR);
     D3DRECT whole{0, 0, int32_t(W), int32_t(H)};
     bool ok = true;
@@ -126,20 +139,30 @@ bool CGUIRectManager::CaptureScreen(unsigned char*& pixels, unsigned short& w, u
             view->PrepareForRender();
             view->RenderViewBase();
             view->RenderViewActive();
+            // The alpha render is what the scene covers: every item writes
+            // its depth, the background keeps the far depth laid down above.
+            // (The device blends its clear by the colour's alpha, so the
+            // clear alone cannot lay down a transparent zero.)
+            if (gRenderAlphaChannel && gD3D->GetDepthBuffer(depth) < 0)
+                ok = false;
             gD3D->EndScene();
             gD3D->Present(nullptr, nullptr, nullptr, nullptr);
 
             SGLSurface* back = nullptr;
             D3DLOCKED_RECT locked{};
-            if (gD3D->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) < 0 || !back ||
+            if (!ok || gD3D->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) < 0 || !back ||
                 back->LockRect(&locked, nullptr, 0) < 0 || !locked.pBits) {
                 ok = false;
             } else {
                 auto const* src = static_cast<unsigned char const*>(locked.pBits);
                 for (long y = 0; y < H; ++y)
-                    for (long x = 0; x < W; ++x)
-                        std::memcpy(&out[((size_t(y * n + j) * outW) + size_t(x * n + i)) * 4],
-                                    src + size_t(y) * size_t(locked.Pitch) + size_t(x) * 4, 4);
+                    for (long x = 0; x < W; ++x) {
+                        unsigned char* to = &out[((size_t(y * n + j) * outW) + size_t(x * n + i)) * 4];
+                        if (gRenderAlphaChannel)
+                            CoveragePixel(to, depth[size_t(y * W + x)] < kFarDepth);
+                        else
+                            std::memcpy(to, src + size_t(y) * size_t(locked.Pitch) + size_t(x) * 4, 4);
+                    }
                 back->UnlockRect();
             }
             if (back)
@@ -162,7 +185,7 @@ void CGUIRectManager::OnViewSaveView(int scale)
         SaveSliceAnim();
         return;
     }
-    SString path = ChooseSavePath("bmp", kShotFilter);
+    SString path = ChooseSavePath(FDM_SCREENSHOT, "bmp", kShotFilter);
     gRender4x = std::max(1, scale);
     if (!path.IsEmpty())
         SaveCapture(path);
@@ -172,8 +195,14 @@ void CGUIRectManager::OnViewSaveView(int scale)
 void CGUIRectManager::SaveSliceAnim()
 {
     gRender4x = 1;
-    SString path = ChooseSavePath("tga", kSliceFilter);
-    if (!path.IsEmpty())
+    SString path = ChooseSavePath(kAnyFileType, "tga", kSliceFilter);
+    if (path.IsEmpty())
+        return;
+    // The panel confirmed one name; the slices go under seven others.
+    std::vector<std::string> names;
+    for (int k = 1; k <= kSliceCount; ++k)
+        names.push_back(SliceName(path, k).str());
+    if (ConfirmReplacing(path.str(), names))
         SaveSlices(path);
 }
 
@@ -201,19 +230,23 @@ SString SliceBaseName(SString const& path)
     return EndsWithTga(path) ? path.Left(path.GetLength() - 4) : path;
 }
 
+SString SliceName(SString const& path, int k)
+{
+    return SliceBaseName(path) + SString(std::to_string(k).c_str()) + ".tga";
+}
+
 bool CGUIRectManager::SaveSlices(SString const& path)
 {
     CCamera* camera = GetPerspCamera();
     if (!camera)
         return false;
-    SString base = SliceBaseName(path);
     float savedYaw = camera->settings.yaw;
     bool allWritten = true;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < kSliceCount; ++k) {
         camera->settings.yaw = savedYaw + kSliceYaw[k] * static_cast<float>(M_PI) / 180.0f;
         unsigned short w = 0, h = 0;
         std::unique_ptr<unsigned char[]> pixels = CaptureWithAlpha(*this, w, h);
-        SString name = base + SString(std::to_string(k + 1).c_str()) + ".tga";
+        SString name = SliceName(path, k + 1);
         if (!pixels || !WriteTGA(name.c_str(), pixels.get(), w, h)) {
             TellUser("The slice could not be saved: ", name);
             allWritten = false;

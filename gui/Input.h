@@ -2,8 +2,8 @@
 // whose movement becomes damped pointer moves once a frame.
 #pragma once
 
-#include "app/Mouse.h"
 #include "foundation/WinGeometry.h"
+#include "gui/Services.h"
 
 class CMouseCapture;
 

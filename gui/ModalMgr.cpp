@@ -3,6 +3,7 @@
 #include "gui/EditControls.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Services.h"
+#include "platform/Services.h"
 
 namespace {
 CModalMgr* gModalMgr = nullptr;
@@ -52,4 +53,9 @@ void CModalMgr::CheckEndText(CSMessageGenerator* next)
     DirtyGui(4);
     if (pTheApp)
         pTheApp->RenderImmediate();
+}
+
+bool ModalMgr_TakesText()
+{
+    return gModalMgr && gModalMgr->textControl;
 }

@@ -87,7 +87,9 @@ CSObjectPropertiesPanel::CSObjectPropertiesPanel(CSPanel* parent) : CSSideDockin
     AddChild(new CSObjectFloatVarSlider(this, CPoint(kRowX + 36, morvaY + 12), CPoint(110, 10), 0));
     AddChild(new CSObjectFloatVarSlider(this, CPoint(kRowX + 36, morvaY + 24), CPoint(110, 10), 1));
     Caption(this, CRect(38, 146, 100, 32), "Resolution");
-    AddChild(new CSResolutionSlider(this, CPoint(42, 162), CPoint(110, 12)));
+    auto* resolution = new CSResolutionSlider(this, CPoint(42, 162), CPoint(110, 12));
+    AddChild(resolution);
+    CSSliderNumberBox::Attach(resolution, kResolutionBoxGap, kResolutionBoxSize, true);
     AddChild(new CSObjectOptionsMenu(this, CPoint(6, 179), CPoint(100, 16)));
 }
 
@@ -145,6 +147,9 @@ CSBrushPanel::CSBrushPanel(CSPanel* parent) : CSSideDockingPanel("BrushPanel", p
     AddChild(intensitySlider);
     pinchSlider = new CSBrushPinchSlider(this, CPoint(83, 100), kSliderSize);
     AddChild(pinchSlider);
+    CSSliderControl* const withBoxes[] = {sizeSlider, intensitySlider, pinchSlider};
+    for (CSSliderControl* slider : withBoxes)
+        CSSliderNumberBox::Attach(slider, kBrushBoxGap, kBrushBoxSize, false);
 }
 
 void CSBrushPanel::UpdateForBrush()

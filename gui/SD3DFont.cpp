@@ -19,6 +19,11 @@ constexpr float kGlyphZ = 0.9f, kGlyphRhw = 1.0f;
 constexpr uint32_t kFlushVertices = 295;
 constexpr uint32_t kTopModulate = 4, kSampMag = 5, kSampMin = 6, kFilterLinear = 2;
 constexpr uint32_t kRsAlphaRef = 8, kCmpGreaterEqual = 7;
+// The other states of the font's blocks, with the values they take.
+constexpr uint32_t kRsFillMode = 8, kFillSolid = 3, kRsFog = 28, kRsStencil = 52, kRsClipping = 136,
+                   kRsVertexBlend = 151, kRsClipPlanes = 152;
+constexpr uint32_t kTssColorArg1 = 2, kTssColorArg2 = 3, kTssAlphaArg1 = 5, kTssAlphaArg2 = 6;
+constexpr uint32_t kArgTexture = 2, kArgDiffuse = 0;
 
 struct GlyphVertex {
     float x, y, z, rhw;
@@ -133,8 +138,44 @@ long CSD3DFont::RestoreDeviceObjects()
     if (!device)
         return -1;
     InvalidateDeviceObjects();
-    return device->CreateVertexBuffer(kFontBufferVertices * sizeof(GlyphVertex), kFontVertexUsage,
-                                      FVF_SCREEN_COLOUR_UV, D3DPOOL_DEFAULT, &vertexBuffer, nullptr);
+    long const made = device->CreateVertexBuffer(kFontBufferVertices * sizeof(GlyphVertex), kFontVertexUsage,
+                                                 FVF_SCREEN_COLOUR_UV, D3DPOOL_DEFAULT, &vertexBuffer, nullptr);
+    if (made != 0)
+        return made;
+    for (SGLState** block : {&savedState, &drawState}) {
+        device->BeginStateBlock();
+        RecordDrawStates();
+        device->EndStateBlock(block);
+    }
+    return 0;
+}
+
+void CSD3DFont::RecordDrawStates()
+{
+    device->SetRenderState(D3DRS_ZENABLE, (fontFlags & D3DFONT_FILTERED) ? 1 : 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->SetRenderState(D3DRS_ALPHAREF, kRsAlphaRef);
+    device->SetRenderState(D3DRS_ALPHAFUNC, kCmpGreaterEqual);
+    device->SetRenderState(kRsFillMode, kFillSolid);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device->SetRenderState(kRsStencil, 0);
+    device->SetRenderState(kRsClipping, 1);
+    device->SetRenderState(kRsVertexBlend, 0);
+    device->SetRenderState(kRsClipPlanes, 0);
+    device->SetRenderState(kRsFog, 0);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, kTopModulate);
+    device->SetTextureStageState(0, kTssColorArg1, kArgTexture);
+    device->SetTextureStageState(0, kTssColorArg2, kArgDiffuse);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, kTopModulate);
+    device->SetTextureStageState(0, kTssAlphaArg1, kArgTexture);
+    device->SetTextureStageState(0, kTssAlphaArg2, kArgDiffuse);
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
 long CSD3DFont::InvalidateDeviceObjects()
@@ -142,6 +183,11 @@ long CSD3DFont::InvalidateDeviceObjects()
     if (vertexBuffer)
         vertexBuffer->Release();
     vertexBuffer = nullptr;
+    for (SGLState** block : {&savedState, &drawState}) {
+        if (*block)
+            (*block)->Release();
+        *block = nullptr;
+    }
     return 0;
 }
 
@@ -192,23 +238,14 @@ long CSD3DFont::DrawText(float x, float y, uint32_t colour, char const* text, ui
 {
     if (!device)
         return -1;
-    if (!text || !texture || !vertexBuffer)
+    if (!text || !texture || !vertexBuffer || !savedState || !drawState)
         return 0;
 
+    savedState->Capture();
+    drawState->Apply();
     // The device's text draw samples the published glyph texture.
     gFontTexture = texture;
     device->SetTexture(0, texture);
-    device->SetRenderState(D3DRS_ZENABLE, (fontFlags & D3DFONT_FILTERED) ? 1 : 0);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
-    device->SetRenderState(D3DRS_ALPHAREF, kRsAlphaRef);
-    device->SetRenderState(D3DRS_ALPHAFUNC, kCmpGreaterEqual);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, kTopModulate);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, kTopModulate);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetFVF(FVF_SCREEN_COLOUR_UV);
     device->SetPixelShader(nullptr);
     device->SetStreamSource(0, vertexBuffer, 0, sizeof(GlyphVertex));
@@ -218,8 +255,10 @@ long CSD3DFont::DrawText(float x, float y, uint32_t colour, char const* text, ui
     }
 
     void* locked = nullptr;
-    if (vertexBuffer->Lock(0, 0, &locked, kLockDiscard) != 0 || !locked)
+    if (vertexBuffer->Lock(0, 0, &locked, kLockDiscard) != 0 || !locked) {
+        savedState->Apply();
         return 0;
+    }
     auto* v = static_cast<GlyphVertex*>(locked);
     uint32_t triangles = 0;
     float const startX = x;
@@ -247,9 +286,13 @@ long CSD3DFont::DrawText(float x, float y, uint32_t colour, char const* text, ui
             if (triangles * 3 >= kFlushVertices) {
                 vertexBuffer->Unlock();
                 device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
-                vertexBuffer->Lock(0, 0, &locked, kLockDiscard);
-                v = static_cast<GlyphVertex*>(locked);
                 triangles = 0;
+                // A buffer that will not lock again ends the text here.
+                if (vertexBuffer->Lock(0, 0, &locked, kLockDiscard) != 0 || !locked) {
+                    savedState->Apply();
+                    return 0;
+                }
+                v = static_cast<GlyphVertex*>(locked);
             }
         }
         x += w;
@@ -257,5 +300,6 @@ long CSD3DFont::DrawText(float x, float y, uint32_t colour, char const* text, ui
     vertexBuffer->Unlock();
     if (triangles > 0)
         device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
+    savedState->Apply();
     return 0;
 }

@@ -34,6 +34,7 @@ public:
     // Checks and takes a whole font file held in memory; false leaves the
     // font as it was.
     bool LoadFromMemory(unsigned char const* data, size_t size);
+    // The vertex buffer and the two state blocks.
     long RestoreDeviceObjects();
     long InvalidateDeviceObjects();
     // Releases the glyph texture.
@@ -41,13 +42,17 @@ public:
 
     // Pixel size of a string; -1 for a null text or out.
     long GetTextExtent(char const* text, tagSIZE* out) const;
-    // -1 without a device, else 0.
+    // -1 without a device, else 0. The caller's render and stage states are
+    // as they were afterwards.
     long DrawText(float x, float y, uint32_t colour, char const* text, uint32_t flags);
 
     bool HasGlyphs() const { return texture != nullptr; }
     // The line height in pixels (the space glyph's height).
     float LineHeight() const;
 
+    // The constructor's name is neither kept nor used: the font is the one
+    // in "font.bin".
+    char fontName[80] = {};
     uint32_t fontHeight;
     uint32_t fontFlags;
     SGLDevice* device = nullptr;
@@ -57,4 +62,13 @@ public:
     uint32_t texHeight = 0;
     float textScale = 1.0f;
     float texCoords[kFontGlyphCount][4] = {};
+    // The same states recorded twice: the caller's values are captured into
+    // the first before a draw and given back after it; the second is applied
+    // for the draw.
+    SGLState* savedState = nullptr;
+    SGLState* drawState = nullptr;
+
+private:
+    // The font's render and stage states, recorded into a block.
+    void RecordDrawStates();
 };

@@ -11,8 +11,14 @@
 // pass), and whether bones are being posed, which turns the views'
 // background colour.
 #include "app/Editor.h"
-// The tool manager's cursors (app/), shown by what lies under the pointer.
+// The tool manager (app/): its cursors, shown by what lies under the
+// pointer, and the tool numbers (E_TOOL) and rows the tool buttons send.
 #include "app/ToolManager.h"
+// The polled mouse record (app/, CMouse) that the polled input holds.
+#include "app/Mouse.h"
+// The brush falloff (mesh/, BrushIntensity) whose profile the brush-shape
+// field draws.
+#include "mesh/Brush.h"
 // The paint box (mesh/): a map view brought on screen makes its texture
 // type the one being painted.
 #include "mesh/ImagePaintBox.h"

@@ -6,7 +6,6 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
 #include "gui/WindowsGUI.h"
-#include "mesh/Brush.h"
 #include "render/HSL.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "gui/ControlSupport.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
+#include "gui/ModalMgr.h"
 #include "gui/Services.h"
 #include "scene/EditItem.h"
 #include "scene/ObjProperties.h"
@@ -25,8 +26,8 @@ constexpr long kPointerStartX = 2, kPointerTrackLoss = 6, kPointerLift = 2;
 // The pointer icon's hot spot: its top centre sits on the track.
 constexpr float kPointerHalf = 4.0f, kPointerDrop = 2.0f;
 // The number boxes left of the brush and resolution bars.
-const CVec2 kBrushBox(30, 14), kResolutionBox(33, 14);
-constexpr float kBrushBoxGap = 34.0f, kResolutionBoxGap = 37.0f;
+const CVec2 kBrushBox(float(kBrushBoxSize.x), float(kBrushBoxSize.y)),
+    kResolutionBox(float(kResolutionBoxSize.x), float(kResolutionBoxSize.y));
 // Number texts in commands and boxes.
 constexpr int kCommandDigits = 3, kSizeDigits = 2;
 // Gradients of the colour bars, dark end to full colour, by component.
@@ -100,6 +101,12 @@ CVec2 CSSliderControl::PointerAt(float value)
     float const t = span != 0.0f ? (value - GetMinValue()) / span : 0.0f;
     return CVec2(float(r.left + kPointerStartX) + t * float(r.Width() - kPointerTrackLoss),
                  float(r.top - kPointerLift));
+}
+
+SString CSSliderControl::BoxShown(SString const& idle)
+{
+    CModalMgr const* modal = CModalMgr::Get();
+    return box && modal && modal->textControl == box ? box->GetCurrentText() : idle;
 }
 
 void CSSliderControl::LeftDragUpdate()
@@ -231,7 +238,8 @@ void CSBrushIntensitySlider::RenderBar()
 {
     CSSliderControl::RenderBar();
     CRect const r = GetRect();
-    gGUIRenderManager.RenderEditTextBox(BoxText(), CVec2(float(r.left) - kBrushBoxGap, float(r.top)), kBrushBox);
+    gGUIRenderManager.RenderEditTextBox(BoxShown(BoxText()), CVec2(float(r.left - kBrushBoxGap), float(r.top)),
+                                        kBrushBox);
 }
 
 // ----------------------------------------------------------------------------
@@ -282,8 +290,8 @@ void CSResolutionSlider::RenderBar()
     if (!SelectedSceneItem())
         return;
     CRect const r = GetRect();
-    gGUIRenderManager.RenderEditTextBox(ToString(long(GetDisplayValue())),
-                                        CVec2(float(r.left) - kResolutionBoxGap, float(r.top)), kResolutionBox);
+    gGUIRenderManager.RenderEditTextBox(BoxShown(ToString(long(GetDisplayValue()))),
+                                        CVec2(float(r.left - kResolutionBoxGap), float(r.top)), kResolutionBox);
 }
 
 float CSResolutionSlider::GetDisplayValue()
@@ -325,3 +333,41 @@ void CSObjectFloatVarSlider::SetDynamic(float value)
 }
 
 SString CSObjectFloatVarSlider::GetToolTip() { return index >= 0 && index < NUM_OPF ? SString(gOPFTip[index]) : SString(); }
+
+// ----------------------------------------------------------------------------
+
+CSSliderNumberBox::CSSliderNumberBox(CSSliderControl* slider, CRect const& rect, unsigned long flags)
+    : CSNumberEditControl(slider->parent, rect, &value), slider(slider), flags(flags)
+{
+}
+
+CSSliderNumberBox* CSSliderNumberBox::Attach(CSSliderControl* slider, long gap, CPoint const& size,
+                                             bool requiresObject)
+{
+    CRect const bar = slider->rect;
+    CRect const rect(bar.left - gap, bar.top, bar.left - gap + size.x, bar.top + size.y);
+    auto* box = new CSSliderNumberBox(slider, rect, EDIT_NUMBER_MODE | (requiresObject ? EDIT_REQUIRES_OBJECT : 0));
+    slider->box = box;
+    if (slider->parent)
+        slider->parent->AddChild(box);
+    return box;
+}
+
+SString CSSliderNumberBox::GetText()
+{
+    value = slider->GetDisplayValue();
+    return CSNumberEditControl::GetText();
+}
+
+void CSSliderNumberBox::SetText(SString const& text)
+{
+    float typed;
+    if (!ParseNumber(text, &typed))
+        return;
+    // The bar's ends bound a typed value as they bound a drag.
+    float const v = std::clamp(slider->GetValFromDisplay(typed), slider->GetMinValue(), slider->GetMaxValue());
+    value = typed;
+    slider->SetDynamic(v);
+    slider->SetFinal(v);
+    DirtyGui(4);
+}

@@ -6,6 +6,7 @@
 
 #include "foundation/Vec.h"
 #include "gui/ButtonControls.h"
+#include "gui/EditControls.h"
 #include "render/GLDevice.h"
 
 // Which part of a colour a colour slider edits: 0 red, 1 green, 2 blue,
@@ -46,7 +47,38 @@ public:
     // Where the pointer is drawn for a value.
     CVec2 PointerAt(float value);
 
+    // The text the slider's number box shows: while typed into, the text
+    // being typed; otherwise what the slider shows there when idle.
+    SString BoxShown(SString const& idle);
+
     bool hidden = false;  // hidden by its panel, whatever the panel shows
+    class CSSliderNumberBox* box = nullptr;  // its number box, a sibling
+};
+
+// ----------------------------------------------------------------------------
+// The number box left of a brush or resolution bar, a field of the slider's
+// panel: a typed number is the slider's display value, turned into its
+// value and kept within its range; the slider draws the box.
+class CSSliderNumberBox : public CSNumberEditControl {
+public:
+    // Made and added to the slider's parent, gap pixels left of the bar and
+    // size pixels large; with requiresObject it takes text only with a
+    // selection.
+    static CSSliderNumberBox* Attach(CSSliderControl* slider, long gap, CPoint const& size, bool requiresObject);
+
+    bool IsHidden() override { return slider->IsHidden(); }
+    void Render() override {}
+    SString GetText() override;
+    void SetText(SString const& text) override;
+    unsigned long TextFlags() override { return flags; }
+    SString GetToolTip() override { return slider->GetToolTip(); }
+
+    CSSliderControl* slider;
+    float value = 0.0f;
+    unsigned long flags;
+
+private:
+    CSSliderNumberBox(CSSliderControl* slider, CRect const& rect, unsigned long flags);
 };
 
 // ----------------------------------------------------------------------------
@@ -218,6 +250,11 @@ public:
     // The profile's 98 vertices: the bottom and top of 49 columns.
     void ProfileVertices(SCREENVERTEX out[98]);
 };
+
+// Where the brush and resolution bars' number boxes stand: this many pixels
+// left of the bar, this large.
+constexpr long kBrushBoxGap = 34, kResolutionBoxGap = 37;
+inline CPoint const kBrushBoxSize(30, 14), kResolutionBoxSize(33, 14);
 
 // The paint box's active colour (packed ARGB); 0 without a paint box.
 unsigned long ActiveColour();

@@ -495,6 +495,11 @@ void CSObjectOptionsMenu::OnChooseOption(long index)
     CEditItem* item = SelectedSceneItem();
     if (!item || index < 0 || index >= kObjectOptionCount)
         return;
+    // Recorded first, as every edit of the selection is: Undo must take back
+    // this toggle, not pop an older state.
+    SString name(kObjectOptionNames[index]);
+    name.Remove(':');
+    EmitCommand("!UndoManager:SaveSelection:" + name.TrimRight());
     EmitCommand("!?SelectedObject:SetTMF:" + NumberText(kObjectOptionBits[index]) + "," +
          Bool2CString(!RenderBitSet(item, index)));
     DirtyGui(7);

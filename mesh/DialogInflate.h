@@ -49,6 +49,8 @@ public:
 // ----------------------------------------------------------------------------
 class CDialogInflate : public SDialog, public CInflateSettings {
 public:
+    static constexpr long IDD = 190;
+
     explicit CDialogInflate(void* parent = nullptr);
     // Also drops the smoothing filter's cached weights.
     ~CDialogInflate() override;

@@ -326,6 +326,19 @@ void CEditGeom::Test()
     DirtyGui(7);
 }
 
+bool CEditGeom::RunTest()
+{
+    CObjLoader loader;
+    loader.Load(kTestPath);
+    if (loader.positions.empty()) {
+        CX_Trace("EditGeom.cpp: \"%s\" gave no vertex; the model stays", kTestPath);
+        return false;
+    }
+    LoadObj(loader);
+    Rebuild();
+    return true;
+}
+
 void CEditGeom::ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase)
 {
     if (m_mesh.NumVerts() == 0 || !vertexBase || !uvBase || !normalBase)

@@ -59,6 +59,12 @@ public:
     // Asks for an OBJ file and adds its model to the scene as a new item;
     // a cancelled dialog adds nothing.
     static void Test();
+    // The model file of the developer's test, in the working folder.
+    static constexpr char const* kTestPath = "geom_test.obj";
+    // Replaces this item's model by the test file's and rebuilds. Nothing
+    // calls it. False, changing nothing, when the file is missing or gives
+    // no vertex.
+    bool RunTest();
 
     CMesh& GetMesh() { return m_mesh; }
     CMesh const& GetMesh() const { return m_mesh; }

@@ -329,6 +329,36 @@ void CEditQMesh::FastDeletePoints()
     m_faces.SetSize(keptFaces);
 }
 
+void CEditQMesh::RemovePoint(long index)
+{
+    if (!SCHECK(index >= 0 && index < m_points.GetSize()))
+        return;
+    m_points.RemoveAt(index);
+    auto closeUp = [](long& slot, long removed) {
+        if (slot > removed)
+            --slot;
+    };
+    for (long u = m_uvPoints.GetSize() - 1; u >= 0; --u) {
+        if (m_uvPoints[u].index != index) {
+            closeUp(m_uvPoints[u].index, index);
+            continue;
+        }
+        m_uvPoints.RemoveAt(u);
+        for (QFace& f : m_faces)
+            for (long* slot : {&f.uv0, &f.uv1, &f.uv2, &f.uv3})
+                closeUp(*slot, u);
+    }
+    for (long i = m_faces.GetSize() - 1; i >= 0; --i) {
+        QFace& f = m_faces[i];
+        if (f.p0 == index || f.p1 == index || f.p2 == index || f.p3 == index) {
+            m_faces.RemoveAt(i);
+            continue;
+        }
+        for (long* slot : {&f.p0, &f.p1, &f.p2, &f.p3})
+            closeUp(*slot, index);
+    }
+}
+
 void CEditQMesh::DeleteFloatingPoints()
 {
     long const nPoints = m_points.GetSize();

@@ -127,6 +127,10 @@ public:
     void FastDeletePoints();
     // Drops the points and UV points no face uses; the rest end unselected.
     void DeleteFloatingPoints();
+    // Drops point index, its UV points and its faces, one at a time; the
+    // indices above each removal close up. Nothing calls it: deletions go
+    // through FastDeletePoints.
+    void RemovePoint(long index);
 
     // -- OBJ text (QMeshOBJ.cpp) ----------------------------------------------
     // Replaces the mesh by the file's points, UV points and faces, then
@@ -282,6 +286,9 @@ public:
     // Calls back once per texel its UV faces cover, during this call.
     void BeginIterateUVPoints(CPoint& size, UV_POINT_CALLBACK callback) override;
     bool IterateUVPoints(CPoint&, CVec3&, CVec3&) override { return false; }
+    // The bakes walk the mesh's own UV faces (above); a lookup by texture
+    // coordinate finds nothing.
+    bool LookupFromUV(CVec2 const&, CVec3*, CVec3*) override { return false; }
     // Fills g_SuperSculptie, already sized, from the display positions.
     void SuperSculptie();
 

@@ -14,6 +14,14 @@ namespace {
 constexpr uint32_t kVertexBytes = 32;
 constexpr uint32_t kTriangleBytes = 12;
 
+// The pyramid: three base corners in y = 0 and the apex, the uv of each,
+// the point its normals point away from, and its four faces.
+CVec3 const kPyramidCorners[4] = {CVec3(0.0f, 0.0f, -0.5f), CVec3(-0.5f, 0.0f, 0.5f), CVec3(0.5f, 0.0f, 0.5f),
+                                  CVec3(0.0f, 1.0f, 0.0f)};
+CVec2 const kPyramidUVs[4] = {CVec2(0.0f, 0.0f), CVec2(0.5f, 0.0f), CVec2(1.0f, 0.0f), CVec2(0.5f, 1.0f)};
+CVec3 const kPyramidInside(0.0f, 0.5f, 0.0f);
+uint32_t const kPyramidFaces[4][3] = {{2, 1, 0}, {1, 3, 0}, {0, 3, 2}, {1, 2, 3}};
+
 } // namespace
 
 void CFreeMeshChunker::InternalSaveCore(SFile* file)
@@ -125,4 +133,52 @@ void CFreeMesh::InitFromFile(SStdioFile& file)
     }
     for (long i = 0; i < nVerts; ++i)
         GetVertices()[i].backupNormal = GetVertices()[i].normal;
+}
+
+void CFreeMesh::InitAsPyramid()
+{
+    Reset();
+    AllocateInternalBuffers(4, 4);
+    if (!IsAllocated())
+        return;
+    for (int i = 0; i < 4; ++i) {
+        CVec3 outward = kPyramidCorners[i] - kPyramidInside;
+        outward.Normalise();
+        SIMPLEVERTEX v(kPyramidCorners[i], outward);
+        v.uv = kPyramidUVs[i];
+        v.backupPosition = v.position;
+        v.backupNormal = v.normal;
+        AddVert(v);
+    }
+    for (auto const& f : kPyramidFaces)
+        AddTri(CMorvaTri(f[0], f[1], f[2]));
+}
+
+void CFreeMesh::CalcVertUVs()
+{
+    SIMPLEVERTEX* v = GetVertices();
+    for (long i = 0; i < GetVertexCount(); ++i)
+        v[i].uv = CVec2(2.0f * v[i].normal.x + 1.0f, 2.0f * v[i].normal.y + 1.0f);
+}
+
+void CFreeMesh::CalcVertNormals()
+{
+    SIMPLEVERTEX* v = GetVertices();
+    long const n = GetVertexCount();
+    for (long i = 0; i < n; ++i)
+        v[i].normal = CVec3(0.0f, 0.0f, 0.0f);
+    CMorvaTri const* tris = GetTris();
+    for (long i = 0; i < GetTriangleCount(); ++i) {
+        CMorvaTri const& t = tris[i];
+        if (!SCHECK(long(t.a) < n && long(t.b) < n && long(t.c) < n))
+            continue;
+        CVec3 const normal = Cross(v[t.b].position - v[t.a].position, v[t.c].position - v[t.a].position);
+        for (uint32_t k : {t.a, t.b, t.c})
+            v[k].normal += normal;
+    }
+    for (long i = 0; i < n; ++i) {
+        float const length = Length(v[i].normal);
+        if (length > 0.0f)
+            v[i].normal *= 1.0f / length;
+    }
 }

@@ -27,6 +27,16 @@ public:
     // faces fanned into triangles, v flipped and clamped into 0..1. Corners
     // without a normal get the sum of their triangles' normals, normalised.
     void InitFromFile(SStdioFile& file);
+
+    // Shapes nothing in the program asks for.
+    // A four-sided pyramid of unit height on a triangle in y = 0, its
+    // normals pointing away from (0, 0.5, 0).
+    void InitAsPyramid();
+    // Each vertex's uv from its normal: 2 (x, y) + 1.
+    void CalcVertUVs();
+    // Each vertex's normal: the sum of its triangles' (unnormalised)
+    // normals, normalised.
+    void CalcVertNormals();
 };
 
 // ---------------------------------------------------------------------------

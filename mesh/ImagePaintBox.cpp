@@ -305,6 +305,36 @@ void CImagePaintBox::RestoreTexture(long index, unsigned char const* pixels, lon
         item->Rebuild();
 }
 
+bool CImagePaintBox::GetBits(std::unique_ptr<unsigned char[]>& out, long& w, long& h)
+{
+    long const nothing[4] = {0, 0, 0, 0};  // read only: nothing to upload
+    if (!LockTarget(nothing))
+        return false;
+    w = long(target->GetWidth());
+    h = long(target->GetHeight());
+    size_t const rowBytes = size_t(w) * 4;
+    out.reset(new unsigned char[rowBytes * size_t(h)]);
+    for (long y = 0; y < h; ++y)
+        std::memcpy(out.get() + rowBytes * size_t(y), bits + size_t(pitch) * size_t(y), rowBytes);
+    UnlockTarget();
+    return true;
+}
+
+bool CImagePaintBox::SetBits(unsigned char const* in, long w, long h)
+{
+    if (!in || !target || w != long(target->GetWidth()) || h != long(target->GetHeight()) || !LockTarget())
+        return false;
+    bool const fits = pitch == 4 * w;
+    if (fits)
+        std::memcpy(bits, in, size_t(pitch) * size_t(h));
+    UnlockTarget();
+    if (!fits)
+        return false;
+    DirtyGui(7);
+    PerStrokeAction();
+    return true;
+}
+
 void CImagePaintBox::PerStrokeAction()
 {
     DirtyGui(2);

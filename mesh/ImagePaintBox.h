@@ -9,6 +9,7 @@
 #include "scene/MessageListener.h"
 
 #include <cstdint>
+#include <memory>
 
 class CMachineBase;
 class CEditItem;
@@ -116,6 +117,14 @@ public:
     // After each stroke, fill or bake: redraws, and rebuilds the item whose
     // shape the map drives.
     void PerStrokeAction();
+    // The whole target, 4 bytes a texel from the top row, into a new array
+    // the caller owns; false, handing out nothing, without a target that
+    // locks. Nothing calls it.
+    bool GetBits(std::unique_ptr<unsigned char[]>& out, long& w, long& h);
+    // Texels of the target's own size written over it whole, then redrawn as
+    // after a stroke; false, changing nothing, for any other size. Nothing
+    // calls it.
+    bool SetBits(unsigned char const* in, long w, long h);
 
     // -- strokes and fills (PaintStroke.cpp) -----------------------------------
     // Spots along a to b every spacing; true when it painted (or could not

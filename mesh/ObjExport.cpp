@@ -108,12 +108,18 @@ char const* ObjLineWriter::Line()
 // ---------------------------------------------------------------------------
 // The MTL library
 
+SString OBJMtlPath(SString const& objPath)
+{
+    std::filesystem::path mtl(objPath.str());
+    mtl.replace_extension(".mtl");
+    return SString(mtl.string());
+}
+
 bool StartOBJMtl(SStdioFile& objFile, SString const& objPath)
 {
     CloseOBJMtl(false);
     std::filesystem::path const obj(objPath.str());
-    std::filesystem::path mtl = obj;
-    mtl.replace_extension(".mtl");
+    std::filesystem::path const mtl(OBJMtlPath(objPath).str());
     if (obj.filename().empty() || mtl == obj) {
         CX_Trace("ObjExport.cpp: \"%s\" leaves no name for a material library", objPath.c_str());
         return false;

@@ -14,6 +14,9 @@ class SStdioFile;
 // materials from 0. False, writing nothing, when the library cannot be
 // opened: the OBJ then goes without material lines.
 bool StartOBJMtl(SStdioFile& objFile, SString const& objPath);
+// The library StartOBJMtl writes for an OBJ: objPath with its extension
+// made ".mtl".
+SString OBJMtlPath(SString const& objPath);
 // Names the next material "Mat<n>" for the faces that follow ("usemtl") and
 // describes it in the library. Nothing while no library is open, so a mesh
 // written on its own carries no material lines.

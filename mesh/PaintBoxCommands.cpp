@@ -154,6 +154,13 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
         } else if (args == "Load") {
             FileLoad();
         }
+    } else if (action == "Delete") {
+        // The painted map is let go: its slot shows the kind's default map.
+        long const slot = ActiveSlot();
+        if (args == "Map" && slot >= 0)
+            LoadTexture(CMaterial::GetDefaultMapName(slot));
+    } else {
+        NotTaken();
     }
 }
 

@@ -48,6 +48,9 @@ int Corners(QFace const& f, long* p, long* uv)
 
 void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
 {
+    // Every word goes on to the curve item's words too; those the mesh ran
+    // were taken whatever the base says of them.
+    bool mine = true;
     if (action.Find("Warp") == 0) {
         Warp(action, DataToSVector3(args));
     } else if (action == "SetRayOrigin") {
@@ -73,6 +76,9 @@ void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
             }
         }
         m_pointSelection = 0;
+        // The stroke that drew the curve is over: no view is in a drag.
+        if (gpGUIRectManager)
+            gpGUIRectManager->dragView = nullptr;
     } else if (action == "QPoint") {
         CVec3 const target = DataToSVector3(args);
         m_projected = ProjectOntoAnchorPlane(m_rayOrigin, target, m_anchor);
@@ -144,8 +150,12 @@ void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
             m_pointSelection = flag;
             Rebuild();
         }
+    } else {
+        mine = false;
     }
     CEditMultiLine::ExecuteAction(action, args);
+    if (mine)
+        Taken();
 }
 
 // ---------------------------------------------------------------------------

@@ -211,8 +211,11 @@ void CEditQMesh::ApplySmoothing()
 {
     float const s = m_properties.GetOPF(OPF_SMOOTH);
     long passes = 0;
-    if (std::isfinite(s) && s >= kSmoothMinimum)
-        passes = std::clamp(static_cast<long>(s / kSmoothPassStep), 1L, kMaxSmoothPasses);
+    if (std::isfinite(s) && s >= kSmoothMinimum) {
+        // Capped as a float: a huge intensity has no integer to truncate to.
+        float const steps = std::min(s / kSmoothPassStep, float(kMaxSmoothPasses));
+        passes = std::max(static_cast<long>(steps), 1L);
+    }
     SmoothPasses(passes > 0 ? s / float(passes) : 0.0f, passes);
     if (!m_normalsCurrent)
         CalcNormals();

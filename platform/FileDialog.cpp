@@ -1,5 +1,7 @@
 #include "platform/FileDialog.h"
 
+#include "foundation/FilePaths.h"
+#include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "platform/ChildProcess.h"
 #include "platform/MessageBox.h"
@@ -7,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int g_FileDialogExtMode = 3;
@@ -26,11 +29,14 @@ char const* const kModeTypes[][3] = {
 };
 constexpr int kModeCount = static_cast<int>(sizeof kModeTypes / sizeof kModeTypes[0]);
 char const* const kExportTypes[3] = {"obj", "3ds", "x"};
+char const* const kScreenshotTypes[3] = {"bmp", "tga", nullptr};
 
 char const* const* ModeTypes(int mode)
 {
     if (mode == FDM_EXPORT)
         return kExportTypes;
+    if (mode == FDM_SCREENSHOT)
+        return kScreenshotTypes;
     return mode >= 0 && mode < kModeCount ? kModeTypes[mode] : nullptr;
 }
 
@@ -65,21 +71,27 @@ bool HasAllowedType(std::string const& path, char const* const* types)
     return false;
 }
 
-std::string CurrentFolder()
+bool Exists(std::string const& path)
 {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+    struct stat st;
+    return ::stat(S_ResolvePathCase(path.c_str(), true).c_str(), &st) == 0;
 }
 
-// Where the panel starts: the proposed file in the current folder, or the
-// current folder itself.
-std::string StartPath(char const* fileName)
+// Where the panel starts. The program works in its resources folder, so a
+// bare name goes in the user's folder, never there; only an open panel
+// shows a resource that lies there under that name.
+std::string StartPath(bool open, char const* fileName)
 {
-    std::string const folder = CurrentFolder() + "/";
+    std::string const folder = GetUserFolder().str() + "/";
     if (!fileName || !*fileName)
         return folder;
     if (fileName[0] == '/')
         return fileName;
+    if (open && Exists(fileName)) {
+        char buffer[4096];
+        if (getcwd(buffer, sizeof buffer))
+            return std::string(buffer) + "/" + fileName;
+    }
     return folder + fileName;
 }
 
@@ -113,7 +125,12 @@ EFilePanelResult RunFilePanel(bool open, char const* fileName, std::string& path
 
     std::string scripted;
     if (NextScriptedAnswer(scripted)) {
-        if (scripted.empty() || scripted == "cancel")
+        // Traced like a scripted alert, so that whoever scripted it sees
+        // what was asked.
+        CX_Trace("SFileDialog: \"%s\" answered \"%s\"", fileName ? fileName : "", scripted.c_str());
+        // "first" answers a question with its first button; a file panel
+        // has none, and cancels.
+        if (scripted.empty() || scripted == "cancel" || scripted == "first")
             return FPR_CANCEL;
         path = scripted;
     } else {
@@ -123,7 +140,7 @@ EFilePanelResult RunFilePanel(bool open, char const* fileName, std::string& path
             args.push_back("--save");
             args.push_back("--confirm-overwrite");
         }
-        args.push_back("--filename=" + StartPath(fileName));
+        args.push_back("--filename=" + StartPath(open, fileName));
         if (types) {
             std::string filter = "--file-filter=";
             for (int i = 0; i < 3 && types[i]; ++i)
@@ -146,8 +163,33 @@ EFilePanelResult RunFilePanel(bool open, char const* fileName, std::string& path
             return FPR_FAILED;
         }
     }
-    // A save panel adds the type's extension to a bare name.
-    if (!open && types && !HasAllowedType(path, types))
+    // A save panel adds the type's extension to a bare name; the panel
+    // asked about the name as typed, so the completed one is asked again.
+    if (!open && types && !HasAllowedType(path, types)) {
+        std::string const confirmed = path;
         path += std::string(".") + types[0];
+        if (!ConfirmReplacing(confirmed, {path})) {
+            path.clear();
+            return FPR_CANCEL;
+        }
+    }
     return FPR_OK;
+}
+
+bool ConfirmReplacing(std::string const& confirmed, std::vector<std::string> const& written)
+{
+    std::vector<std::string> taken;
+    for (std::string const& name : written)
+        if (name != confirmed && Exists(name))
+            taken.push_back(name);
+    if (taken.empty())
+        return true;
+    std::string text = "Replace \"" + taken[0] + "\"";
+    if (taken.size() > 1)
+        text += " and " + std::to_string(taken.size() - 1) + (taken.size() == 2 ? " other file" : " other files");
+    text += "? " + std::string(taken.size() > 1 ? "They exist" : "It exists") + " already.";
+    if (SMessageBox(text.c_str(), MB_YESNO, 0) == IDYES)
+        return true;
+    CX_Trace("Save: nothing written; \"%s\" is kept", taken[0].c_str());
+    return false;
 }

@@ -1,4 +1,5 @@
 // Process entry. The first argument names a document or script to open.
+#include "foundation/FilePaths.h"
 #include "platform/GLApp.h"
 #include "platform/GLUTApp.h"
 #include "platform/GLUTShell.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     static std::string const document = AbsolutePath(argc > 1 ? argv[1] : nullptr);
+    // The user's files are saved where the program was started, not among
+    // its resources.
+    RecordStartFolder();
     ChangeToResourceFolder();
     CGLUTApp* app = CreateMorvaApp();
     if (auto* glApp = dynamic_cast<CGLApp*>(app))

@@ -2,6 +2,7 @@
 
 #include "platform/CmdUI.h"
 #include "platform/GLHelpers.h"
+#include "platform/Services.h"
 
 #include <GL/freeglut.h>
 
@@ -332,6 +333,9 @@ int CMenuStrip::TitleIndexOfMnemonic(char letter) const
 
 bool CMenuStrip::RunAccelerator(SString const& key, bool ctrl)
 {
+    // Keys typed into a field are the field's, Ctrl and function keys too.
+    if (ModalMgr_TakesText())
+        return false;
     SMenuItem const* found = nullptr;
     // Of two items with one key the later one holds it.
     ForEachItem(m_menu, [&](SMenuItem& item) {

@@ -24,7 +24,8 @@ char const kNo[] = "No";
 // A scripted alert answer as a result; 0 for text that answers nothing.
 int ParseAlertAnswer(std::string const& line)
 {
-    if (line == "yes" || line == "ok" || line == "6")
+    // "first" is whatever the first button says: Yes, or OK.
+    if (line == "yes" || line == "ok" || line == "first" || line == "6")
         return IDYES;
     if (line == "no" || line == "7")
         return IDNO;

@@ -39,6 +39,10 @@ CPoint WindowsGUI_MousePoint();
 // The window lost the keyboard (the pointer left it, or it was hidden).
 void WindowsGUI_OnFocusLost();
 
+// gui/ModalMgr.cpp: whether a control takes typed text now (CModalMgr): the
+// strip's accelerators then stand aside, so that no key runs a command.
+bool ModalMgr_TakesText();
+
 // gui/Input.cpp: the polled input (gInput).
 void Input_AddWheel(float amount);
 void Input_SetFocus();

@@ -346,7 +346,15 @@ long SGLDevice::SetTexture(uint32_t stage, SGLTexture* texture)
 
 long SGLDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
 {
+    if (m_Recording) {
+        m_Recording->Record(true, stage, type, value);
+        return 0;
+    }
     Report(SGLCall::TEXTURE_STAGE_STATE, stage, type, value);
+    if (stage < kStages && type < kStageStates) {
+        m_StageStates[stage][type] = value;
+        m_StageStateGiven[stage][type] = true;
+    }
     if (stage == 0 && type == D3DTSS_COLOROP && value == D3DTOP_DISABLE)
         glDisable(GL_TEXTURE_2D);
     return 0;
@@ -354,7 +362,15 @@ long SGLDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t val
 
 long SGLDevice::SetRenderState(uint32_t state, uint32_t value)
 {
+    if (m_Recording) {
+        m_Recording->Record(false, 0, state, value);
+        return 0;
+    }
     Report(SGLCall::RENDER_STATE, state, value);
+    if (state < kRenderStates) {
+        m_RenderStates[state] = value;
+        m_RenderStateGiven[state] = true;
+    }
     if (state == D3DRS_CULLMODE)
         glCullFace(value == D3DCULL_CW ? GL_BACK : GL_FRONT);
     if (state == D3DRS_SCISSORTESTENABLE) {
@@ -495,10 +511,96 @@ long SGLDevice::GetBackBuffer(uint32_t, uint32_t, D3DBACKBUFFER_TYPE, SGLSurface
     return 0;
 }
 
+long SGLDevice::GetDepthBuffer(std::vector<float>& depth)
+{
+    if (!HasGLContext())
+        return -1;
+    size_t const w = size_t(s_WindowWidth), h = size_t(s_WindowHeight);
+    depth.resize(w * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    for (size_t y = 0; y < h / 2; ++y)
+        std::swap_ranges(depth.begin() + ptrdiff_t(w * y), depth.begin() + ptrdiff_t(w * (y + 1)),
+                         depth.begin() + ptrdiff_t(w * (h - 1 - y)));
+    return 0;
+}
+
+long SGLDevice::BeginStateBlock()
+{
+    if (m_Recording)
+        return -1;
+    m_Recording = new SGLState(this);
+    return 0;
+}
+
 long SGLDevice::EndStateBlock(SGLState** out)
 {
-    if (out)
-        *out = nullptr;
+    SGLState* block = m_Recording;
+    m_Recording = nullptr;
+    if (!out || !block) {
+        delete block;
+        if (out)
+            *out = nullptr;
+        return -1;
+    }
+    *out = block;
+    return 0;
+}
+
+long SGLDevice::GetRenderState(uint32_t state, uint32_t* value) const
+{
+    if (!value || state >= kRenderStates || !m_RenderStateGiven[state])
+        return -1;
+    *value = m_RenderStates[state];
+    return 0;
+}
+
+long SGLDevice::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const
+{
+    if (!value || stage >= kStages || type >= kStageStates || !m_StageStateGiven[stage][type])
+        return -1;
+    *value = m_StageStates[stage][type];
+    return 0;
+}
+
+// State blocks -----------------------------------------------------------------
+
+void SGLState::Record(bool stageState, uint32_t stage, uint32_t type, uint32_t value)
+{
+    for (Entry& e : m_Entries)
+        if (e.stageState == stageState && e.stage == stage && e.type == type) {
+            e.value = value;
+            e.known = true;
+            return;
+        }
+    m_Entries.push_back(Entry{stageState, stage, type, value, true});
+}
+
+long SGLState::Capture()
+{
+    for (Entry& e : m_Entries)
+        e.known = (e.stageState ? m_Device->GetTextureStageState(e.stage, e.type, &e.value)
+                                : m_Device->GetRenderState(e.type, &e.value)) == 0;
+    return 0;
+}
+
+long SGLState::Apply()
+{
+    for (Entry const& e : m_Entries) {
+        if (!e.known)
+            continue;
+        if (e.stageState)
+            m_Device->SetTextureStageState(e.stage, e.type, e.value);
+        else
+            m_Device->SetRenderState(e.type, e.value);
+    }
+    return 0;
+}
+
+uint32_t SGLState::Release()
+{
+    delete this;
     return 0;
 }
 

@@ -279,12 +279,32 @@ struct SGLCall {
 // Sees every request the device takes, before the device acts on it.
 using SGLCallHook = void (*)(SGLCall const& call, void* context);
 
-// A recorded state block; nothing is recorded.
+class SGLDevice;
+
+// A recorded state block: the render and texture-stage states set between
+// the device's BeginStateBlock and EndStateBlock, with their values.
 class SGLState {
 public:
-    long Apply() { return 0; }
-    long Capture() { return 0; }
-    uint32_t Release() { return 0; }
+    // Sets every recorded state that holds a value.
+    long Apply();
+    // Takes the device's current value of every recorded state; a state the
+    // device was never given holds none, and Apply then leaves it as it is.
+    long Capture();
+    // Deletes the block.
+    uint32_t Release();
+
+private:
+    friend class SGLDevice;
+    explicit SGLState(SGLDevice* device) : m_Device(device) {}
+    struct Entry {
+        bool stageState;  // else a render state
+        uint32_t stage, type, value;
+        bool known;
+    };
+    void Record(bool stageState, uint32_t stage, uint32_t type, uint32_t value);
+
+    SGLDevice* m_Device;
+    std::vector<Entry> m_Entries;
 };
 
 class SGLDevice {
@@ -350,6 +370,9 @@ public:
                        D3DPOOL pool, SGLTexture** out, void* shared);
     // Reads the window's pixels into a new surface; -1 without a GL context.
     long GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, SGLSurface** out);
+    // Reads the window's depths, top row first, as GetBackBuffer lays out
+    // its pixels; -1 without a GL context.
+    long GetDepthBuffer(std::vector<float>& depth);
 
     // The window's client size, which screen space and the back buffer cover.
     // The application shell sets it whenever the window changes size.
@@ -383,8 +406,13 @@ public:
     long Reset(void*) { return 0; }
     long TestCooperativeLevel() { return 0; }
     long GetDeviceCaps(D3DCAPS9*) { return 0; }
-    long BeginStateBlock() { return 0; }
+    // From Begin to End the render and texture-stage states given are
+    // recorded into a new block rather than set; End hands the block over.
+    long BeginStateBlock();
     long EndStateBlock(SGLState** out);
+    // The value last given for a state; -1 when it was never given one.
+    long GetRenderState(uint32_t state, uint32_t* value) const;
+    long GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const;
     long GetViewport(D3DVIEWPORT9*) { return 0; }
     long LightEnable(uint32_t, int) { return 0; }
     long SetLight(uint32_t, D3DLIGHT9 const*) { return 0; }
@@ -430,6 +458,15 @@ private:
     uint32_t m_ScreenCopy = 0;
     int m_ScreenCopyWidth = 0, m_ScreenCopyHeight = 0;
     bool m_ScreenCopySaved = false, m_ScreenCopySized = false;
+    // The states given so far, for the state blocks to capture: Direct3D's
+    // render states and the states of eight texture stages.
+    static constexpr uint32_t kRenderStates = 256, kStages = 8, kStageStates = 33;
+    uint32_t m_RenderStates[kRenderStates] = {};
+    bool m_RenderStateGiven[kRenderStates] = {};
+    uint32_t m_StageStates[kStages][kStageStates] = {};
+    bool m_StageStateGiven[kStages][kStageStates] = {};
+    // The block being recorded, or null.
+    SGLState* m_Recording = nullptr;
 };
 
 // The one device, set by the application shell.

@@ -381,5 +381,7 @@ void CEditCurve::ExecuteAction(SString const& action, SString const& args)
         m_polyline.Rule(lRuleStart, DataToS32(args));
         InvalidateSelected();
         DirtyGui(7);
+    } else if (action != "START" && action != "END") {
+        NotTaken();
     }
 }

@@ -317,8 +317,22 @@ void CEditItem::ExecuteAction(SString const& action, SString const& args)
             UpProgress(fn);
             DirtyGui(7);
         }
+    } else if (action == "Paste") {
+        // From the first item on the clipboard; with none, nothing at all.
+        CEditItem const* source = gpMisc ? gpMisc->GetClipboardBase() : nullptr;
+        if (!source)
+            return;
+        if (args == "Material")
+            PasteMaterial(source);
+        else if (args == "Properties")
+            PasteProperties(source);
+        // The resolution and the maps may have changed: a whole rebuild.
+        m_rebuild = true;
+        Rebuild();
+        DirtyGui(6);
+    } else if (action != "START" && action != "END") {
+        NotTaken();
     }
-    // "START", "END" and unknown words do nothing.
 }
 
 namespace {

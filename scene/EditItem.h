@@ -141,6 +141,8 @@ public:
     virtual CSMessageListener* GetSelectedCurveMessageListener();
 
     // -- commands ------------------------------------------------------------
+    // The words every item answers ("SetName", "SetOPF", "Mesh", "Paste",
+    // ...); a word none of them is goes back untaken.
     void ExecuteAction(SString const& action, SString const& args) override;
     SString GetListenerID() const override;
 

@@ -27,6 +27,14 @@ public:
 
     CMorvaLathe& GetLathe() { return m_prim; }
 
+protected:
+    // A clone in its original's place would give the lathe two meridians
+    // at one angle, and with one profile no surface at all: the clone is
+    // turned about the lathe's axis to the middle of the gap that follows
+    // its original (with one profile, to the opposite side, where the
+    // surface of revolution already is).
+    void PlaceClone(long original, CEditCurve& clone) override;
+
 private:
     CMorvaLathe m_prim;
 };

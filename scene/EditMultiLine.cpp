@@ -218,10 +218,10 @@ void CEditMultiLineBase::OnEditCurveSmooth()
     Rebuild();
 }
 
-void CEditMultiLineBase::AddNewCurve(CEditCurve& stroke)
+bool CEditMultiLineBase::AddNewCurve(CEditCurve& stroke)
 {
     if (stroke.GetPolyLine().NumPoints() < 2)
-        return;
+        return false;
     CEditCurve curve(stroke);
     curve.Prefilter();
 
@@ -246,6 +246,7 @@ void CEditMultiLineBase::AddNewCurve(CEditCurve& stroke)
     }
     m_rebuild = true;
     Rebuild();
+    return true;
 }
 
 void CEditMultiLineBase::MirrorPlane(CPolyLine const& c0, CPolyLine const& c1, CVec3* normal, CVec3* centre)
@@ -270,6 +271,17 @@ void CEditMultiLineBase::MirrorPlane(CPolyLine const& c0, CPolyLine const& c1, C
     else
         *normal = CVec3(1.0f, 0.0f, 0.0f);
     *centre = (p + q + m0 + m1) * 0.25f;
+}
+
+void CEditMultiLineBase::CloneCurve()
+{
+    if (!m_curves.IsValidIndex(m_selected))
+        return;
+    CEditCurve copy(m_curves[m_selected]);
+    PlaceClone(m_selected, copy);
+    m_selected = static_cast<int32_t>(m_curves.Add(copy));
+    m_rebuild = true;
+    Rebuild();
 }
 
 void CEditMultiLineBase::MirrorCloneCurve()
@@ -315,10 +327,9 @@ void CEditMultiLineBase::ExecuteAction(SString const& action, SString const& arg
     if (EditMultiLineActions().Try(this, action, args))
         return;
     if (action == "Curve") {
-        if (args == "New" && gpMisc && gpMisc->scratchCurve) {
-            AddNewCurve(*gpMisc->scratchCurve);
+        // A stroke that makes no curve leaves the selection as it was too.
+        if (args == "New" && gpMisc && gpMisc->scratchCurve && AddNewCurve(*gpMisc->scratchCurve))
             m_selected = -1;
-        }
     } else if (action == "AddMeshPoint" || action == "SelectMeshPoint" || action == "MoveMeshPoint" ||
                action == "MeshPt") {
         // Mesh points belong to the quad mesh; reaching a curve item is a
@@ -350,12 +361,7 @@ void CEditMultiLineBase::ExecuteAction(SString const& action, SString const& arg
             }
     } else if (action == "Clone") {
         if (args == "Curve") {
-            if (m_curves.IsValidIndex(m_selected)) {
-                CEditCurve copy(m_curves[m_selected]);
-                m_selected = static_cast<int32_t>(m_curves.Add(copy));
-                m_rebuild = true;
-                Rebuild();
-            }
+            CloneCurve();
         } else if (args == "MirrorCurve") {
             MirrorCloneCurve();
         }

@@ -70,8 +70,11 @@ public:
     void OnEditCurveSmooth();
     // Adds a drawn stroke (prefiltered; the caller's stroke stays as it is).
     // A lathe that already has a surface fits the stroke to its axis.
-    // Strokes of fewer than two points are ignored.
-    void AddNewCurve(CEditCurve& stroke);
+    // Strokes of fewer than two points are ignored: false.
+    bool AddNewCurve(CEditCurve& stroke);
+    // Copies the selected curve, placed where the item can take it, and
+    // selects the copy.
+    void CloneCurve();
     // Copies the selected curve, mirrored, and selects the copy.
     void MirrorCloneCurve();
     void ExpandBBox(CBoundingBox* box) const;
@@ -85,6 +88,9 @@ public:
     SArray<CEditCurve, CEditCurve&>& GetCurves() { return m_curves; }
 
 protected:
+    // Where a clone of curve `original` goes: where the original is, unless
+    // the item would lose its surface to two curves in one place.
+    virtual void PlaceClone(long /*original*/, CEditCurve& /*clone*/) {}
     // The plane the lathe mirrors in, from curves 0 and 1: through the
     // midpoint of their ends and middles, normal to both the run from their
     // starts to their ends and the step from one middle to the other.

@@ -28,3 +28,13 @@ void CSMessageListener::ExecuteMessage(SString const& message)
     }
     ExecuteAction(message.Left(colon), message.Mid(colon + 1));
 }
+
+void CSMessageListener::NotTaken()
+{
+    CSMessageRouter::NoteTaken(false);
+}
+
+void CSMessageListener::Taken()
+{
+    CSMessageRouter::NoteTaken(true);
+}

@@ -13,7 +13,8 @@ public:
     // no router keeps a pointer to a destroyed listener.
     virtual ~CSMessageListener();
 
-    // The command handler. A listener that does not know the action ignores it.
+    // The command handler. A listener that does not know the action ignores
+    // it and says so with NotTaken.
     virtual void ExecuteAction(SString const& action, SString const& args) = 0;
     // The name the listener registers under; every registered listener overrides it.
     virtual SString GetListenerID() const;
@@ -23,4 +24,10 @@ public:
     // Splits the message at its first ':' into action and arguments. Without a
     // ':' the whole text is both, after a traced assertion.
     void ExecuteMessage(SString const& message);
+
+    // A listener's answer to a word it does not know: the router delivering
+    // the message traces it as taken by no listener. Taken() withdraws that
+    // answer, for a listener that passed a word it ran on to its base.
+    static void NotTaken();
+    static void Taken();
 };

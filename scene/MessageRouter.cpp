@@ -9,6 +9,7 @@
 
 CSMessageRouter* gpMessageRouter = nullptr;
 CSMessageRouter* CSMessageRouter::s_firstRouter = nullptr;
+CSMessageRouter* CSMessageRouter::s_delivering = nullptr;
 
 namespace {
 
@@ -106,23 +107,51 @@ bool CSMessageRouter::ResolveTarget(SString const& target, CSMessageListener*& l
 
 void CSMessageRouter::SetActiveListener(SString const& target)
 {
+    Bind(target);
+}
+
+bool CSMessageRouter::Bind(SString const& target)
+{
     if (Recording())
         RecordLine("SetListener:" + target);
     CSMessageListener* listener = nullptr;
-    if (!ResolveTarget(target, listener))
+    bool const names = ResolveTarget(target, listener);
+    if (!names)
         CX_Trace("MessageRouter: no listener \"%.200s\"", target.c_str());
     m_activeListener = listener;
+    return names;
+}
+
+void CSMessageRouter::NoteTaken(bool taken)
+{
+    if (s_delivering)
+        s_delivering->m_taken = taken;
+}
+
+bool CSMessageRouter::Deliver(SString const& message)
+{
+    if (Recording())
+        RecordMessage(message);
+    // A listener may send commands of its own: each delivery keeps its answer.
+    CSMessageRouter* const outerRouter = s_delivering;
+    bool const outerTaken = m_taken;
+    s_delivering = this;
+    m_taken = true;
+    ++m_deliveryDepth;
+    m_activeListener->ExecuteMessage(message);
+    --m_deliveryDepth;
+    bool const taken = m_taken;
+    m_taken = outerTaken;
+    s_delivering = outerRouter;
+    return taken;
 }
 
 void CSMessageRouter::SendMessageToActiveListener(SString const& message)
 {
     if (!m_activeListener)
         return;
-    if (Recording())
-        RecordMessage(message);
-    ++m_deliveryDepth;
-    m_activeListener->ExecuteMessage(message);
-    --m_deliveryDepth;
+    if (!Deliver(message))
+        CX_Trace("MessageRouter: no listener took \"%.200s\"", message.c_str());
 }
 
 void CSMessageRouter::EmitInstantMessage(SString const& command)
@@ -131,6 +160,11 @@ void CSMessageRouter::EmitInstantMessage(SString const& command)
         SendMessageToActiveListener(command);
         return;
     }
+
+    // What the user's menus, keys, buttons and scripts asked for, in order:
+    // the commands that listeners send in turn follow from these.
+    if (m_deliveryDepth == 0)
+        CX_Trace("Command: %.200s", command.c_str());
 
     // Held in the router, not on the stack, so that a listener destroyed by
     // the command is never restored.
@@ -152,8 +186,10 @@ void CSMessageRouter::EmitInstantMessage(SString const& command)
         RecordLine("startInstant");
         m_recordInstant = true;
     }
-    SetActiveListener(target);
-    SendMessageToActiveListener(message);
+    // A target that names nothing is traced as it is bound; a role nothing
+    // plays, or a word the listener does not know, here with the command.
+    if (Bind(target) && (!m_activeListener || !Deliver(message)))
+        CX_Trace("MessageRouter: no listener took \"%.200s\"", command.c_str());
     if (recorded) {
         m_recordInstant = false;
         RecordLine("endInstant");

@@ -95,6 +95,9 @@ public:
 
     // Called as a listener is destroyed: drops it from every live router.
     static void ForgetListener(CSMessageListener* listener);
+    // Whether the listener given the message being delivered knew its word
+    // (CSMessageListener::NotTaken); outside a delivery nothing.
+    static void NoteTaken(bool taken);
 
     // -- scripts (ScriptFile.cpp) ----------------------------------------------
     // Opens the script for playback from the next idle step; false, with a
@@ -123,7 +126,12 @@ private:
     // Whether the target names something; listener is what it names (null
     // for a role or view that nothing plays right now).
     bool ResolveTarget(SString const& target, CSMessageListener*& listener) const;
+    // SetActiveListener, answering whether the target names something.
+    bool Bind(SString const& target);
     void Forget(CSMessageListener* listener);
+    // Gives the message to the active listener; false when it knew no such
+    // word. The active listener must be set.
+    bool Deliver(SString const& message);
     // Current action + ':' + value text; traces when no gesture is current.
     void SendValue(SString const& valueText);
     // The recorder: takes only what a sender outside any listener offers,
@@ -156,6 +164,10 @@ private:
     SString m_scriptPrefix;
     bool m_scriptInstant = false;
     CSMessageListener* m_scriptSavedListener = nullptr;
+
+    // Whether the delivery under way was taken, and the router delivering.
+    bool m_taken = true;
+    static CSMessageRouter* s_delivering;
 
     // Every live router, so a dying listener can leave them all. A plain
     // pointer chain: valid during static destruction too.

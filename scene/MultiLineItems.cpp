@@ -5,6 +5,8 @@
 #include "scene/EditLine.h"
 #include "scene/EditLoft.h"
 #include "scene/ItemFactory.h"
+#include "scene/LatheFactory.h"
+#include "scene/Services.h"
 
 #include <cmath>
 
@@ -95,6 +97,38 @@ void CEditLathe::CreateMorvaPrim()
     m_prim.Init(lines, static_cast<unsigned long>(m_properties.GetNumMeshSegments()), localMirror,
                 GetFlag(EF_FLIPPED), normal, centre);
     gCapEnds = false;
+}
+
+void CEditLathe::PlaceClone(long original, CEditCurve& clone)
+{
+    SArray<CPolyLine, CPolyLine&> lines;
+    CopyPolyLines(lines);
+    long const n = lines.GetSize();
+    if (original < 0 || original >= n || lines[original].NumPoints() < 2)
+        return;
+    // The multi-profile factory measures the meridians' angles about the
+    // axis the surface turns on.
+    CEllipseLatheFactory const meridians(&lines);
+    long k = 0;
+    while (k < n && long(meridians.GetOrder(k)) != original)
+        ++k;
+    if (!SCHECK(k < n))
+        return;
+    float const here = meridians.GetAngle(original);
+    float next = meridians.GetAngle(long(meridians.GetOrder((k + 1) % n)));
+    if (k == n - 1)
+        next += 2.0f * float(M_PI);
+    // Every ring turns about the profiles' common start, where ring 0's
+    // centre lies.
+    CVec3 pivot;
+    for (long i = 0; i < n; ++i)
+        pivot += lines[i].GetPoint(0);
+    pivot = pivot / float(n);
+    // The factory counts angles the other way round from the rotation.
+    CMat4 turn, normals;
+    GetRotateTransform(pivot, meridians.GetAxis(), -0.5f * (next - here), &turn);
+    GetRotateTransform(g_ZeroVector, meridians.GetAxis(), -0.5f * (next - here), &normals);
+    clone.Transform(&turn, &normals);
 }
 
 // ---------------------------------------------------------------------------

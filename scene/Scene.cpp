@@ -319,6 +319,12 @@ CEditCurve* CScene::GetSelectedEditCurve() const
     return item ? item->GetActiveEditCurve() : nullptr;
 }
 
+int32_t CScene::GetSelectMode() const
+{
+    CToolSelect const* tool = BuiltToolSelect();
+    return tool ? tool->selecting : 0;
+}
+
 CEditItem* CScene::SelectedMesh() const
 {
     CEditItem* item = SelectedItem();
@@ -686,5 +692,6 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
             gpMisc->CloneMarked();
     } else if (action != "START" && action != "END") {
         SASSERT(!"unknown Scene word");
+        NotTaken();
     }
 }

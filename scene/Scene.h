@@ -100,9 +100,9 @@ public:
     CEditCurve* GetSelectedEditCurve() const;
     bool IsMeshSelected() const { return SelectedMesh() != nullptr; }
     CEditItem* SelectedMesh() const;
-    // True while the select tool's drag runs.
-    bool IsSelecting() const { return m_selecting; }
-    void SetSelecting(bool on) { m_selecting = on; }
+    // The select tool's selecting state: 1 while its drag runs, else 0.
+    int32_t GetSelectMode() const;
+    bool IsSelecting() const { return GetSelectMode() != 0; }
 
     // Walks the items that are selected or below the selection (GetNext) or
     // that the editor shows (GetNextVisible); null at the end.
@@ -154,9 +154,12 @@ public:
     void FillTree();
 
     // -- file ----------------------------------------------------------------
-    // A document is read whole before the scene changes: a file that cannot
-    // be opened, is no scene document or is damaged anywhere leaves the
-    // scene as it was and gives false.
+    // A document is read whole before the scene changes. Items come back one
+    // by one: an item whose chunk is damaged is left out and the read goes
+    // on after it, and a document cut short keeps the items before the cut;
+    // the user is then told what was lost and why. A file that cannot be
+    // opened, is no scene document, or of which nothing could be read
+    // leaves the scene as it was and gives false.
     enum class ELoad {
         Append, // the document's items go after the present ones
         Open,   // they replace the present ones
@@ -172,16 +175,42 @@ public:
     // itself through a temporary file: a failed save leaves the old
     // document as it was and gives false.
     bool SaveChunkerFile(SString const& path);
-    // Adds the document's items to the scene (the start-up document).
+    // Adds the document's items after the present ones.
     bool LoadChunkerFile(SString const& path);
     bool OpenChunkerFile(SString const& path);
     bool MergeChunkerFile(SString const& path);
     // The same over a file already open for reading. Values the readers
-    // had to repair do not stop a load: the user is told their number once.
+    // had to repair, and objects lost to damage, do not stop a load: the
+    // user is told once, after it, what was repaired and what was lost.
     bool LoadDocument(SFile* file, ELoad how);
+    bool LoadDocumentFile(SString const& path, ELoad how);
+
+    // What the last document load found.
+    struct SLoadReport {
+        bool opened = false;       // the file opened for reading
+        bool document = false;     // it starts with a scene root chunk
+        int objectsRead = 0;       // items that came back
+        int objectsLost = 0;       // item chunks that could not be read
+        long long cutShortAt = -1; // the file's length, when the document goes on past it
+        long long damagedAt = -1;  // the first damaged chunk's byte
+        long long unknownAt = -1;  // the first chunk of a kind no reader knows
+        int repairs = 0;           // values repaired in the items that came back
+
+        bool Damaged() const { return objectsLost > 0 || cutShortAt >= 0 || damagedAt >= 0; }
+        // Why the document was refused: "it is not a Morva document", "it is
+        // cut short at byte N", ...; empty when it was read.
+        SString RefusalReason() const;
+        // What the user is told after a load that lost or repaired
+        // something; empty after a clean one.
+        SString LossText() const;
+    };
+    SLoadReport const& GetLastLoadReport() const { return m_lastLoad; }
     // How many values the last document load repaired (0 after a clean one,
     // or when the load was refused).
-    int GetLastLoadRepairs() const { return m_lastLoadRepairs; }
+    int GetLastLoadRepairs() const { return m_lastLoad.repairs; }
+    // The message for a document the scene would not open, naming it and
+    // saying why.
+    SString RefusalText(SString const& path) const;
 
     // -- chunk ---------------------------------------------------------------
     uint32_t GetChunkID() const override { return kChunkID; }
@@ -221,7 +250,7 @@ private:
     SEditItemList m_selection;
     SEditItemList::POSITION m_cursor = SEditItemList::kEnd;
     long m_mergeBaseID = 0;
-    int m_lastLoadRepairs = 0;
+    SLoadReport m_lastLoad;
     SEditItemList m_items;
 
     // Derived from the list: kept up to date on use.
@@ -231,7 +260,6 @@ private:
     // frame, so the answer is kept until the tree or the selection changes.
     mutable std::unordered_set<CEditItem const*> m_below;
     mutable bool m_belowValid = false;
-    bool m_selecting = false;
 };
 
 extern CScene* gScene;

@@ -1,5 +1,6 @@
 // The scene document (".mrv"): the root chunk, whose core holds the version
 // tag, then the thumbnail and one chunk per item in list order.
+#include "foundation/ByteOrder.h"
 #include "foundation/FilePaths.h"
 #include "foundation/SArchive.h"
 #include "foundation/SFile.h"
@@ -18,38 +19,216 @@
 namespace {
 
 // Reads a document into items of its own, so that nothing reaches the scene
-// before the whole file has been read.
-class CSceneDocument : public CChunker {
+// before the whole file has been read. The root's sub-chunks are walked here
+// rather than by the chunk layer, so that damage ends one item, not the
+// read: an item whose header is sound but whose inside is broken is left
+// out and the walk goes on at its end; a header that is broken itself is
+// passed over to the next sound item header; a chunk that runs past the
+// end of a document cut short ends the walk.
+class CDocumentReader {
 public:
-    explicit CSceneDocument(CScene const& scene) : m_scene(scene) {}
+    CDocumentReader(SFile& file, CScene::SLoadReport& report) : m_file(file), m_report(report) {}
 
-    uint32_t GetChunkID() const override { return CScene::kChunkID; }
-    uint32_t GetVersion() const override { return 1; }
-    void InternalSaveCore(SFile*) override {}
-    void InternalRestoreCore(SFile* file) override
+    // False when the file is no scene document; otherwise items holds what
+    // came back and the report what was lost.
+    bool Read();
+
+    std::vector<std::unique_ptr<CEditItem>> items;
+    // Values put right inside items that were then left out.
+    int droppedRepairs = 0;
+
+private:
+    // Where the root's sub-chunks start: at its sub-chunk offset when a
+    // sound header (or the end) lies there, else where its core ends.
+    long long FindSubChunks(SChunkHeader const& root, long long end);
+    void ReadItems(long long pos, long long rootEnd);
+    // Restores the item from its chunk at pos; false when it had to be
+    // left out.
+    bool ReadItem(long long pos, SChunkHeader const& header, std::unique_ptr<CEditItem> item);
+    // The next byte from pos on where a sound item (or thumbnail) header
+    // lies, or the end.
+    long long FindNextChunk(long long pos, long long end);
+    // Whether a header at pos looks like one the document's writer made.
+    bool IsSoundChunkAt(long long pos, long long end, bool itemsOnly);
+    bool Peek(long long pos, long long end, SChunkHeader& header);
+    void NoteDamage(long long at)
     {
-        // Read and discarded, as the scene's own restore does.
-        SArchive ar(file, SArchive::load);
+        if (m_report.damagedAt < 0 || at < m_report.damagedAt)
+            m_report.damagedAt = at;
+    }
+
+    SFile& m_file;
+    CScene::SLoadReport& m_report;
+};
+
+bool CDocumentReader::Peek(long long pos, long long end, SChunkHeader& header)
+{
+    return CHR_LoadHeader(&m_file, pos, end, header);
+}
+
+bool CDocumentReader::Read()
+{
+    long long const length = m_file.GetLength();
+    m_file.SetReadLimit(-1);
+    SChunkHeader root;
+    unsigned char id[4];
+    m_file.SetPosition(0);
+    if (length < 4 || !m_file.ReadBytes(id, sizeof id) || S_LoadLE32(id) != CScene::kChunkID) {
+        CX_Trace("Scene: not a scene document (it does not start with a scene chunk)");
+        return false;
+    }
+    m_report.document = true;
+    if (!Peek(0, length, root)) {
+        CX_Trace("Scene: the document is cut short inside its first header, at byte %lld", length);
+        m_report.cutShortAt = length;
+        return true;
+    }
+    // The root's size should be the file's length. More: the file was cut
+    // short. Less: either bytes were added after it, or the size is damaged
+    // and items lie past it; the walk looks on to the file's end.
+    long long rootEnd = root.size;
+    if (root.size > length) {
+        CX_Trace("Scene: the document is %u bytes long but only %lld were found", root.size, length);
+        m_report.cutShortAt = length;
+        rootEnd = length;
+    } else if (root.size < kChunkHeaderSize) {
+        CX_Trace("Scene: the document's first header has size %u", root.size);
+        NoteDamage(0);
+        rootEnd = length;
+    }
+    ReadItems(FindSubChunks(root, rootEnd), rootEnd);
+    m_file.SetReadLimit(-1);
+    return true;
+}
+
+long long CDocumentReader::FindSubChunks(SChunkHeader const& root, long long end)
+{
+    // Read and discarded, as the scene's own restore does; but its end is
+    // where the sub-chunks lie when the header's offset cannot be trusted.
+    long long const outer = m_file.SetReadLimit(end);
+    m_file.SetPosition(kChunkHeaderSize);
+    long long coreEnd = -1;
+    {
+        int const errors = m_file.ReadErrors();
+        SArchive ar(&m_file, SArchive::load);
         SString tag, text1, text2;
         STime time;
         uint32_t word = 0;
         ar >> tag >> text1 >> time >> text2 >> word;
+        if (m_file.ReadErrors() == errors)
+            coreEnd = m_file.GetPosition();
     }
-    // Items only: the thumbnail, a stray curve and foreign chunks are skipped.
-    CChunker* GetSubChunkReader(uint32_t id, uint32_t) override
-    {
-        CEditItem* item = CEditItemFactory::CreateItemFromID(id);
-        if (item)
-            items.emplace_back(item);
-        return item;
+    m_file.SetReadLimit(outer);
+    long long const offset = root.subChunkOffset;
+    bool const offsetFits = offset >= kChunkHeaderSize && offset <= root.size && offset <= end;
+    if (offsetFits && (offset == end || offset == coreEnd || IsSoundChunkAt(offset, end, false)))
+        return offset;
+    if (coreEnd >= 0) {
+        CX_Trace("Scene: the document's first header puts its items at %lld; they start at %lld", offset, coreEnd);
+        NoteDamage(0);
+        return coreEnd;
     }
-    bool SkipsSubChunk(uint32_t id) const override { return m_scene.SkipsSubChunk(id); }
+    // The core itself is cut short or broken: nothing follows it.
+    if (m_report.cutShortAt < 0)
+        NoteDamage(0);
+    return end;
+}
 
-    std::vector<std::unique_ptr<CEditItem>> items;
+bool CDocumentReader::IsSoundChunkAt(long long pos, long long end, bool itemsOnly)
+{
+    SChunkHeader header;
+    if (!Peek(pos, end, header))
+        return false;
+    bool const item = CEditItemFactory::IsItemID(header.id);
+    if (!item && (itemsOnly || header.id != CThumbnail::kChunkID))
+        return false;
+    if (header.size < kChunkHeaderSize || header.size > end - pos || header.subChunkOffset < kChunkHeaderSize
+        || header.subChunkOffset > header.size)
+        return false;
+    // Every item starts its sub-chunks with a sound one of its own.
+    if (!item)
+        return true;
+    SChunkHeader first;
+    long long const at = pos + header.subChunkOffset;
+    return Peek(at, pos + header.size, first) && first.size >= kChunkHeaderSize
+           && first.size <= pos + header.size - at;
+}
 
-private:
-    CScene const& m_scene;
-};
+long long CDocumentReader::FindNextChunk(long long pos, long long end)
+{
+    for (; pos + kChunkHeaderSize <= end; ++pos)
+        if (IsSoundChunkAt(pos, end, false))
+            return pos;
+    return end;
+}
+
+bool CDocumentReader::ReadItem(long long pos, SChunkHeader const& header, std::unique_ptr<CEditItem> item)
+{
+    int const repairs = m_file.Repairs();
+    m_file.ResetFirstBreak();
+    m_file.SetPosition(pos + kChunkHeaderSize);
+    if (!item->RestoreChunkAfterHeader(&m_file, pos, header)) {
+        long long const at = m_file.FirstBreakAt() >= 0 ? m_file.FirstBreakAt() : pos;
+        CX_Trace("Scene: the item at byte %lld is damaged at byte %lld and is left out", pos, at);
+        NoteDamage(at);
+        // What was put right in an item left out is not in the scene.
+        droppedRepairs += m_file.Repairs() - repairs;
+        return false;
+    }
+    items.push_back(std::move(item));
+    return true;
+}
+
+void CDocumentReader::ReadItems(long long pos, long long rootEnd)
+{
+    long long const length = m_file.GetLength();
+    long long const outer = m_file.SetReadLimit(length);
+    while (pos < length) {
+        // Past the root's end only whole items count, and they mean the
+        // root's size is damaged; anything else there is ignored.
+        if (pos >= rootEnd) {
+            if (!IsSoundChunkAt(pos, length, true)) {
+                CX_Trace("Scene: %lld bytes after the document's end are ignored", length - pos);
+                break;
+            }
+            CX_Trace("Scene: an item lies past the end the document's first header gives (%lld)", rootEnd);
+            NoteDamage(0);
+        }
+        SChunkHeader header;
+        bool const whole = Peek(pos, length, header);
+        bool const sound = whole && header.size >= kChunkHeaderSize && header.size <= length - pos;
+        if (!sound) {
+            // A chunk that goes on past the end of a document cut short is
+            // the one the cut went through; nothing can follow it.
+            bool const cut = m_report.cutShortAt >= 0 && (!whole || header.size >= kChunkHeaderSize);
+            if (cut) {
+                CX_Trace("Scene: the chunk at byte %lld is cut short at byte %lld", pos, length);
+                if (!whole || header.id != CThumbnail::kChunkID)
+                    ++m_report.objectsLost;
+                break;
+            }
+            CX_Trace("Scene: the chunk header at byte %lld is damaged", pos);
+            NoteDamage(pos);
+            if (header.id != CThumbnail::kChunkID)
+                ++m_report.objectsLost;
+            pos = FindNextChunk(pos + 1, length);
+            continue;
+        }
+        if (pos + header.size > rootEnd)
+            NoteDamage(0);
+        if (std::unique_ptr<CEditItem> item{CEditItemFactory::CreateItemFromID(header.id)}) {
+            if (!ReadItem(pos, header, std::move(item)))
+                ++m_report.objectsLost;
+        } else if (header.id != CThumbnail::kChunkID) {
+            CX_Trace("Scene: the chunk %08x at byte %lld is of no kind Morva reads; left out", header.id, pos);
+            if (m_report.unknownAt < 0)
+                m_report.unknownAt = pos;
+            ++m_report.objectsLost;
+        }
+        pos += header.size;
+    }
+    m_file.SetReadLimit(outer);
+}
 
 // An item that is its own parent, or one of a loop of parents, goes to the
 // top level: the tree and every walk up it need parent links that end.
@@ -106,17 +285,6 @@ CThumbnail& SceneThumbnail()
     return gpMisc && gpMisc->thumbnail ? *gpMisc->thumbnail : g_thumbnail;
 }
 
-// Once per load, after it: the document is open, and the user should know
-// that some of it was not as stored.
-void ReportRepairs(int repairs)
-{
-    SString text;
-    text.Format("%d value%s in this document could not be used as stored and %s repaired.", repairs,
-                repairs == 1 ? "" : "s", repairs == 1 ? "was" : "were");
-    CX_Trace("Scene: %s", text.c_str());
-    SMessageBox(text.c_str(), MB_OK, 0);
-}
-
 } // namespace
 
 void CScene::SaveThumbnail(SFile* file)
@@ -171,7 +339,7 @@ void CScene::LoadChunker(bool open)
     if (!path.IsEmpty()) {
         bool const ok = open ? OpenChunkerFile(path) : MergeChunkerFile(path);
         if (!ok)
-            ReportFileFailure("Could not read the scene document", path, ". The scene is unchanged.");
+            SMessageBox((RefusalText(path) + " The scene is unchanged.").c_str(), MB_OK, 0);
     }
     g_DirtyViewManager.SetDirtyViewFlags();
 }
@@ -199,49 +367,45 @@ bool CScene::SaveChunkerFile(SString const& path)
 
 bool CScene::LoadChunkerFile(SString const& path)
 {
-    SFile file;
-    if (!file.Open(path.c_str(), SFile::modeRead)) {
-        CX_Trace("Scene: \"%s\" could not be opened", path.c_str());
-        return false;
-    }
-    return LoadDocument(&file, ELoad::Append);
+    return LoadDocumentFile(path, ELoad::Append);
 }
 
 bool CScene::OpenChunkerFile(SString const& path)
 {
-    SFile file;
-    if (!file.Open(path.c_str(), SFile::modeRead)) {
-        CX_Trace("Scene: \"%s\" could not be opened", path.c_str());
-        return false;
-    }
-    return LoadDocument(&file, ELoad::Open);
+    return LoadDocumentFile(path, ELoad::Open);
 }
 
 bool CScene::MergeChunkerFile(SString const& path)
 {
+    return LoadDocumentFile(path, ELoad::Merge);
+}
+
+bool CScene::LoadDocumentFile(SString const& path, ELoad how)
+{
     SFile file;
     if (!file.Open(path.c_str(), SFile::modeRead)) {
+        m_lastLoad = SLoadReport();
         CX_Trace("Scene: \"%s\" could not be opened", path.c_str());
         return false;
     }
-    return LoadDocument(&file, ELoad::Merge);
+    return LoadDocument(&file, how);
 }
 
 bool CScene::LoadDocument(SFile* file, ELoad how)
 {
+    m_lastLoad = SLoadReport();
     if (!file || !file->IsOpen() || file->IsWriting())
         return false;
-    uint32_t id = 0, version = 0;
-    long long next = 0;
-    if (!CHR_PeekHeader(&id, &version, &next, file) || id != kChunkID) {
-        CX_Trace("Scene: not a scene document (first chunk %08x)", id);
-        return false;
-    }
-    m_lastLoadRepairs = 0;
+    m_lastLoad.opened = true;
     int const repairsBefore = file->Repairs();
-    CSceneDocument document(*this);
-    if (!document.RestoreChunk(file)) {
-        CX_Trace("Scene: the document is damaged; nothing was loaded");
+    CDocumentReader document(*file, m_lastLoad);
+    bool const read = document.Read();
+    m_lastLoad.objectsRead = static_cast<int>(document.items.size());
+    // A damaged document of which nothing came back would only empty the
+    // scene: it is refused like a file that is no document.
+    if (!read || (document.items.empty() && m_lastLoad.Damaged())) {
+        m_lastLoad.repairs = 0;
+        CX_Trace("Scene: nothing was loaded: %s", m_lastLoad.RefusalReason().c_str());
         return false;
     }
     BreakParentLoops(document.items, file);
@@ -261,8 +425,78 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     PostRestoreAction();
     Select(nullptr);
     g_DirtyViewManager.SetDirtyViewFlags();
-    m_lastLoadRepairs = file->Repairs() - repairsBefore;
-    if (m_lastLoadRepairs > 0)
-        ReportRepairs(m_lastLoadRepairs);
+    m_lastLoad.repairs = file->Repairs() - repairsBefore - document.droppedRepairs;
+    // Once, after the load: the document is open, and the user should know
+    // what of it was not as stored.
+    SString const text = m_lastLoad.LossText();
+    if (!text.IsEmpty()) {
+        CX_Trace("Scene: %s", text.c_str());
+        SMessageBox(text.c_str(), MB_OK, 0);
+    }
     return true;
+}
+
+namespace {
+
+SString Plural(long long n, char const* one, char const* many)
+{
+    SString text;
+    text.Format("%lld %s", n, n == 1 ? one : many);
+    return text;
+}
+
+} // namespace
+
+SString CScene::SLoadReport::RefusalReason() const
+{
+    SString text;
+    if (!opened)
+        text = "it could not be opened";
+    else if (!document)
+        text = "it is not a Morva document";
+    else if (cutShortAt >= 0 && (damagedAt < 0 || damagedAt >= cutShortAt))
+        text.Format("it is cut short at byte %lld", cutShortAt);
+    else if (damagedAt >= 0)
+        text.Format("it has a damaged chunk at byte %lld", damagedAt);
+    else if (unknownAt >= 0)
+        text.Format("it holds only chunks of a kind Morva does not read (the first at byte %lld)", unknownAt);
+    return text;
+}
+
+SString CScene::SLoadReport::LossText() const
+{
+    SString text;
+    if (Damaged()) {
+        text = "Morva opened what was whole of this document: " + Plural(objectsRead, "object", "objects")
+               + ".";
+        if (objectsLost > 0)
+            text += " " + Plural(objectsLost, "object", "objects") + " could not be read.";
+        SString reason;
+        if (damagedAt >= 0) {
+            reason.Format(" The document has a damaged chunk at byte %lld.", damagedAt);
+            text += reason;
+        }
+        if (unknownAt >= 0) {
+            reason.Format(" It holds a chunk of a kind Morva does not read at byte %lld.", unknownAt);
+            text += reason;
+        }
+        if (cutShortAt >= 0) {
+            reason.Format(" The document is cut short at byte %lld: whatever followed is lost.", cutShortAt);
+            text += reason;
+        }
+    }
+    if (repairs > 0) {
+        SString repaired;
+        repaired.Format("%d value%s in this document could not be used as stored and %s repaired.", repairs,
+                        repairs == 1 ? "" : "s", repairs == 1 ? "was" : "were");
+        text += text.IsEmpty() ? repaired : " " + repaired;
+    }
+    return text;
+}
+
+SString CScene::RefusalText(SString const& path) const
+{
+    SString text;
+    text.Format("Morva could not open \"%.300s\": %s.", path.c_str(), m_lastLoad.RefusalReason().c_str());
+    return text;
 }

@@ -40,8 +40,10 @@
 #include "app/Camera.h"
 // The tool that becomes current when the selected object closes (app/).
 #include "app/ToolManager.h"
-// The select tool's rectangle and loop shapes that pick items (app/).
+// The select tool's rectangle and loop shapes that pick items (app/), and
+// the tool itself, whose selecting state the scene reports.
 #include "app/SelectContext.h"
+#include "app/ToolSelect.h"
 // The questions before a model is deleted or the scene cleared, and the
 // reports of failed saves and opens (platform/).
 #include "platform/MessageBox.h"

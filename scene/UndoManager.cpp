@@ -130,6 +130,8 @@ void CUndoManager::ExecuteAction(SString const& action, SString const& args)
         SaveSelectedEditItemForModify(args);
     else if (action == "SaveSelection")
         SaveSelectionForModify(args);
+    else if (action != "START" && action != "END")
+        NotTaken();
 }
 
 void CUndoManager::PushUndoState(CUndoState* state, SString const& label)

@@ -46,8 +46,12 @@ long CBaseBuffer::GrabRect(SGLSurface* src, const CRect& r)
         return 0;
     CRect t(r.left * kSide / W, r.top * kSide / H, r.right * kSide / W, r.bottom * kSide / H);
     D3DLOCKED_RECT from{}, to{};
-    if (src->LockRect(&from, &r, kLockNoSysLock) < 0 || m_texture->LockRect(0, &to, &t, kLockNoSysLock) < 0)
+    if (src->LockRect(&from, &r, kLockNoSysLock) < 0)
         return 0;
+    if (m_texture->LockRect(0, &to, &t, kLockNoSysLock) < 0) {
+        src->UnlockRect();
+        return 0;
+    }
     D3DSURFACE_DESC desc{};
     src->GetDesc(&desc);
     auto const* srcBytes = static_cast<unsigned char const*>(from.pBits);
@@ -64,7 +68,8 @@ long CBaseBuffer::GrabRect(SGLSurface* src, const CRect& r)
                 continue;
             unsigned char const* s = srcBytes + sy * from.Pitch + sx * 4;
             unsigned char* d = dstBytes + (t.top + y) * to.Pitch + (t.left + x) * 4;
-            // The surface holds B, G, R; the texture R, G, B. Alpha is kept.
+            // The surface holds B, G, R (the bytes of its A8R8G8B8 words);
+            // the texture R, G, B: the copy keeps the colour. Alpha is kept.
             d[0] = s[2];
             d[1] = s[1];
             d[2] = s[0];

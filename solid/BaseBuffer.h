@@ -33,6 +33,8 @@ public:
     void CopyRect(SGLSurface*, SGLSurface*, const CRect&) {}
 
     SGLTexture* Texture() const { return m_texture; }
+    // A texture made elsewhere, since Init makes none here; not owned.
+    void SetTexture(SGLTexture* texture) { m_texture = texture; }
 
 private:
     SGLTexture* m_texture = nullptr;

@@ -149,8 +149,8 @@ void CSDelaunay::AddInitialPoint(const CVec2& p)
 
 void CSDelaunay::AddTri(long a, long b, long c)
 {
-    if (!SCHECK(a >= 0 && b >= 0 && c >= 0 && a < m_vertexCapacity && b < m_vertexCapacity &&
-                c < m_vertexCapacity))
+    // Only points already stored: slots past them hold nothing written.
+    if (!SCHECK(a >= 0 && b >= 0 && c >= 0 && a < m_vertexCount && b < m_vertexCount && c < m_vertexCount))
         return;
     if (m_faceCount >= m_faceCapacity)
         ExpandTriBuffer();
@@ -253,10 +253,11 @@ bool CSDelaunay::AddPoint(const CVec2& p)
     if (kept == 0)
         return false;
     RemoveSeen();
-    long n = m_vertexCount;
+    long const n = m_vertexCount;
     m_vertices[n] = Lift(p);
+    // Stored before the fan, which is made on it.
+    m_vertexCount = n + 1;
     for (int32_t e = 0; e < gEdgeStack.count; ++e)
         AddTri(gEdgeStack.first[e], gEdgeStack.second[e], n);
-    m_vertexCount = n + 1;
     return true;
 }

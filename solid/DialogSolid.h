@@ -7,6 +7,8 @@
 
 class DialogSolid : public SDialog {
 public:
+    static constexpr long IDD = 191;
+
     DialogSolid() : SDialog("DialogSolid", nullptr) {}
 
     // Places the dialog and builds its controls; a second call keeps them.

@@ -13,13 +13,13 @@
 #include <cmath>
 #include <vector>
 
-double g_SolidCellLimit = 40000000.0;
+double g_SolidCellLimit = kSolidCellLimit;
 
 namespace {
 
 // Room around the items, in cells, so both shells the fill starts from stay
 // clear of the surface.
-constexpr float kGridMargin = 6.0f;
+constexpr double kGridMargin = double(kSolidMargin);
 // Each halving divides the cells by about eight: far more than any finite
 // box can need.
 constexpr int kMaxHalvings = 160;
@@ -204,14 +204,18 @@ void CEditSolid::SolidFromItems(std::list<CEditItem*> items)
         if (lo[0] > hi[0])
             return; // no usable triangle
         double size[3];
-        double cells = 1.0;
         for (int a = 0; a < 3; ++a) {
+            // From the extent: far from the origin the margin would vanish
+            // in hi + margin - (lo - margin), leaving a side of 0 cells.
+            size[a] = std::trunc(hi[a] - lo[a] + 2.0 * kGridMargin);
             lo[a] -= kGridMargin;
-            size[a] = hi[a] + kGridMargin - lo[a];
-            cells *= std::trunc(size[a]);
         }
-        if (cells <= g_SolidCellLimit && std::isfinite(cells)) {
-            m_offset = CVec3(float(lo[0]), float(lo[1]), float(lo[2]));
+        // Counted as stored: the width rounded up to whole bytes, so what is
+        // saved is never larger than a reader takes.
+        double const cells = std::ceil(size[0] / 8.0) * 8.0 * size[1] * size[2];
+        CVec3 const offset{float(lo[0]), float(lo[1]), float(lo[2])};
+        if (cells <= g_SolidCellLimit && IsFinite(offset)) {
+            m_offset = offset;
             m_solid->Init(long(size[0]), long(size[1]), long(size[2]));
             if (!m_solid->Bits())
                 return;

@@ -15,8 +15,8 @@
 #include <list>
 #include <memory>
 
-// The most cells a voxelised grid may have (one bit each: 5 MB); a larger
-// grid is retried with cells twice the size. Tests lower it.
+// The most cells a voxelised grid may have, kSolidCellLimit; a larger grid is
+// retried with cells twice the size. Tests lower it.
 extern double g_SolidCellLimit;
 
 class CEditSolid : public CEditItem {

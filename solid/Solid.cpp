@@ -27,6 +27,15 @@ bool ToCells(const CVec3& p, long& x, long& y, long& z)
 
 } // namespace
 
+bool StoredGridFits(long w, long h, long d, double limit)
+{
+    if (w < 1 || h < 1 || d < 1 || w % 8)
+        return false;
+    // In doubles, where three sizes cannot wrap.
+    double const plane = double(w) * double(h);
+    return plane * double(d) <= limit && plane <= SolidPlaneLimit(limit);
+}
+
 // ---------------------------------------------------------------------------
 // CVoxMap
 

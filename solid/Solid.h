@@ -74,6 +74,24 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Grid limits
+
+// The most cells a voxelised grid has (one bit each: 5,000,000 bytes).
+constexpr double kSolidCellLimit = 40000000.0;
+// The cells the voxeliser leaves around the items on every side: no side of a
+// grid it makes is shorter than twice this.
+constexpr long kSolidMargin = 6;
+// So one plane (x by y) of a grid within `limit` cells holds at most
+// limit / (2 x margin) cells; the mesher keeps tables of a plane.
+inline double SolidPlaneLimit(double limit) { return limit / double(2 * kSolidMargin); }
+
+// Whether a stored grid is one the program makes and meshes: every side at
+// least 1, the width a multiple of 8, at most `limit` cells and no plane
+// past SolidPlaneLimit. Readers refuse the others, so a few bytes of a file
+// cannot ask for a flat grid whose plane tables would take gigabytes.
+bool StoredGridFits(long w, long h, long d, double limit);
+
+// ---------------------------------------------------------------------------
 // CSolid
 
 // A coordinate's cell: truncated toward zero; false when the value is not

@@ -10,8 +10,6 @@
 
 namespace {
 
-// The largest grid a file may ask for: the voxeliser never makes more.
-constexpr uint64_t kMaxStoredCells = 40000000;
 // Bytes a stored run and a stored voxel take.
 constexpr long long kRunBytes = 4;
 constexpr long long kVoxelBytes = 4 + 9 * 4;
@@ -86,7 +84,8 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
         file->NoteBrokenData();
         return;
     }
-    if (w < 1 || h < 1 || d < 1 || w % 8 || cells > kMaxStoredCells) {
+    // The largest grid a file may ask for is the largest the voxeliser makes.
+    if (!StoredGridFits(w, h, d, kSolidCellLimit)) {
         CX_Trace("Solid: the stored grid (%d x %d x %d) is not usable; the solid stays empty", w, h, d);
         file->NoteRepair();
         return;
@@ -125,7 +124,9 @@ void CSolidChunk::InternalRestoreCore(SFile* file)
         uint32_t id = 0;
         ar >> id;
         CVec3 p, n, c;
-        bool const finite = ReadVec(ar, p) & ReadVec(ar, n) & ReadVec(ar, c);
+        // All three are read whatever the first holds.
+        bool const finitePosition = ReadVec(ar, p), finiteNormal = ReadVec(ar, n), finiteColour = ReadVec(ar, c);
+        bool const finite = finitePosition && finiteNormal && finiteColour;
         long x, y, z;
         m_solid.UnpackLID(id, x, y, z);
         if (!finite || id >= cells || !m_solid.Inside(x, y, z)) {

@@ -122,11 +122,8 @@ bool CSolid::LoadFile(SFile& file)
     int32_t const w = static_cast<int32_t>(head[kWidth]);
     int32_t const h = static_cast<int32_t>(head[kHeight]);
     int32_t const d = static_cast<int32_t>(head[kDepth]);
-    if (w < 1 || h < 1 || d < 1 || w % 8)
+    if (!StoredGridFits(w, h, d, g_SolidCellLimit))
         return Refuse("the grid's sizes are not usable");
-    // Measured in doubles, where three 31-bit sizes cannot wrap.
-    if (!(static_cast<double>(w) * h * d <= g_SolidCellLimit))
-        return Refuse("the grid is larger than any solid may be");
     uint64_t const cells = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * static_cast<uint64_t>(d);
     if (head[kTotal] != cells / 8)
         return Refuse("the total bytes do not match the sizes");

@@ -84,6 +84,12 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
     m_sourceHeight = static_cast<float>(solid.Height());
     if (!solid.Bits() || !UsableStep(step))
         return;
+    // The tables below hold a plane each: a flat grid as large as the cell
+    // limit would need gigabytes of them for a few megabytes of bits.
+    if (double(solid.Width()) * solid.Height() > SolidPlaneLimit(kSolidCellLimit)) {
+        CX_Trace("Solid: a plane of %d x %d cells is too large to mesh", solid.Width(), solid.Height());
+        return;
+    }
     // Corner planes of W x H; the cells meshed are those below W - 1,
     // H - 1 and D - 1 (the whole grid at step 1).
     double const w = solid.Width() / step + 1, h = solid.Height() / step + 1, d = solid.Depth() / step + 1;

@@ -83,6 +83,8 @@ std::string Describe(CMenuHandler* h)
             << (m->GetObject() == pTheApp ? "" : " on another object");
     else
         out << "unknown handler";
+    if (h && h->SavesSelection())
+        out << ", saving the selection";
     return out.str();
 }
 
@@ -126,7 +128,8 @@ protected:
 };
 
 // Each item: its label path with the key text after "<TAB>", then its
-// handler's kind and what it was made with.
+// handler's kind and what it was made with, and whether it records the
+// selection for Undo first.
 char const kGolden[] = R"(&Morva 3D|&About Morva... = CIDRedirectionHandler 3
 &Morva 3D| = separator
 &Morva 3D|Quit Morva <TAB> Ctrl+Q = CIDRedirectionHandler 4
@@ -180,29 +183,29 @@ char const kGolden[] = R"(&Morva 3D|&About Morva... = CIDRedirectionHandler 3
 &View|Slice Anim = CCmdRender -1
 &View| = separator
 &View|Reset All Views = CMsgHandler !GUIManager:Reset:AllViews
-&Object|Paste &Object Properties <TAB> Ctrl+D = CObjMsg !?SelectedObject:Paste:Properties
-&Object|Paste Mate&rial <TAB> Ctrl+F = CObjMsg !?SelectedObject:Paste:Material
+&Object|Paste &Object Properties <TAB> Ctrl+D = CObjMsg !?SelectedObject:Paste:Properties, saving the selection
+&Object|Paste Mate&rial <TAB> Ctrl+F = CObjMsg !?SelectedObject:Paste:Material, saving the selection
 &Object| = separator
-&Object|Local Mirror <TAB> M = CCmdProperty 33014
-&Object|Symmetrical Clone <TAB> L = CCmdProperty 33015
-&Object|Fog = CCmdProperty 32957
-&Object|Glow = CCmdProperty 32956
-&Object|Double Sided = CCmdProperty 32958
-&Object|Skinned = CCmdProperty 33013
-&Object|Cap Ends = CCmdProperty 32959
+&Object|Local Mirror <TAB> M = CCmdProperty 33014, saving the selection
+&Object|Symmetrical Clone <TAB> L = CCmdProperty 33015, saving the selection
+&Object|Fog = CCmdProperty 32957, saving the selection
+&Object|Glow = CCmdProperty 32956, saving the selection
+&Object|Double Sided = CCmdProperty 32958, saving the selection
+&Object|Skinned = CCmdProperty 33013, saving the selection
+&Object|Cap Ends = CCmdProperty 32959, saving the selection
 &Object| = separator
-&Object|Hide <TAB> H = CCmdProperty 32911
-&Curve|&Smooth <TAB> S = CCurveMsg !?SelectedObject:Smooth:Curve
+&Object|Hide <TAB> H = CCmdProperty 32911, saving the selection
+&Curve|&Smooth <TAB> S = CCurveMsg !?SelectedObject:Smooth:Curve, saving the selection
 &Curve| = separator
-&Curve|&Clone = CCurveMsg !?SelectedObject:Clone:Curve
-&Curve|&Mirror Clone = CCurveMsg !?SelectedObject:Clone:MirrorCurve
+&Curve|&Clone = CCurveMsg !?SelectedObject:Clone:Curve, saving the selection
+&Curve|&Mirror Clone = CCurveMsg !?SelectedObject:Clone:MirrorCurve, saving the selection
 &Curve| = separator
-&Curve|Straight-Line = CCurveMsg !?SelectedObject:Beautify:Straight Line
-&Curve|Semi-Circle = CCurveMsg !?SelectedObject:Beautify:Semi-Circle
-&Curve|Semi-Ellipse = CCurveMsg !?SelectedObject:Beautify:Semi-Ellipse
-&Curve|Circle-Arc = CCurveMsg !?SelectedObject:Beautify:Circle-Arc
-&Curve|Ellipse-Arc = CCurveMsg !?SelectedObject:Beautify:Ellipse-Arc
-&Curve|Bezier-Curve = CCurveMsg !?SelectedObject:Beautify:Bezier-Curve
+&Curve|Straight-Line = CCurveMsg !?SelectedObject:Beautify:Straight Line, saving the selection
+&Curve|Semi-Circle = CCurveMsg !?SelectedObject:Beautify:Semi-Circle, saving the selection
+&Curve|Semi-Ellipse = CCurveMsg !?SelectedObject:Beautify:Semi-Ellipse, saving the selection
+&Curve|Circle-Arc = CCurveMsg !?SelectedObject:Beautify:Circle-Arc, saving the selection
+&Curve|Ellipse-Arc = CCurveMsg !?SelectedObject:Beautify:Ellipse-Arc, saving the selection
+&Curve|Bezier-Curve = CCurveMsg !?SelectedObject:Beautify:Bezier-Curve, saving the selection
 &Curve| = separator
 &Curve|Draw Sm&ooth Lines = CCmdOptionRadio 0 true
 &Curve|Draw P&recise Lines = CCmdOptionRadio 0 false
@@ -213,7 +216,7 @@ char const kGolden[] = R"(&Morva 3D|&About Morva... = CIDRedirectionHandler 3
 &Model|Boolean And = CObjMsg !?SelectedObject:Mesh:SAnd
 &Model|Merge Properties = CCmd<CMorvaApp> SolidDlg
 &Model| = separator
-&Model|&Smooth <TAB> S = CMeshMsg !?SelectedObject:Smooth:Curve
+&Model|&Smooth <TAB> S = CMeshMsg !?SelectedObject:Smooth:Curve, saving the selection
 &Model|Convert to &Mesh <TAB> K = CObjMsg !Misc:Mesh:Convert
 &Model|&Mirror = CObjMsg !Misc:Mesh:Mirror
 &Model|&Explode = CObjMsg !Misc:Mesh:Explode

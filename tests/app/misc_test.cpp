@@ -8,6 +8,7 @@
 #include "foundation/FilePaths.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
+#include "gui/Input.h"
 #include "platform/CmdUI.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
@@ -233,7 +234,62 @@ TEST_F(MiscListener, FileExistsOpensAndClosesTheFile)
     EXPECT_FALSE(CMisc::FileExists((m_dir / "gone.txt").c_str()));
 }
 
+// The progress of a dialog that does not exist: the process runs at once,
+// and each tick steps 5 round 100 only while a record is kept.
+TEST(MiscProgress, TheProcessRunsAtOnceAndTicksStepByFiveRoundAHundred)
+{
+    struct Seen {
+        int runs = 0;
+        long progressAtRun = -1;
+    } seen;
+    g_progressRecord = nullptr;
+    g_miscProgress = 40;
+    UpdateMiscProgress();
+    EXPECT_EQ(g_miscProgress, 40) << "no record, no step";
+
+    SProgressRecord record;
+    record.data = &seen;
+    record.proc = [](void* data) {
+        auto* s = static_cast<Seen*>(data);
+        ++s->runs;
+        s->progressAtRun = g_miscProgress;
+    };
+    RunProcessProc(&record);
+    EXPECT_EQ(seen.runs, 1);
+    EXPECT_EQ(seen.progressAtRun, 0);
+    EXPECT_EQ(g_progressRecord, &record);
+    for (long ticks = 1; ticks <= 21; ++ticks) {
+        UpdateMiscProgress();
+        EXPECT_EQ(g_miscProgress, (ticks * 5) % 100) << ticks;
+    }
+    g_progressRecord = nullptr;
+}
+
+// There is no registry: a key keeps no name, whatever it was built from,
+// and start-up builds its two keys without touching anything.
+TEST(MiscRegistry, KeysKeepNoName)
+{
+    for (char const* key : {"Software\\Classes\\.mrv", "", "Morva.Document"})
+        EXPECT_TRUE(CVORegistry(key).GetName().IsEmpty()) << key;
+}
+
 // ---------------------------------------------------------------------------
+
+// With nothing selected the activity is the context popup, which has no
+// menu here: it reports that twice and changes nothing.
+TEST_F(MiscScene, TheContextPopupOnlyReportsThatThereIsNoMenu)
+{
+    scene->Select(nullptr);
+    gInput.mouse.point = CPoint(12, 34);
+    CPoint at(3, 4);
+    TraceRecorder trace;
+    misc->DoActivity(at);
+    EXPECT_EQ(trace.Asserts(), 2);
+    EXPECT_EQ(trace.Count("PopupManager.cpp"), 2);
+    EXPECT_EQ(gInput.mouse.point, CPoint(12, 34));
+    EXPECT_EQ(at, CPoint(3, 4));
+    EXPECT_EQ(scene->SelectedItem(), nullptr);
+}
 
 TEST_F(MiscScene, CopyAndPasteAParentWithTwoChildren)
 {

@@ -23,20 +23,8 @@
 
 namespace {
 
-class MiscMeshOps : public MiscTest {
+class MiscMeshOps : public CoarseMergeTest {
 protected:
-    void SetUp() override
-    {
-        MiscTest::SetUp();
-        // Coarse cells keep the merges quick; the lathes are about 2 units.
-        m_savedCell = gDialogSolid.m_solidCellSize;
-        gDialogSolid.m_solidCellSize = 0.1f;
-    }
-    void TearDown() override
-    {
-        gDialogSolid.m_solidCellSize = m_savedCell;
-        MiscTest::TearDown();
-    }
     // The fixture's own straight stroke makes a lathe too thin to keep any
     // face.
     CEditItem* MakeVase(float shift = 0.0f) { return MakeVaseLathe(*misc, shift); }
@@ -91,8 +79,6 @@ protected:
                 n += (grid.Bits()[i] >> b) & 1;
         return n;
     }
-
-    float m_savedCell = 0.02f;
 };
 
 // ---------------------------------------------------------------------------

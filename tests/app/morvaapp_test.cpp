@@ -7,11 +7,14 @@
 #include "app/MorvaApp.h"
 #include "app/Playback.h"
 #include "gui/GUIRectManager.h"
+#include "mesh/DialogInflate.h"
 #include "platform/GLApp.h"
 #include "render/GLDevice.h"
 #include "scene/EditLathe.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
+#include "solid/DialogSolid.h"
+#include "solid/Raytracer.h"
 
 #include "support/TraceRecorder.h"
 
@@ -210,6 +213,32 @@ TEST_F(AppFrame, AStartUpPathOfFourCharactersOrMoreIsLoaded)
         EXPECT_EQ(scene->SelectedItem(), nullptr) << c.path;
         EXPECT_EQ(trace.Count("nothing loaded"), c.loaded ? 1 : 0) << c.path;
         EXPECT_FALSE(gPlayingScript);
+    }
+}
+
+// Every dialog records the resource it was built from, and names itself in
+// its tooltip.
+TEST(AppDialogs, EachRecordsItsDialogIdAndTooltip)
+{
+    CAboutDlg about;
+    CRenderDialog render;
+    DialogSolid solid;
+    CDialogInflate inflate;
+    struct Case {
+        long id, want;
+        SDialog* dialog;
+        char const* tooltip;
+    } const cases[] = {
+        {CAboutDlg::IDD, 100, &about, "About"},
+        {CPlayback::IDD, 183, &gPlayback, "Playback"},
+        {CRenderDialog::IDD, 188, &render, "RenderDialog"},
+        {CDialogInflate::IDD, 190, &inflate, "DialogInflate"},
+        {DialogSolid::IDD, 191, &solid, "DialogSolid"},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(c.id, c.want) << c.tooltip;
+        EXPECT_EQ(c.dialog->GetToolTip(), c.tooltip);
+        EXPECT_EQ(c.dialog->parent, nullptr) << c.tooltip;
     }
 }
 

@@ -170,6 +170,25 @@ TEST_F(SelectTool, SelectNoneAndTheTwoDimensionalDragOnlySelectAndClear)
     EXPECT_EQ(scene->SelectedItem(), a);
 }
 
+// The scene reports the select tool's own state, word by word.
+TEST_F(SelectTool, TheScenesSelectModeIsTheToolsSelectingState)
+{
+    struct Step {
+        char const* word;
+        int32_t mode;
+    } const steps[] = {{"Select:Prepare", 1}, {"Select:None", 1},  {"Select:CleanUp2D", 0},
+                       {"Select:Prepare", 1}, {"Select:CleanUp", 0}, {"Select:CleanUp", 0}};
+    for (Step const& s : steps) {
+        Send((SString("!Scene:") + s.word).c_str());
+        EXPECT_EQ(scene->GetSelectMode(), s.mode) << s.word;
+        EXPECT_EQ(scene->IsSelecting(), s.mode != 0) << s.word;
+        EXPECT_EQ(ToolSelect()->selecting, s.mode) << s.word;
+    }
+    ToolSelect()->selecting = 1;
+    EXPECT_TRUE(scene->IsSelecting()) << "the scene keeps no copy of its own";
+    ToolSelect()->selecting = 0;
+}
+
 // ----------------------------------------------------------------------------
 // The loop's rows
 

@@ -38,20 +38,6 @@ protected:
 
     // The fixture's own lathe has too few faces to warp.
     CEditItem* MakeVase() { return MakeVaseLathe(*misc); }
-    // A drag of the current tool row through the view's own drag steps.
-    void ViewDrag(long row, std::vector<CPoint> const& points)
-    {
-        gpToolManager->selectedTool = row;
-        view.dragging = true;
-        MouseTo(points[0], points[0]);
-        view.AnyDragStart();
-        for (size_t i = 1; i < points.size(); ++i) {
-            MouseTo(points[i], points[0]);
-            view.AnyDragUpdate();
-        }
-        view.AnyDragFinish();
-        view.dragging = false;
-    }
     // A short stroke across the middle of the lathe.
     std::vector<CPoint> Stroke() const
     {

@@ -285,27 +285,30 @@ TEST_F(ChunksTest, DamagedFilesEndCleanlyAndSaySo)
     struct Case {
         char const* name;
         std::function<void(Bytes&)> damage;
+        size_t breakAt;  // the header the file names as the first break
     } const cases[] = {
-        {"short header", [](Bytes& b) { b.resize(10); }},
-        {"zeroed headers", [](Bytes& b) { std::fill(b.begin(), b.end(), 0); }},
-        {"size below 16", [](Bytes& b) { SetWord(b, 8, 8); }},
-        {"size past the file", [](Bytes& b) { SetWord(b, 8, 1000); }},
-        {"sub-chunk offset below 16", [](Bytes& b) { SetWord(b, 12, 4); }},
-        {"sub-chunk offset past size", [](Bytes& b) { SetWord(b, 12, Word(b, 8) + 1); }},
-        {"truncated", [](Bytes& b) { b.resize(b.size() / 2); }},
+        {"short header", [](Bytes& b) { b.resize(10); }, 0},
+        {"zeroed headers", [](Bytes& b) { std::fill(b.begin(), b.end(), 0); }, 0},
+        {"size below 16", [](Bytes& b) { SetWord(b, 8, 8); }, 0},
+        {"size past the file", [](Bytes& b) { SetWord(b, 8, 1000); }, 0},
+        {"sub-chunk offset below 16", [](Bytes& b) { SetWord(b, 12, 4); }, 0},
+        {"sub-chunk offset past size", [](Bytes& b) { SetWord(b, 12, Word(b, 8) + 1); }, 0},
+        {"truncated", [](Bytes& b) { b.resize(b.size() / 2); }, 0},
         {"child past parent",
          [&](Bytes& b) {
              b.resize(b.size() + 64, 0);  // the file still holds the child
              SetWord(b, s.second + 8, Word(b, s.second + 8) + 32);
-         }},
-        {"child size zero", [&](Bytes& b) { SetWord(b, s.first + 8, 0); }},
-        {"child sub-chunk offset bad", [&](Bytes& b) { SetWord(b, s.first + 12, 3); }},
-        {"grandchild past child", [&](Bytes& b) { SetWord(b, s.grandchild + 8, 40); }},
+         },
+         s.second},
+        {"child size zero", [&](Bytes& b) { SetWord(b, s.first + 8, 0); }, s.first},
+        {"child sub-chunk offset bad", [&](Bytes& b) { SetWord(b, s.first + 12, 3); }, s.first},
+        {"grandchild past child", [&](Bytes& b) { SetWord(b, s.grandchild + 8, 40); }, s.grandchild},
         {"header cut by the parent's end",
          [&](Bytes& b) {
              // The parent ends 8 bytes into its last child's header.
              SetWord(b, 8, static_cast<uint32_t>(s.second + 8));
-         }},
+         },
+         s.second},
     };
     ReadPlan plan{{10, 11}};
     for (Case const& c : cases) {
@@ -318,17 +321,23 @@ TEST_F(ChunksTest, DamagedFilesEndCleanlyAndSaySo)
         Node back(1, "", &plan);
         EXPECT_FALSE(back.RestoreChunk(&file));
         EXPECT_GE(trace.Count("Chunk: "), 1);
+        EXPECT_EQ(file.FirstBreakAt(), static_cast<long long>(c.breakAt));
         EXPECT_GE(file.GetPosition(), 0);
         EXPECT_LE(file.GetPosition(), static_cast<long long>(b.size()));
         file.Close();
     }
 
-    // The good file still reads.
+    // The good file still reads, and a peek at a bad header notes no break.
     SFile file;
     ASSERT_TRUE(file.OpenMemory(s.bytes.data(), s.bytes.size()));
     Node back(1, "", &plan);
     EXPECT_TRUE(back.RestoreChunk(&file));
     EXPECT_EQ(back.Describe(), root.Describe());
+    EXPECT_EQ(file.FirstBreakAt(), -1);
+    file.Seek(s.bytes.size() - 4, 0);
+    EXPECT_FALSE(CHR_PeekHeader(nullptr, nullptr, nullptr, &file));
+    EXPECT_EQ(file.ReadErrors(), 0);
+    EXPECT_EQ(file.FirstBreakAt(), -1);
 }
 
 TEST_F(ChunksTest, NestingIsCapped)

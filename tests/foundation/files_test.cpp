@@ -233,6 +233,49 @@ TEST_F(FilesTest, ReadsStopAtTheReadLimit)
     file.Close();
 }
 
+TEST_F(FilesTest, PatchesLandWhereverTheirBytesAreAndLeaveThePosition)
+{
+    // Written in small pieces past two windows' worth, then patched in the
+    // part already written out, across the window's start, inside it, and
+    // after a seek back; the file must equal the same edits on plain bytes.
+    std::string path = Path("patch.bin");
+    Bytes expected;
+    SFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), SFile::modeWrite));
+    for (int i = 0; i < 150000; i += 10) {
+        unsigned char piece[10];
+        for (int k = 0; k < 10; ++k)
+            piece[k] = static_cast<unsigned char>((i + k) * 7);
+        ASSERT_TRUE(file.WriteBytes(piece, sizeof piece));
+        expected.insert(expected.end(), piece, piece + 10);
+    }
+    auto patch = [&](long long at, size_t n, unsigned char value) {
+        Bytes bytes(n, value);
+        long long const pos = file.GetPosition();
+        EXPECT_TRUE(file.PatchBytes(at, bytes.data(), n)) << at;
+        EXPECT_EQ(file.GetPosition(), pos);
+        std::fill(expected.begin() + at, expected.begin() + at + static_cast<long long>(n), value);
+    };
+    for (long long at : {4LL, 65530LL, 131068LL, 149990LL})
+        patch(at, 8, static_cast<unsigned char>(at));
+    patch(1000, 140000, 0xEE);  // larger than the window, across all of it
+    EXPECT_EQ(file.GetLength(), 150000);
+    ASSERT_EQ(file.Seek(70000, 0), 70000);
+    ASSERT_TRUE(file.WriteBytes("xy", 2));  // a window in the middle of the file
+    expected[70000] = 'x';
+    expected[70001] = 'y';
+    EXPECT_EQ(file.GetLength(), 150000);
+    EXPECT_EQ(file.Seek(0, 2), 150000);
+    patch(69998, 6, 0x11);
+    patch(149999, 1, 0x22);
+    unsigned char const word[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(file.PatchBytes(149998, word, 4));  // past what was written
+    EXPECT_FALSE(file.PatchBytes(-1, word, 1));
+    EXPECT_TRUE(file.WriteFailed());
+    file.Close();
+    EXPECT_TRUE(Load(path) == expected);
+}
+
 TEST_F(FilesTest, SeekMovesBothWaysFromEveryOrigin)
 {
     std::string path = Path("seek.bin");

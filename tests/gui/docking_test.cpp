@@ -143,7 +143,8 @@ TEST_F(Docking, PanelWordsHideRedrawAndTraceUnknownOnes)
     Send("!BrushPanel:Pin:0");
     EXPECT_FALSE(Panel(4)->IsPinned());
     Send("!BrushPanel:Spin:1");
-    EXPECT_EQ(trace.Count("Spin"), 1);
+    EXPECT_EQ(trace.Count("unknown panel word \"Spin\""), 1);
+    EXPECT_EQ(trace.Count("no listener took \"!BrushPanel:Spin:1\""), 1);
 }
 
 TEST(DockingGrid, ToolPositionsFillSixColumns)

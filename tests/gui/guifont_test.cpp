@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -159,6 +162,60 @@ TEST_F(GuiFont, EmptyTextDrawsNothing)
     EXPECT_TRUE(TextDraws().empty());
     CSD3DFont noDevice("Arial", 8, 1);
     EXPECT_EQ(noDevice.DrawText(0, 0, 0xFFFFFFFF, "A", 0), -1);
+}
+
+// The font draws in its own states and gives the caller's back, whether the
+// text takes one batch, two or none.
+TEST_F(GuiFont, DrawingLeavesTheCallersStatesAsTheyWere)
+{
+    constexpr uint32_t kFog = 28, kStencil = 52;
+    struct State {
+        bool stage;
+        uint32_t stageIndex, state, caller, font;
+    } const states[] = {
+        {false, 0, D3DRS_CULLMODE, D3DCULL_CW, D3DCULL_CCW},
+        {false, 0, D3DRS_ZENABLE, 1, 0},
+        {false, 0, D3DRS_ALPHABLENDENABLE, 0, 1},
+        {false, 0, D3DRS_ALPHATESTENABLE, 0, 1},
+        {false, 0, kFog, 1, 0},
+        {false, 0, kStencil, 1, 0},
+        {true, 0, D3DTSS_COLOROP, D3DTOP_DISABLE, 4},
+        {true, 1, D3DTSS_COLOROP, 4, D3DTOP_DISABLE},
+    };
+    SGLDevice& d = rec.device;
+    for (State const& s : states) {
+        if (s.stage)
+            d.SetTextureStageState(s.stageIndex, s.state, s.caller);
+        else
+            d.SetRenderState(s.state, s.caller);
+    }
+    auto given = [&](State const& s) {
+        uint32_t v = 0xDEAD;
+        long const known = s.stage ? d.GetTextureStageState(s.stageIndex, s.state, &v) : d.GetRenderState(s.state, &v);
+        return known == 0 ? v : 0xDEADu;
+    };
+    for (std::string const& text : {std::string("W"), std::string(51, 'W'), std::string()}) {
+        SCOPED_TRACE(std::to_string(text.size()) + " glyphs");
+        rec.calls.clear();
+        EXPECT_EQ(font.DrawText(0, 0, 0xFFFFFFFF, text.c_str(), 0), 0);
+        for (State const& s : states)
+            EXPECT_EQ(given(s), s.caller) << (s.stage ? "stage state " : "render state ") << s.state;
+        // Replayed, the calls show the font's values in force at every draw.
+        std::map<std::pair<int, uint32_t>, uint32_t> now;
+        int draws = 0;
+        for (SGLCall const& c : rec.calls) {
+            if (c.op == SGLCall::RENDER_STATE)
+                now[{-1, c.a}] = c.b;
+            else if (c.op == SGLCall::TEXTURE_STAGE_STATE)
+                now[{int(c.a), c.b}] = c.c;
+            else if (c.op == SGLCall::DRAW_PRIMITIVE) {
+                ++draws;
+                for (State const& s : states)
+                    EXPECT_EQ((now[{s.stage ? int(s.stageIndex) : -1, s.state}]), s.font) << "at draw " << draws;
+            }
+        }
+        EXPECT_EQ(draws, text.empty() ? 0 : text.size() > 50 ? 2 : 1);
+    }
 }
 
 TEST_F(GuiFont, ExtentsSpanTheWidestLine)

@@ -180,7 +180,9 @@ TEST_F(GuiManager, CommandsWithBadIndicesChangeNothing)
     Send("!GUIManager:SwitchViews:0,99");
     Send("!GUIManager:NoSuchWord:1");
     EXPECT_EQ(ShownViews(gui), before);
-    EXPECT_EQ(trace.Count("GUIManager:"), 5);
+    // Five ignored with a reason, the unknown word as taken by no listener.
+    EXPECT_EQ(trace.Count("GUIManager: "), 5);
+    EXPECT_EQ(trace.Count("no listener took \"!GUIManager:NoSuchWord:1\""), 1);
 
     Send("!GUIManager:HidePanel:2,1");
     EXPECT_TRUE(gui->GetHidePanel(2));

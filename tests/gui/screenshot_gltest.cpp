@@ -24,7 +24,7 @@ namespace {
 
 // An odd width makes BMP rows need padding.
 constexpr int kW = 31, kH = 20;
-constexpr unsigned char kBlue = 99, kAlphaRed = 200;
+constexpr unsigned char kBlue = 99;
 
 class ShiftView : public CS3DView {
 public:
@@ -33,7 +33,7 @@ public:
         long n = gRender4x;
         long i = std::lround(-dimension.x * kW * n);
         long j = std::lround(-dimension.y * kH * n);
-        unsigned red = gRenderAlphaChannel ? kAlphaRed : unsigned(10 + 50 * i);
+        unsigned red = unsigned(10 + 50 * i);
         D3DCOLOR colour = 0xFF000000u | (red << 16) | (unsigned(10 + 50 * j) << 8) | kBlue;
         D3DRECT whole{0, 0, kW, kH};
         gD3D->Clear(1, &whole, D3DCLEAR_TARGET, colour, 1.0f, 0);
@@ -41,10 +41,12 @@ public:
     void Init(int) override {}
 };
 
-// Draws a white square over the whole frame at one depth, depth-tested, and
-// leaves depth writes off as the overlays do.
+// Draws a square over the frame (by default the whole of it) at one depth,
+// depth-tested, in a colour, and leaves depth writes off as the overlays do.
 class DepthView : public CS3DView {
 public:
+    float right = 1;
+    unsigned char red = 255;
     void RenderViewActive() override
     {
         glMatrixMode(GL_PROJECTION);
@@ -59,8 +61,8 @@ public:
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        glColor3ub(255, 255, 255);
-        glRectf(-1, -1, 1, 1);
+        glColor3ub(red, 255, 255);
+        glRectf(-1, -1, right, 1);
         glDepthMask(GL_FALSE);
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
@@ -171,16 +173,43 @@ TEST_F(Screenshot, BmpRowsArePaddedForOddWidths)
     EXPECT_EQ(bmp[54 + kW * 3], 0);  // padding
 }
 
-TEST_F(Screenshot, TgaAlphaComesFromTheSecondRender)
+// The alpha is the scene's coverage, whatever its colours: an item whose
+// red is 77 is opaque, and a frame the view only filled with colour (no
+// depth, as the view's background) is transparent.
+using KeptWorkScreenshot = Screenshot;
+TEST_F(KeptWorkScreenshot, TgaAlphaIsOpaqueWhereTheSceneDrewAndClearElsewhere)
 {
+    auto* left = new DepthView;
+    left->right = 0;  // the left half of the frame
+    left->red = 77;
+    delete gui->views[0];
+    gui->views[0] = left;
     auto path = dir / "shot.TGA";
     ASSERT_TRUE(gui->SaveCapture(path.c_str()));
     std::vector<unsigned char> tga = Read(path);
     ASSERT_EQ(tga.size(), 18 + size_t(kW) * kH * 4 + 26);
     EXPECT_EQ(tga[12] | (tga[13] << 8), kW);
+    int wrong = 0;
+    for (size_t p = 0; p < size_t(kW) * kH; ++p) {
+        bool const covered = int(p % kW) < kW / 2 - 1;
+        bool const background = int(p % kW) > kW / 2 + 1;
+        unsigned char const* px = &tga[18 + p * 4];
+        if (covered)
+            wrong += px[2] != 77 || px[3] != 255;
+        else if (background)
+            wrong += px[3] != 0;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // A view that lays down colour only: all of it background.
+    delete gui->views[0];
+    gui->views[0] = new ShiftView;
+    ASSERT_TRUE(gui->SaveCapture(path.c_str()));
+    tga = Read(path);
+    ASSERT_EQ(tga.size(), 18 + size_t(kW) * kH * 4 + 26);
     for (size_t p = 0; p < size_t(kW) * kH; p += 37) {
-        EXPECT_EQ(tga[18 + p * 4 + 2], 10) << p;       // colour render's red
-        EXPECT_EQ(tga[18 + p * 4 + 3], kAlphaRed) << p;  // alpha render's red
+        EXPECT_EQ(tga[18 + p * 4 + 2], 10) << p;  // the colour render's red
+        EXPECT_EQ(tga[18 + p * 4 + 3], 0) << p;
     }
 }
 

@@ -133,7 +133,7 @@ TEST_F(TextMenu, ToolMenuVariantsFollowTheCurrentToolsRows)
 
 TEST_F(TextMenu, ObjectOptionsNeedASelectionAndToggleTheirBits)
 {
-    CommandRecorder rec;
+    CommandRecorder rec({"UndoManager"});
     CSObjectOptionsMenu menu(nullptr, CPoint(10, 10), CPoint(140, 18));
     EXPECT_EQ(menu.GetBaseText(), "");
     EXPECT_EQ(menu.GetOptionText(0), "");
@@ -149,7 +149,8 @@ TEST_F(TextMenu, ObjectOptionsNeedASelectionAndToggleTheirBits)
     EXPECT_EQ(menu.GetOptionText(4), "Cap Ends: On");
     Choose(menu, 1);
     Choose(menu, 3);
-    EXPECT_EQ(rec.log, Log({"SelectedObject:SetTMF:1,0", "SelectedObject:SetTMF:4,1"}));
+    EXPECT_EQ(rec.log, Log({"UndoManager:SaveSelection:Glow", "SelectedObject:SetTMF:1,0",
+                            "UndoManager:SaveSelection:Skinned", "SelectedObject:SetTMF:4,1"}));
 }
 
 TEST_F(TextMenu, LayerMenusOfferTheLayersTheyCanChange)

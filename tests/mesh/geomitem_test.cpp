@@ -309,6 +309,34 @@ TEST_F(GeomItemFile, TestAsksForTheFileAndCancelAddsNothing)
     EXPECT_EQ(geom->GetTriMesh()->GetTriangleCount(), 1);
 }
 
+// The developer's test file replaces the item's model when it holds one;
+// otherwise the item keeps what it shows.
+TEST_F(GeomItemFile, RunTestLoadsTheFixedFileIntoTheItemOrChangesNothing)
+{
+    CEditGeom geom;
+    ASSERT_TRUE(geom.LoadObj(Write("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n", "tri.obj").c_str()));
+    geom.Rebuild();
+    struct Case {
+        char const* file;  // the test file's text, or null for none
+        bool loads;
+        uint32_t verts;
+        long triangles;
+    } const cases[] = {
+        {nullptr, false, 3, 1},
+        {"not an obj\n", false, 3, 1},
+        {"v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nv 5 5 5\nf 1 2 3 4\n", true, 5, 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        std::filesystem::remove(m_dir / CEditGeom::kTestPath);
+        if (c.file)
+            Write(c.file, CEditGeom::kTestPath);
+        EXPECT_EQ(geom.RunTest(), c.loads);
+        EXPECT_EQ(geom.GetMesh().NumVerts(), c.verts);
+        EXPECT_EQ(geom.GetTriMesh()->GetTriangleCount(), c.triangles);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Other programs' files, where the distribution ships them.
 

@@ -386,3 +386,36 @@ TEST_F(PaintBoxTest, FileLoadOfAnUnreadableFileGivesTheDefaultMap)
 }
 
 } // namespace
+
+// The target's texels go out whole and come back only at its own size.
+TEST_F(PaintBoxTest, BitsGoOutWholeAndComeBackOnlyAtTheTargetsSize)
+{
+    std::unique_ptr<unsigned char[]> bits;
+    long w = 0, h = 0;
+    ASSERT_TRUE(box.GetBits(bits, w, h));
+    ASSERT_EQ(w, kSide);
+    ASSERT_EQ(h, kSide);
+    std::vector<unsigned char> copy(bits.get(), bits.get() + size_t(w) * size_t(h) * 4);
+    EXPECT_EQ(copy, Bytes());
+
+    copy.front() = 1;
+    copy.back() = 2;
+    struct Case {
+        unsigned char const* in;
+        long w, h;
+        bool taken;
+    } const cases[] = {
+        {copy.data(), kSide - 1, kSide, false}, {copy.data(), kSide, kSide + 1, false},
+        {copy.data(), 0, 0, false},             {nullptr, kSide, kSide, false},
+        {copy.data(), kSide, kSide, true},
+    };
+    for (Case const& c : cases) {
+        std::vector<unsigned char> const before = Bytes();
+        EXPECT_EQ(box.SetBits(c.in, c.w, c.h), c.taken) << c.w << " x " << c.h;
+        EXPECT_EQ(Bytes(), c.taken ? copy : before) << c.w << " x " << c.h;
+    }
+
+    box.target = nullptr;
+    EXPECT_FALSE(box.GetBits(bits, w, h));
+    EXPECT_FALSE(box.SetBits(copy.data(), kSide, kSide));
+}

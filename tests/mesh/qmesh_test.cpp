@@ -307,6 +307,78 @@ TEST(QMeshModel, CompactionTable)
     }
 }
 
+// Removing one point by hand gives what the compaction gives for that point
+// alone, on a mesh with a UV seam, shared corners and a point of no face.
+TEST(QMeshModel, RemovePointMatchesTheCompactionOfThatPoint)
+{
+    CMisc misc;
+    auto build = [](CEditQMesh& mesh) {
+        FillQuadAndTriangle(mesh);
+        // A second UV point on points 2 and 3 (a seam) for a second quad,
+        // and point 5 on no face, with its own UV point.
+        for (long p : {2, 3, 5}) {
+            if (p == 5)
+                mesh.AddPoint(CVec3(9, 9, 9));
+            QUVPoint uv{CVec2(0.9f, float(p)), p, 0};
+            mesh.UVPoints().Add(uv);
+        }
+        long const q = mesh.AddPoint(CVec3(4, 1, 0));
+        QUVPoint uv{CVec2(0.7f, 0.7f), q, 0};
+        mesh.UVPoints().Add(uv);
+        AddFace(mesh, QFace(3, 2, q, 4, 6, 5, mesh.UVPoints().GetSize() - 1, 4));
+    };
+    auto same = [](CEditQMesh& a, CEditQMesh& b) {
+        ASSERT_EQ(a.Points().GetSize(), b.Points().GetSize());
+        ASSERT_EQ(a.UVPoints().GetSize(), b.UVPoints().GetSize());
+        ASSERT_EQ(a.Faces().GetSize(), b.Faces().GetSize());
+        for (long i = 0; i < a.Points().GetSize(); ++i)
+            EXPECT_EQ(a.Points()[i].base, b.Points()[i].base) << "point " << i;
+        for (long i = 0; i < a.UVPoints().GetSize(); ++i) {
+            EXPECT_EQ(a.UVPoints()[i].uv, b.UVPoints()[i].uv) << "UV point " << i;
+            EXPECT_EQ(a.UVPoints()[i].index, b.UVPoints()[i].index) << "UV point " << i;
+        }
+        for (long i = 0; i < a.Faces().GetSize(); ++i) {
+            QFace const &f = a.Faces()[i], &g = b.Faces()[i];
+            EXPECT_EQ((std::vector<long>{f.p0, f.p1, f.p2, f.p3, f.uv0, f.uv1, f.uv2, f.uv3}),
+                      (std::vector<long>{g.p0, g.p1, g.p2, g.p3, g.uv0, g.uv1, g.uv2, g.uv3}))
+                << "face " << i;
+        }
+    };
+    CEditQMesh probe;
+    build(probe);
+    ASSERT_EQ(probe.Points().GetSize(), 7);
+    for (long i = 0; i < probe.Points().GetSize(); ++i) {
+        SCOPED_TRACE("point " + std::to_string(i));
+        CEditQMesh removed, compacted;
+        build(removed);
+        build(compacted);
+        removed.RemovePoint(i);
+        compacted.Points()[i].flags |= QPF_SELECTED;
+        compacted.FastDeletePoints();
+        same(removed, compacted);
+    }
+    TraceRecorder trace;
+    probe.RemovePoint(7);
+    probe.RemovePoint(-1);
+    EXPECT_EQ(trace.Asserts(), 2);
+    EXPECT_EQ(probe.Points().GetSize(), 7);
+}
+
+// The quad mesh's bakes walk its UV faces; a lookup by texture coordinate
+// finds nothing, even on a mesh whose render triangles are built.
+TEST(QMeshModel, LookupFromUVFindsNothing)
+{
+    CMisc misc;
+    CEditQMesh mesh;
+    MakeQMeshGrid(mesh, 4);
+    mesh.Rebuild();
+    ASSERT_GT(mesh.GetFreeMesh().GetVertexCount(), 0);
+    CVec3 p(7, 7, 7), n(8, 8, 8);
+    EXPECT_FALSE(mesh.LookupFromUV(CVec2(0.5f, 0.5f), &p, &n));
+    EXPECT_EQ(p, CVec3(7, 7, 7));
+    EXPECT_EQ(n, CVec3(8, 8, 8));
+}
+
 TEST(QMeshModel, SelectionEndsBeforeTheItemCloses)
 {
     CMisc misc;

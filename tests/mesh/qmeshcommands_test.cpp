@@ -6,6 +6,8 @@
 #include "mesh/WidgitVert.h"
 
 #include "app/Misc.h"
+#include "gui/GUIRectManager.h"
+#include "gui/Panel.h"
 #include "scene/EditCurve.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -43,6 +45,12 @@ void AddCube(CEditQMesh& mesh, CVec3 const& centre)
     for (auto const& q : quads)
         mesh.AddOrderedQuad(base + q[0], base + q[1], base + q[2], base + q[3]);
 }
+
+// A rectangle that stands for the view in a drag.
+class DragViewStandIn : public CSStaticTextPanel {
+public:
+    DragViewStandIn() : CSStaticTextPanel(nullptr, CRect(0, 0, 1, 1), "view") {}
+};
 
 class QMeshEditTest : public ItemFolderTest {
 protected:
@@ -310,6 +318,39 @@ TEST_F(QMeshEditTest, QMeshCommandsSmoothAndCurveWords)
     for (char const* args : {"MetaMergeChildren", "ExpandSelection"})
         mesh.ExecuteAction("Mesh", args);
     EXPECT_EQ(mesh.Faces().GetSize(), faces);
+}
+
+// The Add Curve stroke ends with "Curve" "New": afterwards no view is in a
+// drag. No other word lets go of the drag view.
+TEST_F(QMeshEditTest, QMeshCommandsCurveNewEndsTheDragView)
+{
+    CGUIRectManager gui;
+    CGUIRectManager* const savedGui = gpGUIRectManager;
+    gpGUIRectManager = &gui;
+    CPolyLine line;
+    line.AddPoint(CVec3(0, 0, 0));
+    line.AddPoint(CVec3(1, 0, 0));
+    CEditCurve curve(line, CVec3(0, 0, 1));
+    CEditCurve* const savedCurve = misc.scratchCurve;
+    misc.scratchCurve = &curve;
+    struct Case {
+        char const* action;
+        char const* args;
+        bool ends;
+    } const cases[] = {
+        {"Curve", "Old", false}, {"QPoint", "0,0,0", false}, {"Smooth", "Curve", false}, {"Curve", "New", true},
+    };
+    CEditQMesh mesh;
+    MakeQMeshGrid(mesh, 2);
+    for (Case const& c : cases) {
+        DragViewStandIn dragging;
+        gui.dragView = &dragging;
+        mesh.ExecuteAction(c.action, c.args);
+        EXPECT_EQ(gui.dragView, c.ends ? nullptr : &dragging) << c.action << ":" << c.args;
+        gui.dragView = nullptr;
+    }
+    misc.scratchCurve = savedCurve;
+    gpGUIRectManager = savedGui;
 }
 
 TEST_F(QMeshEditTest, QMeshCommandsMapEdgesToCurve)

@@ -290,6 +290,68 @@ TEST_F(WarpTest, WarpDabsThatFindNothingToDo)
     EXPECT_NE(tri.Points()[0].base, CVec3(0, 0, 0));
 }
 
+// Exact moves of one point under one dab, R = 0.1, so that a wrong constant
+// fails: the add step is 0.25 R at full strength; the falloff (worked out
+// here by hand) scales it off the centre; smooth takes the square root of the
+// strength; pinch takes a fifth of its falloff.
+TEST_F(WarpTest, WarpDabsMoveByTheirExactAmounts)
+{
+    ASSERT_EQ(CEditQMesh::msWarpRadius, 0.1f);
+    CVec3 const up(0, 0, 1);
+    // Falloff at a quarter of the radius with softness 0.25:
+    // 0.5 k (cos(pi 0.25^0.5) + 1) / 2 + (1 - 0.25^0.75)^2 k 0.5.
+    float const soft25AtQuarter = 0.25f + 0.5f * (1.0f - 0.35355339f) * (1.0f - 0.35355339f);
+    struct Case {
+        char const* what;
+        CVec3 point;      // the point; the dab sits at the origin
+        CVec3 normal;
+        bool withDir;     // the brush direction +z, else the point's normal
+        float sign;
+        CVec4 brush;      // strength, size, softness, pinch
+        char const* op;   // "effect", "smooth", "pinch"
+        CVec3 want;
+    } const cases[] = {
+        {"add: 0.25 R at the centre", CVec3(0, 0, 0), CVec3(0, 1, 0), true, 1, CVec4(0.8f, 8, 0.5f, 0), "effect",
+         CVec3(0, 0, 0.02f)},
+        {"subtract", CVec3(0, 0, 0), CVec3(0, 1, 0), true, -1, CVec4(0.8f, 8, 0.5f, 0), "effect",
+         CVec3(0, 0, -0.02f)},
+        {"inflate: along the normal", CVec3(0, 0, 0), CVec3(0, 1, 0), false, 1, CVec4(0.8f, 8, 0.5f, 0), "effect",
+         CVec3(0, 0.02f, 0)},
+        {"falloff: half at half the radius", CVec3(0.05f, 0, 0), CVec3(0, 1, 0), true, 1, CVec4(0.8f, 8, 0.5f, 0),
+         "effect", CVec3(0.05f, 0, 0.01f)},
+        {"falloff: softness 0.25 at a quarter", CVec3(0, 0.025f, 0), CVec3(0, 1, 0), true, 1,
+         CVec4(0.8f, 8, 0.25f, 0), "effect", CVec3(0, 0.025f, 0.8f * soft25AtQuarter * 0.025f)},
+        {"smooth: strength 0.25 moves half way to the face's middle", CVec3(0, 0, 0), CVec3(0, 1, 0), true, 1,
+         CVec4(0.25f, 8, 0.5f, 0), "smooth", CVec3(0.005f, 0.005f, 0)},
+        {"pinch: a fifth of the falloff towards the axis", CVec3(0.05f, 0, 0), CVec3(0, 1, 0), true, 1,
+         CVec4(0.3f, 8, 0.5f, 1.0f), "pinch", CVec3(0.045f, 0, 0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The point, and two far corners that make a face with it for smooth.
+        CEditQMesh m;
+        m.AddPoint(c.point);
+        m.AddPoint(c.point + CVec3(0.03f, 0, 0));
+        m.AddPoint(c.point + CVec3(0, 0.03f, 0));
+        m.AddGenericUVPoints();
+        QFace face(0, 1, 2, 0, 1, 2);
+        m.Faces().Add(face);
+        m.Points()[0].normal = c.normal;
+        CVec3 const* dir = c.withDir ? &up : nullptr;
+        SString const op = c.op;
+        if (op == "effect")
+            m.WarpEffect(CVec3(0, 0, 0), dir, c.sign, c.brush);
+        else if (op == "smooth")
+            m.WarpSmooth(CVec3(0, 0, 0), dir, c.brush);
+        else
+            m.WarpPinch(CVec3(0, 0, 0), dir, c.brush);
+        CVec3 const got = m.Points()[0].base;
+        EXPECT_NEAR(got.x, c.want.x, 1e-6f);
+        EXPECT_NEAR(got.y, c.want.y, 1e-6f);
+        EXPECT_NEAR(got.z, c.want.z, 1e-6f);
+    }
+}
+
 TEST(WarpCursor, SizeCursorIsThreeCirclesOf16Lines)
 {
     g_DebugDraw.ClearDynamic();

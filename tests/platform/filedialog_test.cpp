@@ -73,6 +73,8 @@ TEST_F(FileDialogTest, ArgumentsFollowTheModeAndThePanelKind)
         {false, 3, "mrv | *.[mM][rR][vV]"},
         {true, 4, "txt | *.[tT][xX][tT]"},
         {true, 5, "(none)"},
+        {false, FDM_EXPORT, "obj 3ds x | *.[oO][bB][jJ] *.3[dD][sS] *.[xX]"},
+        {false, FDM_SCREENSHOT, "bmp tga | *.[bB][mM][pP] *.[tT][gG][aA]"},
         {false, -1, "(none)"},
     };
     for (auto const& c : cases) {
@@ -128,6 +130,8 @@ TEST_F(FileDialogTest, ASaveAddsTheModesFirstExtensionToANameWithoutAnAllowedOne
         {3, "/d.x/scene", "/d.x/scene.mrv"},
         {1, "/d/photo.JPG", "/d/photo.JPG"},
         {1, "/d/photo.png", "/d/photo.png.bmp"},
+        {FDM_SCREENSHOT, "/d/shot", "/d/shot.bmp"},
+        {FDM_SCREENSHOT, "/d/shot.TGA", "/d/shot.TGA"},
         {7, "/d/notes", "/d/notes"},
     };
     for (auto const& c : cases) {

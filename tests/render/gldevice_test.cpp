@@ -184,6 +184,41 @@ TEST_F(DeviceNoContext, BackBufferNeedsAContext)
     EXPECT_EQ(surface, nullptr);
 }
 
+// A block records without setting; captured, it holds the values given
+// since, and applied, it gives back those only: a state never given is left.
+TEST_F(DeviceNoContext, StateBlocksRecordCaptureAndGiveBackWhatWasGiven)
+{
+    constexpr uint32_t kFog = 28;
+    m_device.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    ASSERT_EQ(m_device.BeginStateBlock(), 0);
+    EXPECT_EQ(m_device.BeginStateBlock(), -1) << "one block at a time";
+    m_device.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    m_device.SetRenderState(kFog, 1);
+    m_device.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    SGLState* block = nullptr;
+    ASSERT_EQ(m_device.EndStateBlock(&block), 0);
+    ASSERT_NE(block, nullptr);
+    uint32_t v = 0;
+    ASSERT_EQ(m_device.GetRenderState(D3DRS_CULLMODE, &v), 0);
+    EXPECT_EQ(v, D3DCULL_CW) << "recording sets nothing";
+    EXPECT_EQ(m_device.GetRenderState(kFog, &v), -1);
+
+    block->Capture();  // the cull mode only was ever given
+    m_device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_device.SetRenderState(kFog, 1);
+    block->Apply();
+    ASSERT_EQ(m_device.GetRenderState(D3DRS_CULLMODE, &v), 0);
+    EXPECT_EQ(v, D3DCULL_CW);
+    ASSERT_EQ(m_device.GetRenderState(kFog, &v), 0);
+    EXPECT_EQ(v, 1u) << "captured before it was given: left";
+    EXPECT_EQ(m_device.GetTextureStageState(1, D3DTSS_COLOROP, &v), -1);
+    block->Release();
+
+    SGLState* none = reinterpret_cast<SGLState*>(0x1);
+    EXPECT_EQ(m_device.EndStateBlock(&none), -1) << "no block begun";
+    EXPECT_EQ(none, nullptr);
+}
+
 TEST(LightCoord, FollowsTheLightAxes)
 {
     CVec3 savedRight = g_LightRightVector, savedUp = g_LightUpVector;

@@ -217,7 +217,10 @@ TEST_F(Router, RolesResolveAfreshThroughTheLookups)
                                                   SL_SELECTED_ITEM, SL_SCRATCH_CURVE, SL_SELECTED_TEXTURE}));
     EXPECT_EQ(log, (Log{"Scene SetName|Vase", "Scene Trim|3", "Scene Hide|1", "Misc Drawing|CleanUp",
                         "Scene Fill|0"}));
-    EXPECT_EQ(traces.Count("no listener"), 0);  // a role nothing plays is not an error
+    // A role nothing plays is no error, but the dropped command is traced.
+    EXPECT_EQ(traces.Count("no listener took \"!?SelectedObject:SetName:Vase\""), 1);
+    EXPECT_EQ(traces.Asserts(), 0);
+    traces.Clear();
 
     router.SetActiveListener("?View:Persp");
     EXPECT_EQ(router.GetActiveListener(), &scene);

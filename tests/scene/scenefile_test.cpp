@@ -9,6 +9,7 @@
 #include "scene/SceneTree.h"
 #include "scene/Thumbnail.h"
 #include "scene/UndoManager.h"
+#include "support/ItemChunks.h"
 #include "support/TraceRecorder.h"
 #include "support/ScriptedAnswers.h"
 #include "tests/scene/SceneTestItem.h"
@@ -86,20 +87,6 @@ void MakeGrid(CEditQMesh& mesh, long n)
             mesh.Faces().Add(face);
         }
     }
-}
-
-// Each item's chunk as it would be saved: equal bytes mean equal items.
-std::vector<Bytes> ItemChunks(CScene& scene, std::filesystem::path const& scratch)
-{
-    std::vector<Bytes> chunks;
-    for (CEditItem* item : scene.GetItems()) {
-        SFile file;
-        EXPECT_TRUE(file.Open(scratch.c_str(), SFile::modeWrite));
-        EXPECT_TRUE(item->SaveChunk(&file));
-        EXPECT_EQ(file.Close(), 0);
-        chunks.push_back(ReadAll(scratch));
-    }
-    return chunks;
 }
 
 std::map<long, long> TreeParents(CScene& scene)
@@ -282,61 +269,43 @@ TEST_F(SceneFileTest, MergingGivesNewIDsKeepsParentLinksAndSkipsForeignChunks)
         EXPECT_EQ(item->GetFlags() & (EF_MERGE_PRESENT | EF_MERGE_REPARENTED), 0u);
 }
 
-TEST_F(SceneFileTest, DamagedDocumentsFailAndLeaveTheSceneAsItWas)
+TEST_F(SceneFileTest, RefusedDocumentsLeaveTheSceneAsItWasAndSayWhy)
 {
     AddDocument();
     Bytes const good = Save("good.mrv");
     size_t const items = FindChunk(good, SceneTestItem::kChunkID, 37 + 16);
-    size_t const mesh = FindChunk(good, CEditQMesh::kChunkID, items);
-    ASSERT_NE(mesh, std::string::npos);
+    ASSERT_NE(items, std::string::npos);
 
     struct Case {
         char const* what;
         Bytes bytes;
-        bool sweep = false; // one of many cuts: tried by opening only
+        char const* reason;
     };
-    std::vector<Case> cases;
-    auto patched = [&](char const* what, size_t at, uint32_t value) {
-        Bytes b = good;
-        PutLE32(b, at, value);
-        cases.push_back({what, b});
+    auto cut = [&](size_t n) { return Bytes(good.begin(), good.begin() + long(n)); };
+    Bytes other = good;
+    PutLE32(other, 0, 0x12345678);
+    Bytes firstItemBroken = cut(items + 40);
+    PutLE32(firstItemBroken, 8, uint32_t(firstItemBroken.size()));
+    std::vector<Case> const cases = {
+        {"another first chunk", other, "it is not a Morva document"},
+        {"three bytes", cut(3), "it is not a Morva document"},
+        {"cut in the root header", cut(10), "it is cut short at byte 10"},
+        {"cut in the root core", cut(30), "it is cut short at byte 30"},
+        {"cut in the thumbnail", cut(100), "it is cut short at byte 100"},
+        {"cut in the first item", cut(items + 40), "it is cut short at byte"},
+        {"the only item runs past its root", firstItemBroken, "it has a damaged chunk at byte"},
     };
-    patched("another first chunk", 0, 0x12345678);
-    patched("root size past the file", 8, uint32_t(good.size() + 1));
-    patched("root size below a header", 8, 15);
-    patched("sub-chunks before the core ends", 12, 20);
-    patched("item size past the root", items + 8, 0x7FFFFFF0);
-    patched("item size below a header", items + 8, 3);
-    patched("huge point count", mesh + 20, 0x7FFFFFFF);
-    patched("negative point count", mesh + 20, 0x80000000);
-    patched("huge face count", mesh + 24 + 25 * 12 + 4, 0x10000000);
-    // Cut anywhere: in every header and core field, across the thumbnail in
-    // steps, and at every byte of the items; once as cut, and once with the
-    // root's size made to fit, so the damage lies inside. A cut between two
-    // whole chunks leaves a sound, shorter document.
-    std::set<size_t> wholeChunkEnds = {37};
-    for (size_t at = 37; at < good.size(); at += GetLE32(good, at + 8))
-        wholeChunkEnds.insert(at + GetLE32(good, at + 8));
-    for (size_t n = 0; n < good.size(); n += (n < 64 || n >= items - 64) ? 1 : 997) {
-        Bytes cut(good.begin(), good.begin() + long(n));
-        cases.push_back({"truncated", cut, true});
-        if (n >= 16 && !wholeChunkEnds.count(n)) {
-            PutLE32(cut, 8, uint32_t(n));
-            cases.push_back({"truncated inside", cut, true});
-        }
-    }
-
     CEditItem* selected = scene.LookUpEditItem(2);
     scene.Select(selected);
     SceneState const state(scene);
     for (Case const& c : cases) {
         for (CScene::ELoad how : {CScene::ELoad::Open, CScene::ELoad::Merge, CScene::ELoad::Append}) {
-            if (how != CScene::ELoad::Open && c.sweep)
-                continue;
             SFile file;
             ASSERT_TRUE(file.OpenMemory(c.bytes.data(), c.bytes.size()));
-            EXPECT_FALSE(scene.LoadDocument(&file, how)) << c.what << " (" << c.bytes.size() << " bytes)";
-            ASSERT_TRUE(SceneState(scene) == state) << c.what << " (" << c.bytes.size() << " bytes)";
+            EXPECT_FALSE(scene.LoadDocument(&file, how)) << c.what;
+            ASSERT_TRUE(SceneState(scene) == state) << c.what;
+            EXPECT_EQ(scene.GetLastLoadReport().RefusalReason().str().rfind(c.reason, 0), 0u)
+                << c.what << ": " << scene.GetLastLoadReport().RefusalReason().c_str();
         }
     }
     for (CEditItem* item : scene.GetItems())
@@ -344,6 +313,40 @@ TEST_F(SceneFileTest, DamagedDocumentsFailAndLeaveTheSceneAsItWas)
 
     EXPECT_FALSE(scene.OpenChunkerFile(Path("missing.mrv").c_str()));
     EXPECT_TRUE(SceneState(scene) == state);
+    EXPECT_EQ(scene.RefusalText("missing.mrv"), SString("Morva could not open \"missing.mrv\": it could not be opened."));
+}
+
+TEST_F(SceneFileTest, APartlyReadDocumentMergesWhatWasWholeAndSaysWhatWasLost)
+{
+    AddDocument();
+    Bytes const good = Save("good.mrv");
+    size_t const mesh = FindChunk(good, CEditQMesh::kChunkID, 37 + 16);
+    ASSERT_NE(mesh, std::string::npos);
+    // A point count larger than its chunk: the mesh (4, below 1) is lost,
+    // and the items around it stay.
+    Bytes bytes = good;
+    PutLE32(bytes, mesh + 20, 0x7FFFFFFF);
+
+    scene.EmptyScene(true);
+    for (long id = 1; id <= 5; ++id)
+        AddTestItem(scene, id);
+    ScriptedAnswers noAnswers({});
+    TraceRecorder trace;
+    SFile file;
+    ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
+    ASSERT_TRUE(scene.LoadDocument(&file, CScene::ELoad::Merge));
+    CScene::SLoadReport const& report = scene.GetLastLoadReport();
+    EXPECT_EQ(report.objectsRead, 4);
+    EXPECT_EQ(report.objectsLost, 1);
+    EXPECT_GT(report.damagedAt, static_cast<long long>(mesh));
+    EXPECT_LT(report.damagedAt, static_cast<long long>(mesh + GetLE32(good, mesh + 8)));
+    EXPECT_EQ(report.repairs, 0);
+    EXPECT_EQ(TreeParents(scene), (std::map<long, long>{
+                                      {1, -1}, {2, -1}, {3, -1}, {4, -1}, {5, -1}, {6, -1}, {7, 6}, {8, 7}, {9, -1}}));
+    EXPECT_EQ(trace.Count("SMessageBox: no answer to"), 1);
+    EXPECT_EQ(trace.Count("Morva opened what was whole of this document: 4 objects. 1 object could not be read. "
+                          "The document has a damaged chunk at byte " + std::to_string(report.damagedAt) + "."),
+              2);
 }
 
 namespace {
@@ -427,18 +430,6 @@ TEST_F(SceneFileTest, DocumentsWithValuesToRepairOpenAndSayHowMany)
              ASSERT_EQ(bone->GetKeys().size(), size_t(kMaxKeyFrames));
              EXPECT_EQ(bone->GetKeys()[9999].m[12], 7.0f);
          }},
-        {"a foreign chunk", [](CScene& s) { AddTestItem(s, 1); AddTestItem(s, 2, 1); },
-         [](Bytes& b) {
-             size_t const at = FindChunk(b, SceneTestItem::kChunkID, 37 + 16 + 4 + 96 * 96 * 4);
-             Bytes chunk(16 + 6, 0xAB);
-             PutLE32(chunk, 0, 0x12345678u);
-             PutLE32(chunk, 4, 1);
-             PutLE32(chunk, 8, uint32_t(chunk.size()));
-             PutLE32(chunk, 12, uint32_t(chunk.size()));
-             b.insert(b.begin() + long(at), chunk.begin(), chunk.end());
-             PutLE32(b, 8, uint32_t(b.size()));
-         },
-         1, [](CScene& s) { EXPECT_EQ(TreeParents(s), (std::map<long, long>{{1, -1}, {2, 1}})); }},
         {"a loop of parents",
          [](CScene& s) {
              AddTestItem(s, 1, 2);

@@ -101,26 +101,43 @@ TEST_F(SceneFileWords, MergeGivesTheNewItemsIDsAboveThePresentOnes)
     EXPECT_EQ(Items(scene), (std::vector<IdParent>{{5, -1}, {6, -1}, {7, 6}}));
 }
 
-TEST_F(SceneFileWords, ADocumentThatCannotBeReadIsReportedAndTheSceneStays)
+TEST_F(SceneFileWords, ADocumentThatCannotBeReadIsReportedWithWhyAndTheSceneStays)
 {
     AddDocument();
     ASSERT_TRUE(scene.SaveChunkerFile(Path("whole.mrv").c_str()));
-    std::filesystem::copy_file(Path("whole.mrv"), Path("cut.mrv"));
-    std::filesystem::resize_file(Path("cut.mrv"), std::filesystem::file_size(Path("whole.mrv")) - 10);
     std::ofstream(Path("text.mrv")) << "not a scene";
     std::vector<IdParent> const before = Items(scene);
 
-    for (char const* name : {"cut.mrv", "text.mrv", "absent.mrv"}) {
+    struct Case {
+        char const* name;
+        char const* why;
+    } const cases[] = {{"text.mrv", "it is not a Morva document"}, {"absent.mrv", "it could not be opened"}};
+    for (Case const& c : cases) {
         for (char const* word : {"Open", "Merge"}) {
-            ScriptedAnswers answers({Path(name)});
+            ScriptedAnswers answers({Path(c.name)});
             TraceRecorder trace;
             scene.ExecuteAction("File", word);
-            EXPECT_EQ(Items(scene), before) << word << " " << name;
+            EXPECT_EQ(Items(scene), before) << word << " " << c.name;
             // Past the scripted lines the report is traced with its text.
-            EXPECT_EQ(trace.Count("no answer to \"Could not read the scene document \"" + Path(name)), 1)
-                << word << " " << name;
+            EXPECT_EQ(trace.Count("no answer to \"Morva could not open \"" + Path(c.name) + "\": " + c.why
+                                  + ". The scene is unchanged."),
+                      1)
+                << word << " " << c.name;
         }
     }
+
+    // Cut short in its last item: what was whole opens, and the user hears
+    // where the document ends.
+    auto const size = std::filesystem::file_size(Path("whole.mrv"));
+    std::filesystem::copy_file(Path("whole.mrv"), Path("cut.mrv"));
+    std::filesystem::resize_file(Path("cut.mrv"), size - 10);
+    ScriptedAnswers answers({Path("cut.mrv")});
+    TraceRecorder trace;
+    scene.ExecuteAction("File", "Open");
+    std::vector<IdParent> const whole(before.begin(), before.end() - 1);
+    EXPECT_EQ(Items(scene), whole);
+    EXPECT_EQ(trace.Count("1 object could not be read. The document is cut short at byte " + std::to_string(size - 10)),
+              2);
 }
 
 TEST_F(SceneFileWords, AFailedSaveIsReportedAndTheOldFileStays)

@@ -1,6 +1,8 @@
 #include "foundation/Predicates.h"
 #include "solid/Delaunay.h"
 
+#include "support/TraceRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +196,37 @@ TEST(Delaunay, InitialPointsGrowTheirArrayAndMakeNoFaces)
     EXPECT_EQ(d.FaceCount(), 0);
     d.Reset();
     EXPECT_EQ(d.VertexCount(), 0);
+}
+
+// A face names stored points only: slots of the array past the count hold
+// nothing written, even after a reset that kept the array.
+TEST(Delaunay, FacesNameOnlyStoredPoints)
+{
+    CSDelaunay d;
+    for (CVec2 p : {CVec2(0, 0), CVec2(1, 0), CVec2(0, 1), CVec2(1, 1)})
+        d.AddInitialPoint(p);
+    d.Reset();
+    for (CVec2 p : {CVec2(0, 0), CVec2(1, 0), CVec2(0, 1)})
+        d.AddInitialPoint(p);
+    ASSERT_EQ(d.VertexCapacity(), 32);
+    struct Case {
+        long a, b, c;
+        bool kept;
+    } const cases[] = {
+        {0, 1, 3, false}, {3, 1, 0, false}, {0, 31, 1, false}, {-1, 1, 2, false}, {0, 1, 2, true},
+    };
+    long faces = 0;
+    for (Case const& c : cases) {
+        TraceRecorder trace;
+        d.AddTri(c.a, c.b, c.c);
+        faces += c.kept ? 1 : 0;
+        EXPECT_EQ(d.FaceCount(), faces) << c.a << "," << c.b << "," << c.c;
+        EXPECT_EQ(trace.Asserts(), c.kept ? 0 : 1) << c.a << "," << c.b << "," << c.c;
+    }
+    // A point the face sees is stored before the fan is made on it.
+    EXPECT_TRUE(d.AddPoint(CVec2(0.3f, 0.3f)));
+    EXPECT_EQ(d.VertexCount(), 4);
+    EXPECT_EQ(d.FaceCount(), 3);
 }
 
 TEST(Delaunay, FacePlaneSeesWhatItsCircleHolds)

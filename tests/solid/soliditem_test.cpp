@@ -5,6 +5,8 @@
 #include "solid/SolidChunk.h"
 #include "solid/SolidItems.h"
 #include "support/ItemFolderTest.h"
+#include "support/ScriptedAnswers.h"
+#include "support/TraceRecorder.h"
 #include "SolidTestItems.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +187,18 @@ protected:
         EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
         return into.RestoreChunk(&file);
     }
+    // Where the voxel sub-chunk's core starts: after its 16-byte header.
+    static size_t SolidCore(const std::vector<unsigned char>& bytes)
+    {
+        size_t core = 0;
+        for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+            uint32_t id;
+            std::memcpy(&id, &bytes[i], 4);
+            if (id == CSolidChunk::kChunkID)
+                core = i + 16;
+        }
+        return core;
+    }
 };
 
 TEST_F(SolidItemFile, SaveAndOpenKeepGridVoxelsAndPlace)
@@ -235,14 +249,7 @@ TEST_F(SolidItemFile, DamagedVoxelChunksFailCleanly)
         g.Set(x, 1, 1);
     g.AddVox(2, 1, 1, CVec3(2, 1, 1), CVec3(-1, 0, 0));
     std::vector<unsigned char> const bytes = Save(a);
-    // The voxel sub-chunk's core: after its 16-byte header.
-    size_t core = 0;
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        uint32_t id;
-        std::memcpy(&id, &bytes[i], 4);
-        if (id == CSolidChunk::kChunkID)
-            core = i + 16;
-    }
+    size_t const core = SolidCore(bytes);
     ASSERT_GT(core, 0u);
     // Fields: w h d, offset, cell, run count, runs (clear, set, clear),
     // voxel count, id, nine floats.
@@ -287,6 +294,87 @@ TEST_F(SolidItemFile, DamagedVoxelChunksFailCleanly)
         CEditSolid into;
         Load(b, into);
     }
+}
+
+// The voxeliser counts a grid as it is stored, its width rounded up to whole
+// bytes, so what it makes near the cell limit saves and opens again equal.
+TEST_F(SolidItemFile, GridsNearTheCellLimitOpenAgainEqual)
+{
+    struct Case {
+        const char* what;
+        CVec3 span;     // of the items, at cells of size 1
+        float cellSize; // once voxelised
+    } const cases[] = {
+        // 336 x 344 x 345 cells: 39,876,480.
+        {"just below the limit", CVec3(324.5f, 332.5f, 333.5f), 1.0f},
+        // 337 x 344 x 345 is 39,993,960, but stored 344 wide it is 40,825,920.
+        {"below it only before rounding", CVec3(325.5f, 332.5f, 333.5f), 2.0f},
+    };
+    for (const Case& c : cases) {
+        ScriptedAnswers answers({"ok"});
+        // A small triangle at each end of the span: the grid is large, its
+        // voxels few.
+        CVec3 const e = c.span;
+        SoupItem soup;
+        soup.positions = {CVec3(0, 0, 0), CVec3(0.5f, 0, 0), CVec3(0, 0.5f, 0),
+                          e,              e - CVec3(0.5f, 0, 0), e - CVec3(0, 0.5f, 0)};
+        soup.triangles = {0, 1, 2, 3, 4, 5};
+        auto a = Voxelise(&soup, 1.0f);
+        const CSolid& g = a->GetSolid();
+        ASSERT_NE(g.Bits(), nullptr) << c.what;
+        EXPECT_EQ(a->GetCellSize(), c.cellSize) << c.what;
+        EXPECT_LE(double(g.Width()) * g.Height() * g.Depth(), kSolidCellLimit) << c.what;
+
+        CEditSolid b;
+        ASSERT_TRUE(Load(Save(*a), b)) << c.what;
+        const CSolid& h = b.GetSolid();
+        ASSERT_NE(h.Bits(), nullptr) << c.what;
+        EXPECT_EQ(CVec3(float(h.Width()), float(h.Height()), float(h.Depth())),
+                  CVec3(float(g.Width()), float(g.Height()), float(g.Depth())))
+            << c.what;
+        ASSERT_EQ(h.TotalBytes(), g.TotalBytes()) << c.what;
+        EXPECT_EQ(std::memcmp(h.Bits(), g.Bits(), size_t(g.TotalBytes())), 0) << c.what;
+        EXPECT_TRUE(h.Voxels() == g.Voxels()) << c.what;
+        EXPECT_EQ(b.GetOffset(), a->GetOffset()) << c.what;
+        EXPECT_EQ(b.GetCellSize(), a->GetCellSize()) << c.what;
+    }
+}
+
+// A few bytes can ask for a flat grid within the cell limit, 8000 x 5000 x 1,
+// whose plane tables would take gigabytes to mesh: the reader refuses it,
+// and the mesher refuses such a plane however the solid came to be.
+TEST_F(SolidItemFile, FlatGridsAreRefused)
+{
+    CEditSolid a;
+    CSolid& g = a.GetSolid();
+    g.Init(16, 4, 4);
+    g.Set(3, 1, 1);
+    std::vector<unsigned char> bytes = Save(a);
+    size_t const core = SolidCore(bytes);
+    ASSERT_GT(core, 0u);
+    // Fields: w h d, offset, cell, run count, then the runs clear, set, clear.
+    uint32_t const fields[][2] = {{0, 8000}, {1, 5000}, {2, 1}, {7, 3}, {8, 8000 * 5000 - 2}, {9, 1}, {10, 1}};
+    for (auto const& f : fields)
+        std::memcpy(&bytes[core + 4 * f[0]], &f[1], 4);
+    TraceRecorder trace;
+    CEditSolid into;
+    EXPECT_TRUE(Load(bytes, into));
+    EXPECT_EQ(into.GetSolid().Bits(), nullptr);
+    EXPECT_EQ(trace.Count("stored grid (8000 x 5000 x 1) is not usable"), 1);
+
+    CEditSolid flat;
+    flat.GetSolid().Init(8000, 5000, 1);
+    ASSERT_NE(flat.GetSolid().Bits(), nullptr);
+    flat.GetSolid().Set(3, 3, 0);
+    EXPECT_EQ(flat.NumExportVerts(), 0);
+    EXPECT_EQ(trace.Count("plane of 8000 x 5000 cells is too large to mesh"), 1);
+    // The largest plane a grid within the limit may have still meshes.
+    CEditSolid wide;
+    wide.GetSolid().Init(3333328, 1, 12);
+    ASSERT_NE(wide.GetSolid().Bits(), nullptr);
+    wide.GetSolid().Set(5, 0, 5);
+    wide.NumExportVerts();
+    EXPECT_EQ(trace.Count("too large to mesh"), 1);
 }
 
 TEST_F(SolidItemFile, DocumentWithASolidOpensAgain)

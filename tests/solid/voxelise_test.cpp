@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -209,4 +210,15 @@ TEST(VoxeliseLimit, HugeAndTinyTrianglesFinish)
     soup.triangles = {0, 1, 2, 3, 4, 3, 0, 5, 3};
     auto s = Voxelise({&soup}, 0.01f);
     EXPECT_LE(double(s->GetSolid().TotalBytes()) * 8, 5000.0 * 8);
+
+    // Far from the origin and flat along z: the margin must not vanish in the
+    // coordinates' rounding and leave a side of no cells.
+    soup.positions = {CVec3(0, 0, 1e28f), CVec3(1e21f, 0, 1e28f), CVec3(0, 1e28f, 1e28f)};
+    soup.triangles = {0, 1, 2};
+    for (float cell : {0.1f, 1.0f, 1e20f}) {
+        auto const far = Voxelise({&soup}, cell);
+        const CSolid& g = far->GetSolid();
+        ASSERT_NE(g.Bits(), nullptr) << cell;
+        EXPECT_GE(std::min({g.Width(), g.Height(), g.Depth()}), 2 * kSolidMargin) << cell;
+    }
 }

@@ -11,8 +11,10 @@
 #include "scene/MessageRouter.h"
 #include "scene/PolyLine.h"
 #include "scene/Scene.h"
+#include "solid/DialogSolid.h"
 
 #include "support/ItemFolderTest.h"
+#include "support/SolidCellSize.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +74,12 @@ protected:
     CMorvaApp* app = nullptr;
     CMisc* misc = nullptr;
     CScene* scene = nullptr;
+};
+
+// The same, with the merge properties' cell size at 0.1 units while it runs:
+// coarse cells keep merges of items about 2 units across quick.
+class CoarseMergeTest : public MiscTest {
+protected:
+    // Coarse cells keep the merges quick; the lathes are about 2 units.
+    SolidCellSize m_cells{0.1f};
 };

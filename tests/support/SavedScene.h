@@ -24,6 +24,9 @@ struct SavedItem {
     long id = 0, parent = 0;
     uint32_t flags = 0, renderFlags = 0;
     std::string name;
+    // The surface's resolution and its thirteen tuning values.
+    float resolution = 0;
+    std::vector<float> opf;
     // Each curve's points, in order.
     std::vector<std::vector<CVec3>> curves;
     // A quad mesh's saved (base) points and its faces' point indices; a
@@ -71,6 +74,9 @@ inline SavedScene ReadSavedScene(std::filesystem::path const& path)
             s.flags = item->GetFlags();
             s.renderFlags = item->GetProperties().GetRenderFlags();
             s.name = item->GetName().c_str();
+            s.resolution = item->GetProperties().GetMorvaResolution();
+            for (long i = 0; i < NUM_OPF; ++i)
+                s.opf.push_back(item->GetProperties().GetOPF(i));
             if (auto* lines = dynamic_cast<CEditMultiLineBase*>(item))
                 for (long c = 0; c < lines->GetNumCurves(); ++c) {
                     std::vector<CVec3> points;

@@ -7,6 +7,7 @@
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
+#include "app/ToolManager.h"
 #include "app/ToolSelect.h"
 #include "app/ToolTransform.h"
 #include "app/View.h"
@@ -101,6 +102,22 @@ protected:
         view.dragging = false;
     }
     void Click(CPoint const& p) { Drag(ToolSelect(), {p}); }
+    // A drag of the tool row through the view's own drag steps; the first
+    // point is the press.
+    void ViewDrag(long row, std::vector<CPoint> const& points)
+    {
+        ASSERT_FALSE(points.empty());
+        gpToolManager->selectedTool = row;
+        view.dragging = true;
+        MouseTo(points[0], points[0]);
+        view.AnyDragStart();
+        for (size_t i = 1; i < points.size(); ++i) {
+            MouseTo(points[i], points[0]);
+            view.AnyDragUpdate();
+        }
+        view.AnyDragFinish();
+        view.dragging = false;
+    }
 
     void MouseTo(CPoint const& p, CPoint const& press)
     {

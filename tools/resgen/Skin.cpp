@@ -200,7 +200,9 @@ void PaintCell(Painter const& p, char const* name, GlyphRaster const& bold, Glyp
                 c.Fill([](float x, float y) { return SdPolygon(x, y, {{17.5f, 6.5f}, {17.5f, 11}, {13, 6.5f}}); }, kInk);
             } else if (n == "tPan") {
                 // Four arrowheads about an open centre: the view slides.
-                for (auto [dx, dy] : {std::pair{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}}) {
+                for (auto const& dir : {std::pair{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}}) {
+                    // Plain copies: a lambda may not capture structured bindings in C++17.
+                    float const dx = dir.first, dy = dir.second;
                     Vec2f const tip{m + dx * 8.5f, m + dy * 8.5f}, base{m + dx * 4.5f, m + dy * 4.5f};
                     c.Fill([=](float x, float y) {
                         return SdPolygon(x, y, {tip, {base.x - dy * 3.5f, base.y + dx * 3.5f},

@@ -1,0 +1,369 @@
+// Damage of every kind done to one rich saved document, each copy opened the
+// way `morva file.mrv` opens it. The oracle is the document itself: every
+// item whose chunk bytes the damage left whole comes back equal (its chunk
+// saves to the same bytes), the message names how many objects were lost
+// and the byte where, and a file that is refused leaves the scene as it was.
+#include "foundation/ByteOrder.h"
+#include "mesh/ImageSet.h"
+#include "platform/MessageBox.h"
+#include "render/GLDevice.h"
+#include "scene/ItemFactory.h"
+#include "scene/Material.h"
+#include "scene/Thumbnail.h"
+
+#include "support/ItemChunks.h"
+#include "support/MiscFixture.h"
+#include "support/ScriptedAnswers.h"
+#include "support/SolidCellSize.h"
+#include "support/TraceRecorder.h"
+#include "support/VaseLathe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+uint32_t Word(Bytes const& b, size_t at)
+{
+    return S_LoadLE32(b.data() + at);
+}
+
+void SetWord(Bytes& b, size_t at, uint32_t value)
+{
+    S_StoreLE32(b.data() + at, value);
+}
+
+// One chunk of the saved document: where it lies, and the item (index in
+// file order) it belongs to, or -1 for the root and the thumbnail.
+struct Span {
+    size_t start, sub, end;
+    uint32_t id;
+    int item;
+    int depth;
+};
+
+void Walk(Bytes const& b, size_t start, int item, int depth, std::vector<Span>& out)
+{
+    size_t const end = start + Word(b, start + 8), sub = start + Word(b, start + 12);
+    out.push_back({start, sub, end, Word(b, start), item, depth});
+    int next = 0;
+    for (size_t at = sub; at < end; at += Word(b, at + 8)) {
+        bool const isItem = depth == 0 && Word(b, at) != CThumbnail::kChunkID;
+        Walk(b, at, depth == 0 ? (isItem ? next++ : -1) : item, depth + 1, out);
+    }
+}
+
+// What one damaged copy must give.
+struct Case {
+    std::string what;
+    Bytes bytes;
+    // The original items (by index) that must come back equal.
+    std::vector<int> whole;
+    // Items that may come back too, changed or not: the damaged one when
+    // the damage lies in its values, a copy when one was duplicated.
+    int mayAlsoReturn = 0;
+    // Texts the message must hold; none when the document is clean.
+    std::vector<std::string> told;
+    bool refused = false;
+    // Whether the message may say anything (or nothing): values changed
+    // by damage may or may not be ones a reader puts right.
+    bool maybeTold = false;
+};
+
+class DamagedDocuments : public MiscTest {
+protected:
+
+    // Lathe, line, loft, a painted quad mesh, a solid, a bone and a sketch,
+    // the line and loft grouped under the lathe, then another lathe in the
+    // group: eight items.
+    void BuildDocument()
+    {
+        CEditItem* lathe = MakeVaseLathe(*misc);
+        long const group = lathe->GetItemID();
+        Stroke(6);
+        Send("!Misc:Create:Line");
+        Send(("!Misc:SetParent:" + std::to_string(group)).c_str());
+        Stroke(7);
+        Send("!Misc:Create:Loft");
+        Send(("!Misc:SetParent:" + std::to_string(group)).c_str());
+        MakeVaseLathe(*misc, 2.0f);
+        Send("!Misc:Mesh:Convert");
+        Paint(scene->SelectedItem());
+        MakeVaseLathe(*misc, -2.0f);
+        Send("!Misc:Solid:Convert");
+        Stroke(3);
+        Send("!Misc:Create:Bone");
+        Stroke(5);
+        Send("!Misc:Create:Sketch");
+        MakeVaseLathe(*misc, 4.0f);
+        Send(("!Misc:SetParent:" + std::to_string(group)).c_str());
+        ASSERT_EQ(scene->GetNumItems(), 8);
+        // Saved, opened and saved again: the form a document keeps (the
+        // image store keeps map names in lower case).
+        ASSERT_TRUE(scene->SaveChunkerFile(Path("rich.mrv").c_str()));
+        misc->LoadFromFile(Path("rich.mrv").c_str());
+        ASSERT_EQ(scene->GetNumItems(), 8);
+        ASSERT_TRUE(scene->SaveChunkerFile(Path("rich.mrv").c_str()));
+        m_good = Read(Path("rich.mrv"));
+        Walk(m_good, 0, -1, 0, m_spans);
+        for (Span const& s : m_spans)
+            if (s.depth == 1 && s.item >= 0)
+                m_items.push_back(s);
+        ASSERT_EQ(m_items.size(), 8u);
+        std::vector<uint32_t> kinds;
+        for (Span const& s : m_items)
+            kinds.push_back(s.id);
+        std::sort(kinds.begin(), kinds.end());
+        EXPECT_EQ(kinds, (std::vector<uint32_t>{CHUNK_EDIT_LATHE, CHUNK_EDIT_LATHE, CHUNK_EDIT_LINE, CHUNK_EDIT_LOFT,
+                                                CHUNK_EDIT_QMESH, CHUNK_EDIT_SOLID, CHUNK_EDIT_BONE,
+                                                CHUNK_EDIT_SKETCH}));
+    }
+
+    // The item's base map becomes a painted copy with a mark of its own,
+    // which the save writes beside the document.
+    static void Paint(CEditItem* item)
+    {
+        CMaterial material = item->GetOwnMaterial();
+        long const image = g_imageset.Clone(material.GetMap(0));
+        ASSERT_NE(image, INVALID_IMAGE);
+        g_imageset.GetTexture(image)->GetPixels()[0] = 7;
+        material.SetMap(0, image);
+        item->SetMaterial(material, true);
+    }
+
+    std::string Path(char const* name) const { return (m_dir / name).string(); }
+
+    static Bytes Read(std::string const& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void Write(std::string const& path, Bytes const& bytes)
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    Bytes ItemBytes(int i) const
+    {
+        return Bytes(m_good.begin() + long(m_items[i].start), m_good.begin() + long(m_items[i].end));
+    }
+    std::vector<int> AllBut(int lost) const
+    {
+        std::vector<int> whole;
+        for (int i = 0; i < int(m_items.size()); ++i)
+            if (i != lost)
+                whole.push_back(i);
+        return whole;
+    }
+    // The items whose chunks end by byte n.
+    std::vector<int> EndingBy(size_t n) const
+    {
+        std::vector<int> whole;
+        for (int i = 0; i < int(m_items.size()); ++i)
+            if (m_items[i].end <= n)
+                whole.push_back(i);
+        return whole;
+    }
+    static std::string Lost(int n) { return std::to_string(n) + (n == 1 ? " object could not" : " objects could not"); }
+    static std::string At(char const* what, size_t at) { return std::string(what) + " at byte " + std::to_string(at); }
+
+    // Opens the case through the start-up path and checks it.
+    void Check(Case const& c)
+    {
+        SCOPED_TRACE(c.what);
+        std::string const path = Path("case.mrv");
+        Write(path, c.bytes);
+        std::vector<CEditItem*> const itemsBefore(scene->GetItems().begin(), scene->GetItems().end());
+        ScriptedAnswers noAnswers({});
+        TraceRecorder trace;
+        misc->LoadFromFile(path.c_str());
+        std::vector<std::string> told;
+        for (std::string const& line : trace.Lines())
+            if (line.find("SMessageBox: no answer to") != std::string::npos)
+                told.push_back(line);
+        ASSERT_LE(told.size(), 1u);
+        std::string const message = told.empty() ? "" : told[0];
+        for (std::string const& text : c.told)
+            EXPECT_NE(message.find(text), std::string::npos) << "\"" << text << "\" not in: " << message;
+        if (c.told.empty() && !c.maybeTold)
+            EXPECT_EQ(message, "");
+
+        if (c.refused) {
+            EXPECT_NE(message.find("Morva could not open"), std::string::npos) << message;
+            std::vector<CEditItem*> const itemsAfter(scene->GetItems().begin(), scene->GetItems().end());
+            EXPECT_TRUE(itemsAfter == itemsBefore);
+            return;
+        }
+        std::vector<Bytes> back = ItemChunks(*scene, Path("item.bin"));
+        size_t const returned = back.size();
+        for (int i : c.whole) {
+            auto const found = std::find(back.begin(), back.end(), ItemBytes(i));
+            if (found == back.end()) {
+                ADD_FAILURE() << "item " << i << " (" << std::hex << m_items[i].id << ") did not come back equal";
+                continue;
+            }
+            back.erase(found);
+        }
+        EXPECT_LE(back.size(), size_t(c.mayAlsoReturn)) << returned << " items came back";
+        if (message.find("opened what was whole") != std::string::npos)
+            EXPECT_NE(message.find("this document: " + std::to_string(returned) + " object"), std::string::npos)
+                << message;
+    }
+
+    SolidCellSize m_cells{0.1f};
+    Bytes m_good;
+    std::vector<Span> m_spans;
+    std::vector<Span> m_items;
+};
+
+} // namespace
+
+TEST_F(DamagedDocuments, CutShortAnywhereKeepsTheItemsBeforeTheCut)
+{
+    BuildDocument();
+    // Every chunk boundary at any depth, and inside every item: in its
+    // header, in its core and half-way through it.
+    std::vector<size_t> cuts = {0, 3, 10, 20};
+    for (Span const& s : m_spans)
+        for (size_t at : {s.start, s.sub, s.end, s.start + 9, (s.sub + s.end) / 2})
+            cuts.push_back(at);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (size_t n : cuts) {
+        if (n >= m_good.size())
+            continue;
+        Case c{"cut at byte " + std::to_string(n), Bytes(m_good.begin(), m_good.begin() + long(n)), EndingBy(n)};
+        if (n < 4) {
+            c.refused = true;
+            c.told = {"it is not a Morva document"};
+        } else if (c.whole.empty()) {
+            c.refused = true;
+            c.told = {At("it is cut short", n)};
+        } else {
+            bool const insideItem = std::any_of(m_items.begin(), m_items.end(),
+                                                [n](Span const& s) { return s.start < n && n < s.end; });
+            c.told = {At("cut short", n)};
+            if (insideItem)
+                c.told.push_back(Lost(1));
+        }
+        Check(c);
+    }
+}
+
+TEST_F(DamagedDocuments, DamagedHeadersLoseOnlyTheirOwnItem)
+{
+    BuildDocument();
+    std::vector<Case> cases;
+    auto pastTheEnd = [](Bytes& b, size_t at) { SetWord(b, at + 8, Word(b, at + 8) ^ 0x40000000u); };
+    auto belowAHeader = [](Bytes& b, size_t at) { SetWord(b, at + 8, 3); };
+    auto offsetOutside = [](Bytes& b, size_t at) { SetWord(b, at + 12, 5); };
+    auto otherKind = [](Bytes& b, size_t at) { b[at + 3] ^= 0x80; };
+    for (Span const& s : m_spans) {
+        if (s.depth > 2)
+            continue;
+        auto damaged = [&](char const* how, void (*change)(Bytes&, size_t), std::vector<std::string> told) {
+            Case c{std::string(how) + " at " + std::to_string(s.start), m_good, AllBut(s.item), 0, told};
+            change(c.bytes, s.start);
+            return c;
+        };
+        if (s.depth == 0) {
+            // The root's own header: every item still lies whole.
+            cases.push_back(damaged("root size past the file", pastTheEnd, {At("cut short", m_good.size())}));
+            cases.push_back(damaged("root size below a header", belowAHeader, {At("damaged chunk", 0)}));
+            cases.push_back(damaged("root sub-chunk offset outside", offsetOutside, {At("damaged chunk", 0)}));
+            Case kind = damaged("root of another kind", otherKind, {"it is not a Morva document"});
+            kind.refused = true;
+            cases.push_back(kind);
+        } else if (s.item < 0) {
+            // The thumbnail is no object: nothing is lost with it.
+            cases.push_back(damaged("thumbnail size past the file", pastTheEnd, {At("damaged chunk", s.start)}));
+        } else if (s.depth == 1) {
+            std::vector<std::string> const lost = {Lost(1), At("damaged chunk", s.start)};
+            cases.push_back(damaged("item size past the file", pastTheEnd, lost));
+            cases.push_back(damaged("item size below a header", belowAHeader, lost));
+            cases.push_back(damaged("item sub-chunk offset outside", offsetOutside, lost));
+            // A dropped object is told as one, not as a repaired value.
+            cases.push_back(damaged("item of another kind", otherKind,
+                                    {Lost(1), At("of a kind Morva does not read", s.start)}));
+        } else {
+            cases.push_back(damaged("part size past its item", pastTheEnd, {Lost(1), At("damaged chunk", s.start)}));
+            // An unknown part of an item is left out and the item repaired.
+            Case kind = damaged("part of another kind", otherKind, {"in this document could not be used as stored"});
+            kind.mayAlsoReturn = 1;
+            cases.push_back(kind);
+        }
+    }
+    for (Case const& c : cases)
+        Check(c);
+}
+
+TEST_F(DamagedDocuments, FlippedValuesAndMovedChunksKeepEveryOtherItem)
+{
+    BuildDocument();
+    std::vector<Case> cases;
+    // A flipped byte in the middle of each item's values: that item comes
+    // back changed, repaired or not at all; every other one comes back.
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        for (size_t at : {m_items[i].start + 16, (m_items[i].start + m_items[i].end) / 2, m_items[i].end - 1}) {
+            Case c{"item " + std::to_string(i) + " flipped at " + std::to_string(at), m_good, AllBut(i), 1};
+            c.bytes[at] ^= 0x5A;
+            c.maybeTold = true;
+            cases.push_back(c);
+        }
+    }
+    // Chunks duplicated, removed, swapped or of no known kind, in a root
+    // whose size was made to fit: a sound document of other items.
+    auto rebuilt = [&](char const* what, std::vector<Bytes> const& chunks, std::vector<int> whole) {
+        size_t const first = m_items.front().start;
+        Case c{what, Bytes(m_good.begin(), m_good.begin() + long(first)), std::move(whole)};
+        for (Bytes const& chunk : chunks)
+            c.bytes.insert(c.bytes.end(), chunk.begin(), chunk.end());
+        SetWord(c.bytes, 8, uint32_t(c.bytes.size()));
+        return c;
+    };
+    std::vector<Bytes> chunks;
+    for (int i = 0; i < int(m_items.size()); ++i)
+        chunks.push_back(ItemBytes(i));
+    for (int i : {0, 3, 4, 7}) {
+        std::vector<Bytes> twice = chunks;
+        twice.insert(twice.begin() + i, chunks[size_t(i)]);
+        Case dup = rebuilt("duplicated item", twice, AllBut(-1));
+        dup.mayAlsoReturn = 1;
+        cases.push_back(dup);
+        std::vector<Bytes> without = chunks;
+        without.erase(without.begin() + i);
+        cases.push_back(rebuilt("removed item", without, AllBut(i)));
+    }
+    std::vector<Bytes> swapped = chunks;
+    std::swap(swapped[1], swapped[6]);
+    std::swap(swapped[0], swapped[7]);
+    cases.push_back(rebuilt("swapped items", swapped, AllBut(-1)));
+    std::vector<Bytes> foreign = chunks;
+    Bytes unknown(16 + 9, 0xAB);
+    SetWord(unknown, 0, 0x12345678u);
+    SetWord(unknown, 4, 1);
+    SetWord(unknown, 8, uint32_t(unknown.size()));
+    SetWord(unknown, 12, uint32_t(unknown.size()));
+    foreign.insert(foreign.begin() + 2, unknown);
+    Case kind = rebuilt("a chunk of no known kind", foreign, AllBut(-1));
+    kind.told = {Lost(1), At("of a kind Morva does not read", m_items[2].start)};
+    cases.push_back(kind);
+
+    // Files that are no document at all.
+    for (char const* text : {"", "Mor", "Morx and more text", "/ a script\n!Misc:Create:Lathe\n"}) {
+        Case c{std::string("no document: ") + text, Bytes(text, text + std::strlen(text)), {}};
+        c.refused = true;
+        c.told = {"it is not a Morva document"};
+        cases.push_back(c);
+    }
+    for (Case const& c : cases)
+        Check(c);
+}

@@ -1,0 +1,279 @@
+// Edits that keep the user's work: every edit of the menu strip is taken
+// back by Undo to the very document it started from, strokes without extent
+// change nothing, a lathe's cloned profile keeps its surface, and sculpt
+// maps of items that share a name are all written.
+#include "app/MenuMgr.h"
+#include "app/ToolManager.h"
+#include "scene/EditLathe.h"
+#include "scene/LatheFactory.h"
+
+#include "support/ToolDragTest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Tools 1 to 5 create items (lathe, line, loft, bone, sketch); 6 adds a curve.
+constexpr long kCreateLathe = 1, kAddCurve = 6;
+
+class KeptWork : public ToolDragTest {
+protected:
+    void SetUp() override
+    {
+        ToolDragTest::SetUp();
+        pTheApp->m_width = kWidth;
+        pTheApp->m_height = kHeight;
+        gpGUIRectManager->ComputeLayout();
+        view.SetDimension(CVec4(0, 0, 1, 1));
+        ASSERT_TRUE(view.UpdateCamera());
+        gAppMgr->BuildMenu();
+    }
+
+    // A selected lathe of a bowed profile, drawn about the upright line x = x0.
+    CEditLathe* Lathe(float x0)
+    {
+        CPolyLine& line = misc->scratchCurve->GetPolyLine();
+        line.Clear();
+        for (int i = 0; i <= 16; ++i) {
+            float const t = float(i) / 16;
+            line.AddPoint(CVec3(x0 + 1.5f * 4 * t * (1 - t), 3.0f * t - 1.5f, 0.0f));
+        }
+        Send("!Misc:Create:Lathe");
+        return dynamic_cast<CEditLathe*>(scene->SelectedItem());
+    }
+    void RunItem(char const* label)
+    {
+        for (CMenuMgr::CCommand* c : CMenuMgr::Get()->GetCommands())
+            if (c->label == label) {
+                EXPECT_TRUE(CMenuMgr::Get()->OnCmdMsg(c->id, 1, nullptr, nullptr));
+                return;
+            }
+        ADD_FAILURE() << "no item " << label;
+    }
+    std::vector<unsigned char> Document() { return Save(*scene); }
+};
+
+float SurfaceArea(CTriMesh const& mesh)
+{
+    double area = 0;
+    SIMPLEVERTEX const* v = mesh.GetVertices();
+    CMorvaTri const* t = mesh.GetTris();
+    for (long i = 0; v && t && i < mesh.GetTriangleCount(); ++i)
+        area += 0.5 * Length(Cross(v[t[i].b].position - v[t[i].a].position, v[t[i].c].position - v[t[i].a].position));
+    return float(area);
+}
+
+// Each edit the Curve and Object menus make on a selected item, then Ctrl+Z
+// (the strip's Undo item): the document is the one saved before the edit,
+// byte for byte, with both lathes in it.
+TEST_F(KeptWork, EveryStripEditIsUndoneToTheDocumentItStartedFrom)
+{
+    struct Case {
+        char const* label;
+        // Whether the edit is known to change the saved document; the
+        // pastes may not (the items may not take the word yet), and Undo
+        // must put the document back either way.
+        bool changes;
+    } const cases[] = {
+        {"&Curve|&Smooth\tS", true},
+        {"&Curve|&Clone", true},
+        {"&Curve|&Mirror Clone", true},
+        {"&Curve|Straight-Line", true},
+        {"&Curve|Semi-Circle", true},
+        {"&Curve|Semi-Ellipse", true},
+        {"&Curve|Circle-Arc", true},
+        {"&Curve|Ellipse-Arc", true},
+        {"&Curve|Bezier-Curve", true},
+        {"&Object|Paste &Object Properties\tCtrl+D", false},
+        {"&Object|Paste Mate&rial\tCtrl+F", false},
+        {"&Object|Local Mirror\tM", true},
+        {"&Object|Symmetrical Clone\tL", true},
+        {"&Object|Fog", true},
+        {"&Object|Glow", true},
+        {"&Object|Double Sided", true},
+        {"&Object|Skinned", true},
+        {"&Object|Cap Ends", true},
+        {"&Object|Hide\tH", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        scene->EmptyScene(true);
+        // Lathe A's properties differ from B's, and A is on the clipboard.
+        CEditLathe* a = Lathe(-3);
+        Send("!?SelectedObject:SetTMF:0,1");
+        Send("!Misc:Edit:Copy");
+        CEditLathe* b = Lathe(2);
+        ASSERT_TRUE(a && b && a != b);
+        b->SelectCurve(0);
+        ASSERT_TRUE(scene->IsCurveSelected());
+        std::vector<unsigned char> const before = Document();
+
+        RunItem(c.label);
+        if (c.changes) {
+            EXPECT_TRUE(Document() != before) << "the edit did not do what it does";
+        }
+        RunItem("&Edit |&Undo\tCtrl+Z");
+        ASSERT_EQ(scene->GetNumItems(), 2);
+        EXPECT_TRUE(Document() == before) << "Undo did not put the document back";
+    }
+    // The same by an item's key, which the strip runs before the views see it.
+    std::vector<unsigned char> const before = Document();
+    EXPECT_TRUE(CMenuMgr::Get()->OnKeyUp('M'));
+    EXPECT_TRUE(Document() != before);
+    gpGUIRectManager->dirty = 0;
+    RunItem("&Edit |&Undo\tCtrl+Z");
+    EXPECT_EQ(scene->GetNumItems(), 2);
+    EXPECT_TRUE(Document() == before);
+    EXPECT_EQ(gpGUIRectManager->dirty & 4u, 4u) << "the panels still show the undone values";
+}
+
+// A press held still (the window nudges a held button by one pixel), and a
+// click, with each creation tool and with Add Curve over a lathe: no curve,
+// no item, the same document, and the tool stays.
+TEST_F(KeptWork, StrokesWithoutExtentChangeNothing)
+{
+    CEditLathe* lathe = Lathe(0);
+    ASSERT_TRUE(lathe);
+    CPoint const on = Pixel(CVec3(0.8f, 0.0f, 0.0f));
+    std::vector<std::vector<CPoint>> const strokes = {
+        {on, CPoint(on.x, on.y + 1)},                 // held still
+        {on, on, on},                                 // one repeated point
+        {on, CPoint(on.x + 2, on.y - 1), on},         // a tremble
+    };
+    for (long tool = kCreateLathe; tool <= kAddCurve; ++tool) {
+        for (std::vector<CPoint> const& stroke : strokes) {
+            SCOPED_TRACE("tool " + std::to_string(tool) + ", " + std::to_string(stroke.size()) + " points");
+            scene->Select(lathe);
+            std::vector<unsigned char> const before = Document();
+            ViewDrag(tool, stroke);
+            EXPECT_EQ(scene->GetNumItems(), 1);
+            EXPECT_EQ(lathe->GetNumCurves(), 1);
+            EXPECT_TRUE(Document() == before);
+            EXPECT_EQ(gpToolManager->selectedTool, tool);
+        }
+    }
+    // A stroke with extent still draws: the guard is only for strokes
+    // without one.
+    scene->Select(lathe);
+    ViewDrag(kAddCurve, {on, CPoint(on.x, on.y + 20), CPoint(on.x, on.y + 60)});
+    EXPECT_EQ(lathe->GetNumCurves(), 2);
+}
+
+// The commands the strokes end in, sent with a scratch curve of one point
+// repeated, as a script would: nothing is made and a selected curve stays
+// selected.
+TEST_F(KeptWork, ARepeatedPointMakesNoCurveAndNoItem)
+{
+    CEditLathe* lathe = Lathe(0);
+    ASSERT_TRUE(lathe);
+    lathe->SelectCurve(0);
+    std::vector<unsigned char> const before = Document();
+    for (char const* command : {"!Misc:Create:Lathe", "!Misc:Create:Line", "!Misc:Create:Loft", "!Misc:Create:Bone",
+                                "!Misc:Create:Sketch", "!?SelectedObject:Curve:New"}) {
+        SCOPED_TRACE(command);
+        CPolyLine& line = misc->scratchCurve->GetPolyLine();
+        line.Clear();
+        for (int i = 0; i < 5; ++i)
+            line.AddPoint(CVec3(0.3f, 0.4f, 0.0f));
+        Send(command);
+        EXPECT_EQ(scene->GetNumItems(), 1);
+        EXPECT_EQ(scene->SelectedItem(), lathe);
+        EXPECT_EQ(lathe->GetSelectedCurve(), 0);
+        EXPECT_TRUE(Document() == before);
+    }
+}
+
+// Curve > Clone on a lathe of one profile: the clone stands opposite, the
+// surface keeps its triangles and area, and Undo takes the clone back.
+TEST_F(KeptWork, CloneKeepsTheLathesSurface)
+{
+    CEditLathe* lathe = Lathe(0);
+    ASSERT_TRUE(lathe);
+    lathe->SelectCurve(0);
+    CTriMesh const& mesh = *lathe->GetTriMesh();
+    long const triangles = mesh.GetTriangleCount();
+    float const area = SurfaceArea(mesh);
+    CBoundingBox const box = *lathe->GetBBox();
+    ASSERT_GT(area, 1.0f);
+    std::vector<unsigned char> const before = Document();
+
+    RunItem("&Curve|&Clone");
+    ASSERT_EQ(lathe->GetNumCurves(), 2);
+    EXPECT_EQ(lathe->GetSelectedCurve(), 1);
+    // The sectors share the columns in whole numbers: an odd count loses one.
+    EXPECT_NEAR(float(mesh.GetTriangleCount()), float(triangles), 0.05f * float(triangles));
+    EXPECT_NEAR(SurfaceArea(mesh), area, 0.01f * area);
+    CBoundingBox const after = *lathe->GetBBox();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(after.min[k], box.min[k], 0.02f);
+        EXPECT_NEAR(after.max[k], box.max[k], 0.02f);
+    }
+    // The clone is the profile turned half way round the lathe's axis.
+    CPolyLine const& profile = lathe->GetCurve(0)->GetPolyLine();
+    CPolyLine const& clone = lathe->GetCurve(1)->GetPolyLine();
+    ASSERT_EQ(clone.NumPoints(), profile.NumPoints());
+    long const mid = profile.NumPoints() / 2;
+    EXPECT_NEAR(clone.GetPoint(mid).x, -profile.GetPoint(mid).x, 1e-3f);
+    EXPECT_NEAR(clone.GetPoint(mid).y, profile.GetPoint(mid).y, 1e-3f);
+
+    RunItem("&Edit |&Undo\tCtrl+Z");
+    EXPECT_TRUE(Document() == before);
+}
+
+// With two profiles, a clone goes into the gap after its original, between
+// it and the next profile round the axis, and the surface stays (the ring
+// centres follow the profiles' mean, so it bulges a little towards the new
+// one).
+TEST_F(KeptWork, CloneOfOneOfSeveralProfilesFillsTheGapAfterIt)
+{
+    CEditLathe* lathe = Lathe(0);
+    ASSERT_TRUE(lathe);
+    lathe->SelectCurve(0);
+    Send("!?SelectedObject:Clone:Curve");
+    ASSERT_EQ(lathe->GetNumCurves(), 2);
+    float const area = SurfaceArea(*lathe->GetTriMesh());
+    lathe->SelectCurve(0);
+    Send("!?SelectedObject:Clone:Curve");
+    ASSERT_EQ(lathe->GetNumCurves(), 3);
+    SArray<CPolyLine, CPolyLine&> lines;
+    for (long i = 0; i < 3; ++i)
+        lines.Add(lathe->GetCurve(i)->GetPolyLine());
+    CEllipseLatheFactory const meridians(&lines);
+    // Round the axis from profile 0: its clone, then profile 1.
+    EXPECT_EQ(meridians.GetOrder(0), 0u);
+    EXPECT_EQ(meridians.GetOrder(1), 2u);
+    EXPECT_EQ(meridians.GetOrder(2), 1u);
+    EXPECT_NEAR(meridians.GetAngle(2), 0.5f * meridians.GetAngle(1), 0.05f);
+    EXPECT_NEAR(SurfaceArea(*lathe->GetTriMesh()), area, 0.1f * area);
+}
+
+// File > Export Sculpties with items that share a name (a pasted copy keeps
+// its original's name), and one whose own name is a numbered one: every
+// item gets a file of its own.
+TEST_F(KeptWork, ItemsOfOneNameGetOneSculptMapEach)
+{
+    Lathe(0);
+    Send("!Misc:Edit:Copy");
+    Send("!Misc:Edit:Paste");
+    CEditLathe* third = Lathe(3);
+    ASSERT_EQ(scene->GetNumItems(), 3);
+    SString const name = scene->GetItem(0)->GetName();
+    ASSERT_EQ(scene->GetItem(1)->GetName(), name);
+    third->SetName(name + "_2");
+
+    std::filesystem::path const out = m_dir / "maps";
+    std::filesystem::create_directory(out);
+    misc->ExportSculptieBMP((out / "sculpt.bmp").c_str());
+    std::vector<std::string> files;
+    for (auto const& entry : std::filesystem::directory_iterator(out))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    std::string const stem = "sculpt" + name.str();
+    EXPECT_EQ(files, (std::vector<std::string>{stem + ".BMP", stem + "_2.BMP", stem + "_2_2.BMP"}));
+}
+
+} // namespace
