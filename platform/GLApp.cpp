@@ -9,13 +9,27 @@
 #include <GL/freeglut.h>
 
 #include <cstdlib>
+#include <malloc.h>
 
 int g_onsize = 0;
+
+namespace {
+constexpr int kKeptFreeHeap = 64 << 20;
+// The largest the C library's own sliding limit would reach (64-bit).
+constexpr int kHeapBlockLimit = 32 << 20;
+} // namespace
 int g_WindowHeight = 0;
 
 CGLApp::CGLApp()
 {
     CX_Trace("CGLApp");
+    // The GL driver takes and frees blocks of scratch memory as it draws;
+    // with the C library's defaults the freed top of the heap went back to
+    // the system and was taken again many times a frame, each time faulting
+    // its pages in afresh. Freed memory up to this much stays with the
+    // process, and blocks below the second size come from the heap.
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
     static SGLDevice device;
     gD3D = &device;
 }
