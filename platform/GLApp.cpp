@@ -38,13 +38,11 @@ CGLApp::~CGLApp() = default;
 
 long CGLApp::Render3DEnvironment()
 {
-    // Every render starts from a clear depth buffer, also one made between
-    // frames (a key's immediate redraw): what it draws must not be tested
-    // against an older picture's depth.
+    // Each view clears its own depth before it draws, also in a render made
+    // between frames (a key's immediate redraw).
     if (m_resting && TraceFrames())
         CX_Trace("Window: busy");
     m_resting = false;
-    gD3D->ClearDepth();
     ++m_unshownRenders;
     if (m_wholeRequested) {
         m_wholeRequested = false;

@@ -27,7 +27,7 @@ public:
     // Asks for one render at the next idle step; the reason only names it.
     virtual void RenderAuto(SString const&) {}
 
-    // Clears the depth buffer and renders through Render.
+    // Renders through Render, counting the render as not yet shown.
     long Render3DEnvironment();
     // Whether anything was rendered since the window last showed the frame:
     // renders made between frames (by a key or a click) count too, so frames

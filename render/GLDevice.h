@@ -338,8 +338,9 @@ public:
     long SaveScreenRect(tagRECT const& rect);
     long RestoreScreenRect(tagRECT const& rect);
     long SetTransform(uint32_t state, CMat4 const* matrix);
-    // Only the target flag does anything: it fills the rectangles (the whole
-    // window when there are none) with the colour, blended by its alpha.
+    // The target flag fills the rectangles (the whole window when there are
+    // none) with the colour, blended by its alpha; the depth flag sets their
+    // depth to z. Both keep inside the scissor box while the test is on.
     // Depth testing is on afterwards.
     long Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float z, uint32_t stencil);
     // The whole depth buffer to 1, whatever the depth-write state: for
@@ -442,6 +443,7 @@ private:
     }
     // The scissor box in OpenGL's terms, from the rectangle and the window.
     void ApplyScissor() const;
+    void ClearDepthRects(uint32_t count, D3DRECT const* rects, float z);
 
     uint32_t m_FVF = 0;
     SGLVertexBuffer* m_Stream = nullptr;
