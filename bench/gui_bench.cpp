@@ -366,29 +366,30 @@ void BM_GuiPass(benchmark::State& state)
     pTheApp->m_height = kHeight;
     // The application's own device took over from the target's.
     gD3D->SetWindowSize(kWidth, kHeight);
+    // The program's own start: its options, lights and views, as the
+    // window's first frame makes them.
+    pTheApp->InitDeviceObjects();
     CGUIRectManager* gui = gpGUIRectManager;
-    gui->Init();
     gui->ComputeLayout();
     CEditLathe* lathe = NewCurvedLathe();
     CScene::Get()->AppendItem(lathe);
     CScene::Get()->Select(lathe);
     // A whole frame first: the views' pictures, which GUI passes keep.
-    g_DirtyViewManager.SetDirtyViewFlags();
-    CEditor::Get()->renderFlags = 7;
     DrawCounter whole;
     gD3D->SetCallHook(&DrawCounter::Hook, &whole);
-    gui->Render();
+    DirtyGui(7);
+    pTheApp->RenderImmediate();
     gD3D->SetCallHook(nullptr, nullptr);
 
     DrawCounter counter;
     gD3D->SetCallHook(&DrawCounter::Hook, &counter);
-    CEditor::Get()->renderFlags = 4;
-    gui->Render();
+    DirtyGui(4);
+    pTheApp->RenderImmediate();
     gD3D->SetCallHook(nullptr, nullptr);
     auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        CEditor::Get()->renderFlags = 4;
-        gui->Render();
+        DirtyGui(4);
+        pTheApp->RenderImmediate();
         glFinish();
     }
     double const ms = SecondsPerIteration(start, state) * 1e3;
