@@ -413,12 +413,40 @@ bool CSView::DrawScene(unsigned passes)
     CleanUpScreen();
     // The picture without its controls, for GUI passes to start from; an
     // active pass over an older picture (and its controls) is no such one.
+    // Keeping it waits for the frame to be drawn that far, so the view a
+    // drag redraws frame after frame keeps none until the drag rests, when
+    // it draws once more (pictureOwed).
     pictureRect = GetRect();
-    pictureKept = !activeOnly && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    bool const dragged = gpGUIRectManager && gpGUIRectManager->singleView == this;
+    pictureOwed = !activeOnly && dragged;
+    pictureKept = !activeOnly && !dragged && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
     return !activeOnly;
 }
 
 bool CSView::RestorePicture()
 {
-    return pictureKept && GetRect() == pictureRect && gD3D && gD3D->RestoreScreenRect(pictureRect) == 0;
+    if (!pictureKept || GetRect() != pictureRect || !gD3D)
+        return false;
+    // Only the view's own controls lay over the picture since it was kept,
+    // unless something floated over it: then all of it goes back.
+    if (gpGUIRectManager && gpGUIRectManager->floatingCovered)
+        return gD3D->RestoreScreenRect(pictureRect) == 0;
+    // The controls sit along the top and the bottom edges: the two bands
+    // that hold them are put back, not the scene between.
+    CRect const& p = pictureRect;
+    long const middle = (p.top + p.bottom) / 2;
+    long top[2] = {p.bottom, p.bottom}, bottom[2] = {p.top, p.top};
+    for (long i = 0; i < children.GetSize(); ++i) {
+        CRect const r = children[i]->GetRect();
+        long const from = std::max(r.top, p.top), to = std::min(r.bottom, p.bottom);
+        if (from >= to || r.left >= p.right || r.right <= p.left)
+            continue;
+        int const band = from < middle ? 0 : 1;
+        top[band] = std::min(top[band], from);
+        bottom[band] = std::max(bottom[band], to);
+    }
+    for (int band = 0; band < 2; ++band)
+        if (top[band] < bottom[band] && gD3D->RestoreScreenRect(CRect(p.left, top[band], p.right, bottom[band])) != 0)
+            return false;
+    return true;
 }

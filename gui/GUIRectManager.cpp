@@ -289,6 +289,15 @@ unsigned CGUIRectManager::HeldBackViews()
     return held;
 }
 
+unsigned CGUIRectManager::ViewsOwingPictures()
+{
+    unsigned owed = 0;
+    for (int i = 0; i < activeCount; ++i)
+        if (activeViews[i]->HasArea() && activeViews[i]->pictureOwed)
+            owed |= 1u << activeViews[i]->viewport;
+    return owed;
+}
+
 bool CGUIRectManager::HasFloatingContent()
 {
     if (floater || (CModalMgr::Get() && CModalMgr::Get()->dialog))
@@ -328,8 +337,12 @@ void CGUIRectManager::Render()
     CEditor* editor = CEditor::Get();
     // A panel, chooser or dialog over the views is drawn afresh over the
     // views' own pictures, never over its last image: a render that shows
-    // one is a GUI pass.
-    if (editor && HasFloatingContent())
+    // one, or the first after one went, is a GUI pass in which the views
+    // put back all of their pictures.
+    bool const floating = HasFloatingContent();
+    floatingCovered = floating || floatingShown;
+    floatingShown = floating;
+    if (editor && floatingCovered)
         editor->renderFlags |= kDirtyGui;
     // A GUI pass draws the views' controls over their kept pictures and the
     // panels over a cleared background; the views' insides are not cleared.

@@ -56,6 +56,8 @@ public:
     // The shown views marked dirty that the focus view keeps from drawing in
     // this render, as dirty-view bits.
     unsigned HeldBackViews();
+    // The shown views that drew under a drag's focus and keep no picture.
+    unsigned ViewsOwingPictures();
     // Whether a floating panel, an open chooser or a modal dialog shows.
     bool HasFloatingContent();
     // Clears what lies outside the views: the docks and any gaps.
@@ -136,6 +138,11 @@ public:
 
     bool forceZ = false;
     unsigned long forcedZ = 1;
+    // Whether the last render drew a floating panel, chooser or dialog, and
+    // whether this one or the last does: the views then put back their
+    // whole pictures in a GUI pass, not only what lies under their controls.
+    bool floatingShown = false;
+    bool floatingCovered = true;
 
 private:
     void DeleteAll();

@@ -182,19 +182,25 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
     std::vector<uint8_t> const guiPass = Frame(4);
     gD3D->SetCallHook(nullptr, nullptr);
     EXPECT_EQ(log.Count(SGLCall::DRAW_INDEXED_PRIMITIVE), 0) << "a GUI pass drew the scene";
-    EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 4) << "each shown view's picture is put back";
+    // Two bands a view, along its top and bottom edges, under its controls.
+    EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 8) << "each shown view's picture is put back";
     EXPECT_EQ(DifferingPixels(whole, guiPass), 0);
 
-    // A scene pass for one view draws that view and lays the controls of
-    // none but it.
+    // A scene pass under a drag's focus draws that view alone and keeps no
+    // picture; once the drag rests, the view draws once more and keeps one.
     log.calls.clear();
     gD3D->SetCallHook(&CallLog::Hook, &log);
     gui->views[VIEW_PERSPECTIVE]->Focus();
     std::vector<uint8_t> const one = Frame(1);
-    gD3D->SetCallHook(nullptr, nullptr);
-    EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 1);
+    EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 0);
     EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 0);
     EXPECT_EQ(DifferingPixels(whole, one), 0) << "the same scene drawn again";
+    ASSERT_TRUE(pTheApp->renderRequest);
+    log.calls.clear();
+    pTheApp->RenderImmediate();
+    gD3D->SetCallHook(nullptr, nullptr);
+    EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 1);
+    EXPECT_FALSE(pTheApp->renderRequest);
 }
 
 } // namespace

@@ -153,24 +153,28 @@ TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "0001");
     EXPECT_TRUE(pTheApp->renderRequest) << "the views held back must be drawn";
+    // With the drag at rest, the others draw, and the Front view draws once
+    // more to keep its picture, which it kept none of under the focus.
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "1111");
+    EXPECT_EQ(drawn(), "1112");
     EXPECT_FALSE(pTheApp->renderRequest);
     // A scene pass with no focus is for every shown view; one with a focus
     // and nothing else marked, for that view only.
     DirtyGui(2);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "2222");
+    EXPECT_EQ(drawn(), "2223");
     View(VIEW_PERSPECTIVE)->Focus();
     DirtyGui(1);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "3222");
+    EXPECT_EQ(drawn(), "3223");
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "4223");
     EXPECT_FALSE(pTheApp->renderRequest);
     // A GUI pass lays the controls over the kept pictures.
     unsigned const guiBefore = View(VIEW_TOP)->guiCount;
     DirtyGui(4);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "3222");
+    EXPECT_EQ(drawn(), "4223");
     EXPECT_EQ(View(VIEW_TOP)->guiCount, guiBefore + 1);
 }
 
