@@ -1,5 +1,8 @@
 #include "mesh/ObjText.h"
 
+#include "foundation/SFile.h"
+
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -8,11 +11,14 @@
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// Signs included: OBJ counts corners back from the last record with "-".
 bool IsWordChar(char c)
 {
     auto const code = static_cast<unsigned char>(c);
-    return code >= 47 && code <= 127;
+    return (code >= 47 && code <= 127) || c == '-' || c == '+';
 }
+
+constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 
 // Up to the first blank, the whole rest otherwise; the line keeps the blank.
 ObjLine TakeUntilBlank(ObjLine& line)
@@ -132,4 +138,45 @@ bool IsAction(ObjLine const& action, char const* text)
 {
     size_t const n = std::strlen(text);
     return action.Length() == n && std::memcmp(action.p, text, n) == 0;
+}
+
+long ObjIndex(long number, size_t count)
+{
+    long const n = static_cast<long>(std::min<size_t>(count, LONG_MAX));
+    if (number > 0)
+        return number <= n ? number - 1 : -1;
+    if (number < 0 && number >= -n)
+        return n + number;
+    return -1;
+}
+
+bool ObjLineReader::Next(ObjLine& line)
+{
+    if (!m_file.ReadString(m_text))
+        return false;
+    ++m_lines;
+    char const* p = m_text.c_str();
+    size_t n = static_cast<size_t>(m_text.GetLength());
+    if (m_lines == 1) {
+        auto const* bytes = reinterpret_cast<unsigned char const*>(p);
+        if (n >= 3 && std::equal(kUtf8Mark, kUtf8Mark + 3, bytes)) {
+            p += 3;
+            n -= 3;
+        } else if (n >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE))) {
+            // Either byte order: the text the format uses is ASCII, one zero
+            // byte beside each character.
+            m_utf16 = true;
+            p += 2;
+            n -= 2;
+        }
+    }
+    if (m_utf16) {
+        m_narrow.assign(p, n);
+        m_narrow.erase(std::remove(m_narrow.begin(), m_narrow.end(), '\0'), m_narrow.end());
+        p = m_narrow.data();
+        n = m_narrow.size();
+    }
+    line = ObjLine(p, n);
+    line.TrimLeft();
+    return true;
 }

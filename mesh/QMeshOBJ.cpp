@@ -10,6 +10,8 @@
 #include "app/Misc.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,8 +19,8 @@ namespace {
 // Far beyond any mesh that can be sculpted, and it bounds what a hostile
 // file can make us allocate.
 constexpr size_t kMaxRecords = size_t{1} << 24;
-// UV slot codes while reading: -1 none, kCopyOf - t a new UV point with
-// UV point t's coordinate (t was already bound to another point).
+// UV slot codes while reading: -1 none, kCopyOf - t a UV point with UV
+// point t's coordinate for another point (t was already bound to one).
 constexpr long kNoUV = -1;
 constexpr long kCopyOf = -2;
 
@@ -31,7 +33,6 @@ char const* const kObjStatements[] = {
 
 bool IsObjStatement(ObjLine line)
 {
-    line.TrimLeft();
     line.TrimRight();
     if (line.Empty() || *line.p == '#')
         return true;
@@ -45,13 +46,39 @@ bool IsObjStatement(ObjLine line)
     return false;
 }
 
+// The program's own meshes (image inflation, solids) reach the importer as
+// a temporary file that opens with "m v: <points> f: <faces>".
+bool IsOwnHeader(ObjLine const& line)
+{
+    std::string const text(line.p, line.Length());
+    int points = 0, faces = 0, end = 0;
+    return std::sscanf(text.c_str(), "m v: %d f: %d%n", &points, &faces, &end) == 2 &&
+           static_cast<size_t>(end) == text.size();
+}
+
+// A face corner once its numbers are read: its point, and the file's UV
+// point or kNoUV.
+struct Corner {
+    long point;
+    long uv;
+};
+
 struct Reader {
+    Reader(std::vector<QPoint>& p, std::vector<QUVPoint>& u, std::vector<QFace>& f) : points(p), uvs(u), faces(f) {}
+
     std::vector<QPoint>& points;
     std::vector<QUVPoint>& uvs;
     std::vector<QFace>& faces;
     // Lowest UV point bound to each point, -1 for none: finds a point's
     // first UV point without a scan.
     std::vector<long> firstUV;
+    // The UV points of each point as a list (newest first, -1 ends it), and
+    // the file's UV point each one copies: finds a copy made before.
+    std::vector<long> pointUVs;
+    std::vector<long> nextUV;
+    std::vector<long> copyOf;
+    std::vector<Corner> corners; // of the face line being read
+    std::vector<long> slots;
     bool full = false;
     ObjReadReport report;
 
@@ -61,6 +88,17 @@ struct Reader {
         long& first = firstUV[static_cast<size_t>(point)];
         if (first < 0 || uv < first)
             first = uv;
+        nextUV[static_cast<size_t>(uv)] = pointUVs[static_cast<size_t>(point)];
+        pointUVs[static_cast<size_t>(point)] = uv;
+    }
+
+    long AddUV(CVec2 const& uv, uint32_t flags, long source)
+    {
+        long const index = static_cast<long>(uvs.size());
+        uvs.push_back(QUVPoint{uv, -1, flags});
+        nextUV.push_back(-1);
+        copyOf.push_back(source < 0 ? index : source);
+        return index;
     }
 
     bool Room(size_t n)
@@ -74,72 +112,126 @@ struct Reader {
         return false;
     }
 
+    void AddPoint(CVec3 const& v);
     void ReadFace(ObjLine line);
+    long Slot(Corner const& corner);
+    void AddFace(long const* ids, int n);
+    long CopyFor(long uv, long point);
     void ResolveUVs();
 };
 
+void Reader::AddPoint(CVec3 const& v)
+{
+    QPoint point;
+    point.base = CVec3(v.x, v.y, -v.z);
+    point.display = point.base;
+    point.normal = CVec3(0.0f, 0.0f, -1.0f);
+    points.push_back(point);
+    firstUV.push_back(-1);
+    pointUVs.push_back(-1);
+}
+
+// The corner's UV slot code; the first corner to use a UV point binds it.
+long Reader::Slot(Corner const& corner)
+{
+    if (corner.uv == kNoUV)
+        return kNoUV;
+    long const bound = uvs[static_cast<size_t>(corner.uv)].index;
+    if (bound < 0)
+        Bind(corner.uv, corner.point);
+    return bound < 0 || bound == corner.point ? corner.uv : kCopyOf - corner.uv;
+}
+
+// A face of three or four of the line's corners, given by their places in
+// it; one that repeats a point has no area and is left out.
+void Reader::AddFace(long const* ids, int n)
+{
+    long p[4], t[4];
+    for (int i = 0; i < n; ++i) {
+        p[i] = corners[static_cast<size_t>(ids[i])].point;
+        t[i] = slots[static_cast<size_t>(ids[i])];
+        for (int k = 0; k < i; ++k)
+            if (p[k] == p[i]) {
+                ++report.flatFaces;
+                return;
+            }
+    }
+    if (!Room(faces.size()))
+        return;
+    if (n == 3)
+        faces.emplace_back(p[0], p[1], p[2], t[0], t[1], t[2]);
+    else
+        faces.emplace_back(p[0], p[1], p[2], p[3], t[0], t[1], t[2], t[3]);
+}
+
+// The first four corners make a quad (three a triangle), each further one a
+// fan triangle with the first and the one before it. A corner that repeats
+// the one before it is one corner; a face naming a point the file does not
+// hold comes in not at all.
 void Reader::ReadFace(ObjLine line)
 {
     line.TrimRight();
-    long p[4] = {0, 0, 0, 0};
-    long uv[4] = {kNoUV, kNoUV, kNoUV, kNoUV};
-    int count = 0;
-    size_t const before = faces.size();
+    corners.clear();
     long missingUVs = 0;
     ObjCorner corner;
-    // A corner word we cannot read ends the line: what came before counts.
+    // A corner word we cannot read (a comment) ends the line.
     while (!line.Empty() && ReadVert(line, corner)) {
-        if (corner.v == 0)
-            continue;
-        if (corner.v < 0 || static_cast<size_t>(corner.v) > points.size()) {
-            faces.resize(before); // names no position read: the line makes no face
+        long const point = ObjIndex(corner.v, points.size());
+        if (point < 0) {
             ++report.facesLeftOut;
             return;
         }
-        long const point = corner.v - 1;
-        long slot = kNoUV;
-        if (corner.vt > 0 && static_cast<size_t>(corner.vt) <= uvs.size()) {
-            long const t = corner.vt - 1;
-            long const bound = uvs[static_cast<size_t>(t)].index;
-            if (bound < 0)
-                Bind(t, point);
-            slot = bound < 0 || bound == point ? t : kCopyOf - t;
-        } else if (corner.vt != 0) {
+        long uv = corner.vt == 0 ? kNoUV : ObjIndex(corner.vt, uvs.size());
+        if (uv < 0 && corner.vt != 0) {
             ++missingUVs;
+            uv = kNoUV;
         }
-        int const k = count < 4 ? count : 3;
-        if (count >= 4) {
-            // Fan: the triangle (c0, previous, this).
-            if (!Room(faces.size()))
-                return;
-            faces.emplace_back(p[0], p[3], point, uv[0], uv[3], slot);
-            p[3] = point;
-            uv[3] = slot;
-        } else {
-            p[k] = point;
-            uv[k] = slot;
-            if (k == 3) {
-                if (!Room(faces.size()))
-                    return;
-                faces.emplace_back(p[0], p[1], p[2], p[3], uv[0], uv[1], uv[2], uv[3]);
-            }
-        }
-        ++count;
+        if (corners.empty() || corners.back().point != point)
+            corners.push_back(Corner{point, uv});
     }
-    if (count == 3 && Room(faces.size()))
-        faces.emplace_back(p[0], p[1], p[2], uv[0], uv[1], uv[2]);
+    while (corners.size() > 1 && corners.back().point == corners.front().point)
+        corners.pop_back();
+    size_t const n = corners.size();
+    if (n < 3) {
+        ++report.flatFaces;
+        return;
+    }
+    slots.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        slots[i] = Slot(corners[i]);
+    size_t const before = faces.size();
+    long const first[4] = {0, 1, 2, 3};
+    AddFace(first, n == 3 ? 3 : 4);
+    for (size_t k = 4; k < n && !full; ++k) {
+        long const fan[3] = {0, static_cast<long>(k) - 1, static_cast<long>(k)};
+        AddFace(fan, 3);
+    }
     if (faces.size() > before)
         report.uvCornersLeftOut += missingUVs;
 }
 
+// A UV point at the coordinate of the file's UV point uv for point: one per
+// pair, shared by every face that has it.
+long Reader::CopyFor(long uv, long point)
+{
+    for (long u = pointUVs[static_cast<size_t>(point)]; u >= 0; u = nextUV[static_cast<size_t>(u)])
+        if (copyOf[static_cast<size_t>(u)] == uv)
+            return u;
+    long const copy = AddUV(uvs[static_cast<size_t>(uv)].uv, 0, uv);
+    Bind(copy, point);
+    return copy;
+}
+
 // Corners without a UV point take their point's first one (or a new one at
-// the origin); a UV point shared by two points is copied for the second.
+// the origin); a UV point that another point has is copied for this one. A
+// triangle's repeated corner is its third.
 void Reader::ResolveUVs()
 {
     for (QFace& face : faces) {
         long* const ps[4] = {&face.p0, &face.p1, &face.p2, &face.p3};
         long* const us[4] = {&face.uv0, &face.uv1, &face.uv2, &face.uv3};
-        for (int i = 0; i < 4; ++i) {
+        int const n = face.NumCorners();
+        for (int i = 0; i < n; ++i) {
             long const point = *ps[i];
             long& slot = *us[i];
             if (slot == kNoUV) {
@@ -147,28 +239,25 @@ void Reader::ResolveUVs()
                 if (first >= 0) {
                     slot = first;
                 } else {
-                    slot = static_cast<long>(uvs.size());
-                    uvs.push_back(QUVPoint{CVec2(0.0f, 0.0f), -1, QUVF_FROM_POINT});
+                    slot = AddUV(CVec2(0.0f, 0.0f), QUVF_FROM_POINT, -1);
                     Bind(slot, point);
                 }
             } else if (slot <= kCopyOf) {
-                QUVPoint const copy{uvs[static_cast<size_t>(kCopyOf - slot)].uv, -1, 0};
-                slot = static_cast<long>(uvs.size());
-                uvs.push_back(copy);
-                Bind(slot, point);
+                slot = CopyFor(kCopyOf - slot, point);
             }
         }
+        if (n == 3)
+            face.uv3 = face.uv2;
     }
 }
 
 // The file's winding is the reverse of ours.
 void ReverseFace(QFace& f)
 {
-    if (f.p2 == f.p3 && f.uv2 == f.uv3) {
+    if (f.NumCorners() == 3)
         f = QFace(f.p2, f.p1, f.p0, f.uv2, f.uv1, f.uv0);
-    } else {
+    else
         f = QFace(f.p3, f.p2, f.p1, f.p0, f.uv3, f.uv2, f.uv1, f.uv0);
-    }
 }
 
 } // namespace
@@ -194,30 +283,31 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
     points.clear();
     uvs.clear();
     faces.clear();
-    Reader reader{points, uvs, faces, {}};
+    Reader reader(points, uvs, faces);
 
-    SString text;
-    while (!reader.full && file.ReadString(text)) {
-        ObjLine line(text.c_str(), static_cast<size_t>(text.GetLength()));
+    ObjLineReader lines(file);
+    ObjLine line;
+    while (!reader.full && lines.Next(line)) {
+        ObjLine const text = line;
         ObjLine const action = ReadAction(line);
         if (IsAction(action, "v")) {
             if (!reader.Room(points.size()))
                 break;
-            CVec3 const v = ReadVector3(line);
-            QPoint point;
-            point.base = CVec3(v.x, v.y, -v.z);
-            point.display = point.base;
-            point.normal = CVec3(0.0f, 0.0f, -1.0f);
-            points.push_back(point);
-            reader.firstUV.push_back(-1);
+            reader.AddPoint(ReadVector3(line));
         } else if (IsAction(action, "vt")) {
             if (!reader.Room(uvs.size()))
                 break;
             CVec2 const t = ReadVector2(line);
-            uvs.push_back(QUVPoint{CVec2(t.x, 1.0f - t.y), -1, 0});
+            reader.AddUV(CVec2(t.x, 1.0f - t.y), 0, -1);
         } else if (IsAction(action, "f")) {
             reader.ReadFace(line);
-        } else if (!IsObjStatement(ObjLine(text.c_str(), static_cast<size_t>(text.GetLength())))) {
+        } else if (IsAction(text, "f")) {
+            reader.ReadFace(ObjLine()); // a face without corners
+        } else if (IsAction(action, "l")) {
+            ++reader.report.lineElements;
+        } else if (IsAction(action, "p")) {
+            ++reader.report.pointElements;
+        } else if (!IsObjStatement(text) && !(lines.First() && IsOwnHeader(text))) {
             ++reader.report.linesLeftOut;
         }
     }
