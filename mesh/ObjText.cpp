@@ -31,20 +31,21 @@ ObjLine TakeUntilBlank(ObjLine& line)
     return token;
 }
 
-// A signed decimal prefix, clamped to the range of long; 0 when none.
-long ParseLong(char const* p, char const* end)
+// A signed decimal prefix, clamped to the range of long; 0 when none. p
+// ends past the digits.
+long ParseLong(char const*& p, char const* end)
 {
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-'))
         negative = *p++ == '-';
     long value = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    bool clamped = false;
+    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
         int const digit = *p - '0';
-        if (value > (LONG_MAX - digit) / 10)
-            return negative ? LONG_MIN : LONG_MAX;
-        value = value * 10 + digit;
+        clamped = clamped || value > LONG_MAX / 10 || (value == LONG_MAX / 10 && digit > LONG_MAX % 10);
+        value = clamped ? LONG_MAX : value * 10 + digit;
     }
-    return negative ? -value : value;
+    return clamped ? (negative ? LONG_MIN : LONG_MAX) : (negative ? -value : value);
 }
 
 } // namespace
@@ -103,34 +104,29 @@ CVec3 ReadVector3(ObjLine& line)
     return CVec3(x, y, z);
 }
 
-ObjLine ReadWord(ObjLine& line)
-{
-    char const* q = line.p;
-    while (q < line.end && IsWordChar(*q))
-        ++q;
-    ObjLine word(line.p, static_cast<size_t>(q - line.p));
-    line.p = q;
-    line.TrimLeft();
-    return word;
-}
-
 bool ReadVert(ObjLine& line, ObjCorner& corner)
 {
     line.TrimLeft();
-    ObjLine const word = ReadWord(line);
-    if (word.Empty())
+    char const* p = line.p;
+    if (p == line.end || !IsWordChar(*p))
         return false;
-    long* const parts[3] = {&corner.v, &corner.vt, &corner.vn};
+    // One pass over the word, a number before each slash: the hot path of
+    // every face line.
     corner = ObjCorner();
-    char const* p = word.p;
-    for (int i = 0; i < 3 && p <= word.end; ++i) {
-        char const* slash = static_cast<char const*>(std::memchr(p, '/', static_cast<size_t>(word.end - p)));
-        char const* stop = slash ? slash : word.end;
-        *parts[i] = ParseLong(p, stop);
-        if (!slash)
+    long* const parts[3] = {&corner.v, &corner.vt, &corner.vn};
+    for (int i = 0;; ++i) {
+        long const number = ParseLong(p, line.end);
+        if (i < 3)
+            *parts[i] = number;
+        // What follows the digits up to the next slash is no number.
+        while (p < line.end && *p != '/' && IsWordChar(*p))
+            ++p;
+        if (p == line.end || *p != '/')
             break;
-        p = slash + 1;
+        ++p;
     }
+    line.p = p;
+    line.TrimLeft();
     return true;
 }
 

@@ -36,12 +36,11 @@ ObjLine ReadAction(ObjLine& line);
 float ReadFloat(ObjLine& line);
 CVec2 ReadVector2(ObjLine& line);
 CVec3 ReadVector3(ObjLine& line);
-// The run of signs and characters 47 to 127 (slash, digits, letters); the
-// line keeps the rest, trimmed on the left. Empty when the line starts with
-// anything else: a comment, a dot, a byte above 127.
-ObjLine ReadWord(ObjLine& line);
-// One corner word (a, a/b, a//c, a/b/c), each number signed. False when the
-// line holds no corner word, so that callers stop reading the line there.
+// One corner word (a, a/b, a//c, a/b/c), each number signed: the run of
+// signs and characters 47 to 127 (slash, digits, letters); the line keeps
+// the rest, trimmed on the left. False when the line starts with anything
+// else (a comment, a dot, a byte above 127), so that callers stop reading
+// the line there.
 bool ReadVert(ObjLine& line, ObjCorner& corner);
 // A whole action word equal to text.
 bool IsAction(ObjLine const& action, char const* text);

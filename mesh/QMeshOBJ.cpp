@@ -10,8 +10,8 @@
 #include "app/Misc.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -48,12 +48,23 @@ bool IsObjStatement(ObjLine line)
 
 // The program's own meshes (image inflation, solids) reach the importer as
 // a temporary file that opens with "m v: <points> f: <faces>".
-bool IsOwnHeader(ObjLine const& line)
+bool IsOwnHeader(ObjLine line)
 {
-    std::string const text(line.p, line.Length());
-    int points = 0, faces = 0, end = 0;
-    return std::sscanf(text.c_str(), "m v: %d f: %d%n", &points, &faces, &end) == 2 &&
-           static_cast<size_t>(end) == text.size();
+    line.TrimRight();
+    auto take = [&line](char const* text) {
+        size_t const n = std::strlen(text);
+        if (line.Length() < n || std::memcmp(line.p, text, n) != 0)
+            return false;
+        line.p += n;
+        return true;
+    };
+    auto number = [&line] {
+        char const* const start = line.p;
+        while (!line.Empty() && *line.p >= '0' && *line.p <= '9')
+            ++line.p;
+        return line.p > start;
+    };
+    return take("m v: ") && number() && take(" f: ") && number() && line.Empty();
 }
 
 // A face corner once its numbers are read: its point, and the file's UV
@@ -63,43 +74,35 @@ struct Corner {
     long uv;
 };
 
+// A UV point made for a point whose corner names a "vt" another point has:
+// one for each such pair, listed per point.
+struct UVCopy {
+    int32_t source; // the "vt"
+    int32_t point;
+    int32_t next;   // the point's previous copy, -1 ends the list
+};
+
 struct Reader {
     Reader(std::vector<QPoint>& p, std::vector<QUVPoint>& u, std::vector<QFace>& f) : points(p), uvs(u), faces(f) {}
 
     std::vector<QPoint>& points;
     std::vector<QUVPoint>& uvs;
     std::vector<QFace>& faces;
-    // Lowest UV point bound to each point, -1 for none: finds a point's
-    // first UV point without a scan.
-    std::vector<long> firstUV;
-    // The UV points of each point as a list (newest first, -1 ends it), and
-    // the file's UV point each one copies: finds a copy made before.
-    std::vector<long> pointUVs;
-    std::vector<long> nextUV;
-    std::vector<long> copyOf;
+    // Per point: its lowest "vt", its first and its newest copy; -1 for none.
+    struct PointUVs {
+        int32_t first = -1;
+        int32_t firstCopy = -1;
+        int32_t lastCopy = -1;
+    };
+    std::vector<PointUVs> pointUVs;
+    // Placed after the "vt" lines once the file is read; slots name them
+    // as kCopyOf - copy until then.
+    std::vector<UVCopy> copies;
     std::vector<Corner> corners; // of the face line being read
     std::vector<long> slots;
+    long noUVCorners = 0;
     bool full = false;
     ObjReadReport report;
-
-    void Bind(long uv, long point)
-    {
-        uvs[static_cast<size_t>(uv)].index = point;
-        long& first = firstUV[static_cast<size_t>(point)];
-        if (first < 0 || uv < first)
-            first = uv;
-        nextUV[static_cast<size_t>(uv)] = pointUVs[static_cast<size_t>(point)];
-        pointUVs[static_cast<size_t>(point)] = uv;
-    }
-
-    long AddUV(CVec2 const& uv, uint32_t flags, long source)
-    {
-        long const index = static_cast<long>(uvs.size());
-        uvs.push_back(QUVPoint{uv, -1, flags});
-        nextUV.push_back(-1);
-        copyOf.push_back(source < 0 ? index : source);
-        return index;
-    }
 
     bool Room(size_t n)
     {
@@ -115,8 +118,8 @@ struct Reader {
     void AddPoint(CVec3 const& v);
     void ReadFace(ObjLine line);
     long Slot(Corner const& corner);
-    void AddFace(long const* ids, int n);
     long CopyFor(long uv, long point);
+    void AddFace(long const* ids, int n);
     void ResolveUVs();
 };
 
@@ -127,19 +130,39 @@ void Reader::AddPoint(CVec3 const& v)
     point.display = point.base;
     point.normal = CVec3(0.0f, 0.0f, -1.0f);
     points.push_back(point);
-    firstUV.push_back(-1);
-    pointUVs.push_back(-1);
+    pointUVs.emplace_back();
 }
 
-// The corner's UV slot code; the first corner to use a UV point binds it.
+// The corner's UV slot code; the first corner to use a "vt" binds it.
 long Reader::Slot(Corner const& corner)
 {
-    if (corner.uv == kNoUV)
+    if (corner.uv == kNoUV) {
+        ++noUVCorners;
         return kNoUV;
-    long const bound = uvs[static_cast<size_t>(corner.uv)].index;
-    if (bound < 0)
-        Bind(corner.uv, corner.point);
-    return bound < 0 || bound == corner.point ? corner.uv : kCopyOf - corner.uv;
+    }
+    QUVPoint& uv = uvs[static_cast<size_t>(corner.uv)];
+    if (uv.index < 0) {
+        uv.index = corner.point;
+        int32_t& first = pointUVs[static_cast<size_t>(corner.point)].first;
+        if (first < 0 || corner.uv < first)
+            first = static_cast<int32_t>(corner.uv);
+    }
+    return uv.index == corner.point ? corner.uv : kCopyOf - CopyFor(corner.uv, corner.point);
+}
+
+long Reader::CopyFor(long uv, long point)
+{
+    PointUVs& mine = pointUVs[static_cast<size_t>(point)];
+    int32_t& last = mine.lastCopy;
+    for (int32_t c = last; c >= 0; c = copies[static_cast<size_t>(c)].next)
+        if (copies[static_cast<size_t>(c)].source == uv)
+            return c;
+    auto const copy = static_cast<int32_t>(copies.size());
+    copies.push_back(UVCopy{static_cast<int32_t>(uv), static_cast<int32_t>(point), last});
+    last = copy;
+    if (mine.firstCopy < 0)
+        mine.firstCopy = copy;
+    return copy;
 }
 
 // A face of three or four of the line's corners, given by their places in
@@ -210,40 +233,34 @@ void Reader::ReadFace(ObjLine line)
         report.uvCornersLeftOut += missingUVs;
 }
 
-// A UV point at the coordinate of the file's UV point uv for point: one per
-// pair, shared by every face that has it.
-long Reader::CopyFor(long uv, long point)
-{
-    for (long u = pointUVs[static_cast<size_t>(point)]; u >= 0; u = nextUV[static_cast<size_t>(u)])
-        if (copyOf[static_cast<size_t>(u)] == uv)
-            return u;
-    long const copy = AddUV(uvs[static_cast<size_t>(uv)].uv, 0, uv);
-    Bind(copy, point);
-    return copy;
-}
-
-// Corners without a UV point take their point's first one (or a new one at
-// the origin); a UV point that another point has is copied for this one. A
-// triangle's repeated corner is its third.
+// The copies follow the "vt" lines. A corner without a UV point takes its
+// point's first one, or a new one at the origin that is then the point's
+// first. A triangle's repeated corner is its third.
 void Reader::ResolveUVs()
 {
+    long const base = static_cast<long>(uvs.size());
+    // Each point without a UV point makes at most one.
+    size_t const fromPoints = std::min(static_cast<size_t>(noUVCorners), points.size());
+    uvs.reserve(uvs.size() + copies.size() + fromPoints);
+    for (UVCopy const& copy : copies)
+        uvs.push_back(QUVPoint{uvs[static_cast<size_t>(copy.source)].uv, copy.point, 0});
     for (QFace& face : faces) {
-        long* const ps[4] = {&face.p0, &face.p1, &face.p2, &face.p3};
         long* const us[4] = {&face.uv0, &face.uv1, &face.uv2, &face.uv3};
+        long const ps[4] = {face.p0, face.p1, face.p2, face.p3};
         int const n = face.NumCorners();
         for (int i = 0; i < n; ++i) {
-            long const point = *ps[i];
             long& slot = *us[i];
-            if (slot == kNoUV) {
-                long const first = firstUV[static_cast<size_t>(point)];
-                if (first >= 0) {
-                    slot = first;
-                } else {
-                    slot = AddUV(CVec2(0.0f, 0.0f), QUVF_FROM_POINT, -1);
-                    Bind(slot, point);
+            if (slot <= kCopyOf) {
+                slot = base + (kCopyOf - slot);
+            } else if (slot == kNoUV) {
+                PointUVs& mine = pointUVs[static_cast<size_t>(ps[i])];
+                if (mine.first < 0) {
+                    mine.first = static_cast<int32_t>(mine.firstCopy >= 0 ? base + mine.firstCopy
+                                                                          : static_cast<long>(uvs.size()));
+                    if (mine.firstCopy < 0)
+                        uvs.push_back(QUVPoint{CVec2(0.0f, 0.0f), ps[i], QUVF_FROM_POINT});
                 }
-            } else if (slot <= kCopyOf) {
-                slot = CopyFor(kCopyOf - slot, point);
+                slot = mine.first;
             }
         }
         if (n == 3)
@@ -298,7 +315,7 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
             if (!reader.Room(uvs.size()))
                 break;
             CVec2 const t = ReadVector2(line);
-            reader.AddUV(CVec2(t.x, 1.0f - t.y), 0, -1);
+            uvs.push_back(QUVPoint{CVec2(t.x, 1.0f - t.y), -1, 0});
         } else if (IsAction(action, "f")) {
             reader.ReadFace(line);
         } else if (IsAction(text, "f")) {
