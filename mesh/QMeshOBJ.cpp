@@ -19,8 +19,8 @@ namespace {
 // Far beyond any mesh that can be sculpted, and it bounds what a hostile
 // file can make us allocate.
 constexpr size_t kMaxRecords = size_t{1} << 24;
-// UV slot codes while reading: -1 none, kCopyOf - t a UV point with UV
-// point t's coordinate for another point (t was already bound to one).
+// UV slot codes while reading: -1 none, kCopyOf - c the copy c (a "vt"
+// another point has, for this one).
 constexpr long kNoUV = -1;
 constexpr long kCopyOf = -2;
 
@@ -147,7 +147,10 @@ long Reader::Slot(Corner const& corner)
         if (first < 0 || corner.uv < first)
             first = static_cast<int32_t>(corner.uv);
     }
-    return uv.index == corner.point ? corner.uv : kCopyOf - CopyFor(corner.uv, corner.point);
+    if (uv.index == corner.point)
+        return corner.uv;
+    long const copy = CopyFor(corner.uv, corner.point);
+    return copy < 0 ? kNoUV : kCopyOf - copy;
 }
 
 long Reader::CopyFor(long uv, long point)
@@ -157,6 +160,8 @@ long Reader::CopyFor(long uv, long point)
     for (int32_t c = last; c >= 0; c = copies[static_cast<size_t>(c)].next)
         if (copies[static_cast<size_t>(c)].source == uv)
             return c;
+    if (!Room(copies.size()))
+        return -1;
     auto const copy = static_cast<int32_t>(copies.size());
     copies.push_back(UVCopy{static_cast<int32_t>(uv), static_cast<int32_t>(point), last});
     last = copy;
@@ -204,13 +209,14 @@ void Reader::ReadFace(ObjLine line)
             ++report.facesLeftOut;
             return;
         }
+        if (!corners.empty() && corners.back().point == point)
+            continue;
         long uv = corner.vt == 0 ? kNoUV : ObjIndex(corner.vt, uvs.size());
         if (uv < 0 && corner.vt != 0) {
             ++missingUVs;
             uv = kNoUV;
         }
-        if (corners.empty() || corners.back().point != point)
-            corners.push_back(Corner{point, uv});
+        corners.push_back(Corner{point, uv});
     }
     while (corners.size() > 1 && corners.back().point == corners.front().point)
         corners.pop_back();

@@ -11,6 +11,7 @@
 #include "support/ItemFolderTest.h"
 #include "support/RunCommand.h"
 #include "support/ScriptedAnswers.h"
+#include "support/TestModels.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -237,8 +238,6 @@ TEST_F(ObjExact, PointsFacesCornersAndWhatTheUserIsTold)
 // ---------------------------------------------------------------------------
 // Other programs' files, where the distribution ships them.
 
-std::filesystem::path const kTestModels = "/usr/share/assimp/models";
-
 std::string ReadText(std::filesystem::path const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -367,18 +366,14 @@ protected:
 
 TEST_F(ObjCorpus, EveryFileComesInAsItsOwnLinesSayOrIsRefusedAndExportsOpenWithItsTriangles)
 {
-    if (!std::filesystem::is_directory(kTestModels))
+    std::vector<std::filesystem::path> const files = TestModelObjs();
+    if (files.empty())
         GTEST_SKIP() << "assimp-testmodels is not installed";
-    int files = 0;
-    for (auto const& entry : std::filesystem::recursive_directory_iterator(kTestModels)) {
-        std::string const ext = entry.path().extension().string();
-        if (ext != ".obj" && ext != ".OBJ")
-            continue;
-        SCOPED_TRACE(entry.path().string());
-        ++files;
-        Check(entry.path());
+    for (std::filesystem::path const& path : files) {
+        SCOPED_TRACE(path.string());
+        Check(path);
     }
-    EXPECT_GT(files, 20);
+    EXPECT_GT(files.size(), 20u);
     EXPECT_GT(imported, 15);
 }
 
