@@ -140,7 +140,8 @@ public:
 
     // -- OBJ text (QMeshOBJ.cpp) ----------------------------------------------
     // Replaces the mesh by the file's points, UV points and faces, then
-    // rebuilds. Corners naming no position read make no face.
+    // rebuilds. A face naming a point not read before it comes in not at
+    // all; a triangle stays a triangle.
     void InitFromFile(SStdioFile& file) override;
     // The same, telling what of the file was left out.
     ObjReadReport ImportOBJ(SStdioFile& file);
