@@ -31,21 +31,22 @@ ObjLine TakeUntilBlank(ObjLine& line)
     return token;
 }
 
-// A signed decimal prefix, clamped to the range of long; 0 when none. p
-// ends past the digits.
+// A signed decimal prefix; 0 when none. p ends past the digits. More than
+// 18 digits (past any index a file can hold) read as the end of the range.
 long ParseLong(char const*& p, char const* end)
 {
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-'))
         negative = *p++ == '-';
-    long value = 0;
-    bool clamped = false;
-    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
-        int const digit = *p - '0';
-        clamped = clamped || value > LONG_MAX / 10 || (value == LONG_MAX / 10 && digit > LONG_MAX % 10);
-        value = clamped ? LONG_MAX : value * 10 + digit;
-    }
-    return clamped ? (negative ? LONG_MIN : LONG_MAX) : (negative ? -value : value);
+    while (p < end && *p == '0')
+        ++p;
+    char const* const first = p;
+    unsigned long value = 0;
+    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p)
+        value = value * 10 + static_cast<unsigned long>(*p - '0');
+    if (p - first > 18)
+        return negative ? LONG_MIN : LONG_MAX;
+    return negative ? -static_cast<long>(value) : static_cast<long>(value);
 }
 
 } // namespace
