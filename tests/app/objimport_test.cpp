@@ -194,6 +194,7 @@ TEST_F(ObjExact, PointsFacesCornersAndWhatTheUserIsTold)
          partly + "2 faces name points the file does not hold" + leftOut},
         {"a UTF-8 byte-order mark", "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n", 3, {{2, 1, 0}}, 3, ""},
         {"UTF-16 text", Utf16LE("v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nf 1 2 3\r\n"), 3, {{2, 1, 0}}, 3, ""},
+        {"statements indented", "\tv 0 0 0\n  v 1 0 0\n v 1 1 0\n  f 1 2 3\n", 3, {{2, 1, 0}}, 3, ""},
         {"a corner repeated is one corner", square + "f 1 2 2 3\nf 1 3 4 1\n", 4, {{2, 1, 0}, {3, 2, 0}}, 4, ""},
         {"fewer than three different points", square + "f 1 2 3\nf 1 2\nf 2 2 2\nf\nf 1 2 1 3\n", 4, {{2, 1, 0}},
          3, partly + "4 faces have fewer than three different points" + leftOut},
