@@ -1,10 +1,11 @@
 // Reading OBJ text into the quad mesh's arrays, beside tinyobjloader's
 // LoadObj on the same file in the same run: a 512 x 512-quad grid with
 // texture coordinates (263,169 "v" and "vt" lines, 262,144 "f" lines of v/vt
-// corners), the same grid without them, and the grid with each quad over the
-// whole map (four "vt" lines that every quad's corners name, so each point
-// takes a copy of each texture coordinate its corners give it). Target: at
-// least as fast on each.
+// corners), the same grid without them, and the grid under a tiled map (four
+// "vt" lines, each point naming the one of its row and column parity: every
+// texture coordinate is shared by a quarter of the points, so all but four
+// points take a copy of theirs, as in a model mapped with one coordinate).
+// Target: at least as fast on each.
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
@@ -26,8 +27,14 @@ constexpr int kGrid = 512;
 
 enum EUVs { kNoUVs, kOwnUVs, kSharedUVs };
 
+// The "vt" line of a point of the tiled map.
+int Tile(int row, int column)
+{
+    return 1 + (column & 1) + 2 * (row & 1);
+}
+
 // Writes the grid; with kOwnUVs each corner names its point's "vt" line,
-// with kSharedUVs the corner of the quad it is.
+// with kSharedUVs the tile corner of its point's parity.
 std::string WriteGrid(char const* name, EUVs uvs)
 {
     std::FILE* f = std::fopen(name, "w");
@@ -42,14 +49,15 @@ std::string WriteGrid(char const* name, EUVs uvs)
             for (int c = 0; c < n; ++c)
                 std::fprintf(f, "vt %.6f %.6f\n", double(c) / kGrid, double(r) / kGrid);
     if (uvs == kSharedUVs)
-        std::fprintf(f, "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n");
+        std::fprintf(f, "vt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\n");
     for (int r = 0; r < kGrid; ++r)
         for (int c = 0; c < kGrid; ++c) {
             int const a = r * n + c + 1, b = a + 1, d = a + n, e = d + 1;
             if (uvs == kOwnUVs)
                 std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, e, e, d, d);
             else if (uvs == kSharedUVs)
-                std::fprintf(f, "f %d/1 %d/2 %d/3 %d/4\n", a, b, e, d);
+                std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", a, Tile(r, c), b, Tile(r, c + 1), e,
+                             Tile(r + 1, c + 1), d, Tile(r + 1, c));
             else
                 std::fprintf(f, "f %d %d %d %d\n", a, b, e, d);
         }
