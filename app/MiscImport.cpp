@@ -12,6 +12,7 @@
 #include "scene/Scene.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,25 +33,43 @@ void Tell(std::string const& text)
     SMessageBox(text.c_str(), MB_OK, 0);
 }
 
-// Tells the user what of the file did not come in.
-void ReportPartialRead(SString const& path, ObjReadReport const& report)
+// What of the file did not come in, one clause each.
+std::vector<std::string> LeftOut(ObjReadReport const& report)
 {
-    std::string text = "\"" + path.str() + "\" was imported in part:";
+    std::vector<std::string> parts;
     if (report.facesLeftOut > 0)
-        text += " " + Count(report.facesLeftOut, "face names", "faces name") + " points the file does not hold;";
+        parts.push_back(Count(report.facesLeftOut, "face names", "faces name") + " points the file does not hold");
+    if (report.flatFaces > 0)
+        parts.push_back(Count(report.flatFaces, "face has", "faces have") + " fewer than three different points");
     if (report.uvCornersLeftOut > 0)
-        text += " " +
-                Count(report.uvCornersLeftOut, "corner names a texture coordinate", "corners name texture coordinates") +
-                " it does not hold;";
+        parts.push_back(Count(report.uvCornersLeftOut, "corner names a texture coordinate",
+                              "corners name texture coordinates") +
+                        " it does not hold");
+    long const elements = report.lineElements + report.pointElements;
+    if (elements > 0) {
+        std::string part;
+        if (report.lineElements > 0)
+            part = Count(report.lineElements, "line element", "line elements");
+        if (report.pointElements > 0)
+            part += (part.empty() ? "" : " and ") + Count(report.pointElements, "point element", "point elements");
+        parts.push_back(part + (elements == 1 ? " makes no surface" : " make no surface"));
+    }
     if (report.linesLeftOut > 0)
-        text += " " + Count(report.linesLeftOut, "line is", "lines are") + " not OBJ;";
+        parts.push_back(Count(report.linesLeftOut, "line is", "lines are") + " not OBJ");
     if (report.cut)
-        text += " the file holds more than a mesh may have;";
-    text.back() = '.';
-    Tell(text + " That part was left out.");
+        parts.push_back("the file holds more than a mesh may have");
+    return parts;
 }
 
-void Refuse(SString const& path, char const* why)
+std::string Joined(std::vector<std::string> const& parts)
+{
+    std::string text;
+    for (std::string const& part : parts)
+        text += (text.empty() ? "" : "; ") + part;
+    return text;
+}
+
+void Refuse(SString const& path, std::string const& why)
 {
     Tell("\"" + path.str() + "\" " + why + "; nothing was imported.");
 }
@@ -86,6 +105,13 @@ bool CMisc::ImportObj(SString const& path)
         Refuse(path, "holds no OBJ vertex");
         return false;
     }
+    // Points alone are nothing to sculpt or paint.
+    if (mesh.Faces().IsEmpty()) {
+        std::vector<std::string> const parts = LeftOut(report);
+        std::string const why = parts.empty() ? "" : " (" + Joined(parts) + ")";
+        Refuse(path, "holds " + Count(mesh.Points().GetCount(), "point", "points") + " but no faces" + why);
+        return false;
+    }
     mesh.GetGroup().SetItemID(scene->GetNewUniqueID());
     scene->AddItem(&mesh); // stores and selects a copy
     FillTree();
@@ -93,7 +119,7 @@ bool CMisc::ImportObj(SString const& path)
     CX_Trace("MiscImport.cpp: \"%s\" imported: %ld points, %ld faces", path.c_str(), mesh.Points().GetCount(),
              mesh.Faces().GetCount());
     if (!report.Whole())
-        ReportPartialRead(path, report);
+        Tell("\"" + path.str() + "\" was imported in part: " + Joined(LeftOut(report)) + ". That part was left out.");
     return true;
 }
 

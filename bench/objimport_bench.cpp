@@ -1,7 +1,11 @@
 // Reading OBJ text into the quad mesh's arrays, beside tinyobjloader's
 // LoadObj on the same file in the same run: a 512 x 512-quad grid with
 // texture coordinates (263,169 "v" and "vt" lines, 262,144 "f" lines of v/vt
-// corners), and the same grid without them. Target: at least as fast on each.
+// corners), the same grid without them, and the grid under a tiled map (four
+// "vt" lines, each point naming the one of its row and column parity: every
+// texture coordinate is shared by a quarter of the points, so all but four
+// points take a copy of theirs, as in a model mapped with one coordinate).
+// Target: at least as fast on each.
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
@@ -21,8 +25,17 @@ namespace {
 
 constexpr int kGrid = 512;
 
-// Writes the grid; with uvs each corner names its point's "vt" line.
-std::string WriteGrid(char const* name, bool uvs)
+enum EUVs { kNoUVs, kOwnUVs, kSharedUVs };
+
+// The "vt" line of a point of the tiled map.
+int Tile(int row, int column)
+{
+    return 1 + (column & 1) + 2 * (row & 1);
+}
+
+// Writes the grid; with kOwnUVs each corner names its point's "vt" line,
+// with kSharedUVs the tile corner of its point's parity.
+std::string WriteGrid(char const* name, EUVs uvs)
 {
     std::FILE* f = std::fopen(name, "w");
     if (!f)
@@ -31,15 +44,20 @@ std::string WriteGrid(char const* name, bool uvs)
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
             std::fprintf(f, "v %.6f %.6f %.6f\n", double(c) / kGrid, double(r) / kGrid, 0.01 * ((r * 7 + c * 3) % 11));
-    if (uvs)
+    if (uvs == kOwnUVs)
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)
                 std::fprintf(f, "vt %.6f %.6f\n", double(c) / kGrid, double(r) / kGrid);
+    if (uvs == kSharedUVs)
+        std::fprintf(f, "vt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\n");
     for (int r = 0; r < kGrid; ++r)
         for (int c = 0; c < kGrid; ++c) {
             int const a = r * n + c + 1, b = a + 1, d = a + n, e = d + 1;
-            if (uvs)
+            if (uvs == kOwnUVs)
                 std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, e, e, d, d);
+            else if (uvs == kSharedUVs)
+                std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", a, Tile(r, c), b, Tile(r, c + 1), e,
+                             Tile(r + 1, c + 1), d, Tile(r + 1, c));
             else
                 std::fprintf(f, "f %d %d %d %d\n", a, b, e, d);
         }
@@ -48,10 +66,13 @@ std::string WriteGrid(char const* name, bool uvs)
 }
 
 struct SFiles {
-    SFiles() : withUV(WriteGrid("grid_uv.obj", true)), withoutUV(WriteGrid("grid.obj", false)) {}
+    SFiles()
+        : paths{WriteGrid("grid.obj", kNoUVs), WriteGrid("grid_uv.obj", kOwnUVs),
+                WriteGrid("grid_shared_uv.obj", kSharedUVs)}
+    {
+    }
     MapsFolder maps; // made first: the files go into its scratch folder
-    std::string withUV;
-    std::string withoutUV;
+    std::string paths[3];
 };
 
 SFiles& Files()
@@ -71,7 +92,7 @@ STimes Since(ProcessClock const& clock)
     return STimes{clock.WallSeconds() * 1e3, clock.CpuSecondsSince() * 1e3};
 }
 
-STimes ImportMs(std::string const& path, long* faces)
+STimes ImportMs(std::string const& path, long* faces, long* uvPoints)
 {
     CEditQMesh mesh;
     ProcessClock const start;
@@ -81,6 +102,7 @@ STimes ImportMs(std::string const& path, long* faces)
     mesh.ReadOBJ(file);
     STimes const ms = Since(start);
     *faces = mesh.Faces().GetSize();
+    *uvPoints = mesh.UVPoints().GetSize();
     return ms;
 }
 
@@ -101,15 +123,14 @@ STimes TinyObjMs(std::string const& path, long* faces)
 
 // Best of each over the iterations, taken in turns so that the machine's
 // load falls on both alike.
-void ObjImport(benchmark::State& state, bool uvs)
+void ObjImport(benchmark::State& state, EUVs uvs)
 {
     CMisc misc;
-    SFiles const& files = Files();
-    std::string const& path = uvs ? files.withUV : files.withoutUV;
+    std::string const& path = Files().paths[uvs];
     double ours = 1e30, theirs = 1e30, oursCpu = 1e30, theirsCpu = 1e30;
-    long ourFaces = 0, theirFaces = 0;
+    long ourFaces = 0, theirFaces = 0, uvPoints = 0;
     for (auto _ : state) {
-        STimes const a = ImportMs(path, &ourFaces);
+        STimes const a = ImportMs(path, &ourFaces, &uvPoints);
         STimes const b = TinyObjMs(path, &theirFaces);
         if (a.wall < 0.0 || b.wall < 0.0) {
             state.SkipWithError("the grid file could not be read");
@@ -130,12 +151,15 @@ void ObjImport(benchmark::State& state, bool uvs)
     state.counters["target_ratio"] = 1.0;
     state.counters["faces"] = double(ourFaces);
     state.counters["tinyobj_faces"] = double(theirFaces);
+    state.counters["uv_points"] = double(uvPoints);
 }
 
-void BM_ObjImportUV(benchmark::State& state) { ObjImport(state, true); }
-void BM_ObjImportNoUV(benchmark::State& state) { ObjImport(state, false); }
+void BM_ObjImportUV(benchmark::State& state) { ObjImport(state, kOwnUVs); }
+void BM_ObjImportNoUV(benchmark::State& state) { ObjImport(state, kNoUVs); }
+void BM_ObjImportSharedUV(benchmark::State& state) { ObjImport(state, kSharedUVs); }
 
 } // namespace
 
 BENCHMARK(BM_ObjImportUV)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 BENCHMARK(BM_ObjImportNoUV)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+BENCHMARK(BM_ObjImportSharedUV)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();

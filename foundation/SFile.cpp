@@ -506,6 +506,7 @@ long long SFile::BytesLeft() const
 
 SStdioFile::~SStdioFile()
 {
+    std::free(m_read);
     if (!m_stream)
         return;
     std::fclose(m_stream);
@@ -538,26 +539,36 @@ bool SStdioFile::Open(char const* path, unsigned int flags, void*)
 
 bool SStdioFile::NextLine()
 {
-    m_line.clear();
-    if (!m_stream)
-        return false;
-    int c = ::getc_unlocked(m_stream);
-    if (c == EOF)
-        return false;
     // A line ends at a line feed, a carriage return and line feed, or a
-    // lone carriage return (old-style text files).
-    for (; c != EOF; c = ::getc_unlocked(m_stream)) {
-        if (c == '\n')
-            break;
-        if (c == '\r') {
-            int next = ::getc_unlocked(m_stream);
-            if (next != '\n' && next != EOF)
-                ::ungetc(next, m_stream);
-            break;
-        }
-        m_line.push_back(static_cast<char>(c));
+    // lone carriage return (old-style text files). Whole runs up to a line
+    // feed are read at once: text files can be large.
+    if (m_readAt > m_readEnd) {
+        if (!m_stream)
+            return false;
+        ssize_t const n = ::getdelim(&m_read, &m_readSize, '\n', m_stream);
+        if (n < 0)
+            return false;
+        size_t end = static_cast<size_t>(n);
+        if (end > 0 && m_read[end - 1] == '\n')
+            --end;
+        if (end > 0 && m_read[end - 1] == '\r')
+            --end;
+        m_readAt = 0;
+        m_readEnd = end;
     }
+    char const* const start = m_read + m_readAt;
+    size_t const left = m_readEnd - m_readAt;
+    auto const* cr = static_cast<char const*>(std::memchr(start, '\r', left));
+    size_t const length = cr ? static_cast<size_t>(cr - start) : left;
+    m_line.assign(start, length);
+    m_readAt += length + 1;
     return true;
+}
+
+void SStdioFile::ForgetRead()
+{
+    m_readAt = 1;
+    m_readEnd = 0;
 }
 
 char* SStdioFile::ReadString(char* buffer, unsigned int size)
@@ -594,6 +605,7 @@ void SStdioFile::WriteString(char const* text)
 
 int SStdioFile::Close()
 {
+    ForgetRead();
     if (!m_stream)
         return 0;
     int result;
@@ -615,6 +627,7 @@ int SStdioFile::Close()
 
 void SStdioFile::Abandon()
 {
+    ForgetRead();
     if (!m_stream)
         return;
     std::fclose(m_stream);

@@ -227,9 +227,19 @@ private:
     // Reads the next line into m_line; false at the end of the file.
     bool NextLine();
 
+    // Drops what is left of the last read.
+    void ForgetRead();
+
     FILE* m_stream = nullptr;
     bool m_writeFailed = false;
     std::string m_line;
+    // The last read up to a line feed (getdelim's buffer, from malloc), and
+    // where its next line starts: lone carriage returns end lines inside
+    // it. Nothing is left when m_readAt is past m_readEnd.
+    char* m_read = nullptr;
+    size_t m_readSize = 0;
+    size_t m_readAt = 1;
+    size_t m_readEnd = 0;
     SString m_safeTarget;
     SString m_safeTemp;
 };

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as OBJ text with the quad mesh's reader, writes the
 // mesh and reads that again, then reads the bytes with the index loader.
 // The loader's triangles then fill the geometry item's half-edge mesh, which
-// rebuilds. Every index handed out must lie inside its array.
+// rebuilds. Every index handed out must lie inside its array, no quad mesh
+// face may repeat a point, and a triangle must stay one through the writer.
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "mesh/EditGeom.h"
@@ -37,6 +38,18 @@ void CheckMesh(CEditQMesh const& mesh)
     for (QFace const& f : mesh.Faces())
         for (long i : {f.uv0, f.uv1, f.uv2, f.uv3})
             Check(i >= 0 && i < nu);
+    for (QFace const& f : mesh.Faces()) {
+        Check(f.p0 != f.p1 && f.p0 != f.p2 && f.p1 != f.p2 && f.p0 != f.p3 && f.p1 != f.p3);
+        Check((f.p2 == f.p3) == (f.uv2 == f.uv3));
+    }
+}
+
+long Triangles(CEditQMesh const& mesh)
+{
+    long n = 0;
+    for (QFace const& f : mesh.Faces())
+        n += f.NumCorners() == 3;
+    return n;
 }
 
 void ReadQuad(CEditQMesh& mesh, std::string const& path)
@@ -75,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     ReadQuad(back, out);
     Check(back.Points().GetSize() == mesh.Points().GetSize());
     Check(back.Faces().GetSize() == mesh.Faces().GetSize());
+    Check(Triangles(back) == Triangles(mesh));
 
     CObjLoader loader;
     loader.Load(in.c_str());

@@ -56,16 +56,26 @@ struct QFace {
 
 // What an OBJ read left out of the file.
 struct ObjReadReport {
-    // Face lines naming a point the file does not hold.
+    // Faces naming a point the file does not hold (number 0, or past the
+    // "v" lines read).
     long facesLeftOut = 0;
+    // Faces with fewer than three different points: no area to make.
+    long flatFaces = 0;
     // Corners of faces read whose texture coordinate the file does not
     // hold; they take their point's.
     long uvCornersLeftOut = 0;
+    // Line ("l") and point ("p") elements: no surface to make.
+    long lineElements = 0;
+    long pointElements = 0;
     // Lines that are no OBJ statement.
     long linesLeftOut = 0;
     // The file held more records than a mesh may have; the rest was not read.
     bool cut = false;
-    bool Whole() const { return facesLeftOut == 0 && uvCornersLeftOut == 0 && linesLeftOut == 0 && !cut; }
+    bool Whole() const
+    {
+        return facesLeftOut == 0 && flatFaces == 0 && uvCornersLeftOut == 0 && lineElements == 0 &&
+               pointElements == 0 && linesLeftOut == 0 && !cut;
+    }
 };
 
 // Where the ray from origin through target meets the plane through anchor
@@ -134,7 +144,8 @@ public:
 
     // -- OBJ text (QMeshOBJ.cpp) ----------------------------------------------
     // Replaces the mesh by the file's points, UV points and faces, then
-    // rebuilds. Corners naming no position read make no face.
+    // rebuilds. A face naming a point not read before it comes in not at
+    // all; a triangle stays a triangle.
     void InitFromFile(SStdioFile& file) override;
     // The same, telling what of the file was left out.
     ObjReadReport ImportOBJ(SStdioFile& file);

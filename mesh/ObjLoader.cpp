@@ -9,17 +9,6 @@ namespace {
 // Bounds what a hostile file can make us allocate.
 constexpr size_t kMaxRecords = size_t{1} << 24;
 
-// A 1-based number checked against the records read: -1 when absent,
-// -2 when it names a record that does not exist.
-long ToIndex(long number, size_t count)
-{
-    if (number == 0)
-        return -1;
-    if (number < 0 || static_cast<size_t>(number) > count)
-        return -2;
-    return number - 1;
-}
-
 } // namespace
 
 void CObjLoader::Load(char const* path)
@@ -40,11 +29,24 @@ long CObjLoader::AddOBJVert(OBJVert const& corner)
     return count;
 }
 
+bool CObjLoader::ReadCorners(ObjLine line)
+{
+    m_corners.clear();
+    ObjCorner c;
+    while (!line.Empty() && ReadVert(line, c)) {
+        OBJVert const v{ObjIndex(c.v, positions.size()), ObjIndex(c.vt, uvs.size()), ObjIndex(c.vn, normals.size())};
+        if (v.position < 0 || (v.uv < 0 && c.vt != 0) || (v.normal < 0 && c.vn != 0))
+            return false;
+        m_corners.push_back(v);
+    }
+    return true;
+}
+
 void CObjLoader::InitFromFile(SStdioFile& file)
 {
-    SString text;
-    while (!m_full && file.ReadString(text)) {
-        ObjLine line(text.c_str(), static_cast<size_t>(text.GetLength()));
+    ObjLineReader lines(file);
+    ObjLine line;
+    while (!m_full && lines.Next(line)) {
         ObjLine const action = ReadAction(line);
         if (positions.size() >= kMaxRecords || normals.size() >= kMaxRecords || uvs.size() >= kMaxRecords ||
             verts.size() >= kMaxRecords || tris.size() >= kMaxRecords) {
@@ -60,21 +62,20 @@ void CObjLoader::InitFromFile(SStdioFile& file)
             uvs.push_back(ReadVector2(line));
         } else if (IsAction(action, "f")) {
             line.TrimRight();
-            // -1 marks a corner that names no record: its triangles drop.
-            auto readCorner = [&](long& out) {
-                ObjCorner c;
-                if (!ReadVert(line, c))
-                    return false;
-                OBJVert v{ToIndex(c.v, positions.size()), ToIndex(c.vt, uvs.size()), ToIndex(c.vn, normals.size())};
-                out = v.position < 0 || v.uv == -2 || v.normal == -2 ? -1 : AddOBJVert(v);
-                return true;
-            };
-            long a = -1, b = -1, c = -1;
-            if (!readCorner(a) || !readCorner(b))
+            // A face naming a record the file does not hold comes in not at
+            // all, so every index handed out is valid.
+            if (!ReadCorners(line)) {
+                ++facesLeftOut;
                 continue;
-            while (!line.Empty() && readCorner(c)) {
-                if (a >= 0 && b >= 0 && c >= 0)
-                    tris.push_back(Triangle{{a, b, c}});
+            }
+            if (m_corners.size() < 3)
+                continue;
+            // A fan from the first corner.
+            long const a = AddOBJVert(m_corners[0]);
+            long b = AddOBJVert(m_corners[1]);
+            for (size_t k = 2; k < m_corners.size(); ++k) {
+                long const c = AddOBJVert(m_corners[k]);
+                tris.push_back(Triangle{{a, b, c}});
                 b = c;
             }
         }

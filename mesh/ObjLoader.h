@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/Vec.h"
+#include "mesh/ObjText.h"
 
 #include <unordered_map>
 #include <vector>
@@ -25,8 +26,9 @@ public:
 
     // Nothing when the file does not open.
     void Load(char const* path);
-    // Appends the file's records. Triangles whose corners name records not
-    // read before them are dropped, so every index handed out is valid.
+    // Appends the file's records. Corners count records back from the last
+    // one read with negative numbers; a face naming a record not read
+    // before it is left out whole, so every index handed out is valid.
     void InitFromFile(SStdioFile& file);
     // The same corner seen within the last kCornerWindow corners is shared;
     // further back it becomes a new vertex.
@@ -39,6 +41,8 @@ public:
     std::vector<CVec2> uvs;
     std::vector<OBJVert> verts;
     std::vector<Triangle> tris;
+    // Faces left out for naming records the file does not hold.
+    long facesLeftOut = 0;
 
 private:
     struct CornerHash {
@@ -48,7 +52,12 @@ private:
                    static_cast<size_t>(v.normal) * 83492791u;
         }
     };
+    // The corners of one face line, resolved; false when one names no
+    // record read.
+    bool ReadCorners(ObjLine line);
+
     // Each corner's newest vertex.
     std::unordered_map<OBJVert, long, CornerHash> m_newest;
+    std::vector<OBJVert> m_corners;
     bool m_full = false;
 };

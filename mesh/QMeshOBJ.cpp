@@ -10,6 +10,8 @@
 #include "app/Misc.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -17,8 +19,8 @@ namespace {
 // Far beyond any mesh that can be sculpted, and it bounds what a hostile
 // file can make us allocate.
 constexpr size_t kMaxRecords = size_t{1} << 24;
-// UV slot codes while reading: -1 none, kCopyOf - t a new UV point with
-// UV point t's coordinate (t was already bound to another point).
+// UV slot codes while reading: -1 none, kCopyOf - c the copy c (a "vt"
+// another point has, for this one).
 constexpr long kNoUV = -1;
 constexpr long kCopyOf = -2;
 
@@ -31,7 +33,6 @@ char const* const kObjStatements[] = {
 
 bool IsObjStatement(ObjLine line)
 {
-    line.TrimLeft();
     line.TrimRight();
     if (line.Empty() || *line.p == '#')
         return true;
@@ -45,23 +46,63 @@ bool IsObjStatement(ObjLine line)
     return false;
 }
 
+// The program's own meshes (image inflation, solids) reach the importer as
+// a temporary file that opens with "m v: <points> f: <faces>".
+bool IsOwnHeader(ObjLine line)
+{
+    line.TrimRight();
+    auto take = [&line](char const* text) {
+        size_t const n = std::strlen(text);
+        if (line.Length() < n || std::memcmp(line.p, text, n) != 0)
+            return false;
+        line.p += n;
+        return true;
+    };
+    auto number = [&line] {
+        char const* const start = line.p;
+        while (!line.Empty() && *line.p >= '0' && *line.p <= '9')
+            ++line.p;
+        return line.p > start;
+    };
+    return take("m v: ") && number() && take(" f: ") && number() && line.Empty();
+}
+
+// A face corner once its numbers are read: its point, and the file's UV
+// point or kNoUV.
+struct Corner {
+    long point;
+    long uv;
+};
+
+// A UV point made for a point whose corner names a "vt" another point has:
+// one for each such pair, listed per point.
+struct UVCopy {
+    int32_t source; // the "vt"
+    int32_t point;
+    int32_t next;   // the point's previous copy, -1 ends the list
+};
+
 struct Reader {
+    Reader(std::vector<QPoint>& p, std::vector<QUVPoint>& u, std::vector<QFace>& f) : points(p), uvs(u), faces(f) {}
+
     std::vector<QPoint>& points;
     std::vector<QUVPoint>& uvs;
     std::vector<QFace>& faces;
-    // Lowest UV point bound to each point, -1 for none: finds a point's
-    // first UV point without a scan.
-    std::vector<long> firstUV;
+    // Per point: its lowest "vt", its first and its newest copy; -1 for none.
+    struct PointUVs {
+        int32_t first = -1;
+        int32_t firstCopy = -1;
+        int32_t lastCopy = -1;
+    };
+    std::vector<PointUVs> pointUVs;
+    // Placed after the "vt" lines once the file is read; slots name them
+    // as kCopyOf - copy until then.
+    std::vector<UVCopy> copies;
+    std::vector<Corner> corners; // of the face line being read
+    std::vector<long> slots;
+    long noUVCorners = 0;
     bool full = false;
     ObjReadReport report;
-
-    void Bind(long uv, long point)
-    {
-        uvs[static_cast<size_t>(uv)].index = point;
-        long& first = firstUV[static_cast<size_t>(point)];
-        if (first < 0 || uv < first)
-            first = uv;
-    }
 
     bool Room(size_t n)
     {
@@ -74,101 +115,172 @@ struct Reader {
         return false;
     }
 
+    void AddPoint(CVec3 const& v);
     void ReadFace(ObjLine line);
+    long Slot(Corner const& corner);
+    long CopyFor(long uv, long point);
+    void AddFace(long const* ids, int n);
     void ResolveUVs();
 };
 
+void Reader::AddPoint(CVec3 const& v)
+{
+    QPoint point;
+    point.base = CVec3(v.x, v.y, -v.z);
+    point.display = point.base;
+    point.normal = CVec3(0.0f, 0.0f, -1.0f);
+    points.push_back(point);
+    pointUVs.emplace_back();
+}
+
+// The corner's UV slot code; the first corner to use a "vt" binds it.
+long Reader::Slot(Corner const& corner)
+{
+    if (corner.uv == kNoUV) {
+        ++noUVCorners;
+        return kNoUV;
+    }
+    QUVPoint& uv = uvs[static_cast<size_t>(corner.uv)];
+    if (uv.index < 0) {
+        uv.index = corner.point;
+        int32_t& first = pointUVs[static_cast<size_t>(corner.point)].first;
+        if (first < 0 || corner.uv < first)
+            first = static_cast<int32_t>(corner.uv);
+    }
+    if (uv.index == corner.point)
+        return corner.uv;
+    long const copy = CopyFor(corner.uv, corner.point);
+    return copy < 0 ? kNoUV : kCopyOf - copy;
+}
+
+long Reader::CopyFor(long uv, long point)
+{
+    PointUVs& mine = pointUVs[static_cast<size_t>(point)];
+    int32_t& last = mine.lastCopy;
+    for (int32_t c = last; c >= 0; c = copies[static_cast<size_t>(c)].next)
+        if (copies[static_cast<size_t>(c)].source == uv)
+            return c;
+    if (!Room(copies.size()))
+        return -1;
+    auto const copy = static_cast<int32_t>(copies.size());
+    copies.push_back(UVCopy{static_cast<int32_t>(uv), static_cast<int32_t>(point), last});
+    last = copy;
+    if (mine.firstCopy < 0)
+        mine.firstCopy = copy;
+    return copy;
+}
+
+// A face of three or four of the line's corners, given by their places in
+// it; one that repeats a point has no area and is left out.
+void Reader::AddFace(long const* ids, int n)
+{
+    long p[4], t[4];
+    for (int i = 0; i < n; ++i) {
+        p[i] = corners[static_cast<size_t>(ids[i])].point;
+        t[i] = slots[static_cast<size_t>(ids[i])];
+        for (int k = 0; k < i; ++k)
+            if (p[k] == p[i]) {
+                ++report.flatFaces;
+                return;
+            }
+    }
+    if (!Room(faces.size()))
+        return;
+    if (n == 3)
+        faces.emplace_back(p[0], p[1], p[2], t[0], t[1], t[2]);
+    else
+        faces.emplace_back(p[0], p[1], p[2], p[3], t[0], t[1], t[2], t[3]);
+}
+
+// The first four corners make a quad (three a triangle), each further one a
+// fan triangle with the first and the one before it. A corner that repeats
+// the one before it is one corner; a face naming a point the file does not
+// hold comes in not at all.
 void Reader::ReadFace(ObjLine line)
 {
     line.TrimRight();
-    long p[4] = {0, 0, 0, 0};
-    long uv[4] = {kNoUV, kNoUV, kNoUV, kNoUV};
-    int count = 0;
-    size_t const before = faces.size();
+    corners.clear();
     long missingUVs = 0;
     ObjCorner corner;
-    // A corner word we cannot read ends the line: what came before counts.
+    // A corner word we cannot read (a comment) ends the line.
     while (!line.Empty() && ReadVert(line, corner)) {
-        if (corner.v == 0)
-            continue;
-        if (corner.v < 0 || static_cast<size_t>(corner.v) > points.size()) {
-            faces.resize(before); // names no position read: the line makes no face
+        long const point = ObjIndex(corner.v, points.size());
+        if (point < 0) {
             ++report.facesLeftOut;
             return;
         }
-        long const point = corner.v - 1;
-        long slot = kNoUV;
-        if (corner.vt > 0 && static_cast<size_t>(corner.vt) <= uvs.size()) {
-            long const t = corner.vt - 1;
-            long const bound = uvs[static_cast<size_t>(t)].index;
-            if (bound < 0)
-                Bind(t, point);
-            slot = bound < 0 || bound == point ? t : kCopyOf - t;
-        } else if (corner.vt != 0) {
+        if (!corners.empty() && corners.back().point == point)
+            continue;
+        long uv = corner.vt == 0 ? kNoUV : ObjIndex(corner.vt, uvs.size());
+        if (uv < 0 && corner.vt != 0) {
             ++missingUVs;
+            uv = kNoUV;
         }
-        int const k = count < 4 ? count : 3;
-        if (count >= 4) {
-            // Fan: the triangle (c0, previous, this).
-            if (!Room(faces.size()))
-                return;
-            faces.emplace_back(p[0], p[3], point, uv[0], uv[3], slot);
-            p[3] = point;
-            uv[3] = slot;
-        } else {
-            p[k] = point;
-            uv[k] = slot;
-            if (k == 3) {
-                if (!Room(faces.size()))
-                    return;
-                faces.emplace_back(p[0], p[1], p[2], p[3], uv[0], uv[1], uv[2], uv[3]);
-            }
-        }
-        ++count;
+        corners.push_back(Corner{point, uv});
     }
-    if (count == 3 && Room(faces.size()))
-        faces.emplace_back(p[0], p[1], p[2], uv[0], uv[1], uv[2]);
+    while (corners.size() > 1 && corners.back().point == corners.front().point)
+        corners.pop_back();
+    size_t const n = corners.size();
+    if (n < 3) {
+        ++report.flatFaces;
+        return;
+    }
+    slots.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        slots[i] = Slot(corners[i]);
+    size_t const before = faces.size();
+    long const first[4] = {0, 1, 2, 3};
+    AddFace(first, n == 3 ? 3 : 4);
+    for (size_t k = 4; k < n && !full; ++k) {
+        long const fan[3] = {0, static_cast<long>(k) - 1, static_cast<long>(k)};
+        AddFace(fan, 3);
+    }
     if (faces.size() > before)
         report.uvCornersLeftOut += missingUVs;
 }
 
-// Corners without a UV point take their point's first one (or a new one at
-// the origin); a UV point shared by two points is copied for the second.
+// The copies follow the "vt" lines. A corner without a UV point takes its
+// point's first one, or a new one at the origin that is then the point's
+// first. A triangle's repeated corner is its third.
 void Reader::ResolveUVs()
 {
+    long const base = static_cast<long>(uvs.size());
+    // Each point without a UV point makes at most one.
+    size_t const fromPoints = std::min(static_cast<size_t>(noUVCorners), points.size());
+    uvs.reserve(uvs.size() + copies.size() + fromPoints);
+    for (UVCopy const& copy : copies)
+        uvs.push_back(QUVPoint{uvs[static_cast<size_t>(copy.source)].uv, copy.point, 0});
     for (QFace& face : faces) {
-        long* const ps[4] = {&face.p0, &face.p1, &face.p2, &face.p3};
         long* const us[4] = {&face.uv0, &face.uv1, &face.uv2, &face.uv3};
-        for (int i = 0; i < 4; ++i) {
-            long const point = *ps[i];
+        long const ps[4] = {face.p0, face.p1, face.p2, face.p3};
+        int const n = face.NumCorners();
+        for (int i = 0; i < n; ++i) {
             long& slot = *us[i];
-            if (slot == kNoUV) {
-                long const first = firstUV[static_cast<size_t>(point)];
-                if (first >= 0) {
-                    slot = first;
-                } else {
-                    slot = static_cast<long>(uvs.size());
-                    uvs.push_back(QUVPoint{CVec2(0.0f, 0.0f), -1, QUVF_FROM_POINT});
-                    Bind(slot, point);
+            if (slot <= kCopyOf) {
+                slot = base + (kCopyOf - slot);
+            } else if (slot == kNoUV) {
+                PointUVs& mine = pointUVs[static_cast<size_t>(ps[i])];
+                if (mine.first < 0) {
+                    mine.first = static_cast<int32_t>(mine.firstCopy >= 0 ? base + mine.firstCopy
+                                                                          : static_cast<long>(uvs.size()));
+                    if (mine.firstCopy < 0)
+                        uvs.push_back(QUVPoint{CVec2(0.0f, 0.0f), ps[i], QUVF_FROM_POINT});
                 }
-            } else if (slot <= kCopyOf) {
-                QUVPoint const copy{uvs[static_cast<size_t>(kCopyOf - slot)].uv, -1, 0};
-                slot = static_cast<long>(uvs.size());
-                uvs.push_back(copy);
-                Bind(slot, point);
+                slot = mine.first;
             }
         }
+        if (n == 3)
+            face.uv3 = face.uv2;
     }
 }
 
 // The file's winding is the reverse of ours.
 void ReverseFace(QFace& f)
 {
-    if (f.p2 == f.p3 && f.uv2 == f.uv3) {
+    if (f.NumCorners() == 3)
         f = QFace(f.p2, f.p1, f.p0, f.uv2, f.uv1, f.uv0);
-    } else {
+    else
         f = QFace(f.p3, f.p2, f.p1, f.p0, f.uv3, f.uv2, f.uv1, f.uv0);
-    }
 }
 
 } // namespace
@@ -194,22 +306,17 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
     points.clear();
     uvs.clear();
     faces.clear();
-    Reader reader{points, uvs, faces, {}};
+    Reader reader(points, uvs, faces);
 
-    SString text;
-    while (!reader.full && file.ReadString(text)) {
-        ObjLine line(text.c_str(), static_cast<size_t>(text.GetLength()));
+    ObjLineReader lines(file);
+    ObjLine line;
+    while (!reader.full && lines.Next(line)) {
+        ObjLine const text = line;
         ObjLine const action = ReadAction(line);
         if (IsAction(action, "v")) {
             if (!reader.Room(points.size()))
                 break;
-            CVec3 const v = ReadVector3(line);
-            QPoint point;
-            point.base = CVec3(v.x, v.y, -v.z);
-            point.display = point.base;
-            point.normal = CVec3(0.0f, 0.0f, -1.0f);
-            points.push_back(point);
-            reader.firstUV.push_back(-1);
+            reader.AddPoint(ReadVector3(line));
         } else if (IsAction(action, "vt")) {
             if (!reader.Room(uvs.size()))
                 break;
@@ -217,7 +324,13 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
             uvs.push_back(QUVPoint{CVec2(t.x, 1.0f - t.y), -1, 0});
         } else if (IsAction(action, "f")) {
             reader.ReadFace(line);
-        } else if (!IsObjStatement(ObjLine(text.c_str(), static_cast<size_t>(text.GetLength())))) {
+        } else if (IsAction(text, "f")) {
+            reader.ReadFace(ObjLine()); // a face without corners
+        } else if (IsAction(action, "l")) {
+            ++reader.report.lineElements;
+        } else if (IsAction(action, "p")) {
+            ++reader.report.pointElements;
+        } else if (!IsObjStatement(text) && !(lines.First() && IsOwnHeader(text))) {
             ++reader.report.linesLeftOut;
         }
     }

@@ -78,8 +78,8 @@ bool Exists(std::string const& path)
 }
 
 // Where the panel starts. The program works in its resources folder, so a
-// bare name goes in the user's folder, never there; only an open panel
-// shows a resource that lies there under that name.
+// bare name goes in the user's folder, never there; an open panel names it
+// only when the user has such a file, and otherwise shows the folder.
 std::string StartPath(bool open, char const* fileName)
 {
     std::string const folder = GetUserFolder().str() + "/";
@@ -87,11 +87,8 @@ std::string StartPath(bool open, char const* fileName)
         return folder;
     if (fileName[0] == '/')
         return fileName;
-    if (open && Exists(fileName)) {
-        char buffer[4096];
-        if (getcwd(buffer, sizeof buffer))
-            return std::string(buffer) + "/" + fileName;
-    }
+    if (open && !Exists(folder + fileName))
+        return folder;
     return folder + fileName;
 }
 

@@ -28,8 +28,8 @@ enum EFilePanelResult { FPR_CANCEL = 0, FPR_OK = 1, FPR_FAILED = -1 };
 
 // Runs a modal open (open true) or save panel, restricted to the types of
 // g_FileDialogExtMode. It starts at fileName: a path as given, a bare name
-// in the user's folder (GetUserFolder), or for an open panel a resource of
-// that name in the current folder. A save asks before replacing a file; a
+// in the user's folder (GetUserFolder); an open panel shows that folder
+// alone when it holds no such file. A save asks before replacing a file; a
 // chosen name without an allowed extension gets the mode's first one, and
 // when that name is taken the user is asked again (ConfirmReplacing); No
 // cancels. On FPR_OK path is the chosen full path.

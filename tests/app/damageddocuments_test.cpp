@@ -71,7 +71,7 @@ struct Case {
     // the damage lies in its values, a copy when one was duplicated.
     int mayAlsoReturn = 0;
     // Texts the message must hold; none when the document is clean.
-    std::vector<std::string> told;
+    std::vector<std::string> told{};
     bool refused = false;
     // Whether the message may say anything (or nothing): values changed
     // by damage may or may not be ones a reader puts right.
@@ -193,8 +193,9 @@ protected:
         std::string const message = told.empty() ? "" : told[0];
         for (std::string const& text : c.told)
             EXPECT_NE(message.find(text), std::string::npos) << "\"" << text << "\" not in: " << message;
-        if (c.told.empty() && !c.maybeTold)
+        if (c.told.empty() && !c.maybeTold) {
             EXPECT_EQ(message, "");
+        }
 
         if (c.refused) {
             EXPECT_NE(message.find("Morva could not open"), std::string::npos) << message;
@@ -213,9 +214,10 @@ protected:
             back.erase(found);
         }
         EXPECT_LE(back.size(), size_t(c.mayAlsoReturn)) << returned << " items came back";
-        if (message.find("opened what was whole") != std::string::npos)
+        if (message.find("opened what was whole") != std::string::npos) {
             EXPECT_NE(message.find("this document: " + std::to_string(returned) + " object"), std::string::npos)
                 << message;
+        }
     }
 
     SolidCellSize m_cells{0.1f};

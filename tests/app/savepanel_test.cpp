@@ -91,10 +91,14 @@ TEST_F(SavePanel, ABareNameIsOfferedWhereTheUserWorksNeverAmongTheResources)
     gpGUIRectManager->OnViewSaveView(1);
     EXPECT_EQ(zenity.ArgValue("--filename="), start + "/Screenshot");
 
-    // A resource is still opened from the resources folder.
+    // An open panel shows the user's folder, not the resource of that name;
+    // it names the file once the user has one.
     std::ofstream(m_dir / "objects_default.mrv") << "resource";
-    EXPECT_EQ(offered("!Scene:File:Open"), (m_dir / "objects_default.mrv").string());
+    EXPECT_EQ(offered("!Scene:File:Open"), start + "/");
     EXPECT_EQ(offered("!Scene:File:Save"), start + "/objects_default.mrv");
+    std::ofstream(m_start / "objects_default.mrv") << "the user's";
+    EXPECT_EQ(offered("!Scene:File:Open"), start + "/objects_default.mrv");
+    fs::remove(m_start / "objects_default.mrv");
 
     // Once a document is open, its folder is offered.
     fs::path const elsewhere = m_dir / "models";

@@ -480,6 +480,10 @@ TEST_F(FilesTest, TextLinesComeBackWholeWithoutLineEnds)
         {"carriage returns alone", "a\rb\r", {"a", "b"}},
         {"no final line end", "a\nlast", {"a", "last"}},
         {"empty lines", "\n\r\n\n", {"", "", ""}},
+        {"lone carriage returns inside a line-feed line", "a\r\rb\r\n\rc\n", {"a", "", "b", "", "c"}},
+        {"carriage return at the very end", "a\r", {"a"}},
+        {"a carriage return alone", "\r", {""}},
+        {"zero bytes stay in their line", std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
         {"long line", longLine + "\nnext\n", {longLine, "next"}},
         {"empty file", "", {}},
     };

@@ -12,6 +12,7 @@
 #include "scene/Scene.h"
 #include "support/ItemFolderTest.h"
 #include "support/ScriptedAnswers.h"
+#include "support/TestModels.h"
 
 #include <gtest/gtest.h>
 
@@ -342,19 +343,14 @@ TEST_F(GeomItemFile, RunTestLoadsTheFixedFileIntoTheItemOrChangesNothing)
 
 TEST(GeomItemTestModels, EveryFileLoadsAndRebuilds)
 {
-    std::filesystem::path const models = "/usr/share/assimp/models";
-    if (!std::filesystem::is_directory(models))
+    std::vector<std::filesystem::path> const files = TestModelObjs();
+    if (files.empty())
         GTEST_SKIP() << "assimp-testmodels is not installed";
     CMisc misc; // option bytes
-    int files = 0;
-    for (auto const& entry : std::filesystem::recursive_directory_iterator(models)) {
-        std::string const ext = entry.path().extension().string();
-        if (ext != ".obj" && ext != ".OBJ")
-            continue;
-        SCOPED_TRACE(entry.path().string());
-        ++files;
+    for (std::filesystem::path const& path : files) {
+        SCOPED_TRACE(path.string());
         CEditGeom geom;
-        geom.LoadObj(entry.path().c_str());
+        geom.LoadObj(path.c_str());
         geom.SetRebuild(true);
         geom.Rebuild();
         CMesh const& mesh = geom.GetMesh();
@@ -372,5 +368,5 @@ TEST(GeomItemTestModels, EveryFileLoadsAndRebuilds)
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
         }
     }
-    EXPECT_GT(files, 0);
+    EXPECT_GT(files.size(), 0u);
 }

@@ -174,6 +174,9 @@ TEST_F(Inflator, AutoDiskImportsOneClosedQuadMeshSymmetricInZ)
             EXPECT_LE(inflator.StepCounter(), 110);
         }
         EXPECT_EQ(trace.Count("Inflate: imported a quad mesh"), 1);
+        // What the program writes, it reads without a word to the user.
+        EXPECT_EQ(trace.Count("MiscImport.cpp: "), 1) << "only the import itself";
+        EXPECT_EQ(trace.Count("SMessageBox"), 0);
         EXPECT_EQ(trace.Asserts(), 0);
         EXPECT_TRUE(TempIsEmpty());
 

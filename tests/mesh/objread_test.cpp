@@ -126,9 +126,7 @@ TEST_F(ObjRead, FaceLinesTable)
         {"tabs between words", five + "f\t1\t2\t3\t4\n", {{3, 2, 1, 0}}, 4},
         {"corner naming no position makes no face", five + "f 1 2 6\nf 1 2 3 4 9\nf 1 2 3\n", {{2, 1, 0, 0}}, 3},
         {"comment after corners: corners read count", five + "f 1 2 3 #4\n", {{2, 1, 0, 0}}, 3},
-        {"relative index ends the line", five + "f 1 2 -1\nf 1 2 3 +4\n", {{2, 1, 0, 0}}, 3},
         {"dot and high byte end the line", five + "f 1 2 .3\nf 1 2 3 \xc3\xa9\n", {{2, 1, 0, 0}}, 3},
-        {"zero corner is skipped", five + "f 1 0 2 3\n", {{2, 1, 0, 0}}, 3},
         {"two corners make nothing", five + "f 1 2\n", {}, 0},
         {"texture number out of range counts as absent", five + "vt 0.5 0.5\nf 1/1 2/7 3/0\n", {{2, 1, 0, 0}}, 3},
     };
@@ -173,8 +171,9 @@ TEST_F(ObjRead, HostileNumbersAndLines)
     EXPECT_EQ(mesh.Points()[0].base.y, 0.0f);
     EXPECT_EQ(mesh.Points()[1].base.x, 0.0f);
     EXPECT_EQ(mesh.Points()[1].base.y, 2.0f);
-    // 600 corners: one quad and 596 fan triangles; one triangle after.
-    EXPECT_EQ(mesh.Faces().GetSize(), 1 + 596 + 1);
+    // 600 corners: one quad and 596 fan triangles, of which every other
+    // repeats the first corner and is left out; one triangle after.
+    EXPECT_EQ(mesh.Faces().GetSize(), 1 + 298 + 1);
     ExpectConsistent(mesh);
 }
 
@@ -263,10 +262,15 @@ TEST_F(ObjLoader, FacesTable)
         char const* name;
         std::string text;
         std::vector<std::vector<long>> tris; // position indices
+        long leftOut = 0;
     } const cases[] = {
         {"fan", four + "f 1 2 3 4\n", {{0, 1, 2}, {0, 2, 3}}},
         {"tab", four + "f\t1\t2\t3\n", {{0, 1, 2}}},
-        {"out of range corners drop their triangles", four + "f 1 2 3 5 4\nf 1/2 2 3\nf 1//4 2 3\n", {{0, 1, 2}}},
+        {"a face naming a record not read comes in not at all",
+         four + "f 1 2 3 5 4\nf 1/2 2 3\nf 1//4 2 3\nf 0 1 2\nf -5 1 2\nf 1 2 3\n", {{0, 1, 2}}, 5},
+        {"relative corners count back from the last record read", four + "f -4/-1/-1 -3//-2 -2/1 -1\n",
+         {{0, 1, 2}, {0, 2, 3}}},
+        {"byte-order mark", "\xEF\xBB\xBF" + four + "f 1 2 3\n", {{0, 1, 2}}},
         {"comment ends the face", four + "f 1 2 3 # 4\n", {{0, 1, 2}}},
     };
     for (Case const& c : cases) {
@@ -284,6 +288,7 @@ TEST_F(ObjLoader, FacesTable)
             got.push_back(tri);
         }
         EXPECT_EQ(got, c.tris);
+        EXPECT_EQ(loader.facesLeftOut, c.leftOut);
     }
 }
 
