@@ -125,6 +125,16 @@ Program& TheProgram()
     return program;
 }
 
+// The program, or none when the offscreen target failed (the run says why).
+Program* ProgramFor(benchmark::State& state)
+{
+    Program& p = TheProgram();
+    if (p.gl.Ok())
+        return &p;
+    state.SkipWithError(p.gl.Error().c_str());
+    return nullptr;
+}
+
 struct Times {
     double wall = 0.0, cpu = 0.0;
     template <class F>
@@ -141,14 +151,12 @@ double gOneViewMs = 0.0, gOneViewCpuMs = 0.0;
 
 void BM_OneViewFrame(benchmark::State& state)
 {
-    Program& p = TheProgram();
-    if (!p.gl.Ok()) {
-        state.SkipWithError(p.gl.Error().c_str());
+    Program* const p = ProgramFor(state);
+    if (!p)
         return;
-    }
     Times one;
     for (auto _ : state)
-        one.Time([&] { p.OneView(); });
+        one.Time([&] { p->OneView(); });
     double const n = double(state.iterations());
     gOneViewMs = one.wall / n * 1e3;
     gOneViewCpuMs = one.cpu / n * 1e3;
@@ -160,21 +168,19 @@ BENCHMARK(BM_OneViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 
 void BM_OrbitStepFrame(benchmark::State& state)
 {
-    Program& p = TheProgram();
-    if (!p.gl.Ok()) {
-        state.SkipWithError(p.gl.Error().c_str());
+    Program* const p = ProgramFor(state);
+    if (!p)
         return;
-    }
     // The anchor after each frame, outside the timing: on a shared machine
     // the ratio of work taken side by side is what stays steady.
     Times orbit, one;
     SceneTriangles drawn;
     gD3D->SetCallHook(&SceneTriangles::Hook, &drawn);
     for (auto _ : state) {
-        orbit.Time([&] { p.OrbitStep(); });
+        orbit.Time([&] { p->OrbitStep(); });
         state.PauseTiming();
         gD3D->SetCallHook(nullptr, nullptr);
-        one.Time([&] { p.OneView(); });
+        one.Time([&] { p->OneView(); });
         gD3D->SetCallHook(&SceneTriangles::Hook, &drawn);
         state.ResumeTiming();
     }
@@ -198,11 +204,9 @@ BENCHMARK(BM_OrbitStepFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 
 void BM_GuiOnlyPass(benchmark::State& state)
 {
-    Program& p = TheProgram();
-    if (!p.gl.Ok()) {
-        state.SkipWithError(p.gl.Error().c_str());
+    Program* const p = ProgramFor(state);
+    if (!p)
         return;
-    }
     Times gui;
     SceneTriangles drawn;
     gD3D->SetCallHook(&SceneTriangles::Hook, &drawn);
