@@ -90,7 +90,8 @@ TEST_F(FileDialogTest, ArgumentsFollowTheModeAndThePanelKind)
         EXPECT_EQ(zenity.ArgValue("--title="), c.open ? "Open" : "Save");
         // No display here: nothing to attach to.
         EXPECT_EQ(zenity.ArgValue("--attach="), "(none)");
-        EXPECT_EQ(zenity.ArgValue("--filename="), m_cwd + "/scene.mrv");
+        // An open panel names the file only when the folder holds it.
+        EXPECT_EQ(zenity.ArgValue("--filename="), m_cwd + (c.open ? "/" : "/scene.mrv"));
     }
 }
 
