@@ -352,6 +352,14 @@ void CDirtyViewManager::SetDirtyLineFlag(long view)
         lineMask |= 1u << view;
 }
 
+void CDirtyViewManager::ClearDirtyFlag(long view)
+{
+    if (!ValidView(view))
+        return;
+    viewMask &= ~(1u << view);
+    lineMask &= ~(1u << view);
+}
+
 int CDirtyViewManager::GetDirtyViewFlag(long view) const
 {
     return ValidView(view) ? (viewMask >> view) & 1u : 0;

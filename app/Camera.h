@@ -108,9 +108,13 @@ private:
 };
 
 // ----------------------------------------------------------------------------
+// Which views must draw their scene again. A view clears its own bits when it
+// draws, so a view held back by a focus view keeps them for a later render.
 class CDirtyViewManager {
 public:
     void ClearDirtyFlags() { viewMask = lineMask = 0; }
+    // The view's scene and line bits, cleared as it draws.
+    void ClearDirtyFlag(long view);
     void SetDirtyViewFlags() { viewMask = ~0u; }
     void SetDirtyLineFlags() { lineMask = ~0u; }
     void SetDirtyViewFlag(long view);

@@ -1,10 +1,12 @@
 #include "app/MorvaApp.h"
 
 #include "app/AppMgr.h"
+#include "app/Camera.h"
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "app/Playback.h"
 #include "app/ToolManager.h"
+#include "app/View.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Input.h"
@@ -52,11 +54,14 @@ constexpr VIEW_LAYOUT_TYPE kStartLayout = 3;
 // Redraw what Expert GUI changes: everything when the views' controls go,
 // the GUI when they come back.
 constexpr long kDirtyAll = 7, kDirtyGui = 4;
+// The scene's passes in the dirty word.
+constexpr unsigned long kDirtyBase = 1, kDirtyActive = 2;
 // Render states restored after a device reset, with their values.
 struct SRenderState {
     uint32_t state, value;
 };
 constexpr SRenderState kRestoredStates[] = {{27, 1}, {19, 5}, {20, 6}, {26, 0}, {29, 0}, {7, 1}, {22, 3}};
+
 } // namespace
 
 void InitApp()
@@ -77,6 +82,7 @@ CMorvaApp::CMorvaApp()
     // Before any view: the views and tool buttons read the rows.
     InitTools();
     misc = new CMisc;
+    m_shown = ReadShownState();
 }
 
 CMorvaApp::~CMorvaApp()
@@ -117,6 +123,11 @@ void CMorvaApp::RenderAuto(SString const&)
     renderRequest = true;
 }
 
+bool CMorvaApp::HasPendingRender() const
+{
+    return renderRequest || baseRenderRequest || gRequestDynamic;
+}
+
 void CMorvaApp::RequestBaseRender()
 {
     baseRenderRequest = true;
@@ -126,9 +137,22 @@ void CMorvaApp::RequestBaseRender()
 void CMorvaApp::RenderImmediate()
 {
     renderRequest = false;
-    RenderScene(gpGUIRectManager->dirty);
-    gpGUIRectManager->dirty = 0;
-    gpGUIRectManager->singleView = nullptr;
+    CGUIRectManager* gui = gpGUIRectManager;
+    unsigned long const flags = gui->dirty;
+    // A scene pass is for every view, or with a focus view for that one.
+    if (flags & (kDirtyBase | kDirtyActive))
+        gui->MarkScenePass();
+    unsigned const heldBack = gui->HeldBackViews();
+    RenderScene(flags);
+    gui->dirty = 0;
+    gui->singleView = nullptr;
+    // Views a focus view held back keep their marks, and the focus view
+    // owes a picture to keep: they draw on the next frame, with no focus
+    // unless the drag goes on.
+    if (unsigned const again = heldBack | gui->ViewsOwingPictures()) {
+        g_DirtyViewManager.viewMask |= again;
+        renderRequest = true;
+    }
 }
 
 void CMorvaApp::RenderScene(unsigned long flags)
@@ -168,6 +192,7 @@ bool CMorvaApp::OnIdle(long)
 
     g_MoreTime = false;
     gpWindowsGUI->OnIdle();
+    NoteShownChanges();
 
     // At most one render a frame; a lower request waits for a later frame.
     if (renderRequest) {
@@ -188,6 +213,43 @@ bool CMorvaApp::OnIdle(long)
     }
     gInput.Tick();
     return g_MoreTime;
+}
+
+CMorvaApp::SShownState CMorvaApp::ReadShownState()
+{
+    SShownState s;
+    if (gpToolManager) {
+        s.tool = gpToolManager->GetCurrentTool();
+        s.activity = long(gpToolManager->GetCoreActivity());
+    }
+    if (CScene::Get())
+        s.selected = CScene::Get()->SelectedItem();
+    if (g_options && g_options[OP_EXPERT_GUI] && gpGUIRectManager && gpWindowsGUI)
+        s.expertView = gpGUIRectManager->ViewUnder(gpWindowsGUI->mousePoint);
+    return s;
+}
+
+void CMorvaApp::NoteShownChanges()
+{
+    SShownState const now = ReadShownState();
+    bool const sceneShown = now.selected != m_shown.selected || now.activity != m_shown.activity;
+    if (sceneShown || now.tool != m_shown.tool || now.expertView != m_shown.expertView) {
+        // The views draw the selection's curves and name the activity.
+        if (sceneShown)
+            g_DirtyViewManager.SetDirtyViewFlags();
+        DirtyGui(kDirtyGui);
+        renderRequest = true;
+        m_shown = now;
+    }
+    // A map view's brush outline follows the pointer.
+    CGUIRectManager* gui = gpGUIRectManager;
+    for (int i = 0; gui && i < gui->activeCount; ++i) {
+        CSMap2DView* map = gui->activeViews[i]->Get2DMapView();
+        if (map && map->HasArea() && map->BrushMoved()) {
+            map->MarkSceneDirty();
+            renderRequest = true;
+        }
+    }
 }
 
 void CMorvaApp::ScriptedRedraw()

@@ -8,6 +8,7 @@
 #include "platform/GLUTApp.h"
 
 class CCmdUI;
+class CEditItem;
 class CMisc;
 
 // The maker's web site, which the help and the web-page items open.
@@ -24,6 +25,8 @@ public:
     void OnInitialUpdate(CChildView* view) override;
     bool OnIdle(long count) override;
     void RenderAuto(SString const& reason) override;
+    // A render, a base render or a rebuild of the selection waits.
+    bool HasPendingRender() const override;
 
     // A render of the base pass at a later idle step.
     void RequestBaseRender();
@@ -62,10 +65,29 @@ public:
     // Script playback's pacing: renders everything once every g_ScriptSpeed
     // + 1 lines at the playback speed.
     void ScriptedRedraw();
+    // Marks for redrawing what shows the state that changed since the last
+    // idle step (the tool, the selection, the activity, a map view's brush),
+    // and asks for a render.
+    void NoteShownChanges();
 
     bool renderRequest = true;
     bool baseRenderRequest = false;
     CMisc* misc = nullptr;
+
+private:
+    // What the window shows of the state besides the model: the tool the
+    // Tools panel marks, the selection the panels and the views show, the
+    // activity the views' menus name, and under Expert GUI the view whose
+    // controls show. Many places change these; the idle step compares them
+    // with what was shown, so every change reaches the window whoever made it.
+    struct SShownState {
+        long tool = -1;
+        CEditItem const* selected = nullptr;
+        long activity = -1;
+        long expertView = -1;
+    };
+    static SShownState ReadShownState();
+    SShownState m_shown;
 };
 
 // The about dialog of the dialog resources. The about box the menu shows is a

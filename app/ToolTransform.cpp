@@ -7,6 +7,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "foundation/XCompat.h"
+#include "gui/GUIRectManager.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/EditMultiLine.h"
@@ -394,6 +395,8 @@ bool ItemScale(CEditItem* item, SString const& action, SString const& args)
     if (item) {
         CObjProperties& properties = item->GetProperties();
         properties.SetOPF(OPF_DISPLACEMENT, properties.GetOPF(OPF_DISPLACEMENT) * s);
+        // Object Properties shows the displacement.
+        DirtyGui(4);
     }
     if (gpMisc)
         gpMisc->TransformSelected(&m, nullptr);

@@ -270,8 +270,14 @@ void CSView::RenderBorder()
 
 void CSView::PrepareScreen(bool clearTarget, bool clearDepth)
 {
-    // The cameras map their clip square onto the active rectangle, so the
-    // scene stays inside it without a scissor box.
+    // The cameras map their clip square onto the rectangle, but a scene
+    // zoomed in, a map panned off centre or a brush at the edge would still
+    // reach past it: the scissor box keeps every pass inside.
+    if (gD3D) {
+        CRect const r = GetActiveRect();
+        gD3D->SetScissorRect(&r);
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    }
     ClearRect(clearTarget, clearDepth, 1.0f);
     SetupClipPlanes();
 }
@@ -285,9 +291,21 @@ void CSView::PrepareForBaseActiveRender(bool clearTarget, bool clearDepth)
 
 void CSView::CleanUpScreen()
 {
+    if (gD3D)
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
     ClearScreenRect(GetActiveRect(), D3DCLEAR_ZBUFFER, 0, 0.0f);
     if (gD3D)
         gD3D->SetRenderState(kRenderStateClipPlanes, 0);
+}
+
+bool CSView::IsSceneDirty() const
+{
+    return g_DirtyViewManager.GetDirtyViewFlag(viewport) || g_DirtyViewManager.GetDirtyLineFlag(viewport);
+}
+
+void CSView::MarkSceneDirty()
+{
+    g_DirtyViewManager.SetDirtyViewFlag(viewport);
 }
 
 void CSView::PrepareStencil()
@@ -348,42 +366,87 @@ bool CSView::MayDrawScene()
 
 void CSView::Render()
 {
-    unsigned passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
-    // The controls are blended over the inside: drawn again over themselves
-    // they would darken, and hidden ones would stay. A GUI redraw therefore
-    // draws the inside under them afresh.
-    if (passes & kGuiPass)
-        passes |= kBasePass | kActivePass;
+    unsigned const passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
     // A view squeezed to nothing has nowhere to draw, its controls included.
-    if (!passes || !HasArea() || !MayDrawScene())
+    if (!HasArea())
+        return;
+    bool drawScene = IsSceneDirty() && MayDrawScene();
+    if (!drawScene && !(passes & kGuiPass))
         return;
     ++renderFrameCount;
-    // A cleared inside has lost its corner controls (and whatever a closed
-    // menu or dialog left over it): they are drawn again with it.
-    bool cleared = false;
-    if (passes & (kBasePass | kActivePass)) {
-        if (gD3D) {
-            CMat4 identity;
-            D3DXMatrixIdentity(&identity);
-            gD3D->SetTransform(kTransformWorld, &identity);
-            gD3D->SetFVF(kSceneFVF);
-        }
-        if ((passes & kBasePass) || !Option(OP_FAST_EDIT)) {
-            ++baseCount;
-            cleared = true;
-            PrepareForBaseActiveRender(true, true);
-            RenderViewBase();
-        } else {
-            PrepareForBaseActiveRender(false, true);
-        }
-        ++activeCount;
-        RenderViewActive();
-        CleanUpScreen();
+    // A GUI pass lays the controls over the picture the view drew last,
+    // put back as it was without them: blended over themselves again they
+    // would darken, and hidden ones would stay. Without that picture the
+    // scene is drawn.
+    if (!drawScene && !RestorePicture())
+        drawScene = true;
+    // Fast Edit's active pass leaves the controls as they were.
+    if (drawScene && !DrawScene(passes))
+        return;
+    if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
+        return;
+    ++guiCount;
+    RenderChildren();
+}
+
+bool CSView::DrawScene(unsigned passes)
+{
+    g_DirtyViewManager.ClearDirtyFlag(viewport);
+    if (gD3D) {
+        CMat4 identity;
+        D3DXMatrixIdentity(&identity);
+        gD3D->SetTransform(kTransformWorld, &identity);
+        gD3D->SetFVF(kSceneFVF);
     }
-    if (cleared) {
-        if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
-            return;
-        ++guiCount;
-        RenderChildren();
+    // Fast Edit keeps the last base picture while only the active pass is
+    // asked for; a view marked for its own reasons draws both.
+    bool const activeOnly = (passes & (kBasePass | kActivePass)) == kActivePass && Option(OP_FAST_EDIT);
+    if (!activeOnly) {
+        ++baseCount;
+        PrepareForBaseActiveRender(true, true);
+        RenderViewBase();
+    } else {
+        PrepareForBaseActiveRender(false, true);
     }
+    ++activeCount;
+    RenderViewActive();
+    CleanUpScreen();
+    // The picture without its controls, for GUI passes to start from; an
+    // active pass over an older picture (and its controls) is no such one.
+    // Keeping it waits for the frame to be drawn that far, so the view a
+    // drag redraws frame after frame keeps none until the drag rests, when
+    // it draws once more (pictureOwed).
+    pictureRect = GetRect();
+    bool const dragged = gpGUIRectManager && gpGUIRectManager->singleView == this;
+    pictureOwed = !activeOnly && dragged;
+    pictureKept = !activeOnly && !dragged && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    return !activeOnly;
+}
+
+bool CSView::RestorePicture()
+{
+    if (!pictureKept || GetRect() != pictureRect || !gD3D)
+        return false;
+    // Only the view's own controls lay over the picture since it was kept,
+    // unless something floated over it: then all of it goes back.
+    if (gpGUIRectManager && gpGUIRectManager->floatingCovered)
+        return gD3D->RestoreScreenRect(pictureRect) == 0;
+    // The controls sit along the top and the bottom edges: the two bands
+    // that hold them are put back, not the scene between.
+    CRect const& p = pictureRect;
+    long const middle = (p.top + p.bottom) / 2;
+    long top[2] = {p.bottom, p.bottom}, bottom[2] = {p.top, p.top};
+    for (long i = 0; i < children.GetSize(); ++i) {
+        CRect const r = children[i]->GetRect();
+        long const from = std::max(r.top, p.top), to = std::min(r.bottom, p.bottom);
+        if (from >= to || r.left >= p.right || r.right <= p.left)
+            continue;
+        int const band = from < middle ? 0 : 1;
+        top[band] = std::min(top[band], from);
+        bottom[band] = std::max(bottom[band], to);
+    }
+    for (int band = 0; band < 2; ++band)
+        if (top[band] < bottom[band] && gD3D->RestoreScreenRect(CRect(p.left, top[band], p.right, bottom[band])) != 0)
+            return false;
+    return true;
 }

@@ -100,8 +100,20 @@ public:
     void CleanUpStencil();
     // The four counters, labelled, in the middle of the inside's top rows.
     void RenderDebugCounters();
-    // Whether this view may draw its scene in the current render.
+    // Whether this view may draw its scene in the current render: with a
+    // focus view, only that one (and the views a paint stroke adds).
     bool MayDrawScene();
+    // Whether the view's scene must be drawn again (its dirty-view bits),
+    // and the mark that says so.
+    bool IsSceneDirty() const;
+    void MarkSceneDirty();
+    // The scene passes: border, scissor, clears, base and active passes; the
+    // picture is then kept for GUI passes. False for Fast Edit's active pass
+    // alone, which clears nothing and keeps no picture.
+    bool DrawScene(unsigned passes);
+    // Puts back the kept picture of the view as its scene passes left it;
+    // false when there is none for the view's place.
+    bool RestorePicture();
     // "?View:" and the view's name.
     SString ViewListener() const { return "?View:" + name; }
     // Makes this view the only one that redraws until the next full render.
@@ -111,6 +123,12 @@ public:
 
     CVec4 dimension{0, 0, 1, 1};
     unsigned renderFrameCount = 0, baseCount = 0, activeCount = 0, guiCount = 0;
+    // Whether the device's screen copy holds the view's picture, at that
+    // place; and whether the view drew under the focus of a drag and owes
+    // one more draw to keep it.
+    bool pictureKept = false;
+    bool pictureOwed = false;
+    CRect pictureRect{0, 0, 0, 0};
     long tool = 0;  // the tool resolved at drag start
     uint32_t clearedWord = 0;
     int viewport = 0;
@@ -266,7 +284,15 @@ public:
 
     unsigned long mapKind = 7;
 
+    // Whether the brush outline would now be drawn elsewhere or in another
+    // size than the view last drew it: it follows the pointer.
+    bool BrushMoved();
+
 private:
+    CPoint BrushCentre();
+    float BrushRadius(float size);
+    CPoint brushDrawnAt{0, 0};
+    float brushDrawnRadius = 0.0f;
     // The selected item's map of this kind, or null and why not.
     SGLTexture* ShownTexture(char const** missing);
     void RenderTexture(CVec2 const& origin, float size);

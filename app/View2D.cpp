@@ -400,13 +400,35 @@ void CSMap2DView::RenderTexture(CVec2 const& o, float d)
     DrawScreenLines(outline, 4);
 }
 
+CPoint CSMap2DView::BrushCentre()
+{
+    if (gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint))
+        return gpWindowsGUI->mousePoint;
+    return GetViewCenter();
+}
+
+float CSMap2DView::BrushRadius(float d)
+{
+    float const size = gpPaintBox ? gpPaintBox->brushes[CImagePaintBox::GetBrushType()].y : 0.0f;
+    // In texels of the view's own map: another view's map must not change
+    // this view's brush.
+    char const* missing = nullptr;
+    SGLTexture* texture = ShownTexture(&missing);
+    long const texels = texture && texture->GetWidth() > 0 ? long(texture->GetWidth()) : g_tex_size;
+    return 0.5f * size * d / float(std::max(texels, 1L));
+}
+
+bool CSMap2DView::BrushMoved()
+{
+    return BrushCentre() != brushDrawnAt || BrushRadius(Get2DDimension()) != brushDrawnRadius;
+}
+
 void CSMap2DView::RenderBrush(float d)
 {
-    CPoint m = GetViewCenter();
-    if (gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint))
-        m = gpWindowsGUI->mousePoint;
-    float const size = gpPaintBox ? gpPaintBox->brushes[CImagePaintBox::GetBrushType()].y : 0.0f;
-    float const r = 0.5f * size * d / float(std::max(g_tex_size, 1L));
+    CPoint const m = BrushCentre();
+    float const r = BrushRadius(d);
+    brushDrawnAt = m;
+    brushDrawnRadius = r;
     SCREENVERTEX circle[kBrushSegments + 1];
     for (int i = 0; i <= kBrushSegments; ++i) {
         float const a = float(i) * kTwoPi / float(kBrushSegments);

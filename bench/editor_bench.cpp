@@ -2,6 +2,7 @@
 // around and along) into a 1024 x 768 offscreen target: each camera applied
 // and its view's passes drawn through the editor, beside the same items drawn
 // in the same four viewports by a plain loop of their Render calls.
+#include "BuiltResources.h"
 #include "ProcessClock.h"
 #include "app/Camera.h"
 #include "app/Editor.h"
@@ -51,11 +52,7 @@ struct Frame {
     {
         if (!gl.Ok())
             return;
-        std::error_code error;
-        auto const exe = std::filesystem::read_symlink("/proc/self/exe", error);
-        auto const resources = exe.parent_path().parent_path() / "bin" / "resources";
-        if (!error && std::filesystem::is_directory(resources) && chdir(resources.c_str()) == 0)
-            RecordWorkingRoot();
+        UseBuiltResources();
         InitApp();
         gD3D->SetWindowSize(kWidth, kHeight);
         gpGUIRectManager->freeRect = CRect{0, 0, kWidth, kHeight};

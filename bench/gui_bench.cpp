@@ -2,12 +2,14 @@
 // offscreen target, against the same quads drawn from one client-side array.
 // The groups tree over a scene of 10,000 items scrolled to its middle: one
 // draw, and 1,000 row lookups against 1,000 plain walks of the same tree.
-// One whole GUI pass of the seven panels with a lathe selected.
+// One GUI pass of the views' controls and the seven panels over a lathe with
+// curves, beside the whole frame under it.
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/GroupDisplay.h"
 #include "gui/Text.h"
 
+#include "app/Camera.h"
 #include "app/Editor.h"
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
@@ -19,6 +21,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneTree.h"
 
+#include "support/CurvedLathe.h"
 #include "support/EglContext.h"
 #include "support/GuiTestFiles.h"
 
@@ -28,6 +31,7 @@
 #include <GL/glu.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -324,10 +328,14 @@ void BM_GroupsFindItemAt(benchmark::State& state)
 BENCHMARK(BM_GroupsFindItemAt)->Unit(benchmark::kMillisecond);
 
 // ----------------------------------------------------------------------------
-// One GUI pass.
+// One GUI pass: the views' controls over their kept pictures and the seven
+// panels, with a lathe of four curves selected in the views. Target: no
+// triangle of the scene and at most 8 ms.
+
+constexpr double kGuiPassBudgetMs = 8.0;
 
 struct DrawCounter {
-    long draws = 0, triangles = 0;
+    long draws = 0, triangles = 0, sceneTriangles = 0;
     static void Hook(SGLCall const& call, void* self)
     {
         auto* c = static_cast<DrawCounter*>(self);
@@ -337,6 +345,9 @@ struct DrawCounter {
         ++c->draws;
         if (call.a == D3DPT_TRIANGLELIST || call.a == D3DPT_TRIANGLESTRIP || call.a == D3DPT_TRIANGLEFAN)
             c->triangles += long(call.b);
+        // The meshes' draw: the scene.
+        if (call.op == SGLCall::DRAW_INDEXED_PRIMITIVE)
+            c->sceneTriangles += long(call.b);
     }
 };
 
@@ -353,24 +364,43 @@ void BM_GuiPass(benchmark::State& state)
     InitApp();
     pTheApp->m_width = kWidth;
     pTheApp->m_height = kHeight;
+    // The application's own device took over from the target's.
+    gD3D->SetWindowSize(kWidth, kHeight);
+    // The program's own start: its options, lights and views, as the
+    // window's first frame makes them.
+    pTheApp->InitDeviceObjects();
     CGUIRectManager* gui = gpGUIRectManager;
-    gui->Init();
     gui->ComputeLayout();
-    CEditLathe lathe;
-    CScene::Get()->AddItem(&lathe);  // selects its copy
-    CEditor::Get()->renderFlags = 4;
+    CEditLathe* lathe = NewCurvedLathe();
+    CScene::Get()->AppendItem(lathe);
+    CScene::Get()->Select(lathe);
+    // A whole frame first: the views' pictures, which GUI passes keep.
+    DrawCounter whole;
+    gD3D->SetCallHook(&DrawCounter::Hook, &whole);
+    DirtyGui(7);
+    pTheApp->RenderImmediate();
+    gD3D->SetCallHook(nullptr, nullptr);
 
     DrawCounter counter;
-    t.device.SetCallHook(&DrawCounter::Hook, &counter);
-    gui->Render();
-    t.device.SetCallHook(nullptr, nullptr);
+    gD3D->SetCallHook(&DrawCounter::Hook, &counter);
+    DirtyGui(4);
+    pTheApp->RenderImmediate();
+    gD3D->SetCallHook(nullptr, nullptr);
+    auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        CEditor::Get()->renderFlags = 4;
-        gui->Render();
+        DirtyGui(4);
+        pTheApp->RenderImmediate();
         glFinish();
     }
+    double const ms = SecondsPerIteration(start, state) * 1e3;
     state.counters["draws"] = double(counter.draws);
     state.counters["triangles"] = double(counter.triangles);
+    state.counters["scene_triangles"] = double(counter.sceneTriangles);
+    state.counters["whole_frame_scene_triangles"] = double(whole.sceneTriangles);
+    char line[200];
+    std::snprintf(line, sizeof line, "GUI pass %.2f ms / %.0f ms budget (%.2f), scene triangles %ld (whole frame %ld)",
+                  ms, kGuiPassBudgetMs, ms / kGuiPassBudgetMs, counter.sceneTriangles, whole.sceneTriangles);
+    state.SetLabel(line);
     delete pTheApp;
     gGUIRenderManager.Release();
 }

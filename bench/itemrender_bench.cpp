@@ -6,6 +6,7 @@
 //
 // Also: unlocking a 2048 x 2048 texture after a 64 x 64 change, against
 // sending the whole level.
+#include "BuiltResources.h"
 #include "app/Camera.h"
 #include "foundation/FilePaths.h"
 #include "render/GLDevice.h"
@@ -86,11 +87,7 @@ struct Scene {
             return;
         // The default maps come from the generated resources beside the
         // build's programs, when they are there.
-        std::error_code error;
-        auto const exe = std::filesystem::read_symlink("/proc/self/exe", error);
-        auto const resources = exe.parent_path().parent_path() / "bin" / "resources";
-        if (!error && std::filesystem::is_directory(resources) && chdir(resources.c_str()) == 0)
-            RecordWorkingRoot();
+        UseBuiltResources();
 
         gD3D = &device;
         device.SetWindowSize(kWidth, kHeight);

@@ -260,19 +260,94 @@ void CGUIRectManager::ComputeLayout()
         if (pTheApp)
             pTheApp->RequestBaseRender();
         lastFreeRect = freeRect;
+        // Every view moved: none may keep its picture, focus or not.
+        DirtyViewManager_SetDirtyViewFlags();
+        singleView = nullptr;
+        dirty |= kDirtyGui;
+        if (CEditor::Get())
+            CEditor::Get()->renderFlags |= kDirtyGui;
         if (gD3D)
             gD3D->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
     }
 }
 
+void CGUIRectManager::MarkScenePass()
+{
+    for (int i = 0; i < activeCount; ++i)
+        if (activeViews[i]->MayDrawScene())
+            activeViews[i]->MarkSceneDirty();
+}
+
+unsigned CGUIRectManager::HeldBackViews()
+{
+    unsigned held = 0;
+    for (int i = 0; i < activeCount; ++i) {
+        CSView* view = activeViews[i];
+        if (view->HasArea() && view->IsSceneDirty() && !view->MayDrawScene())
+            held |= 1u << view->viewport;
+    }
+    return held;
+}
+
+unsigned CGUIRectManager::ViewsOwingPictures()
+{
+    unsigned owed = 0;
+    for (int i = 0; i < activeCount; ++i)
+        if (activeViews[i]->HasArea() && activeViews[i]->pictureOwed)
+            owed |= 1u << activeViews[i]->viewport;
+    return owed;
+}
+
+bool CGUIRectManager::HasFloatingContent()
+{
+    if (floater || (CModalMgr::Get() && CModalMgr::Get()->dialog))
+        return true;
+    for (int i = 0; i < panelCount; ++i)
+        if (!panels[i]->IsDocked() && !panels[i]->IsHidden())
+            return true;
+    return false;
+}
+
+void CGUIRectManager::ClearOutsideViews()
+{
+    if (!gD3D)
+        return;
+    // The views tile the free area; the docked columns and any strip the
+    // panels leave above or below it are what remains.
+    CSize const window = WindowSize();
+    CRect const f = freeRect;
+    D3DRECT const around[4] = {
+        {0, 0, int32_t(window.cx), int32_t(f.top)},
+        {0, int32_t(f.bottom), int32_t(window.cx), int32_t(window.cy)},
+        {0, int32_t(f.top), int32_t(f.left), int32_t(f.bottom)},
+        {int32_t(f.right), int32_t(f.top), int32_t(window.cx), int32_t(f.bottom)},
+    };
+    D3DRECT rects[4];
+    uint32_t n = 0;
+    for (D3DRECT const& r : around)
+        if (r.x2 > r.x1 && r.y2 > r.y1)
+            rects[n++] = r;
+    if (n > 0)
+        gD3D->Clear(n, rects, D3DCLEAR_TARGET, gGUIRenderManager.GetColour(GUI_COL_VIEW_BACK), 1.0f, 0);
+}
+
 void CGUIRectManager::Render()
 {
     ComputeLayout();
-    // A GUI redraw of the whole window starts from a cleared frame: the
-    // panels' blended edges are not laid over themselves again, and the gaps
-    // no panel or view covers keep nothing a closed menu or dialog drew.
-    if ((dirty & kDirtyGui) && !singleView && gD3D)
-        gD3D->Clear(0, nullptr, D3DCLEAR_TARGET, gGUIRenderManager.GetColour(GUI_COL_VIEW_BACK), 1.0f, 0);
+    CEditor* editor = CEditor::Get();
+    // A panel, chooser or dialog over the views is drawn afresh over the
+    // views' own pictures, never over its last image: a render that shows
+    // one, or the first after one went, is a GUI pass in which the views
+    // put back all of their pictures.
+    bool const floating = HasFloatingContent();
+    floatingCovered = floating || floatingShown;
+    floatingShown = floating;
+    if (editor && floatingCovered)
+        editor->renderFlags |= kDirtyGui;
+    // A GUI pass draws the views' controls over their kept pictures and the
+    // panels over a cleared background; the views' insides are not cleared.
+    if (editor && (editor->renderFlags & kDirtyGui))
+        ClearOutsideViews();
     if (CScene::Get())
         CScene::Get()->UpdateMatrices();
     for (int i = 0; i < activeCount; ++i)

@@ -43,9 +43,25 @@ public:
     void Init();
     void SetupPanels();
     void ChangeLayout(VIEW_LAYOUT_TYPE layout);
-    // Docks the panels; the views get what is left.
+    // Docks the panels; the views get what is left. When that area changes,
+    // every view draws its scene again.
     void ComputeLayout();
+    // Views, then docked panels, floating panels, the open chooser and the
+    // modal dialog. Views draw their scene when marked dirty; a GUI pass
+    // draws controls over the views' kept pictures and redraws the panels.
     void Render();
+    // A scene pass (dirty bits 1 or 2) marks the views it is for: all shown
+    // views, or with a focus view only the ones that may draw.
+    void MarkScenePass();
+    // The shown views marked dirty that the focus view keeps from drawing in
+    // this render, as dirty-view bits.
+    unsigned HeldBackViews();
+    // The shown views that drew under a drag's focus and keep no picture.
+    unsigned ViewsOwingPictures();
+    // Whether a floating panel, an open chooser or a modal dialog shows.
+    bool HasFloatingContent();
+    // Clears what lies outside the views: the docks and any gaps.
+    void ClearOutsideViews();
 
     bool FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out);
     // 0 over nothing, 1 over GUI controls, else the view's type (2 map, 3 3D).
@@ -122,6 +138,11 @@ public:
 
     bool forceZ = false;
     unsigned long forcedZ = 1;
+    // Whether the last render drew a floating panel, chooser or dialog, and
+    // whether this one or the last does: the views then put back their
+    // whole pictures in a GUI pass, not only what lies under their controls.
+    bool floatingShown = false;
+    bool floatingCovered = true;
 
 private:
     void DeleteAll();

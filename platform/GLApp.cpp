@@ -8,12 +8,28 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdlib>
+#include <malloc.h>
+
 int g_onsize = 0;
+
+namespace {
+constexpr int kKeptFreeHeap = 64 << 20;
+// The largest the C library's own sliding limit would reach (64-bit).
+constexpr int kHeapBlockLimit = 32 << 20;
+} // namespace
 int g_WindowHeight = 0;
 
 CGLApp::CGLApp()
 {
     CX_Trace("CGLApp");
+    // The GL driver takes and frees blocks of scratch memory as it draws;
+    // with the C library's defaults the freed top of the heap went back to
+    // the system and was taken again many times a frame, each time faulting
+    // its pages in afresh. Freed memory up to this much stays with the
+    // process, and blocks below the second size come from the heap.
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
     static SGLDevice device;
     gD3D = &device;
 }
@@ -22,19 +38,40 @@ CGLApp::~CGLApp() = default;
 
 long CGLApp::Render3DEnvironment()
 {
-    if (m_depthClearPending) {
-        m_depthClearPending = false;
-        glClear(GL_DEPTH_BUFFER_BIT);
+    // Each view clears its own depth before it draws, also in a render made
+    // between frames (a key's immediate redraw).
+    if (m_resting && TraceFrames())
+        CX_Trace("Window: busy");
+    m_resting = false;
+    ++m_unshownRenders;
+    if (m_wholeRequested) {
+        m_wholeRequested = false;
+        m_wholeUnshown = true;
     }
-    ++m_rendersThisFrame;
     Render();
     return 0;
 }
 
-void CGLApp::BeginFrame()
+bool CGLApp::TraceFrames()
 {
-    m_depthClearPending = true;
-    m_rendersThisFrame = 0;
+    static bool const trace = std::getenv("MORVA_TRACE_FRAMES") != nullptr;
+    return trace;
+}
+
+void CGLApp::NoteRest(bool moreWork)
+{
+    if (m_resting || moreWork || HasUnshownRender() || HasPendingRender())
+        return;
+    m_resting = true;
+    if (TraceFrames())
+        CX_Trace("Window: idle");
+}
+
+bool CGLApp::TakeWholeUnshown()
+{
+    bool const whole = m_wholeUnshown;
+    m_wholeUnshown = false;
+    return whole;
 }
 
 void CGLApp::UpdateParams()
@@ -61,6 +98,7 @@ void CGLApp::OnWindowSizeChanged()
 
 void CGLApp::RedrawAll()
 {
+    m_wholeRequested = true;
     DirtyGui(7);
     DirtyViewManager_SetDirtyViewFlags();
     RenderAuto("");

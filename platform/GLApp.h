@@ -27,13 +27,26 @@ public:
     // Asks for one render at the next idle step; the reason only names it.
     virtual void RenderAuto(SString const&) {}
 
-    // Renders through Render. The first render of a frame clears the depth
-    // buffer, so frames with nothing to render cost nothing.
+    // Renders through Render, counting the render as not yet shown.
     long Render3DEnvironment();
-    // The frame loop's bracket: renders since BeginFrame tell it whether the
-    // frame drew anything worth showing.
-    void BeginFrame();
-    bool RenderedThisFrame() const { return m_rendersThisFrame > 0; }
+    // Whether anything was rendered since the window last showed the frame:
+    // renders made between frames (by a key or a click) count too, so frames
+    // with nothing new cost nothing and nothing drawn goes unshown.
+    bool HasUnshownRender() const { return m_unshownRenders > 0; }
+    void MarkShown() { m_unshownRenders = 0; }
+    // Whether a render since the last RedrawAll waits to be shown; asking
+    // clears it. The window traces the frame that shows it.
+    bool TakeWholeUnshown();
+    // Whether a render is asked for and not yet made.
+    virtual bool HasPendingRender() const { return false; }
+
+    // With MORVA_TRACE_FRAMES set, the frame loop traces what tests wait on:
+    // "Window: busy" as a render starts after a rest, "Window: idle" once
+    // the last frame is shown and nothing more is pending, and the window
+    // shown again and drawn whole.
+    static bool TraceFrames();
+    // Traces the rest once the frame loop has nothing left to do.
+    void NoteRest(bool moreWork);
     long Resize3DEnvironment() { return 0; }
     // Reads the window size from GLUT and reacts to a change.
     void UpdateParams();
@@ -58,8 +71,9 @@ public:
     CMainFrame* m_pMainFrame = nullptr;
 
 private:
-    bool m_depthClearPending = false;
-    int m_rendersThisFrame = 0;
+    int m_unshownRenders = 0;
+    bool m_wholeRequested = false, m_wholeUnshown = false;
+    bool m_resting = true;
 
 public:
 

@@ -11,7 +11,9 @@
 #include "platform/Services.h"
 #include "platform/ToolTip.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 #include <GL/glx.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -53,8 +56,11 @@ void WindowStatus(int state)
     glutIdleFunc(visible ? animate : nullptr);
     if (!visible)
         WindowsGUI_OnFocusLost();
-    if (visible && gShellGLApp)
+    if (visible && gShellGLApp) {
+        if (CGLApp::TraceFrames())
+            CX_Trace("Window: shown");
         gShellGLApp->RedrawAll();
+    }
 }
 
 // The window is opened taller by the menu strip; the program below sees the
@@ -149,6 +155,21 @@ void SetFrustum()
     glMatrixMode(GL_MODELVIEW);
 }
 
+// Shows the back buffer by copying it to the window where the driver offers
+// that: the back buffer then still holds the frame afterwards, as views
+// that did not change are not drawn again. Null where it is not offered.
+using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+CopySubBuffer gCopySubBuffer = nullptr;
+
+void FindCopySubBuffer()
+{
+    Display* display = glXGetCurrentDisplay();
+    char const* ext = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
+    if (ext && std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
+        gCopySubBuffer = reinterpret_cast<CopySubBuffer>(
+            glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXCopySubBufferMESA")));
+}
+
 // Ties buffer swaps to the display refresh where the driver offers it.
 bool SetSwapInterval()
 {
@@ -208,21 +229,88 @@ void DrawOverlays()
     glPopAttrib();
 }
 
+// The pixels under the tooltip, in the window's GL rows, kept while the
+// frame is shown: the tip is blended, and the next frame must find the
+// picture without it, not lay it over itself again.
+class PixelsUnderTip {
+public:
+    void Save()
+    {
+        m_pixels.clear();
+        if (TipText().IsEmpty())
+            return;
+        CRect const r = TipShownRect();
+        int const windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+        m_x = int(r.left);
+        m_y = windowHeight - kMenuStripHeight - int(r.bottom);
+        m_w = int(r.Width());
+        m_h = int(r.Height());
+        if (m_w <= 0 || m_h <= 0)
+            return;
+        m_pixels.resize(size_t(m_w) * size_t(m_h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(m_x, m_y, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    }
+    void Restore()
+    {
+        if (m_pixels.empty())
+            return;
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+            glActiveTexture(unit);
+            glDisable(GL_TEXTURE_2D);
+        }
+        for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_FOG, GL_ALPHA_TEST, GL_BLEND, GL_SCISSOR_TEST,
+                           GL_STENCIL_TEST})
+            glDisable(cap);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glWindowPos2i(m_x, m_y);
+        glDrawPixels(m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+        glPopAttrib();
+        m_pixels.clear();
+    }
+
+private:
+    std::vector<unsigned char> m_pixels;
+    int m_x = 0, m_y = 0, m_w = 0, m_h = 0;
+};
+
+// Shows what was rendered: the overlays over it, then the window gets the
+// back buffer. Copied where the driver can, the back buffer keeps the frame
+// for the next render to build on; the tip's pixels are put back under it.
+void ShowFrame()
+{
+    static PixelsUnderTip underTip;
+    underTip.Save();
+    DrawOverlays();
+    if (gCopySubBuffer) {
+        int const w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+        gCopySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, w, h);
+        underTip.Restore();
+    } else {
+        glutSwapBuffers();
+        // What a swap leaves in the back buffer is the driver's affair.
+        underTip.Restore();
+    }
+    gShellGLApp->MarkShown();
+    if (gShellGLApp->TakeWholeUnshown() && CGLApp::TraceFrames())
+        CX_Trace("Window: drawn whole");
+}
+
 void draw()
 {
-    gShellGLApp->BeginFrame();
     glClearColor(0.5f, 0.5f, 0.0f, 0.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     SetFrustum();
     glLoadIdentity();
     bool moreWork = DrawMorva();
-    // A frame that rendered nothing leaves the shown image as it is: with
-    // multisampling a swap costs a resolve of the whole window.
-    if (gShellGLApp->RenderedThisFrame()) {
-        DrawOverlays();
-        glutSwapBuffers();
-    }
+    // A frame with nothing new rendered leaves the shown image as it is:
+    // with multisampling a swap costs a resolve of the whole window. Renders
+    // made between frames (a key's or a click's) are shown now.
+    if (gShellGLApp->HasUnshownRender())
+        ShowFrame();
+    gShellGLApp->NoteRest(moreWork);
 
     int now = glutGet(GLUT_ELAPSED_TIME);
     if (gFirstFrame)
@@ -319,6 +407,7 @@ void RunGLUTShell(CGLUTApp* app)
         RedrawShell);
     gpMenuStrip = &strip;
     SetSwapInterval();
+    FindCopySubBuffer();
 
     glutDisplayFunc(draw);
     glutKeyboardFunc(keyboard);

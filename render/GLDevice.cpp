@@ -304,6 +304,8 @@ void SGLDevice::SetWindowSize(int width, int height)
 {
     s_WindowWidth = width > 0 ? width : 1;
     s_WindowHeight = height > 0 ? height : 1;
+    // The box is kept in window rows from the top; OpenGL counts from the bottom.
+    ApplyScissor();
 }
 
 int SGLDevice::GetWindowWidth() const { return s_WindowWidth; }
@@ -371,6 +373,13 @@ long SGLDevice::SetRenderState(uint32_t state, uint32_t value)
     }
     if (state == D3DRS_CULLMODE)
         glCullFace(value == D3DCULL_CW ? GL_BACK : GL_FRONT);
+    if (state == D3DRS_SCISSORTESTENABLE) {
+        m_ScissorOn = value != 0;
+        if (m_ScissorOn)
+            glEnable(GL_SCISSOR_TEST);
+        else
+            glDisable(GL_SCISSOR_TEST);
+    }
     return 0;
 }
 
@@ -397,16 +406,18 @@ long SGLDevice::SetTransform(uint32_t state, CMat4 const* matrix)
     return 0;
 }
 
-long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float, uint32_t)
+long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float z, uint32_t)
 {
-    if (!(flags & D3DCLEAR_TARGET))
-        return 0;
     // No rectangles: the whole window.
     D3DRECT const whole{0, 0, int32_t(GetWindowWidth()), int32_t(GetWindowHeight())};
     if (count == 0 || !rects) {
         count = 1;
         rects = &whole;
     }
+    if (flags & D3DCLEAR_ZBUFFER)
+        ClearDepthRects(count, rects, z);
+    if (!(flags & D3DCLEAR_TARGET))
+        return 0;
     glDisable(GL_DEPTH_TEST);
     SetScreenSpace();
     SendColour(colour);
@@ -419,6 +430,37 @@ long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DC
     ClearScreenSpace();
     glEnable(GL_DEPTH_TEST);
     return 0;
+}
+
+void SGLDevice::ClearDepthRects(uint32_t count, D3DRECT const* rects, float z)
+{
+    if (!HasGLContext())
+        return;
+    GLboolean write = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
+    glDepthMask(GL_TRUE);
+    glClearDepth(z);
+    glEnable(GL_SCISSOR_TEST);
+    long const height = GetWindowHeight();
+    for (uint32_t i = 0; i < count; ++i) {
+        long left = rects[i].x1, top = rects[i].y1, right = rects[i].x2, bottom = rects[i].y2;
+        // A clear keeps inside the scissor box as a draw does.
+        if (m_ScissorOn) {
+            left = std::max(left, m_Scissor.left);
+            top = std::max(top, m_Scissor.top);
+            right = std::min(right, m_Scissor.right);
+            bottom = std::min(bottom, m_Scissor.bottom);
+        }
+        if (left >= right || top >= bottom)
+            continue;
+        glScissor(GLint(left), GLint(height - bottom), GLsizei(right - left), GLsizei(bottom - top));
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    ApplyScissor();
+    if (!m_ScissorOn)
+        glDisable(GL_SCISSOR_TEST);
+    glClearDepth(1.0);
+    glDepthMask(write);
 }
 
 void SGLDevice::ClearDepth()

@@ -42,6 +42,8 @@ enum D3DBACKBUFFER_TYPE : uint32_t { D3DBACKBUFFER_TYPE_MONO = 0 };
 // and ignored).
 constexpr uint32_t D3DRS_CULLMODE = 22;
 constexpr uint32_t D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3;
+// Non-zero confines every draw and clear to the scissor rectangle.
+constexpr uint32_t D3DRS_SCISSORTESTENABLE = 174;
 // Accepted and ignored, so code written for the full interface keeps them.
 constexpr uint32_t D3DRS_ZENABLE = 7, D3DRS_ZWRITEENABLE = 14, D3DRS_ALPHATESTENABLE = 15, D3DRS_SRCBLEND = 19,
                    D3DRS_DESTBLEND = 20, D3DRS_ALPHAREF = 24, D3DRS_ALPHAFUNC = 25, D3DRS_ALPHABLENDENABLE = 27,
@@ -251,7 +253,8 @@ private:
 // the call's own, in order: (state, value) for render states, (stage, type,
 // value) for stage states, (state) for transforms, (fvf), (stage, texture
 // given) for textures, (type, count) for the draws, with the vertex count
-// third for DrawIndexedPrimitiveUP. Draws from memory also show their
+// third for DrawIndexedPrimitiveUP, (left, top, right, bottom) for the
+// scissor rectangle and the screen copies. Draws from memory also show their
 // vertices, valid while the hook runs.
 struct SGLCall {
     enum EOp : uint32_t {
@@ -264,9 +267,12 @@ struct SGLCall {
         DRAW_INDEXED_PRIMITIVE_UP,
         DRAW_PRIMITIVE,
         DRAW_INDEXED_PRIMITIVE,
+        SET_SCISSOR_RECT,
+        SAVE_SCREEN_RECT,
+        RESTORE_SCREEN_RECT,
     };
     EOp op;
-    uint32_t a = 0, b = 0, c = 0;
+    uint32_t a = 0, b = 0, c = 0, d = 0;
     void const* vertices = nullptr;
 };
 
@@ -315,12 +321,26 @@ public:
     // Only stage 0's colour operation set to disable does anything: it turns
     // texturing off.
     long SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
-    // Only the cull mode does anything: clockwise culls back faces, any other
-    // value front faces. Culling itself is never switched on or off here.
+    // Only the cull mode and the scissor test do anything: clockwise culls
+    // back faces, any other value front faces (culling itself is never
+    // switched on or off here); the scissor test follows its value.
     long SetRenderState(uint32_t state, uint32_t value);
+    // The scissor rectangle in window pixels, y down from the top left; it
+    // confines drawing while the scissor test is on. Null is the whole window.
+    long SetScissorRect(tagRECT const* rect);
+    tagRECT GetScissorRect() const { return m_Scissor; }
+    bool IsScissorEnabled() const { return m_ScissorOn; }
+    // The screen copy: a window-sized picture beside the frame. Save copies
+    // the frame's pixels inside the rectangle into it; Restore draws them
+    // back, opaque, over whatever the frame holds there now. Restore gives
+    // -1 when nothing was saved at the window's present size (or the copy
+    // belonged to another context); without a context both only keep count.
+    long SaveScreenRect(tagRECT const& rect);
+    long RestoreScreenRect(tagRECT const& rect);
     long SetTransform(uint32_t state, CMat4 const* matrix);
-    // Only the target flag does anything: it fills the rectangles (the whole
-    // window when there are none) with the colour, blended by its alpha.
+    // The target flag fills the rectangles (the whole window when there are
+    // none) with the colour, blended by its alpha; the depth flag sets their
+    // depth to z. Both keep inside the scissor box while the test is on.
     // Depth testing is on afterwards.
     long Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float z, uint32_t stencil);
     // The whole depth buffer to 1, whatever the depth-write state: for
@@ -413,8 +433,17 @@ private:
                 void const* vertices = nullptr) const
     {
         if (m_CallHook)
-            m_CallHook(SGLCall{op, a, b, c, vertices}, m_CallHookContext);
+            m_CallHook(SGLCall{op, a, b, c, 0, vertices}, m_CallHookContext);
     }
+    void ReportRect(SGLCall::EOp op, tagRECT const& r) const
+    {
+        if (m_CallHook)
+            m_CallHook(SGLCall{op, uint32_t(r.left), uint32_t(r.top), uint32_t(r.right), uint32_t(r.bottom)},
+                       m_CallHookContext);
+    }
+    // The scissor box in OpenGL's terms, from the rectangle and the window.
+    void ApplyScissor() const;
+    void ClearDepthRects(uint32_t count, D3DRECT const* rects, float z);
 
     uint32_t m_FVF = 0;
     SGLVertexBuffer* m_Stream = nullptr;
@@ -425,6 +454,12 @@ private:
     // Each mesh vertex's light-texture coordinate, made per draw as the
     // light axes change between passes.
     std::vector<CVec2> m_LightCoords;
+    tagRECT m_Scissor{0, 0, 0, 0};
+    bool m_ScissorOn = false;
+    // The screen copy's GL texture and size; 0 until the first save.
+    uint32_t m_ScreenCopy = 0;
+    int m_ScreenCopyWidth = 0, m_ScreenCopyHeight = 0;
+    bool m_ScreenCopySaved = false, m_ScreenCopySized = false;
     // The states given so far, for the state blocks to capture: Direct3D's
     // render states and the states of eight texture stages.
     static constexpr uint32_t kRenderStates = 256, kStages = 8, kStageStates = 33;

@@ -98,6 +98,7 @@ protected:
     {
         m_gl.ClearAll(0, 0, 0, 1);
         CEditor::Get()->renderFlags = 3;
+        view->MarkSceneDirty();
         view->Render();
     }
     // Whether a pixel of the colour lies within a pixel of the point: lines

@@ -45,32 +45,41 @@ public:
     bool persp = false;
 };
 
-TEST_F(ViewBase, PassesFollowFastEditFocusExtraViewsAndExpertGui)
+TEST_F(ViewBase, PassesFollowTheDirtyMarkFocusFastEditKeptPictureAndExpertGui)
 {
     struct Case {
         char const* what;
         unsigned passes;
-        bool fastEdit, expert, focusOther, extraViews, persp, mouseOver;
+        bool dirty, kept, fastEdit, expert, focusOther, extraViews, persp, mouseOver;
         char const* drawn;
     } const cases[] = {
-        {"all passes", 7, false, false, false, false, false, false, "BAG"},
-        {"active pass redraws the base and the controls it cleared without Fast Edit", 2, false, false, false, false,
-         false, false, "BAG"},
-        {"a base pass clears the controls, so they are drawn again", 1, false, false, false, false, false, false,
+        {"a marked view draws its passes and its controls", 7, true, true, false, false, false, false, false, false,
          "BAG"},
-        {"Fast Edit keeps the last base image and its controls", 2, true, false, false, false, false, false, "A"},
-        {"Fast Edit still draws a requested base", 3, true, false, false, false, false, false, "BAG"},
-        {"Expert GUI keeps a cleared view's controls away from the mouse", 1, false, true, false, false, false, false,
-         "BA"},
-        {"another view has the focus", 7, false, false, true, false, false, false, ""},
-        {"extra views let the perspective view draw", 2, false, false, true, true, true, false, "BAG"},
-        {"extra views leave the axis views alone", 2, false, false, true, true, false, false, ""},
-        {"Expert GUI hides controls away from the mouse", 4, false, true, false, false, false, false, "BA"},
-        {"Expert GUI shows them under the mouse", 4, false, true, false, false, false, true, "BAG"},
-        {"a GUI redraw draws the inside under the controls afresh", 4, true, false, false, false, false, false, "BAG"},
-        {"nothing requested", 0, false, false, false, false, false, false, ""},
+        {"an active pass redraws the base and the controls it cleared without Fast Edit", 2, true, true, false, false,
+         false, false, false, false, "BAG"},
+        {"a view marked for its own reasons draws both passes", 0, true, true, false, false, false, false, false,
+         false, "BAG"},
+        {"a scene pass leaves an unmarked view alone", 3, false, true, false, false, false, false, false, false, ""},
+        {"Fast Edit keeps the last base image and its controls", 2, true, true, true, false, false, false, false,
+         false, "A"},
+        {"Fast Edit still draws a requested base", 3, true, true, true, false, false, false, false, false, "BAG"},
+        {"Expert GUI keeps a cleared view's controls away from the mouse", 1, true, true, false, true, false, false,
+         false, false, "BA"},
+        {"another view has the focus", 3, true, true, false, false, true, false, false, false, ""},
+        {"a GUI pass beside another view's focus still lays the controls", 4, true, true, false, false, true, false,
+         false, false, "G"},
+        {"extra views let the perspective view draw", 2, true, true, false, false, true, true, true, false, "BAG"},
+        {"extra views leave the axis views alone", 2, true, true, false, false, true, true, false, false, ""},
+        {"a GUI pass lays the controls over the kept picture", 4, false, true, false, false, false, false, false, false,
+         "G"},
+        {"a GUI pass without a kept picture draws the scene under the controls", 4, false, false, false, false, false,
+         false, false, false, "BAG"},
+        {"Expert GUI hides controls away from the mouse", 4, false, true, false, true, false, false, false, false, ""},
+        {"Expert GUI shows them under the mouse", 4, false, true, false, true, false, false, false, true, "G"},
+        {"nothing requested", 0, false, true, false, false, false, false, false, false, ""},
     };
     PassView view;
+    view.viewport = VIEW_BOTTOM;
     view.SetDimension(CVec4(0, 0, 0.5f, 0.5f));
     CPoint const inside = Centre(&view);
     for (Case const& c : cases) {
@@ -82,8 +91,18 @@ TEST_F(ViewBase, PassesFollowFastEditFocusExtraViewsAndExpertGui)
         gui->singleView = c.focusOther ? gui->views[VIEW_TOP] : nullptr;
         gui->extraViews = c.extraViews;
         gpWindowsGUI->mousePoint = c.mouseOver ? inside : CPoint(kW - 1, kH - 1);
+        g_DirtyViewManager.ClearDirtyFlags();
+        if (c.dirty)
+            view.MarkSceneDirty();
+        view.pictureKept = c.kept;
+        view.pictureRect = view.GetRect();
+        if (c.kept)
+            gD3D->SaveScreenRect(view.GetRect());
         view.Render();
         EXPECT_EQ(view.passes, c.drawn) << c.what;
+        if (!c.focusOther) {
+            EXPECT_FALSE(view.IsSceneDirty()) << c.what << ": a view's mark goes as it draws";
+        }
     }
 }
 
@@ -91,6 +110,7 @@ TEST_F(ViewBase, ARequestForExtraViewsOnlySetsTheFlag)
 {
     PassView view;
     view.persp = true;
+    view.MarkSceneDirty();
     CEditor::Get()->renderFlags = 3;
     gui->singleView = gui->views[VIEW_TOP];
     gui->extraViewsRequest = 1;
@@ -103,11 +123,59 @@ TEST_F(ViewBase, AViewWithoutAreaDrawsAndPicksNothing)
 {
     PassView view;
     view.SetDimension(CVec4(0.5f, 0, 0.5f, 1));
+    view.MarkSceneDirty();
     CEditor::Get()->renderFlags = 3;
     view.Render();
     EXPECT_EQ(view.passes, "");
     CVec3 p;
     EXPECT_FALSE(view.GetPos3D(&p, CPoint(512, 300)));
+}
+
+TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene)
+{
+    auto drawn = [&] {
+        std::string s;
+        for (int i = 0; i < gui->activeCount; ++i)
+            s += char('0' + gui->activeViews[i]->baseCount);
+        return s;
+    };
+    // A first whole frame settles the docks and the views' area.
+    DirtyGui(7);
+    pTheApp->RenderImmediate();
+    for (int i = 0; i < gui->activeCount; ++i)
+        gui->activeViews[i]->baseCount = 0;
+    // The start-up layout: Perspective, Top, Left, Front. A model change
+    // during a drag in the Front view.
+    g_DirtyViewManager.SetDirtyViewFlags();
+    View(VIEW_FRONT)->Focus();
+    DirtyGui(1);
+    pTheApp->renderRequest = false;
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "0001");
+    EXPECT_TRUE(pTheApp->renderRequest) << "the views held back must be drawn";
+    // With the drag at rest, the others draw, and the Front view draws once
+    // more to keep its picture, which it kept none of under the focus.
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "1112");
+    EXPECT_FALSE(pTheApp->renderRequest);
+    // A scene pass with no focus is for every shown view; one with a focus
+    // and nothing else marked, for that view only.
+    DirtyGui(2);
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "2223");
+    View(VIEW_PERSPECTIVE)->Focus();
+    DirtyGui(1);
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "3223");
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "4223");
+    EXPECT_FALSE(pTheApp->renderRequest);
+    // A GUI pass lays the controls over the kept pictures.
+    unsigned const guiBefore = View(VIEW_TOP)->guiCount;
+    DirtyGui(4);
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "4223");
+    EXPECT_EQ(View(VIEW_TOP)->guiCount, guiBefore + 1);
 }
 
 TEST_F(ViewBase, ResetViewRebuildsTheViewsOwnCamera)

@@ -105,6 +105,23 @@ public:
         }
     }
 
+    // Reads what the program writes for the time given into Output(), line
+    // by line, waiting for no line in particular.
+    void ReadFor(std::chrono::milliseconds limit)
+    {
+        Clock::time_point const end = Clock::now() + limit;
+        for (;;) {
+            size_t at;
+            while ((at = m_buffer.find('\n')) != std::string::npos) {
+                m_seen += m_buffer.substr(0, at + 1);
+                m_buffer.erase(0, at + 1);
+            }
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            if (left.count() <= 0 || Pump(static_cast<int>(left.count())) < 0)
+                return;
+        }
+    }
+
 private:
     // Reads what the program wrote within ms milliseconds: the bytes read,
     // 0 for none, -1 once the output has ended.

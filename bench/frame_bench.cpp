@@ -1,0 +1,228 @@
+// Whole frames of the program in its start-up layout, with its own skin and
+// font, into a 1024 x 768 offscreen target, over five lathes at the default
+// resolution:
+// - BM_OneViewFrame, the anchor: the Perspective view's scene drawn alone
+//   (its passes, nothing else);
+// - BM_OrbitStepFrame: the frame after one orbit step in that view, through
+//   the program's render; target at most 1.2 times the anchor;
+// - BM_GuiOnlyPass: the frame after DirtyGui(4) alone; target no triangle of
+//   the scene (counted by the device's call hook) and at most 8 ms.
+// Timed by wall clock and processor time, the anchor and the frame taken in
+// turns so that a shared machine's load falls on both alike.
+#include "BuiltResources.h"
+#include "ProcessClock.h"
+#include "app/Camera.h"
+#include "app/Editor.h"
+#include "app/MorvaApp.h"
+#include "app/View.h"
+#include "gui/GUIRectManager.h"
+#include "render/GLDevice.h"
+#include "scene/MessageRouter.h"
+#include "scene/Scene.h"
+#include "support/CurvedLathe.h"
+#include "support/EglContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kLathes = 5;
+// One orbit step: what a few pixels of mouse move turn the view by.
+constexpr float kOrbitStep = 0.02f;
+constexpr double kOrbitTarget = 1.2, kGuiTargetMs = 8.0;
+
+// Counts the scene's triangles as the device takes them.
+struct SceneTriangles {
+    long count = 0;
+    static void Hook(SGLCall const& call, void* self)
+    {
+        if (call.op == SGLCall::DRAW_INDEXED_PRIMITIVE)
+            static_cast<SceneTriangles*>(self)->count += long(call.b);
+    }
+};
+
+// The program made once: its resources, its views and panels, the lathes.
+struct Program {
+    EglContext gl{kWidth, kHeight};
+    CS3DView* view = nullptr;
+
+    Program()
+    {
+        if (!gl.Ok())
+            return;
+        UseBuiltResources();
+        InitApp();
+        pTheApp->m_width = kWidth;
+        pTheApp->m_height = kHeight;
+        gD3D->SetWindowSize(kWidth, kHeight);
+        pTheApp->InitDeviceObjects();
+        pTheApp->OnInitialUpdate(nullptr);
+        for (int i = 0; i < kLathes; ++i)
+            CScene::Get()->AppendItem(NewCurvedLathe(2.0f * float(i) - 4.0f));
+        CScene::Get()->Select(nullptr);
+        view = static_cast<CS3DView*>(gpGUIRectManager->views[VIEW_PERSPECTIVE]);
+        // A first whole frame: every view's picture and the panels.
+        Whole();
+    }
+    ~Program()
+    {
+        if (pTheApp)
+            delete pTheApp;
+    }
+
+    static void Whole()
+    {
+        DirtyGui(7);
+        pTheApp->RenderImmediate();
+        glFinish();
+    }
+
+    // The view's scene alone: border, clears, its two passes.
+    void OneView()
+    {
+        CMat4 identity;
+        D3DXMatrixIdentity(&identity);
+        gD3D->SetTransform(D3DTS_WORLD, &identity);
+        view->PrepareForBaseActiveRender(true, true);
+        view->RenderViewBase();
+        view->RenderViewActive();
+        view->CleanUpScreen();
+        glFinish();
+    }
+
+    // One orbit step as a drag sends it, then the frame the program renders.
+    void OrbitStep()
+    {
+        static float sign = 1.0f;
+        sign = -sign;
+        CSMessageRouter* r = gpMessageRouter;
+        r->SetActiveListener(view->ViewListener());
+        r->StartAction("Orbit");
+        r->SendSVector2ToActiveListener(
+            CVec2(view->camera.settings.pitch, view->camera.settings.yaw + sign * kOrbitStep));
+        r->EndAction();
+        view->Focus();
+        pTheApp->RenderImmediate();
+        glFinish();
+    }
+
+    static void GuiOnly()
+    {
+        DirtyGui(4);
+        pTheApp->RenderImmediate();
+        glFinish();
+    }
+};
+
+Program& TheProgram()
+{
+    static Program program;
+    return program;
+}
+
+// The program, or none when the offscreen target failed (the run says why).
+Program* ProgramFor(benchmark::State& state)
+{
+    Program& p = TheProgram();
+    if (p.gl.Ok())
+        return &p;
+    state.SkipWithError(p.gl.Error().c_str());
+    return nullptr;
+}
+
+struct Times {
+    double wall = 0.0, cpu = 0.0;
+    template <class F>
+    void Time(F&& frame)
+    {
+        ProcessClock const clock;
+        frame();
+        wall += clock.WallSeconds();
+        cpu += clock.CpuSecondsSince();
+    }
+};
+
+double gOneViewMs = 0.0, gOneViewCpuMs = 0.0;
+
+void BM_OneViewFrame(benchmark::State& state)
+{
+    Program* const p = ProgramFor(state);
+    if (!p)
+        return;
+    Times one;
+    for (auto _ : state)
+        one.Time([&] { p->OneView(); });
+    double const n = double(state.iterations());
+    gOneViewMs = one.wall / n * 1e3;
+    gOneViewCpuMs = one.cpu / n * 1e3;
+    state.counters["ms_per_frame"] = gOneViewMs;
+    state.counters["cpu_ms_per_frame"] = gOneViewCpuMs;
+    Program::Whole();
+}
+BENCHMARK(BM_OneViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_OrbitStepFrame(benchmark::State& state)
+{
+    Program* const p = ProgramFor(state);
+    if (!p)
+        return;
+    // The anchor after each frame, outside the timing: on a shared machine
+    // the ratio of work taken side by side is what stays steady.
+    Times orbit, one;
+    SceneTriangles drawn;
+    gD3D->SetCallHook(&SceneTriangles::Hook, &drawn);
+    for (auto _ : state) {
+        orbit.Time([&] { p->OrbitStep(); });
+        state.PauseTiming();
+        gD3D->SetCallHook(nullptr, nullptr);
+        one.Time([&] { p->OneView(); });
+        gD3D->SetCallHook(&SceneTriangles::Hook, &drawn);
+        state.ResumeTiming();
+    }
+    gD3D->SetCallHook(nullptr, nullptr);
+    double const n = double(state.iterations());
+    double const ms = orbit.wall / n * 1e3, cpuMs = orbit.cpu / n * 1e3;
+    double const ratio = one.wall > 0 ? orbit.wall / one.wall : 0.0;
+    double const cpuRatio = one.cpu > 0 ? orbit.cpu / one.cpu : 0.0;
+    state.counters["ms_per_frame"] = ms;
+    state.counters["cpu_ms_per_frame"] = cpuMs;
+    state.counters["x_one_view"] = ratio;
+    state.counters["x_one_view_cpu"] = cpuRatio;
+    state.counters["scene_triangles"] = double(drawn.count) / n;
+    char line[200];
+    std::snprintf(line, sizeof line, "orbit step %.2f ms / one view %.2f ms = %.2f, cpu %.2f (target <= %.1f)", ms,
+                  one.wall / n * 1e3, ratio, cpuRatio, kOrbitTarget);
+    state.SetLabel(line);
+    Program::Whole();
+}
+BENCHMARK(BM_OrbitStepFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_GuiOnlyPass(benchmark::State& state)
+{
+    Program* const p = ProgramFor(state);
+    if (!p)
+        return;
+    Times gui;
+    SceneTriangles drawn;
+    gD3D->SetCallHook(&SceneTriangles::Hook, &drawn);
+    for (auto _ : state)
+        gui.Time(&Program::GuiOnly);
+    gD3D->SetCallHook(nullptr, nullptr);
+    double const n = double(state.iterations());
+    double const ms = gui.wall / n * 1e3, cpuMs = gui.cpu / n * 1e3;
+    state.counters["ms_per_frame"] = ms;
+    state.counters["cpu_ms_per_frame"] = cpuMs;
+    state.counters["scene_triangles"] = double(drawn.count);
+    char line[200];
+    std::snprintf(line, sizeof line, "GUI pass %.2f ms / %.0f ms budget (%.2f), cpu %.2f ms, scene triangles %ld",
+                  ms, kGuiTargetMs, ms / kGuiTargetMs, cpuMs, drawn.count);
+    state.SetLabel(line);
+}
+BENCHMARK(BM_GuiOnlyPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace

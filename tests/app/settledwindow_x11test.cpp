@@ -1,0 +1,237 @@
+// The real window against itself: after each of a user's actions, once the
+// frame has settled, the window must look as it does when the program draws
+// it whole from the model, as it does after being hidden and shown again.
+// Whatever an action leaves stale, spilled or unshown shows as a difference.
+#include <gtest/gtest.h>
+
+#include "gui/GUIRectManager.h"
+
+// After gtest: Xlib's macros would clash with its names.
+#include "support/EndToEndScene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using endtoend::Frame;
+using endtoend::InView;
+
+// Two grabs agree when few pixels differ by more than a few levels: the
+// views' edges are multisampled, and a control laid over a kept picture may
+// round an edge pixel otherwise than over the scene drawn under it. Such
+// differences lie scattered along edges; a stale caption or field gathers
+// its few differing pixels in one place, so no tile may hold many.
+constexpr int kLevels = 8;
+constexpr double kShareOfPixels = 0.001;
+constexpr int kTile = 16, kMostInTile = 24;
+
+// Points of the start-up layout, in client coordinates.
+constexpr ClientPoint kGroupsFirstRow{30, 127};
+constexpr ClientPoint kNameField{930, 100};
+constexpr ClientPoint kToolsMoveButton{932, 31};
+constexpr ClientPoint kToolsTitle{872, 8};
+constexpr ClientPoint kTopTextureButton{483, 39};
+constexpr ClientPoint kQuadSizeField{505, 195};
+
+class SettledWindow : public EndToEndSceneFlow {
+protected:
+    // The settled frame, then the frame drawn whole, compared. An action
+    // that changes the window is waited for until its change shows. A
+    // failing step leaves both grabs and their difference in the flow's
+    // folder.
+    void Check(std::string const& action, bool changes = true)
+    {
+        SCOPED_TRACE(action);
+        Frame const settled = Quiet(changes);
+        ASSERT_FALSE(settled.Empty());
+        Frame const whole = DrawnWhole();
+        ASSERT_FALSE(whole.Empty());
+        m_last = whole;
+        constexpr int w = endtoend::kClientWidth, h = endtoend::kClientHeight;
+        int differ = 0, inTile = 0;
+        std::vector<uint32_t> diff(settled.pixels.size(), 0);
+        std::vector<int> tiles(size_t((w / kTile + 1) * (h / kTile + 1)), 0);
+        for (size_t i = 0; i < settled.pixels.size(); ++i) {
+            uint32_t const a = settled.pixels[i], b = whole.pixels[i];
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            if (most > kLevels) {
+                ++differ;
+                diff[i] = 0xFFFFFF;
+                int& tile = tiles[size_t(int(i) / w / kTile * (w / kTile + 1) + int(i) % w / kTile)];
+                inTile = std::max(inTile, ++tile);
+            }
+        }
+        int const allowed = int(kShareOfPixels * double(settled.pixels.size()));
+        std::printf("%-70s %6d differ, at most %d in a tile\n", action.c_str(), differ, inTile);
+        if (differ > allowed || inTile > kMostInTile) {
+            std::string const name = "step" + std::to_string(++m_saved);
+            Save(name + "-settled.bmp", settled.pixels);
+            Save(name + "-whole.bmp", whole.pixels);
+            Save(name + "-difference.bmp", diff);
+        }
+        EXPECT_LE(differ, allowed) << "after \"" << action << "\" the window is not what a whole redraw shows";
+        EXPECT_LE(inTile, kMostInTile) << "after \"" << action << "\" a part of the window is not what a whole "
+                                       << "redraw shows";
+        ++checked;
+    }
+
+    // The frame once it differs from the last step's (when the action must
+    // change something), the program says it rests (MORVA_TRACE_FRAMES) and
+    // neither has changed for a moment: a loaded machine may take a while
+    // to start on an action, and an action's renders may come apart.
+    Frame Quiet(bool changes)
+    {
+        constexpr std::chrono::milliseconds kStill(300);
+        Clock::time_point const end = Clock::now() + std::chrono::seconds(30);
+        Frame last = Grab();
+        bool changed = !changes || m_last.Empty() || last.pixels != m_last.pixels;
+        size_t seen = morva->Output().size();
+        Clock::time_point still = Clock::now();
+        while (Clock::now() < end) {
+            morva->ReadFor(std::chrono::milliseconds(100));
+            Frame next = Grab();
+            std::string const& out = morva->Output();
+            if (next.pixels != last.pixels || out.size() != seen) {
+                changed = changed || next.pixels != m_last.pixels;
+                last = std::move(next);
+                seen = out.size();
+                still = Clock::now();
+                continue;
+            }
+            size_t const idle = out.rfind("Window: idle"), busy = out.rfind("Window: busy");
+            bool const resting = idle != std::string::npos && (busy == std::string::npos || idle > busy);
+            if (changed && resting && Clock::now() - still >= kStill)
+                break;
+        }
+        return last;
+    }
+
+    // The window hidden and shown again: the program draws it whole.
+    Frame DrawnWhole()
+    {
+        Xdo("windowunmap --sync " + id);
+        Xdo("windowmap --sync " + id);
+        EXPECT_TRUE(WaitForTrace("Window: shown", 20));
+        EXPECT_TRUE(WaitForTrace("Window: drawn whole", 20));
+        return Quiet(false);
+    }
+
+    void Save(std::string const& name, std::vector<uint32_t> pixels)
+    {
+        GSaveTextureToFile(Path(name.c_str()).c_str(), reinterpret_cast<unsigned char*>(pixels.data()),
+                           CPoint(endtoend::kClientWidth, endtoend::kClientHeight));
+    }
+
+    int checked = 0;
+
+private:
+    // The program traces its frames for Quiet and DrawnWhole to wait on.
+    ChildEnvironment m_traceFrames{"MORVA_TRACE_FRAMES", "1"};
+    int m_saved = 0;
+    Frame m_last;  // the last step's frame, drawn whole
+};
+
+} // namespace
+
+TEST_F(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
+
+    // A lathe, then the views zoomed past their rectangles.
+    CurvedStroke(0.5, 0.45);
+    Check("a lathe drawn in the Front view");
+    Move(InView(EView::Perspective, 0.5, 0.5));
+    Xdo("click --repeat 5 --delay 150 4");
+    Check("the wheel turned up five times over the Perspective view: the lathe reaches past it");
+    Move(InView(EView::Top, 0.5, 0.5));
+    Xdo("click --repeat 3 --delay 150 4");
+    Check("the wheel turned up three times over the Top view");
+
+    // The selection, changed by a click and by Space.
+    Keys("e");
+    Check("Select chosen by its key");
+    Click(InView(EView::Front, 0.1, 0.9));
+    Check("a click on empty space in the Front view");
+    Click(kGroupsFirstRow);
+    Check("the lathe chosen in the Groups panel");
+    Move(InView(EView::Left, 0.9, 0.9));
+    Keys("space");
+    Check("Space deselects it");
+
+    // A name typed into Object Properties, grabbed before Enter.
+    Click(kGroupsFirstRow);
+    Click(kNameField);
+    Check("the name field clicked");
+    // The pointer away from the field: no tooltip redraws the window, the
+    // keys' own redraws must show the text.
+    Move(InView(EView::Left, 0.9, 0.9));
+    Keys("BackSpace BackSpace BackSpace BackSpace P o t");
+    Check("the name typed, before Enter");
+    Keys("Return");
+    Check("Enter commits the name");
+
+    // A Scale drag that grows the lathe past the Front view's edges.
+    Keys("t t t");
+    Check("Scale chosen by its key");
+    ClientPoint const c = InView(EView::Front, 0.5, 0.45);
+    Drag({c, {c.x + 60, c.y - 20}, {c.x + 160, c.y - 60}});
+    Check("a Scale drag that grows the lathe");
+
+    // The Tools panel: a button, then dragged out and docked back.
+    Click(kToolsMoveButton);
+    Check("Move chosen in the Tools panel");
+    Drag({kToolsTitle, {600, 300}});
+    Check("the Tools panel dragged out over the views");
+    Drag({{600, 300}, {1023, 300}});
+    Check("the Tools panel docked back at the right");
+
+    // A strip menu opened and closed.
+    Keys("alt+v");
+    Keys("Escape");
+    Check("the View menu opened and closed", false);
+
+    // The Top view shows a map: zoomed, panned and painted.
+    Move(kTopTextureButton);
+    Press(kTopTextureButton);
+    ClientPoint const baseColourRow{kTopTextureButton.x + 17, kTopTextureButton.y + 27};
+    Move(baseColourRow);
+    Release(baseColourRow);
+    Check("the Top view turned to the Base Colour map");
+    Move(InView(EView::Top, 0.5, 0.5));
+    Xdo("click --repeat 3 --delay 150 4");
+    Check("the map zoomed about twice by the wheel");
+    Drag({InView(EView::Top, 0.5, 0.5), InView(EView::Top, 0.3, 0.35)}, 2);
+    Check("the map panned by a middle drag");
+    Drag({InView(EView::Top, 0.2, 0.5), InView(EView::Top, 0.5, 0.6), InView(EView::Top, 1.1, 0.55)});
+    Check("a paint stroke across the map and past its edge");
+
+    // A merged mesh, and the Inflate Image dialog over it.
+    // The merge takes a while: its mesh shows in the Groups panel's first row.
+    Frame const before = Grab();
+    ClientPoint const rowFrom{kGroupsFirstRow.x - 25, kGroupsFirstRow.y - 6}, rowTo{kGroupsFirstRow.x + 60,
+                                                                                  kGroupsFirstRow.y + 6};
+    ModelMenu(0);
+    Frame const merged = WaitForFrame([&](Frame const& f) { return f.Differ(before, rowFrom, rowTo) > 0; }, 120);
+    ASSERT_GT(merged.Differ(before, rowFrom, rowTo), 0) << "the merge made nothing";
+    Check("Quick Merge All");
+    ModelMenu(13);
+    Check("Inflate Image opened over the views");
+    Click(kQuadSizeField);
+    Move(InView(EView::Left, 0.9, 0.9));
+    Keys("BackSpace 8");
+    Check("the dialog's field typed into, before Enter");
+    Keys("Return Escape");
+    Check("the dialog closed");
+
+    EXPECT_GE(checked, 20);
+    EXPECT_TRUE(morva->Running());
+}
