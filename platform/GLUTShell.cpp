@@ -88,13 +88,21 @@ void resize(int, int height)
         gShellGLApp->OnWindowSizeChanged();
 }
 
+// A held key repeats while a field takes text (a held Backspace clears a
+// name); elsewhere a held arrow must stay one press. With repeats ignored,
+// GLUT also drops a press that follows a release of the same key within the
+// same millisecond, which fast typing into a field can do.
+void FollowTextEntry()
+{
+    glutIgnoreKeyRepeat(ModalMgr_TakesText() ? 0 : 1);
+}
+
 void keyboard(unsigned char key, int, int)
 {
     CacheModifiers(glutGetModifiers());
-    if (gpMenuStrip && gpMenuStrip->OnKeyboard(key, glutGetModifiers()))
-        return;
-    if (gpChildView)
+    if (!(gpMenuStrip && gpMenuStrip->OnKeyboard(key, glutGetModifiers())) && gpChildView)
         KeyEvent(*gpChildView, MapGLUTKey(key), key);
+    FollowTextEntry();
 }
 
 // Arrows are held keys: down on press, up on release, so a view keeps
@@ -113,6 +121,7 @@ void special(int key, int, int)
     unsigned code = MapGLUTSpecialKey(key);
     if (code)
         KeyEvent(*gpChildView, code);
+    FollowTextEntry();
 }
 
 void specialUp(int key, int, int)
@@ -128,6 +137,7 @@ void MouseButtonFn(int button, int state, int x, int y)
         return;
     if (gpChildView)
         MouseButtonEvent(gMouse, *gpChildView, button, state, glutGetModifiers(), x, ClientY(y));
+    FollowTextEntry();
 }
 
 void MouseMotionFn(int x, int y)
@@ -414,7 +424,7 @@ void RunGLUTShell(CGLUTApp* app)
     glutSpecialFunc(special);
     glutSpecialUpFunc(specialUp);
     // A held arrow is one press and one release, not a stream of both.
-    glutIgnoreKeyRepeat(1);
+    FollowTextEntry();
     glutWindowStatusFunc(WindowStatus);
     glutEntryFunc(Entry);
     glutReshapeFunc(resize);

@@ -177,7 +177,14 @@ TEST_F(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
     Keys("BackSpace BackSpace BackSpace BackSpace P o t");
     Check("the name typed, before Enter");
     Keys("Return");
+    ASSERT_TRUE(WaitForTrace("Command: !?SelectedObject:SetName:LaPot"));
     Check("Enter commits the name");
+    // Keys with no gap between them, a repeated one among them, all arrive.
+    Click(kNameField);
+    Move(InView(EView::Left, 0.9, 0.9));
+    Xdo("key --window " + id + " --delay 0 BackSpace BackSpace BackSpace BackSpace x x Return");
+    EXPECT_TRUE(WaitForTrace("Command: !?SelectedObject:SetName:Lxx", 10));
+    Check("keys typed with no gap, committed");
 
     // A Scale drag that grows the lathe past the Front view's edges.
     Keys("t t t");
