@@ -164,8 +164,9 @@ void CEditQMesh::SuperSculptie()
     CSuperSculptie& target = g_SuperSculptie;
     if (!target.data || !IndicesValid())
         return;
-    auto leaf = [&target](CPoint const& pixel, USP const& mean) {
-        *target.Cell(ClampPixel(pixel.x, target.width), ClampPixel(pixel.y, target.height)) = mean;
+    auto leaf = [](CPoint const& pixel, USP const& mean) {
+        CSuperSculptie& map = g_SuperSculptie;
+        *map.Cell(ClampPixel(pixel.x, map.width), ClampPixel(pixel.y, map.height)) = mean;
     };
     auto splat = MakeSplatter<USP>([](USP const& s) { return PixelOfUV(s.uv); }, leaf,
                                    SplatDepthFor(std::max(target.width, target.height)));

@@ -127,3 +127,32 @@ TEST_F(EndToEndExport, ObjMtlAnd3dsOpenElsewhereWithTheProgramsCountsAndSculptMa
     }
     EXPECT_TRUE(morva->Running());
 }
+
+// Another program's model through File > Import and out again: its triangles
+// stay triangles, as another program counts them in the source and in both
+// exports.
+TEST_F(EndToEndExport, AnotherProgramsModelGoesOutWithTheTrianglesItCameInWith)
+{
+    std::filesystem::path const model = "/usr/share/assimp/models/OBJ/WusonOBJ.obj";
+    if (!HaveAssimp() || !std::filesystem::exists(model))
+        GTEST_SKIP() << "assimp-utils or assimp-testmodels is not installed";
+    std::filesystem::copy_file(model, Path("wuson.obj"));
+    long const triangles = InfoNumber(Assimp("wuson.obj"), "Faces");
+    ASSERT_GT(triangles, 0);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FileCommand(kFileImport, Path("wuson.obj"));
+    ASSERT_TRUE(WaitForTrace("wuson.obj\" imported:"));
+
+    FileCommand(kFileExport, Path("out.3ds"));
+    ASSERT_TRUE(WaitForFile(Path("out.3ds")));
+    long triangles3ds = 0;
+    for (auto const& object : InfoMeshes(Assimp("out.3ds -r")))
+        triangles3ds += object.second;
+    EXPECT_EQ(triangles3ds, triangles);
+
+    FileCommand(kFileExport, Path("out.obj"));
+    ASSERT_TRUE(WaitForFile(Path("out.obj")));
+    std::string const raw = Assimp("out.obj -r");
+    EXPECT_EQ(InfoNumber(raw, "Faces"), triangles) << "faces that are not triangles went out: " << raw;
+    EXPECT_TRUE(morva->Running());
+}
