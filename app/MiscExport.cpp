@@ -223,7 +223,8 @@ void CMisc::ExportSculptie()
     if (CScene* scene = CScene::Get()) {
         CSculptieNames namer(Stem(dialog.GetPathName()));
         for (CEditItem const* item : scene->GetItems())
-            names.push_back(namer.For(*item).str());
+            if (item)
+                names.push_back(namer.For(*item).str());
     }
     if (!ConfirmReplacing(dialog.GetPathName().str(), names))
         return;

@@ -365,14 +365,16 @@ void CSMap2DView::RenderViewActive()
 
 SGLTexture* CSMap2DView::ShownTexture(char const** missing)
 {
+    // Asked every idle step and twice a draw: the material is read in place,
+    // not copied.
     CEditItem* item = SelectedItem();
-    CMaterial material;
+    CMaterial const* material = item ? item->GetMaterial() : nullptr;
     SGLTexture* texture = nullptr;
     if (!item)
         *missing = "No Object Selected";
-    else if (!item->GetMaterial(&material))
+    else if (!material)
         *missing = "Null Material";
-    else if (!(texture = g_imageset.GetTexture(material.GetMap(long(mapKind)))))
+    else if (!(texture = g_imageset.GetTexture(material->GetMap(long(mapKind)))))
         *missing = "Null Map";
     return texture;
 }

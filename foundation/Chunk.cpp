@@ -254,13 +254,6 @@ bool CHR_PeekHeader(uint32_t* id, uint32_t* version, long long* next, SFile* fil
     return ok;
 }
 
-bool CHR_ReadHeader(SFile* file, long long start, long long bound, SChunkHeader& header)
-{
-    if (!file || !file->IsOpen() || file->IsWriting())
-        return false;
-    return ReadHeaderWords(file, start, bound, header, true);
-}
-
 bool CHR_LoadHeader(SFile* file, long long start, long long bound, SChunkHeader& header)
 {
     unsigned char raw[kChunkHeaderSize];

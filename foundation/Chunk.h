@@ -131,11 +131,6 @@ private:
 // lies there (short, size below 16, or past the enclosing end); next is then
 // the enclosing end. A peek notes no break in the file.
 bool CHR_PeekHeader(uint32_t* id, uint32_t* version, long long* next, SFile* file);
-// Reads the header at start and checks that it lies whole before bound and
-// that its size is at least 16 and ends by bound. When it does not, the
-// break is noted at start (SFile::NoteBrokenAt) and traced; header then
-// holds what could be read.
-bool CHR_ReadHeader(SFile* file, long long start, long long bound, SChunkHeader& header);
 // Reads the four header words at start when a whole header lies before
 // bound, and leaves the file after them; nothing is checked or noted.
 bool CHR_LoadHeader(SFile* file, long long start, long long bound, SChunkHeader& header);

@@ -102,11 +102,6 @@ void SetStartFolder(SString const& folder)
     g_startFolder = folder;
 }
 
-SString GetStartFolder()
-{
-    return g_startFolder;
-}
-
 SString GetUserFolder()
 {
     SString const document = g_filepaths.GetLastPath(CFilePaths::FP_SCENE);

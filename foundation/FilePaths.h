@@ -49,7 +49,6 @@ bool ChangeToWorkingRoot();
 // empty folder forgets it.
 void RecordStartFolder();
 void SetStartFolder(SString const& folder);
-SString GetStartFolder();
 // Where a file dialog puts a bare name the user is to save: the open
 // document's folder (that of the last scene path, once one was chosen),
 // else the start folder. Never the resources folder (the working root):

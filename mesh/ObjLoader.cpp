@@ -42,18 +42,24 @@ bool CObjLoader::ReadCorners(ObjLine line)
     return true;
 }
 
+bool CObjLoader::Full()
+{
+    if (!m_full && (positions.size() >= kMaxRecords || normals.size() >= kMaxRecords ||
+                    uvs.size() >= kMaxRecords || verts.size() >= kMaxRecords || tris.size() >= kMaxRecords)) {
+        CX_Trace("ObjLoader.cpp: more than %zu records, the rest of the file is ignored", kMaxRecords);
+        m_full = true;
+    }
+    return m_full;
+}
+
 void CObjLoader::InitFromFile(SStdioFile& file)
 {
     ObjLineReader lines(file);
     ObjLine line;
     while (!m_full && lines.Next(line)) {
         ObjLine const action = ReadAction(line);
-        if (positions.size() >= kMaxRecords || normals.size() >= kMaxRecords || uvs.size() >= kMaxRecords ||
-            verts.size() >= kMaxRecords || tris.size() >= kMaxRecords) {
-            CX_Trace("ObjLoader.cpp: more than %zu records, the rest of the file is ignored", kMaxRecords);
-            m_full = true;
+        if (Full())
             break;
-        }
         if (IsAction(action, "v")) {
             positions.push_back(ReadVector3(line));
         } else if (IsAction(action, "vn")) {
@@ -73,7 +79,8 @@ void CObjLoader::InitFromFile(SStdioFile& file)
             // A fan from the first corner.
             long const a = AddOBJVert(m_corners[0]);
             long b = AddOBJVert(m_corners[1]);
-            for (size_t k = 2; k < m_corners.size(); ++k) {
+            // One long face line must not pass the limit either.
+            for (size_t k = 2; k < m_corners.size() && !Full(); ++k) {
                 long const c = AddOBJVert(m_corners[k]);
                 tris.push_back(Triangle{{a, b, c}});
                 b = c;

@@ -59,5 +59,8 @@ private:
     // Each corner's newest vertex.
     std::unordered_map<OBJVert, long, CornerHash> m_newest;
     std::vector<OBJVert> m_corners;
+    // Whether a table holds as many records as a file may give; the first
+    // time it does, says so.
+    bool Full();
     bool m_full = false;
 };

@@ -296,12 +296,11 @@ void ShowFrame()
     if (gCopySubBuffer) {
         int const w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
         gCopySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, w, h);
-        underTip.Restore();
     } else {
-        glutSwapBuffers();
         // What a swap leaves in the back buffer is the driver's affair.
-        underTip.Restore();
+        glutSwapBuffers();
     }
+    underTip.Restore();
     gShellGLApp->MarkShown();
     if (gShellGLApp->TakeWholeUnshown() && CGLApp::TraceFrames())
         CX_Trace("Window: drawn whole");

@@ -109,6 +109,9 @@ void CEditLathe::PlaceClone(long original, CEditCurve& clone)
     // The multi-profile factory measures the meridians' angles about the
     // axis the surface turns on.
     CEllipseLatheFactory const meridians(&lines);
+    // A profile without points (a damaged document) gives no angles.
+    if (!meridians.IsUsable())
+        return;
     long k = 0;
     while (k < n && long(meridians.GetOrder(k)) != original)
         ++k;
