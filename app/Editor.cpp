@@ -9,6 +9,7 @@
 #include "gui/Input.h"
 #include "mesh/EditQMesh.h"
 #include "platform/CmdUI.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
 #include "scene/EditCurve.h"
@@ -237,7 +238,7 @@ void CEditor::SetLayerVisibility(long layer, bool visible)
         layerMask |= LayerBit(layer);
     else
         layerMask &= ~LayerBit(layer);
-    DirtyGui(7);
+    DirtyGui(kPassAll);
 }
 
 bool CEditor::IsVisible(CEditItem const* item) const
@@ -248,7 +249,7 @@ bool CEditor::IsVisible(CEditItem const* item) const
 void CEditor::OnOverlayBackdrop()
 {
     overlayBackdrop = !overlayBackdrop;
-    DirtyGui(2);
+    DirtyGui(kPassActive);
     if (pTheApp)
         pTheApp->RenderAuto("OverlayBackdrop");
 }
@@ -262,7 +263,7 @@ void CEditor::OnUpdateOverlayBackdrop(CCmdUI* ui)
 void CEditor::SetRenderMode(unsigned char mode)
 {
     g_DebugDraw.m_RenderMode = g_DebugDraw.m_RenderMode == mode ? 0 : mode;
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     if (pTheApp)
         pTheApp->RenderAuto("RenderMode");
 }

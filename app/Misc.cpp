@@ -16,6 +16,7 @@
 #include "mesh/EditGeom.h"
 #include "mesh/EditQMesh.h"
 #include "platform/CmdUI.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/EditBone.h"
 #include "scene/EditCurve.h"
@@ -193,7 +194,7 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
             if (gpUndoManager)
                 gpUndoManager->PopUndoState();
             // The panels show the restored item's values, not the undone ones.
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         }
     } else if (action == "Mesh") {
         MeshAction(args);
@@ -207,31 +208,31 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "Warp") {
         if (args == "SizeStop") {
             CEditQMesh::msDrawWarpCursor = false;
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         }
     } else if (action == "WarpStart") {
         CEditQMesh::msDrawWarpCursor = true;
         CEditQMesh::msWarpRadius = 0.0f;
         CEditQMesh::msWarpStart = DataToSVector3(args);
-        DirtyGui(7);
+        DirtyGui(kPassAll);
     } else if (action == "WarpSize") {
         CEditQMesh::msWarpRadius = Length(DataToSVector3(args) - CEditQMesh::msWarpStart);
-        DirtyGui(7);
+        DirtyGui(kPassAll);
     } else if (action == "Merge") {
         if (args == "All") {
             MergeAll();
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         }
     } else if (action == "Geom") {
         if (args == "Test")
             CEditGeom::Test();
     } else if (action == "SetFrame") {
         CurrentFrame(DataToS32(args));
-        DirtyGui(7);
+        DirtyGui(kPassAll);
     } else if (action == "Image") {
         if (args == "Inflate" && pTheApp) {
             pTheApp->InflateImageDlg();
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         }
     } else if (action != "START" && action != "END") {
         NotTaken();
@@ -327,7 +328,7 @@ void CMisc::OnOption(OP_OPTIONS n)
         if (pTheApp)
             pTheApp->RequestBaseRender();
     }
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     if (pTheApp)
         pTheApp->RenderAuto("OnOption");
 }
@@ -337,7 +338,7 @@ void CMisc::OnOption(OP_OPTIONS n, bool value)
     if (n < 0 || n >= OP_NUM_OPTIONS)
         return;
     options[n] = value;
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     if (pTheApp)
         pTheApp->RenderAuto("OnOption");
 }

@@ -2,6 +2,7 @@
 #include "app/Misc.h"
 
 #include "gui/GUIRectManager.h"
+#include "render/FramePasses.h"
 #include "scene/Scene.h"
 #include "scene/Walk.h"
 
@@ -23,12 +24,12 @@ void CMisc::CurrentFrame(int32_t frame)
 {
     currentFrame = frame;
     DisplayFrame(frame);
-    DirtyGui(7);
+    DirtyGui(kPassAll);
 }
 
 void CMisc::Advance(float dt)
 {
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     animationClock += 6.0f * dt;
     CInterpRule const* rule = GetInterpRule(currentFrame);
     if (!rule)
@@ -59,7 +60,7 @@ void CMisc::CloneMarked()
         CloneKeys(*scene, markedFrame, currentFrame);
     CSceneTree* root = GetSceneTreeRoot();
     SetKeyFrame(root, root, currentFrame);
-    DirtyGui(7);
+    DirtyGui(kPassAll);
 }
 
 void CMisc::RebuildIK()

@@ -9,6 +9,7 @@
 #include "mesh/EditQMesh.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "render/FramePasses.h"
 #include "scene/Scene.h"
 
 #include <string>
@@ -115,7 +116,7 @@ bool CMisc::ImportObj(SString const& path)
     mesh.GetGroup().SetItemID(scene->GetNewUniqueID());
     scene->AddItem(&mesh); // stores and selects a copy
     FillTree();
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     CX_Trace("MiscImport.cpp: \"%s\" imported: %ld points, %ld faces", path.c_str(), mesh.Points().GetCount(),
              mesh.Faces().GetCount());
     if (!report.Whole())

@@ -10,6 +10,7 @@
 #include "gui/GUIRectManager.h"
 #include "mesh/EditQMesh.h"
 #include "platform/MessageBox.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/EditItem.h"
 #include "scene/MessageRouter.h"
@@ -79,7 +80,7 @@ void CMisc::ConvertSelTo(CEditItem* made)
     if (!scene || !old || !item)
         return;
     item->SetName(old->GetName());
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     // Undo states may hold the old item; the conversion itself is not undone.
     if (gpUndoManager)
         gpUndoManager->RemoveFromUndoBuffer(old);
@@ -221,7 +222,7 @@ void CMisc::SelToParent(bool add)
     if (!parent || parent == child || parent->GetTypeName() != "Solid")
         return;
     parent->BooleanOp(child, add);
-    DirtyGui(7);
+    DirtyGui(kPassAll);
 }
 
 // ---------------------------------------------------------------------------

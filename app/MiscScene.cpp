@@ -12,6 +12,7 @@
 #include "gui/GUIRectManager.h"
 #include "mesh/ImagePaintBox.h"
 #include "platform/MessageBox.h"
+#include "render/FramePasses.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/Material.h"
@@ -148,7 +149,7 @@ void CMisc::Paste(bool mirror)
     scene->ReIDMergedObjects();
     scene->ClearMergeTargetFlags();
     FillTree();
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     if (pTheApp)
         pTheApp->RenderAuto(mirror ? "mirrorpaste" : "paste");
 }
@@ -173,7 +174,7 @@ void CMisc::SetParentGroup(long id)
     if (CEditItem* item = Selected())
         CScene::Get()->SetParent(item, id);
     FillTree();
-    DirtyGui(7);
+    DirtyGui(kPassAll);
 }
 
 bool CMisc::IsParentSelected(CEditItem const* item)
@@ -272,7 +273,7 @@ void CMisc::ReloadMaps()
         item->GetOwnMaterial().ReloadMaps();
         item->Rebuild();
     }
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     if (pTheApp)
         pTheApp->RenderAuto("Reload Maps");
 }

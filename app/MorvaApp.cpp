@@ -19,6 +19,7 @@
 #include "platform/Services.h"
 #include "platform/WebLink.h"
 #include "render/Effects.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -51,11 +52,6 @@ constexpr char kUserGuidePage[] = "/alpha/userguide/introduction.html";
 constexpr char kAboutText[] = "Morva 3D, version 2.0\nVindrell\nwww.vindrell.example";
 // The layout script playback starts from.
 constexpr VIEW_LAYOUT_TYPE kStartLayout = 3;
-// Redraw what Expert GUI changes: everything when the views' controls go,
-// the GUI when they come back.
-constexpr long kDirtyAll = 7, kDirtyGui = 4;
-// The scene's passes in the dirty word.
-constexpr unsigned long kDirtyBase = 1, kDirtyActive = 2;
 // Render states restored after a device reset, with their values.
 struct SRenderState {
     uint32_t state, value;
@@ -140,7 +136,7 @@ void CMorvaApp::RenderImmediate()
     CGUIRectManager* gui = gpGUIRectManager;
     unsigned long const flags = gui->dirty;
     // A scene pass is for every view, or with a focus view for that one.
-    if (flags & (kDirtyBase | kDirtyActive))
+    if (flags & (kPassBase | kPassActive))
         gui->MarkScenePass();
     unsigned const heldBack = gui->HeldBackViews();
     RenderScene(flags);
@@ -201,14 +197,14 @@ bool CMorvaApp::OnIdle(long)
             g_MoreTime = true;
     } else if (gRequestDynamic) {
         gRequestDynamic = false;
-        DirtyGui(2);
+        DirtyGui(kPassActive);
         misc->RebuildSelectedObject();
         RenderImmediate();
         if (baseRenderRequest)
             g_MoreTime = true;
     } else if (baseRenderRequest) {
         baseRenderRequest = false;
-        DirtyGui(1);
+        DirtyGui(kPassBase);
         RenderImmediate();
     }
     gInput.Tick();
@@ -237,7 +233,7 @@ void CMorvaApp::NoteShownChanges()
         // The views draw the selection's curves and name the activity.
         if (sceneShown)
             g_DirtyViewManager.SetDirtyViewFlags();
-        DirtyGui(kDirtyGui);
+        DirtyGui(kPassGui);
         renderRequest = true;
         m_shown = now;
     }
@@ -257,7 +253,7 @@ void CMorvaApp::ScriptedRedraw()
     if (l_count >= static_cast<float>(g_ScriptSpeed) + 1.0f) {
         l_count = 0.0f;
         gpGUIRectManager->singleView = nullptr;
-        DirtyGui(7);
+        DirtyGui(kPassAll);
         RenderImmediate();
     }
     float const speed = gPlayback.speed > VERY_SMALL ? gPlayback.speed : VERY_SMALL;
@@ -301,10 +297,10 @@ void CMorvaApp::OnExpertGUI()
     misc->OnOption(OP_EXPERT_GUI);
     if (g_options[OP_EXPERT_GUI]) {
         g_request_gui = false;
-        DirtyGui(kDirtyAll);
+        DirtyGui(kPassAll);
     } else {
         g_request_gui = true;
-        DirtyGui(kDirtyGui);
+        DirtyGui(kPassGui);
     }
     renderRequest = true;
 }

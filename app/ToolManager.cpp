@@ -8,6 +8,7 @@
 #include "mesh/ImagePaintBox.h"
 #include "platform/Cursor.h"
 #include "platform/Services.h"
+#include "render/FramePasses.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 
@@ -186,7 +187,7 @@ void CToolManager::ExecuteAction(SString const& action, SString const& args)
 
 void CToolManager::SetTool(SString const& id)
 {
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     InitTools();
     for (E_TOOL t = 0; t < NUM_TOOLS; ++t) {
         CToolDesc const& row = gToolDesc[t];
@@ -245,7 +246,7 @@ void CToolManager::SetToolCursor()
     SetCursorOSX(cursor);
     if (cursor != m_shownCursor) {
         m_shownCursor = cursor;
-        DirtyGui(4);
+        DirtyGui(kPassGui);
         if (pTheApp)
             pTheApp->RenderAuto("SetCursor1");
     }

@@ -5,6 +5,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
+#include "render/FramePasses.h"
 #include "render/LineDraw.h"
 #include "scene/EditItem.h"
 #include "scene/MessageData.h"
@@ -205,17 +206,17 @@ bool CToolSelect::SceneSelect(CScene* scene, SString const& action, SString cons
             firstPoint = true;
             selecting = 1;
             deselectOnMiss = scene && scene->IsObjSelected() && s && !s->IsSubObjectSelected();
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         } else if (args == "CleanUp2D") {
-            DirtyGui(7);
+            DirtyGui(kPassAll);
             selecting = 0;
         } else if (args == "CleanUp") {
-            DirtyGui(7);
+            DirtyGui(kPassAll);
             CleanUp(scene);
         } else if (args == "None") {
             if (scene)
                 scene->Select(nullptr);
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         }
     } else if (action == "SelectType") {
         selectType = static_cast<int32_t>(DataToS32(args));
@@ -254,13 +255,13 @@ void CToolSelect::PointStep(CScene* scene, SString const& action, CVec3 const& p
         CRay const ray(selectOrigin, p - selectOrigin);
         if (action == "SelectEditItem") {
             scene->SelectEditItem(ray);
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         } else {
             CEditItem* s = scene->SelectedItem();
             CEditor const* editor = CEditor::Get();
             if (s && !(editor && editor->IsPosing())) {
                 s->SelectEditItem(LocalRay(s->GetWorldMatrix(), ray));
-                DirtyGui(2);
+                DirtyGui(kPassActive);
             }
         }
         break;
@@ -269,13 +270,13 @@ void CToolSelect::PointStep(CScene* scene, SString const& action, CVec3 const& p
         if (firstPoint)
             rect.cornerA = p;
         rect.cornerB = p;
-        DirtyGui(2);
+        DirtyGui(kPassActive);
         break;
     case kSelectLoop:
         if (firstPoint)
             loop.polyline.Clear();
         loop.polyline.AddPoint(p);
-        DirtyGui(2);
+        DirtyGui(kPassActive);
         break;
     default:
         SASSERT(!"select type out of range");

@@ -8,6 +8,7 @@
 #include "foundation/Trace.h"
 #include "foundation/XCompat.h"
 #include "gui/GUIRectManager.h"
+#include "render/FramePasses.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/EditMultiLine.h"
@@ -396,7 +397,7 @@ bool ItemScale(CEditItem* item, SString const& action, SString const& args)
         CObjProperties& properties = item->GetProperties();
         properties.SetOPF(OPF_DISPLACEMENT, properties.GetOPF(OPF_DISPLACEMENT) * s);
         // Object Properties shows the displacement.
-        DirtyGui(4);
+        DirtyGui(kPassGui);
     }
     if (gpMisc)
         gpMisc->TransformSelected(&m, nullptr);

@@ -10,6 +10,7 @@
 #include "gui/Panel.h"
 #include "gui/TextMenuControls.h"
 #include "gui/WindowsGUI.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -20,8 +21,6 @@ int gRender4x = 1;
 bool gRenderAlphaChannel = false;
 
 namespace {
-// Render pass bits: base, active, GUI.
-constexpr unsigned kBasePass = 1, kActivePass = 2, kGuiPass = 4;
 // The clip-plane switch the scene passes set; off once a view is done.
 constexpr uint32_t kRenderStateClipPlanes = 152;
 // Stencil states: the switch, the test and its reference; the tests that
@@ -371,7 +370,7 @@ void CSView::Render()
     if (!HasArea())
         return;
     bool drawScene = IsSceneDirty() && MayDrawScene();
-    if (!drawScene && !(passes & kGuiPass))
+    if (!drawScene && !(passes & kPassGui))
         return;
     ++renderFrameCount;
     // A GUI pass lays the controls over the picture the view drew last,
@@ -400,7 +399,7 @@ bool CSView::DrawScene(unsigned passes)
     }
     // Fast Edit keeps the last base picture while only the active pass is
     // asked for; a view marked for its own reasons draws both.
-    bool const activeOnly = (passes & (kBasePass | kActivePass)) == kActivePass && Option(OP_FAST_EDIT);
+    bool const activeOnly = (passes & (kPassBase | kPassActive)) == kPassActive && Option(OP_FAST_EDIT);
     if (!activeOnly) {
         ++baseCount;
         PrepareForBaseActiveRender(true, true);

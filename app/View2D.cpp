@@ -10,6 +10,7 @@
 #include "gui/WindowsGUI.h"
 #include "mesh/ImagePaintBox.h"
 #include "mesh/ImageSet.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
 #include "scene/EditCurve.h"
@@ -169,13 +170,13 @@ void CS2DView::SendZoom(float z, CPoint const& at)
 void CS2DView::ExecuteAction(SString const& action, SString const& args)
 {
     if (action == "Pan") {
-        DirtyGui(1);
+        DirtyGui(kPassBase);
         Focus();
         CVec2 const c = DataToSVector2(args);
         if (std::isfinite(c.x) && std::isfinite(c.y))
             centre = c;
     } else if (action == "Zoom") {
-        DirtyGui(1);
+        DirtyGui(kPassBase);
         Focus();
         int const comma = args.Find(',');
         if (!SCHECK(comma >= 0))

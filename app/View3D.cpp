@@ -16,6 +16,7 @@
 #include "mesh/EditQMesh.h"
 #include "mesh/ImagePaintBox.h"
 #include "mesh/ImageSet.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
@@ -570,19 +571,19 @@ void CS3DView::OnKeyUp(unsigned, CPoint const&)
 void CS3DView::ExecuteAction(SString const& action, SString const& args)
 {
     if (action == "Pan") {
-        DirtyGui(1);
+        DirtyGui(kPassBase);
         Focus();
         camera.settings.target = DataToSVector3(args);
         UpdateCamera();
     } else if (action == "Orbit") {
-        DirtyGui(1);
+        DirtyGui(kPassBase);
         Focus();
         CVec2 const v = DataToSVector2(args);
         camera.settings.pitch = v.x;
         camera.settings.yaw = v.y;
         UpdateCamera();
     } else if (action == "Zoom") {
-        DirtyGui(1);
+        DirtyGui(kPassBase);
         Focus();
         int const comma = args.Find(',');
         if (!SCHECK(comma >= 0))
@@ -609,10 +610,10 @@ void CS3DView::ExecuteAction(SString const& action, SString const& args)
             if (dialog.DoModal() == 1)
                 backgroundImage = g_imageset.CndLoad(dialog.GetPathName(),
                                                      CMaterial::GetDefaultMapName(MM_BASECOLOUR));
-            DirtyGui(1);
+            DirtyGui(kPassBase);
         } else if (args == "Clear") {
             backgroundImage = INVALID_IMAGE;
-            DirtyGui(1);
+            DirtyGui(kPassBase);
         }
     } else {
         CSView::ExecuteAction(action, args);

@@ -5,7 +5,7 @@
 //   (its passes, nothing else);
 // - BM_OrbitStepFrame: the frame after one orbit step in that view, through
 //   the program's render; target at most 1.2 times the anchor;
-// - BM_GuiOnlyPass: the frame after DirtyGui(4) alone; target no triangle of
+// - BM_GuiOnlyPass: the frame after DirtyGui(kPassGui) alone; target no triangle of
 //   the scene (counted by the device's call hook) and at most 8 ms.
 // Timed by wall clock and processor time, the anchor and the frame taken in
 // turns so that a shared machine's load falls on both alike.
@@ -16,6 +16,7 @@
 #include "app/MorvaApp.h"
 #include "app/View.h"
 #include "gui/GUIRectManager.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -77,7 +78,7 @@ struct Program {
 
     static void Whole()
     {
-        DirtyGui(7);
+        DirtyGui(kPassAll);
         pTheApp->RenderImmediate();
         glFinish();
     }
@@ -113,7 +114,7 @@ struct Program {
 
     static void GuiOnly()
     {
-        DirtyGui(4);
+        DirtyGui(kPassGui);
         pTheApp->RenderImmediate();
         glFinish();
     }

@@ -14,6 +14,7 @@
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
 #include "foundation/FilePaths.h"
+#include "render/FramePasses.h"
 #include "scene/EditLathe.h"
 #include "scene/EditItem.h"
 #include "scene/ItemFactory.h"
@@ -377,18 +378,18 @@ void BM_GuiPass(benchmark::State& state)
     // A whole frame first: the views' pictures, which GUI passes keep.
     DrawCounter whole;
     gD3D->SetCallHook(&DrawCounter::Hook, &whole);
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     pTheApp->RenderImmediate();
     gD3D->SetCallHook(nullptr, nullptr);
 
     DrawCounter counter;
     gD3D->SetCallHook(&DrawCounter::Hook, &counter);
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     pTheApp->RenderImmediate();
     gD3D->SetCallHook(nullptr, nullptr);
     auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        DirtyGui(4);
+        DirtyGui(kPassGui);
         pTheApp->RenderImmediate();
         glFinish();
     }

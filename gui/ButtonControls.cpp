@@ -6,6 +6,7 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
 #include "gui/WindowsGUI.h"
+#include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -71,14 +72,14 @@ bool CSBaseButtonControl::GetMessageGenerator(CSMessageGenerator** out)
 void CSBaseButtonControl::LeftDragStart()
 {
     pressed = true;
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("ButtonDragStart");
 }
 
 void CSBaseButtonControl::LeftDragUpdate()
 {
     pressed = PointTest(current);
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("ButtonDragUpdate");
 }
 
@@ -87,7 +88,7 @@ void CSBaseButtonControl::LeftDragFinish()
     pressed = false;
     if (PointTest(current))
         OnClick();
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("ButtonDragFinish");
 }
 
@@ -299,7 +300,7 @@ void CSLayerButton::RightDragFinish()
     if (!PointTest(p) || !scene || !scene->IsObjSelected())
         return;
     EmitCommand("!?SelectedObject:SetLayer:" + NumberText(OptionFromPos(p)));
-    DirtyGui(6);
+    DirtyGui(kPassActiveGui);
 }
 
 SString CSLayerButton::GetToolTip()

@@ -5,6 +5,7 @@
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
+#include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/Material.h"
 #include "scene/MessageRouter.h"
@@ -121,7 +122,7 @@ void CSMultiButtonControl::LeftDragStart()
     hovered = -1;
     if (gpGUIRectManager)
         gpGUIRectManager->floater = this;
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("l_start");
     if (InstantPopup())
         open = true;
@@ -132,7 +133,7 @@ void CSMultiButtonControl::LeftDragUpdate()
     open = true;
     long i;
     hovered = GetOptionAt(current, &i) ? i : -1;
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("l_drag");
     // The tooltip delay starts again for the option now under the pointer.
     if (gpChildView) {
@@ -148,7 +149,7 @@ void CSMultiButtonControl::LeftDragFinish()
     OnClick();
     open = false;
     pressed = false;
-    DirtyGui(6);
+    DirtyGui(kPassActiveGui);
     RequestGuiRender("l_end");
 }
 

@@ -3,6 +3,7 @@
 #include "gui/ButtonControls.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Services.h"
+#include "render/FramePasses.h"
 #include "scene/MessageData.h"
 
 #include <algorithm>
@@ -61,27 +62,27 @@ bool CSDockablePanel::IsHidden()
 void CSDockablePanel::ExecuteAction(SString const& action, SString const& data)
 {
     if (action == "Move") {
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
         CPoint d = DataToCPoint(data);
         rect.OffsetRect(d.x, d.y);
         KeepReachable();
         RunDockBehaviour();
     } else if (action == "SetPos") {
-        DirtyGui(4);
+        DirtyGui(kPassGui);
         CPoint p = DataToCPoint(data);
         rect.OffsetRect(p.x - rect.left, p.y - rect.top);
         KeepReachable();
     } else if (action == "Pin") {
-        DirtyGui(4);
+        DirtyGui(kPassGui);
         if (pinControl)
             pinControl->pinned = DataToBool(data);
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
     } else if (action == "Hide") {
         SetHidden(DataToBool(data));
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
     } else if (action == "END") {
         if (IsPanelWord(data))
-            DirtyGui(6);
+            DirtyGui(kPassActiveGui);
     } else if (action == "START") {
     } else {
         CX_Trace("%s: unknown panel word \"%s\" ignored", name.c_str(), action.c_str());

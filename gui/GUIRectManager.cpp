@@ -10,6 +10,7 @@
 #include "gui/WindowsGUI.h"
 #include "platform/Services.h"
 #include "platform/ToolTip.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/MessageData.h"
 #include "scene/MessageRouter.h"
@@ -22,8 +23,6 @@ CGUIRectManager* gpGUIRectManager = nullptr;
 namespace {
 // The start-up layout: two by two.
 constexpr VIEW_LAYOUT_TYPE kStartLayout = 3;
-// Dirty bits: the scene's base pass, the active pass, the GUI.
-constexpr unsigned long kDirtyBase = 1, kDirtyGui = 4, kDirtyAll = 7;
 // Tool-manager cursor by rect type: 1 over GUI controls takes the arrow.
 constexpr int kTypeGui = 1;
 
@@ -179,7 +178,7 @@ void CGUIRectManager::SetupPanels()
 
 void CGUIRectManager::ChangeLayout(VIEW_LAYOUT_TYPE l)
 {
-    dirty |= kDirtyBase;
+    dirty |= kPassBase;
     layout = l;
     for (auto*& v : activeViews)
         v = nullptr;
@@ -213,7 +212,7 @@ void CGUIRectManager::AutoSwitchViews(CPoint pair)
                 activeViews[i] = a;
         }
     }
-    dirty |= kDirtyBase;
+    dirty |= kPassBase;
 }
 
 void CGUIRectManager::HintTextureView(unsigned long type)
@@ -263,9 +262,9 @@ void CGUIRectManager::ComputeLayout()
         // Every view moved: none may keep its picture, focus or not.
         DirtyViewManager_SetDirtyViewFlags();
         singleView = nullptr;
-        dirty |= kDirtyGui;
+        dirty |= kPassGui;
         if (CEditor::Get())
-            CEditor::Get()->renderFlags |= kDirtyGui;
+            CEditor::Get()->renderFlags |= kPassGui;
         if (gD3D)
             gD3D->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
     }
@@ -343,10 +342,10 @@ void CGUIRectManager::Render()
     floatingCovered = floating || floatingShown;
     floatingShown = floating;
     if (editor && floatingCovered)
-        editor->renderFlags |= kDirtyGui;
+        editor->renderFlags |= kPassGui;
     // A GUI pass draws the views' controls over their kept pictures and the
     // panels over a cleared background; the views' insides are not cleared.
-    if (editor && (editor->renderFlags & kDirtyGui))
+    if (editor && (editor->renderFlags & kPassGui))
         ClearOutsideViews();
     if (CScene::Get())
         CScene::Get()->UpdateMatrices();
@@ -523,14 +522,14 @@ void CGUIRectManager::ResetViews()
     for (int i = 0; i <= VIEW_FIRST_MAP + 1; ++i)
         if (views[i])
             views[i]->Init(i);
-    dirty |= kDirtyBase;
+    dirty |= kPassBase;
 }
 
 void CGUIRectManager::ExecuteAction(SString const& action, SString const& args)
 {
     if (action == "HidePanels") {
         hideAll = DataToBool(args);
-        dirty |= kDirtyGui;
+        dirty |= kPassGui;
         RenderAuto("HideGUI");
     } else if (action == "HidePanel") {
         CPoint p = DataToCPoint(args);
@@ -540,7 +539,7 @@ void CGUIRectManager::ExecuteAction(SString const& action, SString const& args)
         }
         if (p.x < panelCount)
             panels[p.x]->SetHidden(p.y == 1);
-        dirty |= kDirtyGui;
+        dirty |= kPassGui;
         RenderAuto("HideGUI");
     } else if (action == "SetViewLayout") {
         CPoint p = DataToCPoint(args);

@@ -6,6 +6,7 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
 #include "gui/WindowsGUI.h"
+#include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/SceneTree.h"
 
@@ -208,7 +209,7 @@ void CSGroupDisplay::LeftDragUpdate()
     if (ShiftHeld()) {
         scrollOffset -= step.y;
         if (step.y != 0) {
-            DirtyGui(4);
+            DirtyGui(kPassGui);
             RequestGuiRender("Group_l_drag");
         }
     } else {
@@ -219,7 +220,7 @@ void CSGroupDisplay::LeftDragUpdate()
             scrollOffset -= kAutoScroll;
         else if (current.y >= r.bottom)
             scrollOffset += kAutoScroll;
-        DirtyGui(4);
+        DirtyGui(kPassGui);
         RequestGuiRender("Group_l_update");
     }
     scrollOffset = std::max(scrollOffset, kMinScroll);
@@ -238,7 +239,7 @@ void CSGroupDisplay::LeftDragFinish()
             (dropTarget == selected || (root && root->IsParent(selected, dropTarget, false)));
         if (!ShiftHeld() && selected && !intoItself)
             EmitCommand("!Misc:SetParent:" + ToString(dropTarget ? dropTarget->GetItemID() : -1L));
-        DirtyGui(4);
+        DirtyGui(kPassGui);
         RequestGuiRender("Group_l_end");
     }
     scrollOffset = SnapScroll(scrollOffset);
@@ -257,7 +258,7 @@ void CSGroupDisplay::RightDragStart()
 void CSGroupDisplay::OnMouseWheel(float amount, CPoint const&)
 {
     scrollOffset -= long(std::trunc(amount * float(kRowHeight)));
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("Group_wheel");
     scrollOffset = SnapScroll(scrollOffset);
 }

@@ -5,6 +5,7 @@
 #include "gui/EditControls.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Services.h"
+#include "render/FramePasses.h"
 
 namespace {
 constexpr unsigned kBackspace = 136, kDelete = 147, kEnter = 13, kEscape = 27;
@@ -24,7 +25,7 @@ unsigned TypedCharacter(unsigned key, unsigned typed)
 
 void RedrawNow()
 {
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     if (pTheApp)
         pTheApp->RenderImmediate();
 }
@@ -53,8 +54,8 @@ bool CModalMgr::OnKeyDown(unsigned key, unsigned typed)
     }
     if (dialog && key == kEscape) {
         dialog = nullptr;
-        DirtyGui(7);
-        DirtyGui(4);
+        DirtyGui(kPassAll);
+        DirtyGui(kPassGui);
         if (pTheApp)
             pTheApp->RenderImmediate();
     }

@@ -4,6 +4,7 @@
 #include "gui/GUIRectManager.h"
 #include "gui/Services.h"
 #include "platform/Services.h"
+#include "render/FramePasses.h"
 
 namespace {
 CModalMgr* gModalMgr = nullptr;
@@ -29,7 +30,7 @@ void CModalMgr::SetModalDialog(SDialog* d, void (*routine)())
 {
     dialog = d;
     onDone = routine;
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     if (pTheApp)
         pTheApp->RenderImmediate();
 }
@@ -38,7 +39,7 @@ void CModalMgr::SetModalText(CSEditTextControl* control)
 {
     textControl = control;
     text = control ? control->GetText() : SString();
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     if (pTheApp)
         pTheApp->RenderImmediate();
 }
@@ -50,7 +51,7 @@ void CModalMgr::CheckEndText(CSMessageGenerator* next)
     CSEditTextControl* control = textControl;
     textControl = nullptr;
     control->SetText(text);
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     if (pTheApp)
         pTheApp->RenderImmediate();
 }

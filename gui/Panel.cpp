@@ -2,6 +2,7 @@
 
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
+#include "render/FramePasses.h"
 
 namespace {
 // Every panel background is this cell of the skin's 32-pixel grid.
@@ -12,8 +13,6 @@ const CPoint kPanelCellSize(32, 32);
 const CRect kDialogRect(100, 100, 400, 400);
 // The edit-text holder's name: one character no panel name uses.
 const char kEditTextName[] = {static_cast<char>(181), 0};
-// Render pass bit that carries the GUI.
-constexpr unsigned kGuiPass = 4;
 
 CVec2 CornerOf(CRect const& r)
 {
@@ -42,7 +41,7 @@ void CSPanel::Render()
 {
     // Docked panels sit beside the views and redraw with the GUI only;
     // floating ones overlap the views and redraw with every pass.
-    if (IsDocked() && !(CurrentRenderFlags() & kGuiPass))
+    if (IsDocked() && !(CurrentRenderFlags() & kPassGui))
         return;
     if (IsHidden())
         return;

@@ -6,6 +6,7 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
 #include "gui/WindowsGUI.h"
+#include "render/FramePasses.h"
 #include "render/HSL.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ void CS2DSliderControl::LeftDragStart()
 void CS2DSliderControl::LeftDragUpdate()
 {
     SetDynamic(ValueAt(current));
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("Slider2DDrag");
 }
 
@@ -142,7 +143,7 @@ void CS2DSliderControl::LeftDragFinish()
 {
     SetFinal(ValueAt(current));
     pressed = false;
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("Slider2DDragEnd");
 }
 

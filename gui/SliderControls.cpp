@@ -6,6 +6,7 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/ModalMgr.h"
 #include "gui/Services.h"
+#include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/ObjProperties.h"
 
@@ -112,14 +113,14 @@ SString CSSliderControl::BoxShown(SString const& idle)
 void CSSliderControl::LeftDragUpdate()
 {
     SetDynamic(ValueAt(current.x));
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("SliderDrag");
 }
 
 void CSSliderControl::LeftDragFinish()
 {
     SetFinal(ValueAt(current.x));
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     RequestGuiRender("SliderDragEnd");
 }
 
@@ -369,5 +370,5 @@ void CSSliderNumberBox::SetText(SString const& text)
     value = typed;
     slider->SetDynamic(v);
     slider->SetFinal(v);
-    DirtyGui(4);
+    DirtyGui(kPassGui);
 }

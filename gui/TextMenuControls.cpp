@@ -6,6 +6,7 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
 #include "gui/Text.h"
+#include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -502,5 +503,5 @@ void CSObjectOptionsMenu::OnChooseOption(long index)
     EmitCommand("!UndoManager:SaveSelection:" + name.TrimRight());
     EmitCommand("!?SelectedObject:SetTMF:" + NumberText(kObjectOptionBits[index]) + "," +
          Bool2CString(!RenderBitSet(item, index)));
-    DirtyGui(7);
+    DirtyGui(kPassAll);
 }

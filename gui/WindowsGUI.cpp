@@ -8,6 +8,7 @@
 #include "platform/ChildView.h"
 #include "platform/CmdUI.h"
 #include "platform/Services.h"
+#include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -151,11 +152,11 @@ bool CSWindowsGUI::OnMouseMove(unsigned flags, CPoint const& pt)
             int type = gpGUIRectManager ? gpGUIRectManager->GetGUIRectType(mousePoint, &overView) : 0;
             if (type == 1 && overView && !g_request_gui) {
                 g_request_gui = true;
-                DirtyGui(4);
+                DirtyGui(kPassGui);
                 RenderAuto("request_gui");
             } else if (!(type == 1 && overView) && g_request_gui) {
                 g_request_gui = false;
-                DirtyGui(4);
+                DirtyGui(kPassGui);
                 RenderAuto("hide_gui");
             }
         } else {

@@ -10,6 +10,7 @@
 #include "gui/GUIRectManager.h"
 #include "mesh/ObjLoader.h"
 #include "platform/FileDialog.h"
+#include "render/FramePasses.h"
 #include "render/LineDraw.h"
 #include "scene/Scene.h"
 
@@ -323,7 +324,7 @@ void CEditGeom::Test()
     scene->AppendItem(geom.release());
     if (gpMisc)
         gpMisc->FillTree();
-    DirtyGui(7);
+    DirtyGui(kPassAll);
 }
 
 bool CEditGeom::RunTest()

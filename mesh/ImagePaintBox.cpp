@@ -10,6 +10,7 @@
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "mesh/ImageSet.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/EditItem.h"
 #include "scene/Material.h"
@@ -98,7 +99,7 @@ void CImagePaintBox::SetActiveTextureType(unsigned long type)
     if (type == activeTexture)
         return;
     activeTexture = type;
-    DirtyGui(4);
+    DirtyGui(kPassGui);
 }
 
 SString CImagePaintBox::GetTextureName(unsigned long kind)
@@ -330,14 +331,14 @@ bool CImagePaintBox::SetBits(unsigned char const* in, long w, long h)
     UnlockTarget();
     if (!fits)
         return false;
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     PerStrokeAction();
     return true;
 }
 
 void CImagePaintBox::PerStrokeAction()
 {
-    DirtyGui(2);
+    DirtyGui(kPassActive);
     if (!gPlayingScript)
         stroke_counter = kThrottleStart;
     stroke_counter += 1.0f / std::max(gPlayback.speed, VERY_SMALL);

@@ -8,6 +8,7 @@
 #include "gui/GUIRectManager.h"
 #include "mesh/Brush.h"
 #include "mesh/EditQMesh.h"
+#include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/MorvaPrimBase.h"
 #include "scene/ObjProperties.h"
@@ -231,6 +232,6 @@ unsigned char* CImagePaintBox::RefreshImage()
     UnlockTarget();
     if (pTheApp)
         pTheApp->RenderAuto("Refresh");
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     return LockTarget() ? bits : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "gui/FileDialog.h"
 #include "gui/GUIRectManager.h"
 #include "mesh/ImageSet.h"
+#include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/Material.h"
 #include "scene/MessageData.h"
@@ -58,7 +59,7 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
             SetBrush(w.brush, DataToSVector3(args));
             if (w.paintColour)
                 activeColourType = APP_COLOUR_PAINT;
-            DirtyGui(6);
+            DirtyGui(kPassActiveGui);
             return;
         }
     long const mode = PaintMode(action);
@@ -80,15 +81,15 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
         OnEnd(args);
     } else if (action == "DropperColour") {
         GetDropperColour(DataToSVector2(args));
-        DirtyGui(4);
+        DirtyGui(kPassGui);
     } else if (action == "SetBrushVec3") {
         activeColourType = APP_COLOUR_PAINT;
         SetBrush(GetBrushType(), DataToSVector3(args));
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
     } else if (action == "SetWarpPinch") {
         float const value = DataToFloat(args);
         brushes[GetBrushType()].w = std::min(brushMax.w, value > 0.0f ? value : 0.0f);
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
     } else if (action == "SetActiveTexture") {
         long const kind = DataToS32(args);
         // A material has seven slots; the two kinds past them only name maps.
@@ -104,16 +105,16 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
         long const id = DataToS32(args);
         if (id != activeColourType) {
             activeColourType = id;
-            DirtyGui(4);
+            DirtyGui(kPassGui);
         }
     } else if (action == "SetActiveColour") {
         SetActiveColour(UnpackColour(args));
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
     } else if (action == "SetScratchColour") {
         scratchColour = UnpackColour(args);
     } else if (action == "SetBaseAlpha") {
         SetBaseAlpha(DataToFloat(args));
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
     } else if (action == "LoadTexture") {
         activeColourType = APP_COLOUR_PAINT;
         LoadTexture(args);
@@ -150,7 +151,7 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "File") {
         if (args == "Save") {
             FileSave();
-            DirtyGui(4);
+            DirtyGui(kPassGui);
         } else if (args == "Load") {
             FileLoad();
         }
@@ -201,7 +202,7 @@ void CImagePaintBox::OnEnd(SString const& args)
     }
     if (gpGUIRectManager)
         gpGUIRectManager->dragView = nullptr;
-    DirtyGui(6);
+    DirtyGui(kPassActiveGui);
 }
 
 void CImagePaintBox::LoadTexture(SString const& path)
@@ -214,7 +215,7 @@ void CImagePaintBox::LoadTexture(SString const& path)
     // A file that cannot be read gives the kind's default map.
     material->SetMap(slot, g_imageset.CndLoad(path.c_str(), CMaterial::GetDefaultMapName(slot).c_str()));
     item->SetMaterial(*material, true);
-    DirtyGui(6);
+    DirtyGui(kPassActiveGui);
     PerStrokeAction();
 }
 

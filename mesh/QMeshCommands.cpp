@@ -9,6 +9,7 @@
 #include "foundation/XCompat.h"
 #include "gui/GUIRectManager.h"
 #include "mesh/WidgitVert.h"
+#include "render/FramePasses.h"
 #include "scene/EditCurve.h"
 #include "scene/MessageData.h"
 #include "scene/MessageRouter.h"
@@ -129,13 +130,13 @@ void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "Mesh") {
         if (args == "Extrude") {
             Extrude();
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         } else if (args == "Subdivide") {
             Subdivide();
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         } else if (args == "AttachChildren") {
             AttachChildren();
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         } else if (args == "InvertSelection") {
             InvertSelection();
         } else if (args == "JumpToSurface") {

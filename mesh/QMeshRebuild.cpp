@@ -10,6 +10,7 @@
 #include "gui/GUIRectManager.h"
 #include "mesh/Brush.h"
 #include "mesh/ImageSet.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
 #include "scene/Material.h"
@@ -150,7 +151,7 @@ void CEditQMesh::Rebuild()
     }
     UpdateBoundingBox();
     g_DirtyViewManager.SetDirtyViewFlags();
-    DirtyGui(2);
+    DirtyGui(kPassActive);
 }
 
 void CEditQMesh::ApplyMorvaMapping()

@@ -4,6 +4,7 @@
 #include "foundation/Trace.h"
 #include "platform/GLUTShell.h"
 #include "platform/Services.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 
 #include <GL/freeglut.h>
@@ -99,7 +100,7 @@ void CGLApp::OnWindowSizeChanged()
 void CGLApp::RedrawAll()
 {
     m_wholeRequested = true;
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     DirtyViewManager_SetDirtyViewFlags();
     RenderAuto("");
 }

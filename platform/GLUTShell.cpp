@@ -10,6 +10,7 @@
 #include "platform/MenuStrip.h"
 #include "platform/Services.h"
 #include "platform/ToolTip.h"
+#include "render/FramePasses.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/freeglut.h>
@@ -344,7 +345,7 @@ bool DrawMorva()
         first = false;
         gShellGLApp->InitDeviceObjects();
         gShellGLApp->OnInitialUpdate(nullptr);
-        DirtyGui(7);
+        DirtyGui(kPassAll);
         gShellGLApp->RenderAuto("");
         char const* extensions = reinterpret_cast<char const*>(glGetString(GL_EXTENSIONS));
         CX_Trace("%s", extensions ? extensions : "");

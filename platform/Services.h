@@ -19,7 +19,7 @@ void DirtyViewManager_SetDirtyViewFlags();
 // app/MenuMgr.cpp: runs or updates the menu command with that id (CMenuMgr).
 bool MenuMgr_OnCmdMsg(unsigned id, int code, void* extra, void* handlerInfo);
 
-// gui/GUIRectManager.cpp: ORs 1 (base), 2 (active) or 4 (GUI) into the GUI
+// gui/GUIRectManager.cpp: ORs passes (render/FramePasses.h) into the GUI
 // manager's dirty word.
 void DirtyGui(long flags);
 // gui/GUIRectManager.cpp: the GUI manager's tooltip and cursor (gpGUIRectManager).

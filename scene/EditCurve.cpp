@@ -4,6 +4,7 @@
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "foundation/VecArchive.h"
+#include "render/FramePasses.h"
 #include "scene/MessageData.h"
 #include "scene/Services.h"
 
@@ -315,7 +316,7 @@ void CEditCurve::InternalApplyEditCurve(CEditCurve const& strokeIn, bool detail)
 
 void CEditCurve::ExecuteAction(SString const& action, SString const& args)
 {
-    DirtyGui(2);
+    DirtyGui(kPassActive);
     if (CurveActions().Try(this, action, args))
         return;
 
@@ -327,7 +328,7 @@ void CEditCurve::ExecuteAction(SString const& action, SString const& args)
         } else if (args == "CleanUp") {
             gDrawing2D = false;
             SetFlag(EF_HIDDEN, true);
-            DirtyGui(1);
+            DirtyGui(kPassBase);
         }
     } else if (action == "SetFreeDir") {
         m_freeDir = DataToSVector3(args);
@@ -374,13 +375,13 @@ void CEditCurve::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "Trim") {
         m_polyline.Trim(DataToS32(args));
         InvalidateSelected();
-        DirtyGui(7);
+        DirtyGui(kPassAll);
     } else if (action == "RuleStart") {
         lRuleStart = DataToS32(args);
     } else if (action == "RuleEnd") {
         m_polyline.Rule(lRuleStart, DataToS32(args));
         InvalidateSelected();
-        DirtyGui(7);
+        DirtyGui(kPassAll);
     } else if (action != "START" && action != "END") {
         NotTaken();
     }

@@ -3,6 +3,7 @@
 #include "foundation/SArchive.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/MessageData.h"
 #include "scene/Scene.h"
@@ -264,28 +265,28 @@ bool CEditItem::IsSelected() const
 
 void CEditItem::ExecuteAction(SString const& action, SString const& args)
 {
-    DirtyGui(2);
+    DirtyGui(kPassActive);
     if (ItemActions().Try(this, action, args))
         return;
     if (action == "SetName") {
         m_properties.SetName(args);
-        DirtyGui(4);
+        DirtyGui(kPassGui);
     } else if (action == "SetMaterialName") {
         m_properties.SetMaterialName(args);
-        DirtyGui(4);
+        DirtyGui(kPassGui);
     } else if (action == "SetLayer") {
         if (gpMisc)
             gpMisc->SetLayerSelected(DataToS32(args));
     } else if (action == "SetHide") {
         if (gpMisc)
             gpMisc->SetSelectedHide(DataToBool(args));
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
     } else if (action == "SetMorvaDisplacement") {
         SetMorvaDisplacement(DataToFloat(args));
-        DirtyGui(4);
+        DirtyGui(kPassGui);
     } else if (action == "SetMorvaResolution") {
         SetMorvaResolution(DataToFloat(args));
-        DirtyGui(4);
+        DirtyGui(kPassGui);
     } else if (action == "SetOPF") {
         long index = -1;
         float value = 0.0f;
@@ -293,13 +294,13 @@ void CEditItem::ExecuteAction(SString const& action, SString const& args)
         if (!SCHECK(index >= 0 && index < NUM_OPF))
             return;
         m_properties.SetOPF(index, value);
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
         // Only these change the surface's shape.
         if (index == OPF_DISPLACEMENT || index == OPF_SMOOTH || index == OPF_WARP_DISPLACEMENT)
             Rebuild();
     } else if (action == "ClosedGroup") {
         SetFlag(EF_CLOSED_GROUP, DataToBool(args));
-        DirtyGui(4);
+        DirtyGui(kPassGui);
         // The groups tree hides a closed group's children.
         if (gpMisc)
             gpMisc->FillTree();
@@ -315,7 +316,7 @@ void CEditItem::ExecuteAction(SString const& action, SString const& args)
             fn = &CEditItem::SolidAnd;
         if (fn) {
             UpProgress(fn);
-            DirtyGui(7);
+            DirtyGui(kPassAll);
         }
     } else if (action == "Paste") {
         // From the first item on the clipboard; with none, nothing at all.
@@ -329,7 +330,7 @@ void CEditItem::ExecuteAction(SString const& action, SString const& args)
         // The resolution and the maps may have changed: a whole rebuild.
         m_rebuild = true;
         Rebuild();
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
     } else if (action != "START" && action != "END") {
         NotTaken();
     }

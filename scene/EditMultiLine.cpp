@@ -2,6 +2,7 @@
 
 #include "foundation/Trace.h"
 #include "foundation/XCompat.h"
+#include "render/FramePasses.h"
 #include "scene/MessageData.h"
 #include "scene/MorvaPrimBase.h"
 #include "scene/Scene.h"
@@ -323,7 +324,7 @@ void CEditMultiLineBase::CopyPolyLines(SArray<CPolyLine, CPolyLine&>& out) const
 
 void CEditMultiLineBase::ExecuteAction(SString const& action, SString const& args)
 {
-    DirtyGui(2);
+    DirtyGui(kPassActive);
     if (EditMultiLineActions().Try(this, action, args))
         return;
     if (action == "Curve") {
@@ -382,7 +383,7 @@ void CEditMultiLineBase::ExecuteAction(SString const& action, SString const& arg
             m_rebuild = true;
             Rebuild();
         }
-        DirtyGui(6);
+        DirtyGui(kPassActiveGui);
     } else if (action == "Symmetrical") {
         SetFlag(EF_SYMMETRICAL, DataToBool(args));
     } else {
@@ -429,7 +430,7 @@ void CEditMultiLine::Rebuild()
         prim->RegularQuadCalcNormals(true);
     DirtyViews();
     UpdateBoundingBox();
-    DirtyGui(2);
+    DirtyGui(kPassActive);
 }
 
 void CEditMultiLine::UpdateBoundingBox()

@@ -3,6 +3,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/SArchive.h"
 #include "foundation/Trace.h"
+#include "render/FramePasses.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
 #include "scene/ItemFactory.h"
@@ -244,7 +245,7 @@ void CScene::CloseObject()
         return;
     if (!item->CloseObject()) {
         // It stays open, to finish a sub-object first.
-        DirtyGui(2);
+        DirtyGui(kPassActive);
         if (pTheApp)
             pTheApp->RequestBaseRender();
         return;
@@ -252,7 +253,7 @@ void CScene::CloseObject()
     Select(nullptr);
     if (gpToolManager)
         gpToolManager->selectedTool = gpToolManager->defaultTool;
-    DirtyGui(1);
+    DirtyGui(kPassBase);
 }
 
 bool CScene::IsShown(CEditItem const* item) const
@@ -414,7 +415,7 @@ void CScene::DestroyItem(CEditItem* item)
 void CScene::Refresh(char const* reason)
 {
     FillTree();
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     AskRender(reason);
 }
 
@@ -487,7 +488,7 @@ void CScene::EmptyScene(bool quiet)
     g_DirtyViewManager.SetDirtyViewFlags();
     if (CEditor* editor = CEditor::Get())
         editor->InitViews();
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     FillTree();
 }
 
@@ -645,7 +646,7 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
     if (SceneActions().Try(this, action, args))
         return;
     if (action == "Delete") {
-        DirtyGui(7);
+        DirtyGui(kPassAll);
         if (args == "Selected") {
             if (CEditItem* item = SelectedItem()) {
                 if (item->GetActiveEditCurve()) {
@@ -661,7 +662,7 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
         Refresh("del");
     } else if (action == "SelectItem") {
         Select(LookUpEditItem(DataToS32(args)));
-        DirtyGui(7);
+        DirtyGui(kPassAll);
     } else if (action == "Close") {
         if (args == "Object")
             CloseObject();

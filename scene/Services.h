@@ -28,7 +28,7 @@
 #include "app/ToolTransform.h"
 // The context popup (app/).
 #include "app/PopupManager.h"
-// The GUI manager's dirty word (gui/): DirtyGui(1 base, 2 active, 4 GUI).
+// The GUI manager's dirty word (gui/): DirtyGui with the passes of render/FramePasses.h.
 #include "gui/GUIRectManager.h"
 // The paint box's brush records, whose widget falloffs bend curves, and
 // the texture pixels it takes back on undo (mesh/).

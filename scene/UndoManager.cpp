@@ -1,6 +1,7 @@
 #include "scene/UndoManager.h"
 
 #include "foundation/Trace.h"
+#include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/Scene.h"
 #include "scene/Services.h"
@@ -41,7 +42,7 @@ void CUndoEditItemModify::RestoreState()
     m_item->MakeEqual(m_copy);
     m_item->Rebuild();
     g_DirtyViewManager.SetDirtyViewFlags();
-    DirtyGui(2);
+    DirtyGui(kPassActive);
 }
 
 void CUndoEditItemDelete::SaveState(CEditItem* item)

@@ -9,6 +9,7 @@
 #include "gui/GUIRectManager.h"
 #include "mesh/DialogInflate.h"
 #include "platform/GLApp.h"
+#include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/EditLathe.h"
 #include "scene/MessageRouter.h"
@@ -94,7 +95,7 @@ TEST_F(AppFrame, ARequestMadeAfterTheFramesRenderWaitsForTheNextFrame)
 {
     EXPECT_EQ(Idle(), 0u);
     app->RenderAuto("late");
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     EXPECT_EQ(Idle(), 4u);
     EXPECT_EQ(Idle(), kNoRender);
 }

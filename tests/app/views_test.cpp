@@ -3,6 +3,7 @@
 // paint box and the rest); the camera words, the wheel and the scene camera;
 // the corner menus' rows.
 #include "gui/TextMenuControls.h"
+#include "render/FramePasses.h"
 #include "scene/EditCurve.h"
 
 #include "ViewTest.h"
@@ -140,7 +141,7 @@ TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene
         return s;
     };
     // A first whole frame settles the docks and the views' area.
-    DirtyGui(7);
+    DirtyGui(kPassAll);
     pTheApp->RenderImmediate();
     for (int i = 0; i < gui->activeCount; ++i)
         gui->activeViews[i]->baseCount = 0;
@@ -148,7 +149,7 @@ TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene
     // during a drag in the Front view.
     g_DirtyViewManager.SetDirtyViewFlags();
     View(VIEW_FRONT)->Focus();
-    DirtyGui(1);
+    DirtyGui(kPassBase);
     pTheApp->renderRequest = false;
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "0001");
@@ -160,11 +161,11 @@ TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene
     EXPECT_FALSE(pTheApp->renderRequest);
     // A scene pass with no focus is for every shown view; one with a focus
     // and nothing else marked, for that view only.
-    DirtyGui(2);
+    DirtyGui(kPassActive);
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "2223");
     View(VIEW_PERSPECTIVE)->Focus();
-    DirtyGui(1);
+    DirtyGui(kPassBase);
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "3223");
     pTheApp->RenderImmediate();
@@ -172,7 +173,7 @@ TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene
     EXPECT_FALSE(pTheApp->renderRequest);
     // A GUI pass lays the controls over the kept pictures.
     unsigned const guiBefore = View(VIEW_TOP)->guiCount;
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "4223");
     EXPECT_EQ(View(VIEW_TOP)->guiCount, guiBefore + 1);

@@ -5,6 +5,7 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/ModalMgr.h"
 #include "gui/WindowsGUI.h"
+#include "render/FramePasses.h"
 #include "scene/Scene.h"
 
 #include "GuiAppTest.h"
@@ -40,7 +41,7 @@ protected:
             if (auto* f = dynamic_cast<CSObjectNameControl*>(Panel(1)->children[i]))
                 field = f;
         ASSERT_NE(field, nullptr);
-        DirtyGui(7);
+        DirtyGui(kPassAll);
         app->RenderImmediate();
     }
     void TearDown() override
@@ -101,7 +102,7 @@ TEST_F(TypedTextGL, EveryKeyShowsTheTextBeingTypedWithItsCaret)
     CModalMgr::Get()->textControl = nullptr;
     for (size_t i = 0; i < typed.size(); ++i) {
         item->SetName(steps[i].shown);
-        DirtyGui(4);
+        DirtyGui(kPassGui);
         app->RenderImmediate();
         EXPECT_EQ(typed[i], FieldPixels()) << "while typing, the field did not show \"" << steps[i].shown << "\"";
     }
@@ -116,7 +117,7 @@ TEST_F(TypedTextGL, EveryKeyShowsTheTextBeingTypedWithItsCaret)
     EXPECT_EQ(item->GetName(), "Lathe");
     std::vector<uint32_t> const committed = FieldPixels();
     item->SetName("Lathe");
-    DirtyGui(4);
+    DirtyGui(kPassGui);
     app->RenderImmediate();
     EXPECT_EQ(committed, FieldPixels());
 }
