@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +181,32 @@ CopySubBuffer FindCopySubBuffer()
         return reinterpret_cast<CopySubBuffer>(
             glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXCopySubBufferMESA")));
     return nullptr;
+}
+
+// Waits for the display's next refresh, where the driver can tell it: the
+// copy to the window is tied to no swap interval.
+std::function<void()> FindRefreshWait()
+{
+    using GetSync = int (*)(unsigned*);
+    using WaitSync = int (*)(int, int, unsigned*);
+    Display* display = glXGetCurrentDisplay();
+    char const* ext = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
+    if (!ext || !std::strstr(ext, "GLX_SGI_video_sync"))
+        return nullptr;
+    auto const get = reinterpret_cast<GetSync>(
+        glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXGetVideoSyncSGI")));
+    auto const wait = reinterpret_cast<WaitSync>(
+        glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXWaitVideoSyncSGI")));
+    if (!get || !wait)
+        return nullptr;
+    unsigned count = 0;
+    if (get(&count) != 0)
+        return nullptr;
+    return [get, wait] {
+        unsigned count = 0;
+        if (get(&count) == 0)
+            wait(2, int((count + 1) % 2), &count);
+    };
 }
 
 // Ties buffer swaps to the display refresh where the driver offers it.
@@ -392,6 +419,7 @@ void RunGLUTShell(CGLUTApp* app)
         };
     window.swap = [] { glutSwapBuffers(); };
     window.swapWaits = SetSwapInterval();
+    window.waitForRefresh = FindRefreshWait();
     gPresenter.Start(std::move(window));
     gFrame.SetShowForBlocking(ShowForBlocking);
 
