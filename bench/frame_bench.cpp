@@ -6,7 +6,9 @@
 // - BM_OrbitStepFrame: the frame after one orbit step in that view, through
 //   the program's render and its present; target at most 1.2 times the
 //   anchor. Run first under the C library's own heap policy, then under the
-//   program's (platform/HeapPolicy.h): the two ratios show what it buys;
+//   one the program once set for the GL driver's scratch blocks (freed heap
+//   kept up to 64 MiB, blocks under 32 MiB from the heap): it bought nothing
+//   beyond the noise of this machine, and the program no longer sets it;
 // - BM_GuiOnlyPass: the frame after DirtyGui(kPassGui) alone, presented;
 //   target no scene drawn (the views' own pass counters) and at most 8 ms.
 // The present is the swap path's, the costlier one: the kept frame drawn
@@ -22,7 +24,6 @@
 #include "app/View.h"
 #include "gui/GUIRectManager.h"
 #include "platform/FramePresent.h"
-#include "platform/HeapPolicy.h"
 #include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
@@ -35,6 +36,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -187,17 +189,27 @@ void BM_OneViewFrame(benchmark::State& state)
 }
 BENCHMARK(BM_OneViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-double gDefaultHeapRatio = 0.0;
+// The library policy's processor time a frame, which the program's is put
+// against: the policy is the whole process's, so the anchor moves with it
+// and only the frames' own figures compare.
+double gDefaultHeapCpuMs = 0.0;
 
-// Arg 0: the C library's heap policy; 1: the program's, set for good.
+// The heap policy the program once set, for the second run.
+void UseTunedHeapPolicy()
+{
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
+// Arg 0: the C library's heap policy; 1: the tuned one, set for good.
 void BM_OrbitStepFrame(benchmark::State& state)
 {
     Program* const p = ProgramFor(state);
     if (!p)
         return;
-    bool const programHeap = state.range(0) == 1;
-    if (programHeap)
-        UseProgramHeapPolicy();
+    bool const tunedHeap = state.range(0) == 1;
+    if (tunedHeap)
+        UseTunedHeapPolicy();
     // The anchor after each frame, outside the timing: on a shared machine
     // the ratio of work taken side by side is what stays steady.
     Times orbit, one;
@@ -216,22 +228,22 @@ void BM_OrbitStepFrame(benchmark::State& state)
     state.counters["x_one_view"] = ratio;
     state.counters["x_one_view_cpu"] = cpuRatio;
     char line[240];
-    if (!programHeap) {
-        gDefaultHeapRatio = cpuRatio;
+    if (!tunedHeap) {
+        gDefaultHeapCpuMs = cpuMs;
         std::snprintf(line, sizeof line,
                       "C library heap: orbit step %.2f ms / one view %.2f ms = %.2f, cpu %.2f (target <= %.1f)", ms,
                       one.wall / n * 1e3, ratio, cpuRatio, kOrbitTarget);
     } else {
         std::snprintf(line, sizeof line,
-                      "program heap: orbit step %.2f ms / one view %.2f ms = %.2f, cpu %.2f (target <= %.1f); "
-                      "cpu ratio against the library's policy %.2f",
-                      ms, one.wall / n * 1e3, ratio, cpuRatio, kOrbitTarget,
-                      gDefaultHeapRatio > 0 ? cpuRatio / gDefaultHeapRatio : 0.0);
+                      "tuned heap: orbit step %.2f ms / one view %.2f ms = %.2f, cpu %.2f (target <= %.1f); "
+                      "cpu a frame %.2f ms against the library policy's %.2f ms = %.2f",
+                      ms, one.wall / n * 1e3, ratio, cpuRatio, kOrbitTarget, cpuMs, gDefaultHeapCpuMs,
+                      gDefaultHeapCpuMs > 0 ? cpuMs / gDefaultHeapCpuMs : 0.0);
     }
     state.SetLabel(line);
     p->Whole();
 }
-BENCHMARK(BM_OrbitStepFrame)->ArgName("program_heap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_OrbitStepFrame)->ArgName("tuned_heap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_GuiOnlyPass(benchmark::State& state)
 {
