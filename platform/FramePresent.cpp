@@ -92,15 +92,17 @@ void CFramePresenter::Start(SWindow window)
     m_path = m_window.copy && !swapAsked ? EPresentPath::Copy : EPresentPath::Swap;
     m_trash = EnvIs("MORVA_PRESENT_TRASH", "1") && m_path == EPresentPath::Swap;
     gFrame.SetPresentPath(m_path);
-    CX_Trace("Present: %s%s%s", m_path == EPresentPath::Copy ? "copy, the back buffer keeps the frame"
-                                                               : "swap, the frame kept in a framebuffer",
+    char const* const way = m_path == EPresentPath::Copy ? "copy, the back buffer keeps the frame"
+                            : KeepsNoFrame()                ? "swap, nothing kept: every frame drawn whole"
+                                                            : "swap, the frame kept in a framebuffer";
+    CX_Trace("Present: %s%s%s", way,
              m_trash ? ", the back buffer trashed after each swap" : "",
              m_window.swapWaits || m_window.waitForRefresh ? ", paced by the display" : ", paced by the clock");
 }
 
 void CFramePresenter::Prepare(int width, int height)
 {
-    if (m_path != EPresentPath::Swap)
+    if (m_path != EPresentPath::Swap || KeepsNoFrame())
         return;
     if (m_frame == 0 || width != m_frameWidth || height != m_frameHeight) {
         MakeKeptFrame(width, height);
@@ -205,6 +207,15 @@ void CFramePresenter::PutBackUnderOverlays(int width, int height)
     glEnd();
 }
 
+void CFramePresenter::Trash(int width, int height)
+{
+    if (!m_trash)
+        return;
+    ScreenSpace const screen(width, height);
+    glClearColor(kTrash[0] / 255.0f, kTrash[1] / 255.0f, kTrash[2] / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void CFramePresenter::Present(int width, int height, std::function<void()> const& drawOverlays)
 {
     if (m_path == EPresentPath::Copy) {
@@ -214,6 +225,14 @@ void CFramePresenter::Present(int width, int height, std::function<void()> const
         Pace();
         m_window.copy(0, 0, width, height);
         PutBackUnderOverlays(width, height);
+    } else if (KeepsNoFrame()) {
+        if (drawOverlays)
+            drawOverlays();
+        Pace();
+        if (m_window.swap)
+            m_window.swap();
+        Trash(width, height);
+        gFrame.DamageWhole();
     } else {
         Prepare(width, height);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame);
@@ -228,11 +247,7 @@ void CFramePresenter::Present(int width, int height, std::function<void()> const
         Pace();
         if (m_window.swap)
             m_window.swap();
-        if (m_trash) {
-            ScreenSpace const screen(width, height);
-            glClearColor(kTrash[0] / 255.0f, kTrash[1] / 255.0f, kTrash[2] / 255.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
+        Trash(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
     }
     m_lastPresent = std::chrono::steady_clock::now();

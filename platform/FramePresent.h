@@ -21,6 +21,8 @@ public:
         std::function<void()> waitForRefresh;
         // Whether swaps already wait for the refresh (a swap interval of 1).
         bool swapWaits = false;
+        // Whether the context offers framebuffer objects to keep the frame in.
+        bool framebuffers = true;
     };
 
     // Chooses the path: the copy where the window offers it, unless
@@ -39,6 +41,10 @@ public:
     // Shows the kept frame with the overlays drawOverlays draws over it.
     void Present(int width, int height, std::function<void()> const& drawOverlays);
 
+    // Swapped with no framebuffer to keep the frame in: every present is of a
+    // frame rendered whole just before, and each swap damages it whole again.
+    bool KeepsNoFrame() const { return m_path == EPresentPath::Swap && !m_window.framebuffers; }
+
     // The colour a trashed back buffer is filled with.
     static constexpr unsigned char kTrash[3] = {255, 0, 255};
 
@@ -46,6 +52,8 @@ public:
 
 private:
     void MakeKeptFrame(int width, int height);
+    // Fills the back buffer as a driver may leave it (MORVA_PRESENT_TRASH).
+    void Trash(int width, int height);
     void Pace();
     // The copy path: the pixels under the overlays, kept on the GPU while
     // the overlays are shown, so that the back buffer stays the frame.

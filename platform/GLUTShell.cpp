@@ -306,8 +306,22 @@ void ShowForBlocking(bool before)
             gpMenuStrip->Close();
         TipHide();
     }
+    // With no frame kept, nothing can be shown that was not drawn whole just
+    // now: the next frame shows it.
+    if (gPresenter.KeepsNoFrame())
+        return;
     ShowFrame();
     glFinish();
+}
+
+// Whether the context can keep the frame in a framebuffer object: OpenGL
+// 3.0, or the extension before it.
+bool OffersFramebuffers()
+{
+    char const* version = reinterpret_cast<char const*>(glGetString(GL_VERSION));
+    char const* extensions = reinterpret_cast<char const*>(glGetString(GL_EXTENSIONS));
+    return (version && std::atoi(version) >= 3) ||
+           (extensions && std::strstr(extensions, "GL_ARB_framebuffer_object"));
 }
 
 void draw()
@@ -318,6 +332,10 @@ void draw()
     SetFrustum();
     glLoadIdentity();
     gPresenter.Prepare(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    // With no frame kept, an overlay's change is shown over a frame drawn
+    // whole for it.
+    if (gPresenter.KeepsNoFrame() && gFrame.NeedsPresent() && !gFrame.HasUnshownRender())
+        gShellGLApp->RenderAuto("");
     bool moreWork = DrawMorva();
     // A frame with nothing new to show leaves the window as it is. Renders
     // made between frames (a key's or a click's) are shown now.
@@ -420,6 +438,7 @@ void RunGLUTShell(CGLUTApp* app)
     window.swap = [] { glutSwapBuffers(); };
     window.swapWaits = SetSwapInterval();
     window.waitForRefresh = FindRefreshWait();
+    window.framebuffers = OffersFramebuffers();
     gPresenter.Start(std::move(window));
     gFrame.SetShowForBlocking(ShowForBlocking);
 

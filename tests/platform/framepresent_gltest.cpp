@@ -129,6 +129,26 @@ TEST_F(FramePresent, ASwappedFrameShowsTheKeptFrameWhateverTheSwapLeft)
     EXPECT_FALSE(gFrame.TakeWhole()) << "the same size keeps its frame";
 }
 
+TEST_F(FramePresent, WithNoFramebufferEachSwapAsksTheNextRenderToDrawWhole)
+{
+    setenv("MORVA_PRESENT", "swap", 1);
+    setenv("MORVA_PRESENT_TRASH", "1", 1);
+    CFramePresenter::SWindow window = Window();
+    window.framebuffers = false;
+    CFramePresenter presenter;
+    presenter.Start(window);
+    ASSERT_TRUE(presenter.KeepsNoFrame());
+    presenter.Prepare(kW, kH);
+    EXPECT_FALSE(gFrame.WholePending());
+    // Drawn straight into the back buffer, which the swap then shows.
+    Render(1, 0, 0);
+    presenter.Present(kW, kH, nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Count(shown[0], 0xFF0000), long(kW) * kH);
+    EXPECT_TRUE(gFrame.WholePending()) << "what the swap left would be built on";
+    EXPECT_EQ(Count(Pixels(m_target), 0xFF00FF), long(kW) * kH);
+}
+
 TEST_F(FramePresent, ACopiedFrameKeepsTheBackBufferFreeOfOverlays)
 {
     setenv("MORVA_PRESENT_TRASH", "1", 1);
