@@ -225,30 +225,28 @@ void CFramePresenter::Present(int width, int height, std::function<void()> const
         Pace();
         m_window.copy(0, 0, width, height);
         PutBackUnderOverlays(width, height);
-    } else if (KeepsNoFrame()) {
-        if (drawOverlays)
-            drawOverlays();
-        Pace();
-        if (m_window.swap)
-            m_window.swap();
-        Trash(width, height);
-        gFrame.DamageWhole();
     } else {
-        Prepare(width, height);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_target);
-        {
-            ScreenSpace const screen(width, height);
-            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        bool const kept = !KeepsNoFrame();
+        if (kept) {
+            Prepare(width, height);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_target);
+            {
+                ScreenSpace const screen(width, height);
+                glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, m_target);
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, m_target);
         if (drawOverlays)
             drawOverlays();
         Pace();
         if (m_window.swap)
             m_window.swap();
         Trash(width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
+        if (kept)
+            glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
+        else
+            gFrame.DamageWhole();
     }
     m_lastPresent = std::chrono::steady_clock::now();
 }
