@@ -10,7 +10,7 @@
 #include "gui/Panel.h"
 #include "gui/TextMenuControls.h"
 #include "gui/WindowsGUI.h"
-#include "render/FramePasses.h"
+#include "render/FrameDamage.h"
 #include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -369,16 +369,14 @@ void CSView::Render()
     // A view squeezed to nothing has nowhere to draw, its controls included.
     if (!HasArea())
         return;
-    bool drawScene = IsSceneDirty() && MayDrawScene();
-    if (!drawScene && !(passes & kPassGui))
+    bool const pictureGood = pictureKept && GetRect() == pictureRect;
+    auto const draw = CFrameDamage::ViewDraw(IsSceneDirty(), MayDrawScene(), pictureGood, passes);
+    if (draw == CFrameDamage::EViewDraw::Nothing)
         return;
     ++renderFrameCount;
-    // A GUI pass lays the controls over the picture the view drew last,
-    // put back as it was without them: blended over themselves again they
-    // would darken, and hidden ones would stay. Without that picture the
-    // scene is drawn.
-    if (!drawScene && !RestorePicture())
-        drawScene = true;
+    // A GUI pass lays the controls over the picture the view drew last, put
+    // back as it was without them; a picture that cannot be put back is drawn.
+    bool const drawScene = draw == CFrameDamage::EViewDraw::Scene || !RestorePicture();
     // Fast Edit's active pass leaves the controls as they were.
     if (drawScene && !DrawScene(passes))
         return;
@@ -391,6 +389,7 @@ void CSView::Render()
 bool CSView::DrawScene(unsigned passes)
 {
     g_DirtyViewManager.ClearDirtyFlag(viewport);
+    gFrame.NoteSceneDrawn();
     if (gD3D) {
         CMat4 identity;
         D3DXMatrixIdentity(&identity);
@@ -428,7 +427,7 @@ bool CSView::RestorePicture()
         return false;
     // Only the view's own controls lay over the picture since it was kept,
     // unless something floated over it: then all of it goes back.
-    if (gpGUIRectManager && gpGUIRectManager->floatingCovered)
+    if (gFrame.FloatingCovers())
         return gD3D->RestoreScreenRect(pictureRect) == 0;
     // The controls sit along the top and the bottom edges: the two bands
     // that hold them are put back, not the scene between.

@@ -29,14 +29,6 @@ public:
 
     // Renders through Render, counting the render as not yet shown.
     long Render3DEnvironment();
-    // Whether anything was rendered since the window last showed the frame:
-    // renders made between frames (by a key or a click) count too, so frames
-    // with nothing new cost nothing and nothing drawn goes unshown.
-    bool HasUnshownRender() const { return m_unshownRenders > 0; }
-    void MarkShown() { m_unshownRenders = 0; }
-    // Whether a render since the last RedrawAll waits to be shown; asking
-    // clears it. The window traces the frame that shows it.
-    bool TakeWholeUnshown();
     // Whether a render is asked for and not yet made.
     virtual bool HasPendingRender() const { return false; }
 
@@ -47,6 +39,8 @@ public:
     static bool TraceFrames();
     // Traces the rest once the frame loop has nothing left to do.
     void NoteRest(bool moreWork);
+    // A present with nothing rendered (an overlay changed) ends a rest too.
+    void NotePresenting();
     long Resize3DEnvironment() { return 0; }
     // Reads the window size from GLUT and reacts to a change.
     void UpdateParams();
@@ -55,7 +49,7 @@ public:
     bool SetWindowSize(int width, int height);
     // What every size change does: RedrawAll and g_onsize set to 10.
     void OnWindowSizeChanged();
-    // Marks the GUI and every view dirty and asks for a render.
+    // The kept frame is no longer good: the next render draws it whole.
     void RedrawAll();
 
     int m_width = 0;
@@ -71,8 +65,6 @@ public:
     CMainFrame* m_pMainFrame = nullptr;
 
 private:
-    int m_unshownRenders = 0;
-    bool m_wholeRequested = false, m_wholeUnshown = false;
     bool m_resting = true;
 
 public:

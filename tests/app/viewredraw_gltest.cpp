@@ -3,6 +3,7 @@
 // controls over the views' kept pictures without drawing a scene, and leaves
 // the window as a whole redraw does.
 #include "gui/GUIRenderPrimitives.h"
+#include "render/FrameDamage.h"
 
 #include "ViewTest.h"
 #include "support/CurvedLathe.h"
@@ -179,9 +180,11 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
 
     CallLog log;
     gD3D->SetCallHook(&CallLog::Hook, &log);
-    std::vector<uint8_t> const guiPass = Frame(4);
+    unsigned long const scenes = gFrame.Scenes();
+    std::vector<uint8_t> const guiPass = Frame(kPassGui);
     gD3D->SetCallHook(nullptr, nullptr);
     EXPECT_EQ(log.Count(SGLCall::DRAW_INDEXED_PRIMITIVE), 0) << "a GUI pass drew the scene";
+    EXPECT_EQ(gFrame.Scenes(), scenes) << "a GUI pass drew a view's scene passes";
     // Two bands a view, along its top and bottom edges, under its controls.
     EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 8) << "each shown view's picture is put back";
     EXPECT_EQ(DifferingPixels(whole, guiPass), 0);
