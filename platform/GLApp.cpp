@@ -21,8 +21,13 @@ constexpr int kHeapBlockLimit = 32 << 20;
 } // namespace
 int g_WindowHeight = 0;
 
+namespace {
+CGLApp* gTheGLApp = nullptr;
+} // namespace
+
 CGLApp::CGLApp()
 {
+    gTheGLApp = this;
     CX_Trace("CGLApp");
     // The GL driver takes and frees blocks of scratch memory as it draws;
     // with the C library's defaults the freed top of the heap went back to
@@ -35,15 +40,26 @@ CGLApp::CGLApp()
     gD3D = &device;
 }
 
-CGLApp::~CGLApp() = default;
+CGLApp::~CGLApp()
+{
+    if (gTheGLApp == this)
+        gTheGLApp = nullptr;
+}
+
+void CGLApp::NoteInput()
+{
+    if (!gTheGLApp || !gTheGLApp->m_resting)
+        return;
+    if (TraceFrames())
+        CX_Trace("Window: busy");
+    gTheGLApp->m_resting = false;
+}
 
 long CGLApp::Render3DEnvironment()
 {
     // Each view clears its own depth before it draws, also in a render made
     // between frames (a key's immediate redraw).
-    if (m_resting && TraceFrames())
-        CX_Trace("Window: busy");
-    m_resting = false;
+    NoteInput();
     ++m_unshownRenders;
     if (m_wholeRequested) {
         m_wholeRequested = false;

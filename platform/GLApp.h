@@ -41,10 +41,13 @@ public:
     virtual bool HasPendingRender() const { return false; }
 
     // With MORVA_TRACE_FRAMES set, the frame loop traces what tests wait on:
-    // "Window: busy" as a render starts after a rest, "Window: idle" once
+    // "Window: busy" as input arrives or a render starts after a rest, "Window: idle" once
     // the last frame is shown and nothing more is pending, and the window
     // shown again and drawn whole.
     static bool TraceFrames();
+    // Input arrived: after a rest the window is busy from here, so the
+    // work an event's handler does counts towards the frame that shows it.
+    static void NoteInput();
     // Traces the rest once the frame loop has nothing left to do.
     void NoteRest(bool moreWork);
     long Resize3DEnvironment() { return 0; }
