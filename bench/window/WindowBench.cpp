@@ -62,11 +62,14 @@ struct Child {
     pid_t pid = -1;
     int out = -1;
 
-    void Spawn(std::vector<std::string> const& args, bool pipeOut, char** env = environ)
+    // closeInChild: a descriptor of ours the child must not hold.
+    void Spawn(std::vector<std::string> const& args, bool pipeOut, char** env = environ, int closeInChild = -1)
     {
         int fds[2] = {-1, -1};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (closeInChild >= 0)
+            posix_spawn_file_actions_addclose(&actions, closeInChild);
         if (pipeOut && pipe(fds) == 0) {
             posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
             posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -120,18 +123,11 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return false;
-        std::vector<std::string> const args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                            "1280x1024x24", "-nolisten", "tcp"};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (std::string const& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        bool const spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
+        Child xvfb;
+        xvfb.Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                   false, environ, fds[0]);
+        m_pid = xvfb.pid;
+        bool const spawned = m_pid > 0;
         close(fds[1]);
         std::string number;
         char c;
@@ -411,7 +407,15 @@ std::vector<Interaction> Interactions()
              Point const button{kViewsRight + 66, kStripHeight + 31}, away = InView(EView::Left, 0.9, 0.9);
              for (int i = 0; i < 6; ++i) {
                  m.MoveTo(away);
-                 Sample(m, s, [&] { m.MoveTo(button); });
+                 m.Settle();
+                 // The move's own frame first, then the tip's, once its
+                 // timer runs out.
+                 size_t const from = m.Seen();
+                 m.MoveTo(button);
+                 long const moved = m.WaitFor("Window: idle", from);
+                 double const ms = moved < 0 ? -1 : m.BusyToIdle(size_t(moved));
+                 if (ms >= 0)
+                     s.push_back(ms);
              }
              m.MoveTo(away);
          }},
@@ -428,8 +432,19 @@ std::vector<Interaction> Interactions()
 
 } // namespace
 
-int main()
+// Arguments that do not start with "--" pick the interactions whose names
+// hold them; the rest (the benchmark runner's flags) are ignored.
+int main(int argc, char** argv)
 {
+    std::vector<std::string> picked;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            picked.push_back(argv[i]);
+    auto const wanted = [&](std::string const& name) {
+        return picked.empty() || std::any_of(picked.begin(), picked.end(), [&](std::string const& p) {
+                   return name.find(p) != std::string::npos;
+               });
+    };
     std::signal(SIGPIPE, SIG_IGN);
     PrivateDisplay display;
     if (!display.Start()) {
@@ -442,7 +457,10 @@ int main()
     std::filesystem::path const folder = pattern;
     std::ofstream(folder / "answers.txt").flush();
 
-    std::vector<Interaction> const interactions = Interactions();
+    std::vector<Interaction> interactions = Interactions();
+    interactions.erase(std::remove_if(interactions.begin(), interactions.end(),
+                                      [&](Interaction const& it) { return !wanted(it.name); }),
+                       interactions.end());
     std::map<std::string, std::vector<Samples>> rounds;
     bool failed = false;
     for (int round = 0; round < kRounds; ++round)
