@@ -411,13 +411,11 @@ bool CSView::DrawScene(unsigned passes)
     CleanUpScreen();
     // The picture without its controls, for GUI passes to start from; an
     // active pass over an older picture (and its controls) is no such one.
-    // Keeping it waits for the frame to be drawn that far, so the view a
-    // drag redraws frame after frame keeps none until the drag rests, when
-    // it draws once more (pictureOwed).
+    // A view a drag redraws keeps its picture too: the copy costs less than
+    // the whole redraw a view that kept none would owe once the drag rests.
     pictureRect = GetRect();
-    bool const dragged = gpGUIRectManager && gpGUIRectManager->singleView == this;
-    pictureOwed = !activeOnly && dragged;
-    pictureKept = !activeOnly && !dragged && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    pictureOwed = false;
+    pictureKept = !activeOnly && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
     return !activeOnly;
 }
 

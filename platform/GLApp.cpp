@@ -15,30 +15,45 @@ int g_onsize = 0;
 
 int g_WindowHeight = 0;
 
+namespace {
+CGLApp* gTheGLApp = nullptr;
+} // namespace
+
 CGLApp::CGLApp()
 {
+    gTheGLApp = this;
     CX_Trace("CGLApp");
     static SGLDevice device;
     gD3D = &device;
 }
 
-CGLApp::~CGLApp() = default;
+CGLApp::~CGLApp()
+{
+    if (gTheGLApp == this)
+        gTheGLApp = nullptr;
+}
+
+void CGLApp::NoteInput()
+{
+    if (gTheGLApp)
+        gTheGLApp->NoteBusy();
+}
+
+void CGLApp::NoteBusy()
+{
+    if (m_resting && TraceFrames())
+        CX_Trace("Window: busy");
+    m_resting = false;
+}
 
 long CGLApp::Render3DEnvironment()
 {
     // Each view clears its own depth before it draws, also in a render made
     // between frames (a key's immediate redraw).
-    NotePresenting();
+    NoteBusy();
     gFrame.NoteRender();
     Render();
     return 0;
-}
-
-void CGLApp::NotePresenting()
-{
-    if (m_resting && TraceFrames())
-        CX_Trace("Window: busy");
-    m_resting = false;
 }
 
 bool CGLApp::TraceFrames()

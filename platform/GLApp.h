@@ -33,14 +33,17 @@ public:
     virtual bool HasPendingRender() const { return false; }
 
     // With MORVA_TRACE_FRAMES set, the frame loop traces what tests wait on:
-    // "Window: busy" as a render starts after a rest, "Window: idle" once
+    // "Window: busy" as input arrives or a render starts after a rest, "Window: idle" once
     // the last frame is shown and nothing more is pending, and the window
     // shown again and drawn whole.
     static bool TraceFrames();
+    // Input arrived, a render started or an overlay asked for a present:
+    // after a rest the window is busy from here, so the work an event's
+    // handler does counts towards the frame that shows it.
+    static void NoteInput();
+    void NoteBusy();
     // Traces the rest once the frame loop has nothing left to do.
     void NoteRest(bool moreWork);
-    // A present with nothing rendered (an overlay changed) ends a rest too.
-    void NotePresenting();
     long Resize3DEnvironment() { return 0; }
     // Reads the window size from GLUT and reacts to a change.
     void UpdateParams();

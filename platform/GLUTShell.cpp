@@ -273,7 +273,7 @@ CFramePresenter gPresenter;
 // Shows the kept frame with the strip and the tip over it.
 void ShowFrame()
 {
-    gShellGLApp->NotePresenting();
+    gShellGLApp->NoteBusy();
     gPresenter.Present(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT), DrawOverlays);
     if (gFrame.NotePresented() && CGLApp::TraceFrames())
         CX_Trace("Window: drawn whole");
