@@ -275,31 +275,26 @@ void CEditQMesh::CutAtMirrorPlane(float onPlane)
     struct Corner {
         long point, uv;
     };
+    // The index made for the edge the first time it is cut.
+    auto once = [](std::map<std::pair<long, long>, long>& made, long a, long b, auto make) {
+        auto const [at, fresh] = made.emplace(std::minmax(a, b), -1);
+        if (fresh)
+            at->second = make();
+        return at->second;
+    };
     auto cut = [&](Corner a, Corner b) {
         CVec3 const pa = m_points[a.point].base, pb = m_points[b.point].base;
         float const t = pa.x / (pa.x - pb.x);
-        std::pair<long, long> const edge = std::minmax(a.point, b.point);
-        auto found = cutPoints.find(edge);
-        long point;
-        if (found != cutPoints.end()) {
-            point = found->second;
-        } else {
+        long const point = once(cutPoints, a.point, b.point, [&] {
             CVec3 at = pa + (pb - pa) * t;
             at.x = 0.0f;
-            point = AddPoint(at);
-            cutPoints.emplace(edge, point);
-        }
-        std::pair<long, long> const uvEdge = std::minmax(a.uv, b.uv);
-        auto foundUV = cutUVs.find(uvEdge);
-        long uv;
-        if (foundUV != cutUVs.end()) {
-            uv = foundUV->second;
-        } else {
+            return AddPoint(at);
+        });
+        long const uv = once(cutUVs, a.uv, b.uv, [&] {
             CVec2 const ua = m_uvPoints[a.uv].uv, ub = m_uvPoints[b.uv].uv;
             QUVPoint made{ua + (ub - ua) * t, point, 0};
-            uv = m_uvPoints.Add(made);
-            cutUVs.emplace(uvEdge, uv);
-        }
+            return m_uvPoints.Add(made);
+        });
         return Corner{point, uv};
     };
 

@@ -2,24 +2,21 @@
 // to that view: drawn one-sided from there it covers what it covers drawn
 // double-sided. Rotated with the loft, the side it shows turns along.
 #include "app/Camera.h"
-#include "foundation/FilePaths.h"
 #include "foundation/Matrix.h"
-#include "render/BitmapFile.h"
 #include "render/GLDevice.h"
 #include "scene/EditCurve.h"
 #include "scene/EditLoft.h"
 #include "scene/ObjProperties.h"
 
 #include "support/EglContext.h"
+#include "support/ItemFolderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,35 +63,21 @@ CEditCurve Stroke(View const& view, CVec2 from, CVec2 to, float bow)
     return CEditCurve(line, view.along);
 }
 
-class LoftFacingGL : public ::testing::Test {
+class LoftFacingGL : public ItemFolderTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::string base = ::testing::TempDir() + "loftfacing_XXXXXX";
-        ASSERT_NE(mkdtemp(base.data()), nullptr);
-        s_base = base;
-        s_root = base.c_str();
-        s_savedRoot = gp_working_root;
-        gp_working_root = &s_root;
-        unsigned char const white[8] = {255, 255, 255, 255, 255, 255, 0, 0};
-        for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
-                                 "maps_white.BMP", "maps_defaultmorva.BMP"})
-            ASSERT_TRUE(WriteBMP((s_base + "/" + name).c_str(), white, 2, 1, 8));
-    }
-    static void TearDownTestSuite()
-    {
-        gp_working_root = s_savedRoot;
-        std::system(("rm -rf '" + s_base + "'").c_str());
-    }
-
     void SetUp() override
     {
+        ItemFolderTest::SetUp();
         ASSERT_TRUE(Context().Ok()) << Context().Error();
         m_saved = gD3D;
         gD3D = &m_device;
         m_device.SetWindowSize(W, H);
     }
-    void TearDown() override { gD3D = m_saved; }
+    void TearDown() override
+    {
+        gD3D = m_saved;
+        ItemFolderTest::TearDown();
+    }
 
     // Pixels the loft covers seen along the view, drawn one- or two-sided.
     int Covered(CEditLoft& loft, View const& view, bool twoSided)
@@ -147,10 +130,6 @@ protected:
         }
         return faces ? float(agree) / float(faces) : 0.0f;
     }
-
-    static inline std::string s_base;
-    static inline SString s_root;
-    static inline SString* s_savedRoot = nullptr;
 
     SGLDevice m_device;
     SGLDevice* m_saved = nullptr;
