@@ -25,6 +25,7 @@
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
+#include "scene/UndoManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,8 +273,13 @@ void CS3DView::AnyDragStart()
         return;
     }
     unsigned long const flags = row->flags;
-    if ((flags & TF_SAVES_SELECTION) && Selected())
+    dragUndoSerial = 0;
+    if ((flags & TF_SAVES_SELECTION) && Selected()) {
+        long const before = gpUndoManager ? gpUndoManager->GetPushSerial() : 0;
         r->EmitInstantMessage("!UndoManager:SaveSelection:" + row->displayName);
+        if (gpUndoManager && gpUndoManager->GetPushSerial() != before)
+            dragUndoSerial = gpUndoManager->GetPushSerial();
+    }
     if ((flags & TF_DRAWS_CURVE) && (flags & TF_DESELECTS)) {
         r->SetActiveListener("Scene");
         r->SendMessageToActiveListener("Select:None");
@@ -473,8 +479,10 @@ void CS3DView::AnyDragFinish()
         r->EndAction();
         r->SetActiveListener("?ScratchCurve");
         r->SendMessageToActiveListener("Drawing:CleanUp");
-        // Nothing drawn: no curve, no item, and the tool stays.
+        // Nothing drawn: no curve, no item, no undo step, and the tool stays.
         if (strokeReach <= kStillStrokeReach) {
+            if (gpUndoManager)
+                gpUndoManager->WithdrawUndoState(dragUndoSerial);
             r->ClearActiveListener();
             return;
         }
