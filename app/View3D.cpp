@@ -252,7 +252,7 @@ long CS3DView::CurvePointUnderMouse()
 void CS3DView::SendZoom(float zoom, CPoint const& at)
 {
     SString text;
-    text.Format("%.3g,%ld,%ld", double(ClampViewZoom(zoom, camera.settings.zoom)), at.x, at.y);
+    text.Format("%.3g,%ld,%ld", double(camera.ClampZoom(zoom, camera.settings.zoom)), at.x, at.y);
     Router()->SendCStringToActiveListener(text);
 }
 
@@ -604,7 +604,7 @@ void CS3DView::ExecuteAction(SString const& action, SString const& args)
         UpdateCamera();
         CVec3 before, after;
         bool const had = GetPos3D(&before, at);
-        camera.settings.zoom = ClampViewZoom(z, camera.settings.zoom);
+        camera.settings.zoom = camera.ClampZoom(z, camera.settings.zoom);
         UpdateCamera();
         if (had && GetPos3D(&after, at)) {
             camera.settings.target -= after - before;

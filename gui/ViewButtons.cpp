@@ -115,13 +115,35 @@ void CSZoomButton::LeftDragFinish()
 
 void CSCenterButton::LeftDragStart()
 {
-    CVec3 target(0, 0, 0);
+    // The selected item, or with nothing selected all that the views show.
+    CBoundingBox box;
+    bool framed = false;
     CScene* scene = CScene::Get();
-    if (scene && scene->IsObjSelected())
-        if (CEditItem* item = scene->SelectedItem())
-            target = item->GetBBox()->Center();
+    if (scene && scene->IsObjSelected()) {
+        if (CEditItem* item = scene->SelectedItem()) {
+            box = *item->GetBBox();
+            framed = !box.IsEmpty();
+        }
+    } else {
+        framed = VisibleSceneBounds(&box);
+    }
+    CVec3 const target = framed ? box.Center() : CVec3(0, 0, 0);
     if (!TalkToView())
         return;
+    // Zooms out as far as the box needs, whatever its size; a zoom that
+    // holds it already stays as the user set it. The zoom goes first: the
+    // pan then puts the centre exactly where it belongs.
+    float const fit = framed ? view->camera.FitZoom(0.5f * Length(box.max - box.min)) : 0.0f;
+    if (fit > view->camera.settings.zoom) {
+        CRect const a = view->GetActiveRect();
+        SString text;
+        // Every digit of the float, so the zoom set is the zoom asked for.
+        text.Format("%.9g,%ld,%ld", double(fit), (a.left + a.right) / 2, (a.top + a.bottom) / 2);
+        gpMessageRouter->StartAction("Zoom");
+        gpMessageRouter->SendCStringToActiveListener(text);
+        gpMessageRouter->EndAction();
+        TalkToView();
+    }
     gpMessageRouter->StartAction("Pan");
     gpMessageRouter->SendSVector3ToActiveListener(target);
     gpMessageRouter->EndAction();
