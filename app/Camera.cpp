@@ -349,13 +349,16 @@ float CCamera::FitZoom(float radius) const
 
 float CCamera::ZoomLimit() const
 {
+    // Without a scene to hold, out to the widest angle, as far as the
+    // camera ever reached with its eye in place.
+    float const widest = std::min(WidestZoom(distance), kFarthestZoom);
     CBoundingBox scene;
     if (!VisibleSceneBounds(&scene))
-        return kMaxZoom;
+        return widest;
     // From the target, the scene reaches as far as its far side.
     float const radius = Length(scene.Center() - settings.target) + 0.5f * Length(scene.max - scene.min);
     float const fit = FitZoom(radius * kFitShare / kLimitShare);
-    return std::isfinite(fit) ? std::clamp(fit, kMaxZoom, kFarthestZoom) : kMaxZoom;
+    return std::isfinite(fit) ? std::clamp(fit, widest, kFarthestZoom) : widest;
 }
 
 float CCamera::ClampZoom(float zoom, float fallback) const

@@ -33,8 +33,9 @@ public:
 class CCamera {
 public:
     // Zoom is held within these: a field of view of zero would divide. The
-    // cameras zoom out past kMaxZoom as far as the scene needs (ZoomLimit),
-    // never past kFarthestZoom, where a float eye has no precision left.
+    // 2D views zoom up to kMaxZoom; the cameras zoom out as far as the scene
+    // needs (ZoomLimit), never past kFarthestZoom, where a float eye has no
+    // precision left.
     static constexpr float kMinZoom = 1e-3f;
     static constexpr float kMaxZoom = 1e3f;
     static constexpr float kFarthestZoom = 1e7f;
@@ -76,8 +77,9 @@ public:
     // the camera's rectangle, with a little room; 0 when the rectangle has
     // no area.
     float FitZoom(float radius) const;
-    // How far the camera may zoom out: enough to hold everything visible in
-    // the scene from the current target, never less than kMaxZoom.
+    // How far the camera may zoom out: to the widest field of view, and on
+    // until everything visible in the scene fits twice over from the
+    // current target.
     float ZoomLimit() const;
     // The zoom held within kMinZoom and ZoomLimit(); fallback for one that
     // is not finite and positive.

@@ -209,8 +209,12 @@ TEST_F(CameraTest, ZoomIsRefusedUnlessFiniteAndPositiveAndHeldInRange)
         EXPECT_EQ(camera.settings.zoom, 1.0f) << bad;
     }
     EXPECT_EQ(trace.Count("refused"), 4);
+    // With no scene to hold, zooming out stops at the widest field of view,
+    // the eye where it was.
     camera.SetZoom(1e9f, centre);
-    EXPECT_EQ(camera.settings.zoom, CCamera::kMaxZoom);
+    EXPECT_EQ(camera.settings.zoom, camera.ZoomLimit());
+    EXPECT_NEAR(FrustumOf(camera, kWindowH).fov, 1.3962635f, 1e-5f);
+    EXPECT_NEAR(Length(camera.eye - camera.lookAt), 20.0f, 1e-3f);
     camera.SetZoom(1e-9f, centre);
     EXPECT_EQ(camera.settings.zoom, CCamera::kMinZoom);
     for (float v : camera.projection.m)

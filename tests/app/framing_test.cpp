@@ -8,6 +8,7 @@
 #include "ViewTest.h"
 #include "support/ScriptedAnswers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -67,6 +68,24 @@ protected:
         return true;
     }
 
+    // The widest the box is drawn across, in pixels.
+    static float Span(CS3DView* v, CBoundingBox const& b)
+    {
+        CMat4 const m = v->camera.world * v->camera.view * v->camera.projection;
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+        for (int i = 0; i < 8; ++i) {
+            CVec3 const p(i & 1 ? b.min.x : b.max.x, i & 2 ? b.min.y : b.max.y, i & 4 ? b.min.z : b.max.z);
+            CVec4 clip;
+            D3DXVec3Transform(&clip, &p, &m);
+            float const xy[2] = {(clip.x / clip.w + 1.0f) * 0.5f * kW, (1.0f - clip.y / clip.w) * 0.5f * kH};
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], xy[k]);
+                hi[k] = std::max(hi[k], xy[k]);
+            }
+        }
+        return std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    }
+
     static CSCenterButton* CentreButton(CS3DView* v)
     {
         for (long i = 0; i < v->children.GetSize(); ++i)
@@ -116,12 +135,15 @@ TEST_F(Framing, EveryWheelStepOutZoomsFurtherUntilTheModelIsInView)
         ASSERT_GT(v->camera.settings.zoom, before) << "wheel step " << steps << " changed nothing";
         ASSERT_TRUE(v->UpdateCamera());
     }
-    // Zooming out is held, but only well past the scene.
+    // Zooming out stops past the scene, with the model still a good part of
+    // the view, not a speck in an empty one.
     for (int i = 0; i < 200; ++i)
         v->OnMouseWheel(-1.0f, c);
     ASSERT_TRUE(v->UpdateCamera());
     EXPECT_TRUE(Holds(v, box, &why)) << why;
-    EXPECT_LT(v->camera.settings.zoom, CCamera::kFarthestZoom);
+    float left, right, top, bottom;
+    v->camera.FillViewExtents(left, right, top, bottom);
+    EXPECT_GT(Span(v, box), 0.2f * std::min(right - left, bottom - top));
 }
 
 } // namespace
