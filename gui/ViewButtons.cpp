@@ -17,6 +17,9 @@ constexpr float kZoomPerPixel = 0.005f;
 // The smallest factor one step may apply: a fast drag up and right must not
 // zero or flip the zoom, which the view could not undo.
 constexpr float kMinZoomStep = 0.1f;
+// A box the centre button finds at under this share of the size it would
+// fill is brought up to fill the view.
+constexpr float kSpeckShare = 0.25f;
 } // namespace
 
 CSViewNavigationButton::CSViewNavigationButton(CS3DView* view, CPoint const& position, CPoint const& iconCell,
@@ -130,11 +133,13 @@ void CSCenterButton::LeftDragStart()
     CVec3 const target = framed ? box.Center() : CVec3(0, 0, 0);
     if (!TalkToView())
         return;
-    // Zooms out as far as the box needs, whatever its size; a zoom that
-    // holds it already stays as the user set it. The zoom goes first: the
-    // pan then puts the centre exactly where it belongs.
+    // Zooms out as far as the box needs, whatever its size, and in when the
+    // box would be but a speck; between those the zoom stays as the user
+    // set it. The zoom goes first: the pan then puts the centre exactly
+    // where it belongs.
     float const fit = framed ? view->camera.FitZoom(0.5f * Length(box.max - box.min)) : 0.0f;
-    if (fit > view->camera.settings.zoom) {
+    float const zoom = view->camera.settings.zoom;
+    if (fit > 0.0f && (fit > zoom || fit * kSpeckShare < zoom)) {
         CRect const a = view->GetActiveRect();
         SString text;
         // Every digit of the float, so the zoom set is the zoom asked for.

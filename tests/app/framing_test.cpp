@@ -3,7 +3,9 @@
 // perspective view by wheel steps that each zoom further out.
 #include "app/Misc.h"
 #include "gui/ViewButtons.h"
+#include "scene/EditCurve.h"
 #include "scene/EditItem.h"
+#include "scene/PolyLine.h"
 
 #include "ViewTest.h"
 #include "support/ScriptedAnswers.h"
@@ -144,6 +146,38 @@ TEST_F(Framing, EveryWheelStepOutZoomsFurtherUntilTheModelIsInView)
     float left, right, top, bottom;
     v->camera.FillViewExtents(left, right, top, bottom);
     EXPECT_GT(Span(v, box), 0.2f * std::min(right - left, bottom - top));
+}
+
+// Zoomed out for the large model, then File > New and a lathe of a few
+// units: the lathe is a speck of a pixel or two until the centre button
+// brings it up to fill the view.
+TEST_F(Framing, TheCentreButtonBringsASpeckUpToSize)
+{
+    CS3DView* v = Fresh(VIEW_PERSPECTIVE);
+    for (int i = 0; i < 42; ++i)
+        v->OnMouseWheel(-1.0f, Centre(v));
+    CScene::Get()->EmptyScene(false);
+    CPolyLine& line = gpMisc->scratchCurve->GetPolyLine();
+    line.Clear();
+    for (int i = 0; i <= 16; ++i) {
+        float const t = float(i) / 16;
+        line.AddPoint(CVec3(1.5f * 4 * t * (1 - t), 3.0f * t - 1.5f, 0.0f));
+    }
+    gpMisc->Create("Lathe");
+    CEditItem* lathe = CScene::Get()->SelectedItem();
+    ASSERT_NE(lathe, nullptr);
+    CBoundingBox const small = *lathe->GetBBox();
+    ASSERT_TRUE(v->UpdateCamera());
+    float left, right, top, bottom;
+    v->camera.FillViewExtents(left, right, top, bottom);
+    float const side = std::min(right - left, bottom - top);
+    ASSERT_LT(Span(v, small), 0.05f * side);
+
+    CentreButton(v)->LeftDragStart();
+    ASSERT_TRUE(v->UpdateCamera());
+    std::string why;
+    EXPECT_TRUE(Holds(v, small, &why)) << why;
+    EXPECT_GT(Span(v, small), 0.5f * side);
 }
 
 } // namespace
