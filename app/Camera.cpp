@@ -365,7 +365,10 @@ float CCamera::ClampZoom(float zoom, float fallback) const
 {
     if (!ValidZoom(zoom))
         return fallback;
-    return std::clamp(zoom, kMinZoom, std::max(ZoomLimit(), std::min(settings.zoom, kFarthestZoom)));
+    // A zoom already past the limit (the scene has shrunk since) is kept:
+    // only zooming further out stops.
+    float const most = std::max({kMinZoom, ZoomLimit(), std::min(settings.zoom, kFarthestZoom)});
+    return std::clamp(zoom, kMinZoom, most);
 }
 
 void CCamera::SetZoom(float zoom, CPoint const& point)
