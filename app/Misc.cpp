@@ -317,6 +317,8 @@ void CMisc::OnOption(OP_OPTIONS n)
     if (n < 0 || n >= OP_NUM_OPTIONS)
         return;
     options[n] = !options[n];
+    // What a menu, key or switch changed, for whoever reads the trace.
+    CX_Trace("Option %d: %s", int(n), options[n] ? "on" : "off");
     if (n == OP_POSING_MODE) {
         CEditItem* item = Selected();
         if (item && item->IsSubObjectSelected())
@@ -335,6 +337,7 @@ void CMisc::OnOption(OP_OPTIONS n, bool value)
     if (n < 0 || n >= OP_NUM_OPTIONS)
         return;
     options[n] = value;
+    CX_Trace("Option %d: %s", int(n), value ? "on" : "off");
     DirtyGui(kPassAll);
     if (pTheApp)
         pTheApp->RenderAuto("OnOption");

@@ -7,6 +7,7 @@
 #include "app/MorvaApp.h"
 #include "app/ToolManager.h"
 #include "app/ToolTransform.h"
+#include "app/ViewDrag.h"
 #include "gui/ControlSupport.h"
 #include "gui/FileDialog.h"
 #include "gui/GUIRectManager.h"
@@ -89,10 +90,7 @@ struct BackdropVertex {
 };
 static_assert(sizeof(BackdropVertex) == 24, "format 322 is 24 bytes");
 
-CSMessageRouter* Router()
-{
-    return gpMessageRouter;
-}
+using viewdrag::Router;
 
 char const* WarpAction(long tool)
 {
@@ -128,11 +126,6 @@ CScene* Scene()
     return CScene::Get();
 }
 
-bool Selected()
-{
-    return Scene() && Scene()->SelectedItem();
-}
-
 } // namespace
 
 CVec3 GetZOffset(int viewport, float& size, CVec3 const& a, CVec3 const& b)
@@ -166,9 +159,7 @@ CS3DView::CS3DView()
 
 CPoint CS3DView::MousePoint() const
 {
-    if (dragging || !gpWindowsGUI)
-        return current;
-    return gpWindowsGUI->mousePoint;
+    return viewdrag::MousePoint(*this);
 }
 
 bool CS3DView::UpdateCamera()
@@ -251,6 +242,7 @@ long CS3DView::CurvePointUnderMouse()
 
 void CS3DView::SendZoom(float zoom, CPoint const& at)
 {
+    // Within the camera's own limit, which reaches as far as the scene does.
     SString text;
     text.Format("%.3g,%ld,%ld", double(camera.ClampZoom(zoom, camera.settings.zoom)), at.x, at.y);
     Router()->SendCStringToActiveListener(text);
@@ -262,24 +254,19 @@ void CS3DView::SendZoom(float zoom, CPoint const& at)
 void CS3DView::AnyDragStart()
 {
     dragStartPoint = current;
-    tool = gpToolManager ? gpToolManager->GetCurrentTool() : 0;
-    CToolDesc const* row = GetToolDesc(tool);
-    CSMessageRouter* r = Router();
-    if (!row || !r)
+    long const pushes = gpUndoManager ? gpUndoManager->GetPushSerial() : 0;
+    CToolDesc const* row = viewdrag::StartRow(*this);
+    // The undo step the start saved, if it saved one.
+    dragUndoSerial = gpUndoManager && gpUndoManager->GetPushSerial() != pushes ? gpUndoManager->GetPushSerial() : 0;
+    if (!row)
         return;
+    CSMessageRouter* r = Router();
     UpdateCamera();
     if (row->toolObject) {
         row->toolObject->DragStart3D(this);
         return;
     }
     unsigned long const flags = row->flags;
-    dragUndoSerial = 0;
-    if ((flags & TF_SAVES_SELECTION) && Selected()) {
-        long const before = gpUndoManager ? gpUndoManager->GetPushSerial() : 0;
-        r->EmitInstantMessage("!UndoManager:SaveSelection:" + row->displayName);
-        if (gpUndoManager && gpUndoManager->GetPushSerial() != before)
-            dragUndoSerial = gpUndoManager->GetPushSerial();
-    }
     if ((flags & TF_DRAWS_CURVE) && (flags & TF_DESELECTS)) {
         r->SetActiveListener("Scene");
         r->SendMessageToActiveListener("Select:None");
@@ -326,17 +313,14 @@ void CS3DView::AnyDragStart()
         if (!SCHECK(GetPos3D(&p)))
             return;
         lastPoint = p;
-        r->SetActiveListener(ViewListener());
-        r->StartAction("Pan");
+        viewdrag::StartViewAction(*this, "Pan");
     } else if (tool == kOrbitTool) {
         gInput.StartMouseCapture();
         orbitStart = CVec2(camera.settings.pitch, camera.settings.yaw);
-        r->SetActiveListener(ViewListener());
-        r->StartAction("Orbit");
+        viewdrag::StartViewAction(*this, "Orbit");
     } else if (tool == kZoomTool) {
         gInput.StartMouseCapture();
-        r->SetActiveListener(ViewListener());
-        r->StartAction("Zoom");
+        viewdrag::StartViewAction(*this, "Zoom");
     } else if (tool == kRuleTool) {
         long const i = CurvePointUnderMouse();
         if (i >= 0) {
@@ -402,10 +386,10 @@ void CS3DView::WidgitStart()
 
 void CS3DView::AnyDragUpdate()
 {
-    CToolDesc const* row = GetToolDesc(tool);
-    CSMessageRouter* r = Router();
-    if (!row || !r)
+    CToolDesc const* row = viewdrag::Row(*this);
+    if (!row)
         return;
+    CSMessageRouter* r = Router();
     if (row->toolObject) {
         row->toolObject->DragUpdate3D(this);
         return;
@@ -464,10 +448,10 @@ void CS3DView::AnyDragUpdate()
 
 void CS3DView::AnyDragFinish()
 {
-    CToolDesc const* row = GetToolDesc(tool);
-    CSMessageRouter* r = Router();
-    if (!row || !r)
+    CToolDesc const* row = viewdrag::Row(*this);
+    if (!row)
         return;
+    CSMessageRouter* r = Router();
     if (row->toolObject) {
         row->toolObject->DragFinish3D(this);
         return;
@@ -489,13 +473,11 @@ void CS3DView::AnyDragFinish()
         if (tool >= kFirstCreateTool && tool <= kLastCreateTool && gpToolManager)
             gpToolManager->defaultTool = tool;
     } else if (tool == kPanTool || tool == kZoomTool) {
-        r->LazyEndAction();
-        Focus();
+        viewdrag::EndViewAction(*this);
     } else if (tool == kOrbitTool) {
         if (ShouldResetOrbit() && !r->GetCurrentAction().IsEmpty())
             r->SendSVector2ToActiveListener(orbitStart);
-        r->LazyEndAction();
-        Focus();
+        viewdrag::EndViewAction(*this);
     } else if (flags & TF_WIDGIT) {
         if (!r->GetCurrentAction().IsEmpty()) {
             r->EndAction();
@@ -518,13 +500,12 @@ void CS3DView::AnyDragFinish()
 
 void CS3DView::OnMouseWheel(float delta, CPoint const& point)
 {
-    CSMessageRouter* r = Router();
-    if (!r || !std::isfinite(delta))
+    // The view's own zoom text: its limit is the camera's, past the 2D views'.
+    if (!std::isfinite(delta) || !Router())
         return;
-    r->SetActiveListener(ViewListener());
-    r->StartAction("Zoom");
+    viewdrag::StartViewAction(*this, "Zoom");
     SendZoom(camera.settings.zoom * std::pow(kWheelZoom, delta), point);
-    r->EndAction();
+    Router()->EndAction();
 }
 
 // ----------------------------------------------------------------------------
@@ -593,14 +574,10 @@ void CS3DView::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "Zoom") {
         DirtyGui(kPassBase);
         Focus();
-        int const comma = args.Find(',');
-        if (!SCHECK(comma >= 0))
+        float z;
+        CPoint at;
+        if (!viewdrag::ParseZoom(args, &z, &at))
             return;
-        float const z = DataToFloat(args.Left(comma));
-        // A zoom of zero or less, or not a number, has no view to show.
-        if (!std::isfinite(z) || z <= 0.0f)
-            return;
-        CPoint const at = DataToCPoint(args.Mid(comma + 1));
         UpdateCamera();
         CVec3 before, after;
         bool const had = GetPos3D(&before, at);

@@ -53,7 +53,13 @@ void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
     // were taken whatever the base says of them.
     bool mine = true;
     if (action.Find("Warp") == 0) {
+        // The item's words run first: the active pass they ask for is then
+        // drawn by the render the warp shows at once, not by a second whole
+        // render of every view after it.
+        CEditMultiLine::ExecuteAction(action, args);
         Warp(action, DataToSVector3(args));
+        Taken();
+        return;
     } else if (action == "SetRayOrigin") {
         SetRayOrigin(DataToSVector3(args));
     } else if (action == "Curve" && args == "New") {

@@ -154,28 +154,28 @@ TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "0001");
     EXPECT_TRUE(pTheApp->renderRequest) << "the views held back must be drawn";
-    // With the drag at rest, the others draw, and the Front view draws once
-    // more to keep its picture, which it kept none of under the focus.
+    // With the drag at rest, the others draw; the Front view kept its
+    // picture as it drew under the focus and owes no second draw.
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "1112");
+    EXPECT_EQ(drawn(), "1111");
     EXPECT_FALSE(pTheApp->renderRequest);
     // A scene pass with no focus is for every shown view; one with a focus
-    // and nothing else marked, for that view only.
+    // and nothing else marked, for that view only, once.
     DirtyGui(kPassActive);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "2223");
+    EXPECT_EQ(drawn(), "2222");
     View(VIEW_PERSPECTIVE)->Focus();
     DirtyGui(kPassBase);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "3223");
-    pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "4223");
+    EXPECT_EQ(drawn(), "3222");
     EXPECT_FALSE(pTheApp->renderRequest);
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "3222");
     // A GUI pass lays the controls over the kept pictures.
     unsigned const guiBefore = View(VIEW_TOP)->guiCount;
     DirtyGui(kPassGui);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "4223");
+    EXPECT_EQ(drawn(), "3222");
     EXPECT_EQ(View(VIEW_TOP)->guiCount, guiBefore + 1);
 }
 
