@@ -252,13 +252,10 @@ void CMisc::MeshAction(SString const& word)
     } else if (word == "RemovePinPoints") {
         if (auto* mesh = dynamic_cast<CEditQMesh*>(Selected()))
             mesh->RemovePinPoints();
-    } else if (word == "UVFrontBack" || word == "Mirror") {
-        if (gpMessageRouter)
-            gpMessageRouter->EmitInstantMessage(SString("!UndoManager:SaveEditItem:") + word);
-        if (word == "Mirror")
-            Mirror();
-        else
-            SelUVFrontBack();
+    } else if (word == "Mirror") {
+        Mirror();
+    } else if (word == "UVFrontBack") {
+        SelUVFrontBack();
     }
 }
 

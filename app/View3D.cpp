@@ -26,6 +26,7 @@
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
+#include "scene/UndoManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,7 +242,10 @@ long CS3DView::CurvePointUnderMouse()
 
 void CS3DView::SendZoom(float zoom, CPoint const& at)
 {
-    viewdrag::SendZoom(zoom, camera.settings.zoom, at);
+    // Within the camera's own limit, which reaches as far as the scene does.
+    SString text;
+    text.Format("%.3g,%ld,%ld", double(camera.ClampZoom(zoom, camera.settings.zoom)), at.x, at.y);
+    Router()->SendCStringToActiveListener(text);
 }
 
 // ----------------------------------------------------------------------------
@@ -250,7 +254,10 @@ void CS3DView::SendZoom(float zoom, CPoint const& at)
 void CS3DView::AnyDragStart()
 {
     dragStartPoint = current;
+    long const pushes = gpUndoManager ? gpUndoManager->GetPushSerial() : 0;
     CToolDesc const* row = viewdrag::StartRow(*this);
+    // The undo step the start saved, if it saved one.
+    dragUndoSerial = gpUndoManager && gpUndoManager->GetPushSerial() != pushes ? gpUndoManager->GetPushSerial() : 0;
     if (!row)
         return;
     CSMessageRouter* r = Router();
@@ -456,8 +463,10 @@ void CS3DView::AnyDragFinish()
         r->EndAction();
         r->SetActiveListener("?ScratchCurve");
         r->SendMessageToActiveListener("Drawing:CleanUp");
-        // Nothing drawn: no curve, no item, and the tool stays.
+        // Nothing drawn: no curve, no item, no undo step, and the tool stays.
         if (strokeReach <= kStillStrokeReach) {
+            if (gpUndoManager)
+                gpUndoManager->WithdrawUndoState(dragUndoSerial);
             r->ClearActiveListener();
             return;
         }
@@ -491,8 +500,12 @@ void CS3DView::AnyDragFinish()
 
 void CS3DView::OnMouseWheel(float delta, CPoint const& point)
 {
-    if (std::isfinite(delta))
-        viewdrag::WheelZoom(*this, camera.settings.zoom * std::pow(kWheelZoom, delta), camera.settings.zoom, point);
+    // The view's own zoom text: its limit is the camera's, past the 2D views'.
+    if (!std::isfinite(delta) || !Router())
+        return;
+    viewdrag::StartViewAction(*this, "Zoom");
+    SendZoom(camera.settings.zoom * std::pow(kWheelZoom, delta), point);
+    Router()->EndAction();
 }
 
 // ----------------------------------------------------------------------------
@@ -568,7 +581,7 @@ void CS3DView::ExecuteAction(SString const& action, SString const& args)
         UpdateCamera();
         CVec3 before, after;
         bool const had = GetPos3D(&before, at);
-        camera.settings.zoom = ClampViewZoom(z, camera.settings.zoom);
+        camera.settings.zoom = camera.ClampZoom(z, camera.settings.zoom);
         UpdateCamera();
         if (had && GetPos3D(&after, at)) {
             camera.settings.target -= after - before;

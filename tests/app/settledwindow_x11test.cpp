@@ -331,6 +331,7 @@ TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
     Frame const before = Grab();
     ClientPoint const rowFrom{kGroupsFirstRow.x - 25, kGroupsFirstRow.y - 6}, rowTo{kGroupsFirstRow.x + 60,
                                                                                   kGroupsFirstRow.y + 6};
+    Answer("yes");  // Quick Merge All asks first: it cannot be undone
     ModelMenu(0);
     Frame const merged = WaitForFrame([&](Frame const& f) { return f.Differ(before, rowFrom, rowTo) > 0; }, 120);
     ASSERT_GT(merged.Differ(before, rowFrom, rowTo), 0) << "the merge made nothing";

@@ -279,11 +279,14 @@ TEST_F(View3D, ZoomKeepsThePressPointFixedAndStaysInRange)
     Drag(press, {CPoint(press.x, press.y - 900)});
     EXPECT_GT(persp->camera.settings.zoom, 0.0f);
     EXPECT_NEAR(persp->camera.settings.zoom, 0.11f, 1e-6f);
+    // Out as far as the camera goes: with nothing in the scene, its widest
+    // field of view.
+    float const farthest = persp->camera.ZoomLimit();
     struct Case {
         char const* word;
         float zoom;
-    } const words[] = {{"0,10,10", 0.11f},     {"-2,10,10", 0.11f}, {"nan,10,10", 0.11f},
-                       {"1e9,10,10", 1000.0f}, {"1e-9,10,10", 0.001f}, {"2", 0.001f}};
+    } const words[] = {{"0,10,10", 0.11f},      {"-2,10,10", 0.11f},    {"nan,10,10", 0.11f},
+                       {"1e9,10,10", farthest}, {"1e-9,10,10", 0.001f}, {"2", 0.001f}};
     for (Case const& w : words) {
         persp->ExecuteAction("Zoom", w.word);
         EXPECT_NEAR(persp->camera.settings.zoom, w.zoom, 1e-6f) << w.word;
