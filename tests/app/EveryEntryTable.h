@@ -45,9 +45,8 @@ inline char const* StateName(unsigned s)
 constexpr uint32_t kLatheChunk = 0xED170001, kQuadMeshChunk = 0xED170008;
 
 // Quick Merge All, the merges that clear the undo ring and File > Open over
-// a scene that holds objects ask a Yes/No question first. Until the program
-// asks them, the question is allowed but not demanded.
-constexpr bool kAsksBeforeLoss = false;
+// a scene that holds objects ask a Yes/No question first.
+constexpr bool kAsksBeforeLoss = true;
 
 // ----------------------------------------------------------------------------
 // Evidence

@@ -167,8 +167,9 @@ TEST_F(LoftFacingGL, FacesTheViewItWasDrawnInWhicheverWayTheStrokesRan)
                 ASSERT_TRUE(loft.AddNewCurve(end));
             }
             ExpectFacing(loft, view, s.sections != 0 ? 97 : 60);
-            if (s.sections != 0)
+            if (s.sections != 0) {
                 EXPECT_GT(NormalsWithTheWinding(loft), 0.97f);
+            }
         }
     }
 }
