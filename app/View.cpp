@@ -373,6 +373,7 @@ void CSView::Render()
     auto const draw = CFrameDamage::ViewDraw(IsSceneDirty(), MayDrawScene(), pictureGood, passes);
     if (draw == CFrameDamage::EViewDraw::Nothing)
         return;
+    gFrame.NoteDrawn(GetRect());
     ++renderFrameCount;
     // A GUI pass lays the controls over the picture the view drew last, put
     // back as it was without them; a picture that cannot be put back is drawn.

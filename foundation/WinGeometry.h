@@ -82,3 +82,17 @@ inline bool IsRectEmpty(tagRECT const* r)
 {
     return r->right - r->left < 1 || r->bottom - r->top < 1;
 }
+
+// The smallest rectangle holding both; an empty one adds nothing. Returns
+// whether the result is not empty.
+inline bool UnionRect(tagRECT* dst, tagRECT const* a, tagRECT const* b)
+{
+    if (IsRectEmpty(a) || IsRectEmpty(b)) {
+        *dst = IsRectEmpty(a) ? *b : *a;
+        return !IsRectEmpty(dst);
+    }
+    tagRECT const u = {a->left < b->left ? a->left : b->left, a->top < b->top ? a->top : b->top,
+                       a->right > b->right ? a->right : b->right, a->bottom > b->bottom ? a->bottom : b->bottom};
+    *dst = u;
+    return true;
+}

@@ -354,6 +354,10 @@ void CGUIRectManager::Render()
     CEditor* editor = CEditor::Get();
     if (gFrame.NoteFloating(HasFloatingContent()) && editor)
         editor->renderFlags |= kPassGui;
+    // Without a GUI pass (nor a whole redraw or floating content, which
+    // bring one) nothing draws outside the views.
+    if (editor && !(editor->renderFlags & kPassGui))
+        gFrame.OnlyViewsDraw();
     // A GUI pass draws the views' controls over their kept pictures and the
     // panels over a cleared background; the views' insides are not cleared.
     if (editor && (editor->renderFlags & kPassGui))

@@ -216,14 +216,16 @@ void CFramePresenter::Trash(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void CFramePresenter::Present(int width, int height, std::function<void()> const& drawOverlays)
+void CFramePresenter::Present(int width, int height, std::function<void()> const& drawOverlays, CRect const* part)
 {
     if (m_path == EPresentPath::Copy) {
         KeepUnderOverlays(width, height);
         if (drawOverlays)
             drawOverlays();
         Pace();
-        m_window.copy(0, 0, width, height);
+        int x = 0, y = 0, w = width, h = height;
+        if (!part || GLRows(*part, width, height, &x, &y, &w, &h))
+            m_window.copy(x, y, w, h);
         PutBackUnderOverlays(width, height);
     } else {
         bool const kept = !KeepsNoFrame();

@@ -39,7 +39,9 @@ public:
     void Prepare(int width, int height);
 
     // Shows the kept frame with the overlays drawOverlays draws over it.
-    void Present(int width, int height, std::function<void()> const& drawOverlays);
+    // `part`, in window pixels, is what changed; a copy shows only that, a
+    // swap all of it. Null: all of it.
+    void Present(int width, int height, std::function<void()> const& drawOverlays, CRect const* part = nullptr);
 
     // Swapped with no framebuffer to keep the frame in: every present is of a
     // frame rendered whole just before, and each swap damages it whole again.

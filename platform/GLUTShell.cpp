@@ -274,7 +274,16 @@ CFramePresenter gPresenter;
 void ShowFrame()
 {
     gShellGLApp->NoteBusy();
-    gPresenter.Present(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT), DrawOverlays);
+    int const width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    CRect part;
+    if (gFrame.ChangedPart(kMenuStripHeight, &part)) {
+        // The strip is drawn over every present.
+        CRect const strip(0, 0, width, kMenuStripHeight);
+        UnionRect(&part, &part, &strip);
+        gPresenter.Present(width, height, DrawOverlays, &part);
+    } else {
+        gPresenter.Present(width, height, DrawOverlays);
+    }
     if (gFrame.NotePresented() && CGLApp::TraceFrames())
         CX_Trace("Window: drawn whole");
 }
@@ -286,11 +295,7 @@ void MenusChanged()
     if (gpMenuStrip)
         for (size_t level = 0; level < gpMenuStrip->OpenMenus().size(); ++level) {
             CRect const r = gpMenuStrip->MenuRect(level);
-            if (IsRectEmpty(&r))
-                continue;
-            box = IsRectEmpty(&box) ? r
-                                    : CRect(std::min(box.left, r.left), std::min(box.top, r.top),
-                                            std::max(box.right, r.right), std::max(box.bottom, r.bottom));
+            UnionRect(&box, &box, &r);
         }
     gFrame.SetOverlay(EOverlay::Menus, box);
     // A highlight that moved changes no place.

@@ -41,6 +41,27 @@ void CFrameDamage::NoteRender()
 {
     ++m_renders;
     ++m_unshownRenders;
+    m_drawnEverywhere = m_drawnEverywhere || m_renderEverywhere;
+    m_renderEverywhere = true;
+}
+
+void CFrameDamage::NoteDrawn(CRect const& clientRect)
+{
+    UnionRect(&m_drawn, &m_drawn, &clientRect);
+}
+
+bool CFrameDamage::ChangedPart(long clientTop, CRect* windowRect) const
+{
+    if (m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown)
+        return false;
+    CRect part = m_drawn;
+    if (!IsRectEmpty(&part))
+        part.OffsetRect(0, clientTop);
+    UnionRect(&part, &part, &m_overlaysMoved);
+    for (CRect const& r : m_overlays)
+        UnionRect(&part, &part, &r);
+    *windowRect = part;
+    return true;
 }
 
 bool CFrameDamage::NotePresented()
@@ -48,6 +69,8 @@ bool CFrameDamage::NotePresented()
     ++m_presents;
     m_unshownRenders = 0;
     m_presentAsked = false;
+    m_drawnEverywhere = m_renderEverywhere = false;
+    m_drawn = m_overlaysMoved = CRect(0, 0, 0, 0);
     bool const whole = m_wholeUnshown;
     m_wholeUnshown = false;
     return whole;
@@ -59,6 +82,8 @@ void CFrameDamage::SetOverlay(EOverlay overlay, CRect const& rect)
     bool const bothEmpty = IsRectEmpty(&now) && IsRectEmpty(&rect);
     if (bothEmpty || now == rect)
         return;
+    // What it covered shows again.
+    UnionRect(&m_overlaysMoved, &m_overlaysMoved, &now);
     now = rect;
     m_presentAsked = true;
 }
@@ -73,6 +98,7 @@ void CFrameDamage::AfterBlocking()
 {
     // Whatever the wait left over the window goes at the next frame too.
     m_presentAsked = true;
+    m_drawnEverywhere = true;
     if (m_showForBlocking)
         m_showForBlocking(false);
 }

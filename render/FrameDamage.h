@@ -21,6 +21,11 @@
 //   overlay costs its own drawing and nothing else.
 // - A present happens only when something new is there to show: a render
 //   since the last one, a changed overlay, or the window uncovered.
+// - Where the present copies to the window it copies only what changed: the
+//   views that drew, and the overlays where they are and where they were.
+//   A render counts as drawing everywhere unless it says that only views
+//   drew in it (OnlyViewsDraw); a GUI pass, floating content or a whole
+//   redraw never says so.
 // - The whole window is drawn again only when the kept frame is not good:
 //   the first frame, a size change, the window shown again. The present that
 //   shows such a frame traces "Window: drawn whole" (MORVA_TRACE_FRAMES).
@@ -79,6 +84,16 @@ public:
     unsigned long Scenes() const { return m_scenes; }
     unsigned long Presents() const { return m_presents; }
 
+    // -- what a present shows -------------------------------------------------
+    // This render draws only inside the views, each of which says where
+    // (NoteDrawn, in client pixels); without it a render draws everywhere.
+    void OnlyViewsDraw() { m_renderEverywhere = false; }
+    void NoteDrawn(CRect const& clientRect);
+    // Where the window changed since the last present, in window pixels (the
+    // client area starts `clientTop` rows down): false when it must be shown
+    // whole. Open overlays are always in it, as a highlight may have moved.
+    bool ChangedPart(long clientTop, CRect* windowRect) const;
+
     // -- overlays -------------------------------------------------------------
     // Where an overlay lies now in window pixels (the strip's rows on top);
     // an empty rectangle when it is gone. A change asks for a present.
@@ -105,6 +120,11 @@ private:
     bool m_floatingShown = false, m_floatingCovers = true;
     int m_unshownRenders = 0;
     bool m_presentAsked = false;
+    // Since the last present: renders before this one drew everywhere; this
+    // one does (until it says otherwise); where views drew (client pixels);
+    // where overlays were or went (window pixels).
+    bool m_drawnEverywhere = false, m_renderEverywhere = false;
+    CRect m_drawn = {}, m_overlaysMoved = {};
     unsigned long m_renders = 0, m_scenes = 0, m_presents = 0;
     CRect m_overlays[int(EOverlay::Count)] = {};
     EPresentPath m_path = EPresentPath::Copy;

@@ -99,4 +99,52 @@ TEST_F(FrameDamage, BlockingShowsTheWindowBeforeAndAfterAndAsksAPresentAfter)
     EXPECT_EQ(calls, "before after ");
 }
 
+// What a copy shows: only the views a render drew in and the overlays where
+// they are and were; anything else drawn, or a wait, shows the window whole.
+TEST_F(FrameDamage, APresentShowsOnlyTheViewsThatDrewAndTheOverlaysMoved)
+{
+    long const top = 20; // the client area starts this many rows down
+    CRect part;
+    frame.NoteRender();
+    EXPECT_FALSE(frame.ChangedPart(top, &part)) << "a render that says nothing drew everywhere";
+    frame.NotePresented();
+
+    // Two renders, each of one view: both views, moved into window rows.
+    for (CRect const& view : {CRect(0, 0, 100, 50), CRect(100, 50, 200, 120)}) {
+        frame.NoteRender();
+        frame.OnlyViewsDraw();
+        frame.NoteDrawn(view);
+    }
+    ASSERT_TRUE(frame.ChangedPart(top, &part));
+    EXPECT_EQ(part, CRect(0, 20, 200, 140));
+    frame.NotePresented();
+
+    // An earlier render that drew everywhere is not forgotten by a later one.
+    frame.NoteRender();
+    frame.NoteRender();
+    frame.OnlyViewsDraw();
+    EXPECT_FALSE(frame.ChangedPart(top, &part));
+    frame.NotePresented();
+
+    // A tip that moves: where it was and where it is; an open one always.
+    frame.SetOverlay(EOverlay::Tip, CRect(10, 30, 90, 46));
+    frame.NotePresented();
+    frame.SetOverlay(EOverlay::Tip, CRect(300, 400, 380, 416));
+    ASSERT_TRUE(frame.ChangedPart(top, &part));
+    EXPECT_EQ(part, CRect(10, 30, 380, 416));
+    frame.NotePresented();
+    ASSERT_TRUE(frame.ChangedPart(top, &part));
+    EXPECT_EQ(part, CRect(300, 400, 380, 416));
+    frame.NotePresented();
+
+    frame.AfterBlocking();
+    EXPECT_FALSE(frame.ChangedPart(top, &part)) << "a wait may leave anything over the window";
+    frame.NotePresented();
+    frame.DamageWhole();
+    frame.TakeWhole();
+    frame.NoteRender();
+    frame.OnlyViewsDraw();
+    EXPECT_FALSE(frame.ChangedPart(top, &part)) << "a whole redraw shows whole";
+}
+
 } // namespace
