@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,18 @@ struct Case {
     // Whether the message may say anything (or nothing): values changed
     // by damage may or may not be ones a reader puts right.
     bool maybeTold = false;
+    // The objects the message must count as lost; -1 when not checked.
+    int lost = -1;
+    // The bytes the damaged chunk the message names must lie in, when set.
+    size_t damagedFrom = 0, damagedTo = 0;
 };
+
+// The number after the text in the message; -1 when the text is not there.
+long long NumberAfter(std::string const& message, std::string const& text)
+{
+    size_t const at = message.find(text);
+    return at == std::string::npos ? -1 : std::stoll(message.substr(at + text.size()));
+}
 
 class DamagedDocuments : public MiscTest {
 protected:
@@ -195,6 +207,16 @@ protected:
             EXPECT_NE(message.find(text), std::string::npos) << "\"" << text << "\" not in: " << message;
         if (c.told.empty() && !c.maybeTold) {
             EXPECT_EQ(message, "");
+        }
+        if (c.lost == 0) {
+            EXPECT_EQ(message.find("could not be read"), std::string::npos) << message;
+        } else if (c.lost > 0) {
+            EXPECT_NE(message.find(Lost(c.lost)), std::string::npos) << message;
+        }
+        if (c.damagedTo > 0) {
+            long long const at = NumberAfter(message, "damaged chunk at byte ");
+            EXPECT_GE(at, static_cast<long long>(c.damagedFrom)) << message;
+            EXPECT_LT(at, static_cast<long long>(c.damagedTo)) << message;
         }
 
         if (c.refused) {
@@ -355,8 +377,10 @@ TEST_F(DamagedDocuments, FlippedValuesAndMovedChunksKeepEveryOtherItem)
     SetWord(unknown, 8, uint32_t(unknown.size()));
     SetWord(unknown, 12, uint32_t(unknown.size()));
     foreign.insert(foreign.begin() + 2, unknown);
+    // Not shaped as an item either: no object is lost with it.
     Case kind = rebuilt("a chunk of no known kind", foreign, AllBut(-1));
-    kind.told = {Lost(1), At("of a kind Morva does not read", m_items[2].start)};
+    kind.told = {At("of a kind Morva does not read", m_items[2].start)};
+    kind.lost = 0;
     cases.push_back(kind);
 
     // Files that are no document at all.
@@ -368,4 +392,79 @@ TEST_F(DamagedDocuments, FlippedValuesAndMovedChunksKeepEveryOtherItem)
     }
     for (Case const& c : cases)
         Check(c);
+}
+
+TEST_F(DamagedDocuments, BytesTakenOutOrPutInLoseOnlyTheItemTheyFallIn)
+{
+    BuildDocument();
+    std::vector<Case> cases;
+    // A part of an item (or a part of a part) cut out, its parents' sizes
+    // left as they were: every other item still lies whole.
+    for (Span const& s : m_spans) {
+        if (s.depth < 2 || s.depth > 3)
+            continue;
+        Span const& item = m_items[size_t(s.item)];
+        Case c{"part " + std::to_string(s.start) + " of item " + std::to_string(s.item) + " taken out", m_good,
+               AllBut(s.item)};
+        c.bytes.erase(c.bytes.begin() + long(s.start), c.bytes.begin() + long(s.end));
+        c.lost = 1;
+        if (s.item + 1 == int(m_items.size())) {
+            // The last item now runs past the file's end, as a cut would.
+            c.told = {At("cut short", c.bytes.size())};
+        } else {
+            c.told = {"damaged chunk at byte "};
+            c.damagedFrom = item.start;
+            c.damagedTo = item.end - (s.end - s.start);
+        }
+        cases.push_back(c);
+    }
+    // 100 random bytes put in before, between and after the items, and
+    // inside each item between its first two parts.
+    std::mt19937 random(85);
+    auto junk = [&random] {
+        Bytes b(100);
+        for (unsigned char& c : b)
+            c = static_cast<unsigned char>(random());
+        return b;
+    };
+    // Before the thumbnail, after it, and after each item.
+    std::vector<size_t> between = {m_spans[1].start, m_items.front().start};
+    for (Span const& s : m_items)
+        between.push_back(s.end);
+    for (size_t at : between) {
+        Bytes const bytes = junk();
+        Case c{"100 bytes put in at " + std::to_string(at), m_good, AllBut(-1)};
+        c.bytes.insert(c.bytes.begin() + long(at), bytes.begin(), bytes.end());
+        c.lost = 0;
+        // After the last item they lie past the document's end: nothing
+        // there is the document's.
+        if (at < m_good.size())
+            c.told = {At("damaged chunk", at)};
+        cases.push_back(c);
+    }
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        Bytes const bytes = junk();
+        size_t const at = m_items[i].sub + Word(m_good, m_items[i].sub + 8);
+        Case c{"100 bytes put in item " + std::to_string(i), m_good, AllBut(i)};
+        c.bytes.insert(c.bytes.begin() + long(at), bytes.begin(), bytes.end());
+        c.lost = 1;
+        c.told = {At("damaged chunk", at)};
+        cases.push_back(c);
+    }
+    for (Case const& c : cases)
+        Check(c);
+}
+
+TEST_F(DamagedDocuments, AThumbnailOfAnotherKindLosesNoObject)
+{
+    BuildDocument();
+    Span const& thumbnail = m_spans[1];
+    ASSERT_EQ(thumbnail.id, uint32_t(CThumbnail::kChunkID));
+    for (uint32_t id : {0x66660002u, 0xED170004u, 0u, 0xFFFFFFFFu}) {
+        Case c{"thumbnail id " + std::to_string(id), m_good, AllBut(-1)};
+        SetWord(c.bytes, thumbnail.start, id);
+        c.told = {At("of a kind Morva does not read", thumbnail.start)};
+        c.lost = 0;
+        Check(c);
+    }
 }
