@@ -428,7 +428,7 @@ char const kDocumentFilter[] = "MRV (*.mrv) |*.MRV|All Files (*.*) |*.*||";
 // g_FileDialogExtMode's scene documents.
 constexpr int kDocumentMode = 3;
 
-// The document the user picks, remembered as the last scene path; empty
+// The document the user picks, starting from the last scene path; empty
 // when cancelled.
 SString AskForDocument(bool open)
 {
@@ -438,7 +438,6 @@ SString AskForDocument(bool open)
                        kDocumentFilter);
     if (dialog.DoModal() != 1)
         return SString();
-    g_filepaths.SetLastPath(CFilePaths::FP_SCENE, dialog.path);
     return dialog.path;
 }
 
@@ -455,7 +454,8 @@ void CScene::SaveChunker()
     SString const path = AskForDocument(false);
     if (path.IsEmpty())
         return;
-    if (!SaveChunkerFile(path))
+    g_filepaths.SetLastPath(CFilePaths::FP_SCENE, path);
+    if (!SaveChunkerFile(path) && !m_saveDeclined)
         ReportFileFailure("Could not save the scene to", path, ". Any file there is unchanged.");
 }
 
@@ -464,7 +464,11 @@ void CScene::LoadChunker(bool open)
     SString const path = AskForDocument(true);
     if (!path.IsEmpty()) {
         bool const ok = open ? OpenChunkerFile(path) : MergeChunkerFile(path);
-        if (!ok)
+        // A refused file is not the one to propose for the next save: Enter
+        // there would write over it. The last document stays proposed.
+        if (ok)
+            g_filepaths.SetLastPath(CFilePaths::FP_SCENE, path);
+        else
             SMessageBox((RefusalText(path) + " The scene is unchanged.").c_str(), MB_OK, 0);
     }
     g_DirtyViewManager.SetDirtyViewFlags();
@@ -472,7 +476,25 @@ void CScene::LoadChunker(bool open)
 
 bool CScene::SaveChunkerFile(SString const& path)
 {
-    // First, so the materials name the files their painted textures went to.
+    m_saveDeclined = false;
+    // The maps go first, so the materials name the files they went to. The
+    // document's maps from another folder are carried first of all, so the
+    // painted ones are numbered past them.
+    std::vector<long> slots;
+    for (CEditItem* item : m_items)
+        for (long i = 0; i < NUM_MATERIAL_MAPS; ++i)
+            slots.push_back(item->GetOwnMaterial().GetMap(i));
+    std::vector<CImageSet::SMapCopy> const copies = g_imageset.PlanDocumentMaps(path, slots);
+    std::vector<std::string> replaced;
+    for (CImageSet::SMapCopy const& copy : copies)
+        if (copy.replaces)
+            replaced.push_back(copy.to.str());
+    if (!replaced.empty() && !ConfirmReplacing(path.str(), replaced)) {
+        m_saveDeclined = true;
+        return false;
+    }
+    if (!g_imageset.CopyDocumentMaps(copies))
+        CX_Trace("Scene: some maps of \"%s\" could not be put beside it", path.c_str());
     if (!CImagePaintBox::SaveAllImages(path))
         CX_Trace("Scene: some painted textures of \"%s\" were not saved", path.c_str());
     SFile file;
@@ -514,6 +536,13 @@ bool CScene::LoadDocumentFile(SString const& path, ELoad how)
         CX_Trace("Scene: \"%s\" could not be opened", path.c_str());
         return false;
     }
+    // Its maps are looked for beside it too.
+    struct DocumentMaps {
+        explicit DocumentMaps(SString const& path) { g_imageset.BeginDocument(path); }
+        ~DocumentMaps() { g_imageset.EndDocument(); }
+        DocumentMaps(DocumentMaps const&) = delete;
+        DocumentMaps& operator=(DocumentMaps const&) = delete;
+    } maps(path);
     return LoadDocument(&file, how);
 }
 
@@ -552,6 +581,7 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     Select(nullptr);
     g_DirtyViewManager.SetDirtyViewFlags();
     m_lastLoad.repairs = file->Repairs() - repairsBefore - document.droppedRepairs;
+    m_lastLoad.missingMaps = g_imageset.MissingDocumentMaps();
     // Once, after the load: the document is open, and the user should know
     // what of it was not as stored.
     SString const text = m_lastLoad.LossText();
@@ -610,6 +640,27 @@ SString CScene::SLoadReport::LossText() const
             reason.Format(" The document is cut short at byte %lld: whatever followed is lost.", cutShortAt);
             text += reason;
         }
+    }
+    if (!missingMaps.empty()) {
+        // Named, up to a few: the user has to find them.
+        constexpr size_t kNamed = 5;
+        SString maps = missingMaps.size() == 1 ? "The map " : "The maps ";
+        for (size_t i = 0; i < missingMaps.size() && i < kNamed; ++i) {
+            SString name;
+            name.Format("\"%.200s\"", missingMaps[i].c_str());
+            maps += i == 0 ? name : (i + 1 == missingMaps.size() ? " and " : ", ") + name;
+        }
+        if (missingMaps.size() > kNamed) {
+            SString more;
+            more.Format(" and %zu more", missingMaps.size() - kNamed);
+            maps += more;
+        }
+        maps += missingMaps.size() == 1
+                    ? " could not be found, where the document names it or beside the document: its objects "
+                      "show a default map instead."
+                    : " could not be found, where the document names them or beside the document: their "
+                      "objects show default maps instead.";
+        text += text.IsEmpty() ? maps : " " + maps;
     }
     if (repairs > 0) {
         SString repaired;

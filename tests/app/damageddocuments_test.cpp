@@ -22,9 +22,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -466,5 +468,163 @@ TEST_F(DamagedDocuments, AThumbnailOfAnotherKindLosesNoObject)
         c.told = {At("of a kind Morva does not read", thumbnail.start)};
         c.lost = 0;
         Check(c);
+    }
+}
+
+namespace {
+
+// A document's folders and its painted maps, saved from a scene of two
+// lathes whose base colour maps carry a mark of their own each.
+class DocumentMaps : public DamagedDocuments {
+protected:
+    void SetUp() override
+    {
+        DamagedDocuments::SetUp();
+        for (float shift : {0.0f, 3.0f}) {
+            CEditItem* lathe = MakeVaseLathe(*misc, shift);
+            CMaterial material = lathe->GetOwnMaterial();
+            long const image = g_imageset.Clone(material.GetMap(MM_BASECOLOUR));
+            ASSERT_NE(image, INVALID_IMAGE);
+            g_imageset.GetTexture(image)->GetPixels()[0] = static_cast<unsigned char>(shift + 7);
+            material.SetMap(MM_BASECOLOUR, image);
+            lathe->SetMaterial(material, true);
+        }
+    }
+    std::filesystem::path Folder(char const* name) const
+    {
+        std::filesystem::create_directories(m_dir / name);
+        return m_dir / name;
+    }
+    // The marks of the items' base colour maps, in list order; 0 for a map
+    // that is not the painted one.
+    std::vector<int> Marks() const
+    {
+        std::vector<int> marks;
+        for (CEditItem* item : scene->GetItems()) {
+            SGLTexture* texture = g_imageset.GetTexture(item->GetOwnMaterial().GetMap(MM_BASECOLOUR));
+            marks.push_back(texture && texture->GetPixels() ? texture->GetPixels()[0] : 0);
+        }
+        return marks;
+    }
+    // The names of the files in the folder.
+    static std::set<std::string> Files(std::filesystem::path const& folder)
+    {
+        std::set<std::string> names;
+        for (auto const& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    // Opens the document as the start-up path does; the one message it
+    // gave, if any.
+    std::string Open(std::filesystem::path const& path)
+    {
+        ScriptedAnswers noAnswers({});
+        TraceRecorder trace;
+        misc->LoadFromFile(path.c_str());
+        std::string message;
+        for (std::string const& line : trace.Lines())
+            if (line.find("SMessageBox: no answer to") != std::string::npos)
+                message += line;
+        return message;
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentMaps, ASaveIntoAnotherFolderTakesTheMapsAndTheyAreFoundWhereverTheDocumentGoes)
+{
+    std::vector<int> const marks = {7, 10};
+    ASSERT_EQ(Marks(), marks);
+    std::filesystem::path const doc1 = Folder("doc1") / "painted.mrv", doc2 = Folder("doc2") / "p2.mrv";
+    ASSERT_TRUE(scene->SaveChunkerFile(doc1.c_str()));
+    EXPECT_EQ(Files(doc1.parent_path()),
+              (std::set<std::string>{"painted.mrv", "painted_i1.BMP", "painted_i2.BMP"}));
+    ASSERT_TRUE(scene->SaveChunkerFile(doc2.c_str()));
+    EXPECT_EQ(Files(doc2.parent_path()), (std::set<std::string>{"p2.mrv", "painted_i1.BMP", "painted_i2.BMP"}));
+    for (char const* map : {"painted_i1.BMP", "painted_i2.BMP"})
+        EXPECT_EQ(Read((doc2.parent_path() / map).string()), Read((doc1.parent_path() / map).string())) << map;
+    // Saved again where it is, nothing new is written.
+    ASSERT_TRUE(scene->SaveChunkerFile(doc2.c_str()));
+    EXPECT_EQ(Files(doc2.parent_path()).size(), 3u);
+
+    // The first folder goes: the second document is whole on its own.
+    std::filesystem::rename(doc1.parent_path(), m_dir / "gone");
+    EXPECT_EQ(Open(doc2), "");
+    EXPECT_EQ(Marks(), marks);
+    // The second folder is moved as a whole: its maps are found beside it.
+    std::filesystem::path const moved = m_dir / "moved" / "p2.mrv";
+    std::filesystem::rename(doc2.parent_path(), moved.parent_path());
+    EXPECT_EQ(Open(moved), "");
+    EXPECT_EQ(Marks(), marks);
+
+    // Opened from its new place, it carries its maps on to the next.
+    std::filesystem::path const doc3 = Folder("doc3") / "p3.mrv";
+    ASSERT_TRUE(scene->SaveChunkerFile(doc3.c_str()));
+    std::filesystem::remove_all(moved.parent_path());
+    EXPECT_EQ(Open(doc3), "");
+    EXPECT_EQ(Marks(), marks);
+
+    // A map found nowhere is named, once, and its object shows the default.
+    std::filesystem::remove(doc3.parent_path() / "painted_i2.BMP");
+    std::string const message = Open(doc3);
+    EXPECT_NE(message.find("The map \""), std::string::npos) << message;
+    EXPECT_NE(message.find("painted_i2."), std::string::npos) << message;
+    EXPECT_NE(message.find("could not be found"), std::string::npos) << message;
+    EXPECT_EQ(Marks(), (std::vector<int>{7, 128}));
+}
+
+TEST_F(DocumentMaps, CarryingMapsAsksBeforeReplacingAFileOfTheSameName)
+{
+    std::filesystem::path const doc1 = Folder("doc1") / "painted.mrv", doc2 = Folder("doc2") / "other.mrv";
+    ASSERT_TRUE(scene->SaveChunkerFile(doc1.c_str()));
+    // Another document's map of the same name, and a copy of one of ours.
+    Bytes const theirs(60, 0x42);
+    Write((doc2.parent_path() / "painted_i1.BMP").string(), theirs);
+    std::filesystem::copy_file(doc1.parent_path() / "painted_i2.BMP", doc2.parent_path() / "painted_i2.BMP");
+    {
+        ScriptedAnswers no({"no"});
+        TraceRecorder trace;
+        EXPECT_FALSE(scene->SaveChunkerFile(doc2.c_str()));
+        EXPECT_TRUE(scene->SaveDeclined());
+        EXPECT_EQ(trace.Count("Replace \"" + (doc2.parent_path() / "painted_i1.BMP").string() + "\"? It exists"), 1);
+    }
+    EXPECT_EQ(Files(doc2.parent_path()), (std::set<std::string>{"painted_i1.BMP", "painted_i2.BMP"}));
+    EXPECT_EQ(Read((doc2.parent_path() / "painted_i1.BMP").string()), theirs);
+    {
+        ScriptedAnswers yes({"yes"});
+        ASSERT_TRUE(scene->SaveChunkerFile(doc2.c_str()));
+    }
+    EXPECT_EQ(Read((doc2.parent_path() / "painted_i1.BMP").string()),
+              Read((doc1.parent_path() / "painted_i1.BMP").string()));
+    std::filesystem::remove_all(doc1.parent_path());
+    EXPECT_EQ(Open(doc2), "");
+    EXPECT_EQ(Marks(), (std::vector<int>{7, 10}));
+}
+
+TEST_F(DamagedDocuments, ARefusedOpenLeavesTheOpenDocumentProposedForTheNextSave)
+{
+    std::string const good = Path("good.mrv"), bad = Path("bad.mrv");
+    ASSERT_TRUE(scene->SaveChunkerFile(good.c_str()));
+    Write(bad, Bytes{'M', 'o', 'r', 'x', ' ', 'n', 'o', ' ', 'd', 'o', 'c'});
+    {
+        ScriptedAnswers answers({good});
+        Send("!Scene:File:Open");
+    }
+    // Refused through the open panel and at start-up alike.
+    for (bool panel : {true, false}) {
+        SCOPED_TRACE(panel ? "open panel" : "start-up");
+        TraceRecorder trace;
+        {
+            ScriptedAnswers answers(panel ? std::vector<std::string>{bad, "ok"} : std::vector<std::string>{"ok"});
+            if (panel)
+                Send("!Scene:File:Open");
+            else
+                misc->LoadFromFile(bad.c_str());
+        }
+        EXPECT_EQ(trace.Count("Morva could not open \"" + bad + "\""), 1);
+        ScriptedAnswers answers({"cancel"});
+        Send("!Scene:File:Save");
+        EXPECT_EQ(trace.Count("SFileDialog: \"" + good + "\" answered \"cancel\""), 1);
+        EXPECT_EQ(trace.Count("SFileDialog: \"" + bad + "\""), 0);
     }
 }
