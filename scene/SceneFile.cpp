@@ -358,13 +358,19 @@ void CDocumentReader::ReadItems(long long pos)
 
 // An item that is its own parent, or one of a loop of parents, goes to the
 // top level: the tree and every walk up it need parent links that end.
-// Parent IDs name the first item of that ID, as look-ups do.
+// Parent IDs name the first item of that ID, as look-ups do. A parent ID
+// that names no item of the document (its parent was deleted before the
+// save) is no parent either, and is cleared: the new IDs the load hands out
+// must not make one.
 void BreakParentLoops(std::vector<std::unique_ptr<CEditItem>>& items, SFile* file)
 {
     std::unordered_map<long, size_t> byID;
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i]->GetItemID() != -1) // no ID: nobody's parent
             byID.emplace(items[i]->GetItemID(), i);
+    for (auto& item : items)
+        if (item->GetParentID() != -1 && byID.find(item->GetParentID()) == byID.end())
+            item->GetGroup().SetParentID(-1);
     // One walk up from each item not yet seen; a walk that meets its own
     // path has found a loop: the path from that item on.
     enum : char { kUnseen, kOnPath, kDone };

@@ -475,6 +475,29 @@ TEST_F(SceneFileTest, DocumentsWithValuesToRepairOpenAndSayHowMany)
     }
 }
 
+TEST_F(SceneFileTest, AParentThatNamesNoItemIsNoneAndNoNewIDMakesOneOfIt)
+{
+    // Item 1's parent 4 was deleted before the save; then its own ID is
+    // lost, and the load numbers it 4.
+    AddTestItem(scene, 1, 4);
+    AddTestItem(scene, 3, 1);
+    AddTestItem(scene, 2, 7);
+    Bytes bytes = Save("orphans.mrv");
+    size_t const group = FindChunk(bytes, CEditGroup::kChunkID, 37 + 16);
+    ASSERT_NE(group, std::string::npos);
+    PutLE32(bytes, group + 16, uint32_t(-1));
+    for (CScene::ELoad how : {CScene::ELoad::Open, CScene::ELoad::Append}) {
+        scene.EmptyScene(true);
+        SFile file;
+        ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
+        ASSERT_TRUE(scene.LoadDocument(&file, how));
+        EXPECT_EQ(scene.GetLastLoadRepairs(), 0);
+        EXPECT_EQ(TreeParents(scene), (std::map<long, long>{{2, -1}, {3, -1}, {4, -1}}));
+        for (CEditItem* item : scene.GetItems())
+            EXPECT_EQ(item->GetParentID(), -1) << item->GetItemID();
+    }
+}
+
 TEST_F(SceneFileTest, StoredValuesOutsideTheirControlsRangeAreBroughtIntoItAndCounted)
 {
     struct Case {
