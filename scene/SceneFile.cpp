@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -358,19 +359,13 @@ void CDocumentReader::ReadItems(long long pos)
 
 // An item that is its own parent, or one of a loop of parents, goes to the
 // top level: the tree and every walk up it need parent links that end.
-// Parent IDs name the first item of that ID, as look-ups do. A parent ID
-// that names no item of the document (its parent was deleted before the
-// save) is no parent either, and is cleared: the new IDs the load hands out
-// must not make one.
+// Parent IDs name the first item of that ID, as look-ups do.
 void BreakParentLoops(std::vector<std::unique_ptr<CEditItem>>& items, SFile* file)
 {
     std::unordered_map<long, size_t> byID;
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i]->GetItemID() != -1) // no ID: nobody's parent
             byID.emplace(items[i]->GetItemID(), i);
-    for (auto& item : items)
-        if (item->GetParentID() != -1 && byID.find(item->GetParentID()) == byID.end())
-            item->GetGroup().SetParentID(-1);
     // One walk up from each item not yet seen; a walk that meets its own
     // path has found a loop: the path from that item on.
     enum : char { kUnseen, kOnPath, kDone };
@@ -570,6 +565,18 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
         return false;
     }
     BreakParentLoops(document.items, file);
+    // Items whose parent the document does not hold (it was deleted before
+    // the save): they stay at the top, whatever IDs the load hands out.
+    std::vector<CEditItem*> orphans;
+    std::unordered_set<CEditItem const*> loaded;
+    std::unordered_set<long> ids;
+    for (auto const& item : document.items) {
+        ids.insert(item->GetItemID());
+        loaded.insert(item.get());
+    }
+    for (auto const& item : document.items)
+        if (item->GetParentID() != -1 && !ids.count(item->GetParentID()))
+            orphans.push_back(item.get());
 
     if (how == ELoad::Open)
         EmptyScene(false);
@@ -584,6 +591,15 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     // As after any restore: unique IDs however the file came to be written,
     // the tree, a full redraw and a render.
     PostRestoreAction();
+    // An ID given now to an item without one may be the one an orphan still
+    // names: that would make it a child of a stranger, or of itself.
+    for (CEditItem* item : orphans) {
+        CEditItem const* parent = item->GetParentID() == -1 ? nullptr : LookUpEditItem(item->GetParentID());
+        if (parent && loaded.count(parent)) {
+            item->GetGroup().SetParentID(-1);
+            m_treeDirty = true;
+        }
+    }
     Select(nullptr);
     g_DirtyViewManager.SetDirtyViewFlags();
     m_lastLoad.repairs = file->Repairs() - repairsBefore - document.droppedRepairs;

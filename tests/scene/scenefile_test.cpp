@@ -493,8 +493,10 @@ TEST_F(SceneFileTest, AParentThatNamesNoItemIsNoneAndNoNewIDMakesOneOfIt)
         ASSERT_TRUE(scene.LoadDocument(&file, how));
         EXPECT_EQ(scene.GetLastLoadRepairs(), 0);
         EXPECT_EQ(TreeParents(scene), (std::map<long, long>{{2, -1}, {3, -1}, {4, -1}}));
-        for (CEditItem* item : scene.GetItems())
-            EXPECT_EQ(item->GetParentID(), -1) << item->GetItemID();
+        // The others keep the parents they name, as stored.
+        EXPECT_EQ(scene.LookUpEditItem(4)->GetParentID(), -1);
+        EXPECT_EQ(scene.LookUpEditItem(3)->GetParentID(), 1);
+        EXPECT_EQ(scene.LookUpEditItem(2)->GetParentID(), 7);
     }
 }
 
