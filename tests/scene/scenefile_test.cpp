@@ -558,25 +558,31 @@ TEST_F(SceneFileTest, StoredValuesOutsideTheirControlsRangeAreBroughtIntoItAndCo
 
 TEST_F(SceneFileTest, ASmoothingFarPastItsSliderLeavesTheSurfaceWhereItWas)
 {
-    CEditQMesh mesh;
-    MakeGrid(mesh, 5);
-    mesh.GetGroup().SetItemID(1);
-    mesh.GetProperties().SetOPF(OPF_SMOOTH, 1e30f);
-    scene.AddItem(&mesh);
-    Save("smooth.mrv");
-    ScriptedAnswers noAnswers({});
-    ASSERT_TRUE(scene.OpenChunkerFile(Path("smooth.mrv").c_str()));
-    CEditItem* item = scene.LookUpEditItem(1);
-    ASSERT_NE(item, nullptr);
-    item->Rebuild();
-    CTriMesh* surface = item->GetTriMesh();
-    ASSERT_NE(surface, nullptr);
-    ASSERT_GT(surface->GetVertexCount(), 0);
-    // The grid spans 0..4 and bends up to 4: full smoothing stays inside.
-    for (long i = 0; i < surface->GetVertexCount(); ++i) {
-        CVec3 const& p = surface->GetVertices()[i].position;
-        for (float v : {p.x, p.y, p.z})
-            ASSERT_TRUE(v >= -0.01f && v <= 4.01f) << i << ": " << p.x << ", " << p.y << ", " << p.z;
+    // Far past it, and past it by as much as grows a cube a million times.
+    for (float stored : {1e30f, 100.0f}) {
+        SCOPED_TRACE(stored);
+        scene.EmptyScene(true);
+        CEditQMesh mesh;
+        MakeGrid(mesh, 5);
+        mesh.GetGroup().SetItemID(1);
+        mesh.GetProperties().SetOPF(OPF_SMOOTH, stored);
+        scene.AddItem(&mesh);
+        Save("smooth.mrv");
+        ScriptedAnswers noAnswers({});
+        ASSERT_TRUE(scene.OpenChunkerFile(Path("smooth.mrv").c_str()));
+        CEditItem* item = scene.LookUpEditItem(1);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetProperties().GetOPF(OPF_SMOOTH), 1.0f);
+        item->Rebuild();
+        CTriMesh* surface = item->GetTriMesh();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_GT(surface->GetVertexCount(), 0);
+        // The grid spans 0..4 and bends up to 4: full smoothing stays inside.
+        for (long i = 0; i < surface->GetVertexCount(); ++i) {
+            CVec3 const& p = surface->GetVertices()[i].position;
+            for (float v : {p.x, p.y, p.z})
+                ASSERT_TRUE(v >= -0.01f && v <= 4.01f) << i << ": " << p.x << ", " << p.y << ", " << p.z;
+        }
     }
 }
 
