@@ -108,7 +108,8 @@ bool CChunker::RestoreChunkAfterHeader(SFile* file, long long start, SChunkHeade
     InternalRestoreCore(file);
     file->SetReadLimit(end);
     file->SetPosition(subChunks);
-    bool const ok = RestoreSubChunks(file, end);
+    // Most chunks hold none: no walk to set up.
+    bool const ok = subChunks >= end || RestoreSubChunks(file, end);
     file->SetReadLimit(outer);
     file->SetPosition(end);
     PostRestoreAction();

@@ -164,8 +164,10 @@ void CImagePaintBox::SetBaseAlpha(float alpha)
     CEditItem* item = PaintableSelection(&material);
     if (!item)
         return;
+    // The alpha slider sends what a drag past its bar gives; the colour
+    // holds 0 to 1, as a document reads it back.
     CVec4 colour = material->GetColour(0);
-    colour.w = alpha;
+    colour.w = alpha > 0.0f ? std::min(alpha, 1.0f) : 0.0f;
     material->SetColour(0, colour);
     item->SetMaterial(*material, false);
 }
@@ -380,7 +382,7 @@ bool CImagePaintBox::SaveAllImages(SString const& documentPath)
         // Renaming after a failed write would lose the painting: the slot
         // would name a file that does not hold it.
         if (ISaveTextureToFile(path, g_imageset.GetTexture(slot))) {
-            g_imageset.SetName(slot, path);
+            g_imageset.Rename(slot, path);
         } else {
             CX_Trace("Saving painted texture failed: %s", path.c_str());
             ok = false;

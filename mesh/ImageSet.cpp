@@ -7,6 +7,14 @@
 #include "render/GLDevice.h"
 
 #include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
 CImageSet g_imageset;
@@ -14,9 +22,97 @@ long g_tex_counter = 0;
 
 namespace {
 
+// A map carried to a folder where another one has its name gets a number:
+// name_2.bmp, name_3.bmp, ... up to this.
+constexpr int kMaxNumberedName = 10000;
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 char FirstChar(char const* s) { return s ? s[0] : 0; }
+
+std::string FolderOf(std::string const& path)
+{
+    size_t const slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string BaseName(std::string const& path)
+{
+    size_t const slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsRegularFile(std::string const& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The path made absolute (a relative one against base) and tidied, its
+// folders and name matched to the disk without regard to case.
+std::string Resolved(std::string const& path, std::string const& base)
+{
+    std::filesystem::path p(path);
+    if (p.is_relative())
+        p = std::filesystem::path(base) / p;
+    return S_ResolvePathCase(p.lexically_normal().string().c_str(), false).str();
+}
+
+// Where names relative to the working root lie.
+std::string WorkingRoot()
+{
+    if (gp_working_root && !gp_working_root->IsEmpty())
+        return gp_working_root->str();
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
+
+// The file a stored map name stands for, as it lies on disk; empty when
+// there is none.
+std::string ExistingFile(std::string const& name)
+{
+    if (name.empty())
+        return std::string();
+    std::string const file = Resolved(name, WorkingRoot());
+    return IsRegularFile(file) ? file : std::string();
+}
+
+bool ReadWhole(std::string const& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool SameBytes(std::string const& a, std::string const& b)
+{
+    std::error_code error;
+    if (std::filesystem::file_size(a, error) != std::filesystem::file_size(b, error) || error)
+        return false;
+    std::string x, y;
+    return ReadWhole(a, x) && ReadWhole(b, y) && x == y;
+}
+
+// Written beside the target and put in place whole, as every save is.
+bool CopyFileBytes(std::string const& from, std::string const& to)
+{
+    std::string bytes;
+    if (!ReadWhole(from, bytes))
+        return false;
+    SFile out;
+    if (!out.Open(to.c_str(), SFile::modeWrite | SFile::modeSafe))
+        return false;
+    bool const written = bytes.empty() || out.Write(bytes.data(), static_cast<long>(bytes.size())) == 1;
+    return out.Close() == 0 && written;
+}
+
+bool EndsWithNoCase(std::string const& text, char const* ending)
+{
+    size_t const n = std::strlen(ending);
+    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, ending) == 0;
+}
 
 } // namespace
 
@@ -90,6 +186,7 @@ long CImageSet::CndLoad(char const* name, char const* fallback)
 
     long const slot = m_count++;
     SASSERT(m_count < kMaxImages);
+    m_documentMaps[slot] = false;
     m_index.SetAt(clipped, slot);
     ReleaseSlot(slot);
     CSize size;
@@ -176,7 +273,156 @@ long CImageSet::Clone(long slot)
         return INVALID_IMAGE;
     }
     m_names[clone] = name;
+    // A painted copy is the document's own, wherever its source lay.
+    m_documentMaps[clone] = true;
     return clone;
+}
+
+// ---------------------------------------------------------------------------
+// A document's maps
+
+void CImageSet::BeginDocument(char const* documentPath)
+{
+    std::error_code error;
+    std::string const here = std::filesystem::current_path(error).string();
+    m_documentFolder = FolderOf(Resolved(documentPath ? documentPath : "", here));
+    m_missingMaps.clear();
+}
+
+void CImageSet::EndDocument()
+{
+    m_documentFolder = SString();
+    m_missingMaps.clear();
+}
+
+long CImageSet::LoadDocumentMap(char const* name, char const* fallback)
+{
+    char const first = FirstChar(name);
+    if (m_documentFolder.IsEmpty() || first == 0 || first == '?' || first == '!')
+        return CndLoad(name, fallback);
+    SString const clipped = ClipFileName(name);
+    std::string file = ExistingFile(clipped.str());
+    SString load = name;
+    if (file.empty()) {
+        // Moved with its document, or saved where the document was saved
+        // on another machine: the document's folder holds it.
+        std::string const beside = ExistingFile(m_documentFolder.str() + "/" + BaseName(clipped.str()));
+        if (!beside.empty()) {
+            CX_Trace("Map %s found beside the document: %s", name, beside.c_str());
+            file = beside;
+            load = beside.c_str();
+        }
+    }
+    long const slot = CndLoad(load, fallback);
+    if (file.empty() || GetName(slot) != ClipFileName(load)) {
+        bool known = false;
+        for (SString const& missing : m_missingMaps)
+            known = known || missing == name;
+        if (!known)
+            m_missingMaps.push_back(name);
+        return slot;
+    }
+    if (FolderOf(file) == m_documentFolder.str() && !IsDefaultMap(GetName(slot)))
+        m_documentMaps[slot] = true;
+    return slot;
+}
+
+// The default maps are the program's own, even beside a document saved in
+// the folder that holds them.
+bool CImageSet::IsDefaultMap(SString const& name)
+{
+    for (int kind = CFilePaths::FP_SCENE + 1; kind < CFilePaths::FP_OBJ; ++kind)
+        if (ClipFileName(g_filepaths.GetDefaultFilePath(static_cast<CFilePaths::EFilePaths>(kind))) == name)
+            return true;
+    return false;
+}
+
+void CImageSet::SetDocumentMap(long slot, bool on)
+{
+    if (InUse(slot))
+        m_documentMaps[slot] = on;
+}
+
+std::vector<CImageSet::SMapCopy> CImageSet::PlanDocumentMaps(char const* documentPath,
+                                                            std::vector<long> const& slots) const
+{
+    std::error_code error;
+    std::string const here = std::filesystem::current_path(error).string();
+    std::string const folder = FolderOf(Resolved(documentPath ? documentPath : "", here));
+    std::set<long> const unique(slots.begin(), slots.end());
+    // Files in that folder that maps of this scene use already: no copy may
+    // take their names.
+    std::set<std::string> taken;
+    for (long slot : unique) {
+        std::string const file = InUse(slot) ? ExistingFile(m_names[slot].str()) : std::string();
+        if (!file.empty() && FolderOf(file) == folder)
+            taken.insert(file);
+    }
+    std::vector<SMapCopy> copies;
+    for (long slot : unique) {
+        if (!IsDocumentMap(slot))
+            continue;
+        std::string const name = m_names[slot].str();
+        if (name.empty() || name[0] == '?' || name[0] == '!')
+            continue;
+        std::string const file = ExistingFile(name);
+        if (!file.empty() && FolderOf(file) == folder)
+            continue;
+        // A map whose file is gone is written from the image, as a BMP.
+        std::string base = BaseName(file.empty() ? name : file);
+        if (file.empty() && !EndsWithNoCase(base, ".bmp"))
+            base = base.substr(0, base.rfind('.') == std::string::npos ? base.size() : base.rfind('.')) + ".BMP";
+        std::string to = folder + "/" + base;
+        if (taken.count(to)) {
+            size_t const dot = base.rfind('.');
+            std::string const stem = base.substr(0, dot), ending = dot == std::string::npos ? "" : base.substr(dot);
+            for (int n = 2; n < kMaxNumberedName && (taken.count(to) || IsRegularFile(to)); ++n)
+                to = folder + "/" + stem + "_" + std::to_string(n) + ending;
+        }
+        taken.insert(to);
+        SMapCopy copy{slot, file.c_str(), to.c_str(), true, false};
+        if (IsRegularFile(to)) {
+            copy.write = file.empty() || !SameBytes(file, to);
+            copy.replaces = copy.write;
+        }
+        copies.push_back(copy);
+    }
+    return copies;
+}
+
+bool CImageSet::CopyDocumentMaps(std::vector<SMapCopy> const& copies)
+{
+    bool ok = true;
+    for (SMapCopy const& copy : copies) {
+        if (!InUse(copy.slot))
+            continue;
+        bool written = !copy.write;
+        if (copy.write)
+            written = copy.from.IsEmpty() ? ISaveTextureToFile(copy.to, m_textures[copy.slot])
+                                          : CopyFileBytes(copy.from.str(), copy.to.str());
+        if (!written) {
+            CX_Trace("The map %s could not be written to %s", m_names[copy.slot].c_str(), copy.to.c_str());
+            ok = false;
+            continue;
+        }
+        CX_Trace("The map %s goes with the document to %s", m_names[copy.slot].c_str(), copy.to.c_str());
+        Rename(copy.slot, copy.to);
+    }
+    return ok;
+}
+
+void CImageSet::Rename(long slot, SString const& path)
+{
+    if (!SCHECK(InUse(slot)))
+        return;
+    for (SString const& key : {m_names[slot], ClipFileName(m_names[slot])}) {
+        long known;
+        if (m_index.Lookup(key, known) && known == slot)
+            m_index.RemoveKey(key);
+    }
+    m_names[slot] = path;
+    m_index.SetAt(ClipFileName(path), slot);
+    m_documentMaps[slot] = true;
 }
 
 SGLTexture* CImageSet::GetBump(long slot)

@@ -6,6 +6,8 @@
 #include "foundation/SString.h"
 #include "foundation/WinGeometry.h"
 
+#include <vector>
+
 class SGLTexture;
 
 // The slot value that stands for no image.
@@ -51,6 +53,41 @@ public:
     static SString ClipFileName(char const* name);
     static void ClipFileName(char const* text, SString& name);
 
+    // -- a document's maps ---------------------------------------------------
+    // A document and its maps travel together. While a document is read,
+    // its materials load their maps through LoadDocumentMap: a map whose
+    // file is not at its stored path is looked for under its own name in
+    // the document's folder, and those found nowhere are noted. A map whose
+    // file lies in the document's folder belongs to the document, as a
+    // painted copy does; a save into another folder carries such maps to it.
+    void BeginDocument(char const* documentPath);
+    void EndDocument();
+    long LoadDocumentMap(char const* name, char const* fallback);
+    // The stored names of the maps not found (or not readable) since
+    // BeginDocument, each once.
+    std::vector<SString> const& MissingDocumentMaps() const { return m_missingMaps; }
+    bool IsDocumentMap(long slot) const { return InUse(slot) && m_documentMaps[slot]; }
+    void SetDocumentMap(long slot, bool on);
+
+    // One document map to carry beside a document saved elsewhere.
+    struct SMapCopy {
+        long slot;
+        SString from;      // its file, or empty when that is gone
+        SString to;        // where it goes
+        bool write;        // false when a file there holds it already
+        bool replaces;     // a file of another content is there
+    };
+    // The maps among slots that belong to a document but lie outside the
+    // folder of documentPath, each with its place beside that document
+    // under its own name (numbered when another map takes the name).
+    std::vector<SMapCopy> PlanDocumentMaps(char const* documentPath, std::vector<long> const& slots) const;
+    // Writes each map to its place (its file's bytes, or the image when
+    // the file is gone) and names its slot by it. False when one could not
+    // be written; that slot keeps its name.
+    bool CopyDocumentMaps(std::vector<SMapCopy> const& copies);
+    // Names a slot in use by a file it now lives in.
+    void Rename(long slot, SString const& path);
+
     long GetCount() const { return m_count; }
     bool IsFull() const { return m_count >= kMaxImages; }
     // Null for an empty slot or one outside the store.
@@ -63,6 +100,7 @@ public:
 
 private:
     bool InUse(long slot) const { return slot >= 0 && slot < m_count; }
+    static bool IsDefaultMap(SString const& name);
     // Reads an image file into a new texture; null when it cannot be read.
     static SGLTexture* LoadFile(char const* name, unsigned mipLevels, CSize& size);
     void ReleaseSlot(long slot);
@@ -75,6 +113,11 @@ private:
     SMap<SString, char const*, long, long> m_index;
     // Set while a fallback is being loaded: a failure then ends in slot 0.
     bool m_inFallback = false;
+    bool m_documentMaps[kMaxImages] = {};
+    // The folder of the document being read (empty when none is), and the
+    // maps it names that were not found.
+    SString m_documentFolder;
+    std::vector<SString> m_missingMaps;
 };
 
 extern CImageSet g_imageset;

@@ -129,7 +129,7 @@ void CMaterial::InternalRestoreCore(SFile* file)
             continue;
         SASSERT(index == i);
         SString const fallback = GetDefaultMapName(i);
-        m_maps[i] = g_imageset.CndLoad(name, fallback);
+        m_maps[i] = g_imageset.LoadDocumentMap(name, fallback);
     }
 
     uint16_t m = 0;
@@ -150,6 +150,17 @@ void CMaterial::InternalRestoreCore(SFile* file)
                      finite ? "no such colour" : "not a number");
             file->NoteRepair();
             continue;
+        }
+        // The colour sliders give each component 0 to 1.
+        bool clamped = false;
+        for (float& v : c) {
+            float const kept = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+            clamped = clamped || kept != v;
+            v = kept;
+        }
+        if (clamped) {
+            CX_Trace("Material: colour %u brought into 0..1", unsigned(index));
+            file->NoteRepair();
         }
         m_colours[index] = CVec4(c[0], c[1], c[2], c[3]);
     }

@@ -3,6 +3,7 @@
 #include "foundation/SArchive.h"
 #include "foundation/Trace.h"
 #include "render/GLDevice.h"
+#include "scene/TriMesh.h"
 
 #include <cmath>
 
@@ -149,6 +150,14 @@ void CObjProperties::InternalRestoreCore(SFile* file)
         words[0] = words[0] < kMinSegments ? kMinSegments : kMaxSegments;
         file->NoteRepair();
     }
+    // The displacement passes: no control sets them, and a rebuild runs at
+    // most this many.
+    if (words[1] > CTriMesh::kMaxDisplacementPasses) {
+        CX_Trace("Object properties: %u displacement passes brought down to %u", words[1],
+                 CTriMesh::kMaxDisplacementPasses);
+        words[1] = CTriMesh::kMaxDisplacementPasses;
+        file->NoteRepair();
+    }
     m_segments = words[0];
     m_word1 = words[1];
     m_word2 = words[2];
@@ -161,11 +170,28 @@ void CObjProperties::InternalRestoreCore(SFile* file)
         ar >> v;
         if (i >= NUM_OPF || ar.Failed())
             continue;
-        if (std::isfinite(v)) {
-            m_opf[i] = v;
-        } else {
+        if (!std::isfinite(v)) {
             CX_Trace("Object properties: value %u is not a number; it keeps %g", unsigned(i), double(m_opf[i]));
             file->NoteRepair();
+            continue;
         }
+        float const kept = ClampOPF(i, v);
+        if (kept != v) {
+            CX_Trace("Object properties: %s %g brought to %g", gOPFTip[i], double(v), double(kept));
+            file->NoteRepair();
+        }
+        m_opf[i] = kept;
     }
+}
+
+float CObjProperties::ClampOPF(long index, float value)
+{
+    if (index < 0 || index >= NUM_OPF)
+        return value;
+    // Scaling an item scales its displacement with it, by any factor: that
+    // value may lie anywhere a finite number does.
+    if (index == OPF_DISPLACEMENT)
+        return value;
+    OPF_RANGE const& range = gOPFRange[index];
+    return value < range.min ? range.min : value > range.max ? range.max : value;
 }

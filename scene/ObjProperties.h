@@ -66,6 +66,10 @@ public:
     // Ranges are the sliders' business, not checked here.
     float GetOPF(long index) const;
     void SetOPF(long index, float value);
+    // The value brought into the range the controls can give that index
+    // (its slider's row; the displacement, which scaling multiplies, is
+    // left as it is). A document's values are read through it.
+    static float ClampOPF(long index, float value);
 
     // Segments = whole part of 252 r² + 4, kept within 4 to 256.
     void PrivateSetMorvaResolution(float r);

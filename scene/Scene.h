@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 class CBoundingBox;
 class CEditBase;
@@ -171,10 +172,14 @@ public:
     // Asks for a document and opens it (open) or merges it into the scene;
     // a document that cannot be read is reported and the scene stays.
     void LoadChunker(bool open);
-    // Saves the painted textures beside the document, then the document
-    // itself through a temporary file: a failed save leaves the old
-    // document as it was and gives false.
+    // Saves the painted textures beside the document, carries the maps
+    // that belong to the document from another folder beside it (asking
+    // before one replaces a file there), then writes the document itself
+    // through a temporary file: a failed save leaves the old document as it
+    // was and gives false. So does a No to that question, which writes
+    // nothing and sets SaveDeclined.
     bool SaveChunkerFile(SString const& path);
+    bool SaveDeclined() const { return m_saveDeclined; }
     // Adds the document's items after the present ones.
     bool LoadChunkerFile(SString const& path);
     bool OpenChunkerFile(SString const& path);
@@ -195,6 +200,9 @@ public:
         long long damagedAt = -1;  // the first damaged chunk's byte
         long long unknownAt = -1;  // the first chunk of a kind no reader knows
         int repairs = 0;           // values repaired in the items that came back
+        // The maps the document names that were found neither where it
+        // names them nor beside it: their objects show the default maps.
+        std::vector<SString> missingMaps;
 
         bool Damaged() const { return objectsLost > 0 || cutShortAt >= 0 || damagedAt >= 0; }
         // Why the document was refused: "it is not a Morva document", "it is
@@ -251,6 +259,7 @@ private:
     SEditItemList::POSITION m_cursor = SEditItemList::kEnd;
     long m_mergeBaseID = 0;
     SLoadReport m_lastLoad;
+    bool m_saveDeclined = false;
     SEditItemList m_items;
 
     // Derived from the list: kept up to date on use.

@@ -14,17 +14,28 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// Chunk ids the reader looks for when it searches damaged bytes.
+constexpr uint32_t kPropertiesID = 0x45010002;
+// Bytes searched at once for the next sound chunk.
+constexpr long long kScanBlock = 1 << 16;
+
 // Reads a document into items of its own, so that nothing reaches the scene
 // before the whole file has been read. The root's sub-chunks are walked here
-// rather than by the chunk layer, so that damage ends one item, not the
-// read: an item whose header is sound but whose inside is broken is left
-// out and the walk goes on at its end; a header that is broken itself is
-// passed over to the next sound item header; a chunk that runs past the
-// end of a document cut short ends the walk.
+// rather than by the chunk layer, and no size is trusted before the chunk
+// it heads has been seen to be sound: its header fits, its sub-chunks tile
+// it exactly all the way down, and no item lies inside it. A sound item
+// whose values do not read is left out and the walk goes on at its end.
+// Anything else (a broken header, a size that overruns, bytes inserted or
+// taken out) is damage: the walk searches forward from it for the next
+// sound item header, so every item whose chunk lies whole anywhere in the
+// file comes back. Damage that runs to the file's end of a document whose
+// root goes on past it is the file being cut short.
 class CDocumentReader {
 public:
     CDocumentReader(SFile& file, CScene::SLoadReport& report) : m_file(file), m_report(report) {}
@@ -41,16 +52,29 @@ private:
     // Where the root's sub-chunks start: at its sub-chunk offset when a
     // sound header (or the end) lies there, else where its core ends.
     long long FindSubChunks(SChunkHeader const& root, long long end);
-    void ReadItems(long long pos, long long rootEnd);
-    // Restores the item from its chunk at pos; false when it had to be
-    // left out.
+    void ReadItems(long long pos);
+    // Restores the item from its sound chunk at pos; false when it had to
+    // be left out.
     bool ReadItem(long long pos, SChunkHeader const& header, std::unique_ptr<CEditItem> item);
-    // The next byte from pos on where a sound item (or thumbnail) header
-    // lies, or the end.
-    long long FindNextChunk(long long pos, long long end);
-    // Whether a header at pos looks like one the document's writer made.
-    bool IsSoundChunkAt(long long pos, long long end, bool itemsOnly);
-    bool Peek(long long pos, long long end, SChunkHeader& header);
+    // The end of the chunk at pos when it is sound inside the file (below
+    // the top, an item is a break too); else -1, with the first bad header
+    // in brokenAt.
+    long long SoundEnd(long long pos, int depth, long long& brokenAt);
+    // Whether an item or the thumbnail starts at pos, sound.
+    bool IsSoundChunkAt(long long pos);
+    // The first place from `from` up to (not including) limit where a sound
+    // item or thumbnail starts, else limit. Item remains it passes (the
+    // property records every item holds) are added to remains.
+    long long FindNextChunk(long long from, long long limit, int& remains);
+    // Whether a whole property record starts at pos.
+    bool IsPropertiesAt(long long pos);
+    // The byte to name for damage found at pos whose tree broke at brokenAt:
+    // an item running into the next one is damaged at its own header.
+    long long DamagedByte(long long pos, long long brokenAt);
+    bool Peek(long long pos, long long end, SChunkHeader& header)
+    {
+        return CHR_LoadHeader(&m_file, pos, end, header);
+    }
     void NoteDamage(long long at)
     {
         if (m_report.damagedAt < 0 || at < m_report.damagedAt)
@@ -59,44 +83,48 @@ private:
 
     SFile& m_file;
     CScene::SLoadReport& m_report;
+    long long m_length = 0;
+    // The root header's size: where the document says it ends.
+    long long m_rootSize = 0;
+    // Trees already judged, by position: their end, or -1 and where they
+    // broke. A search through bytes full of headers then stays linear.
+    std::unordered_map<long long, std::pair<long long, long long>> m_sound;
 };
-
-bool CDocumentReader::Peek(long long pos, long long end, SChunkHeader& header)
-{
-    return CHR_LoadHeader(&m_file, pos, end, header);
-}
 
 bool CDocumentReader::Read()
 {
-    long long const length = m_file.GetLength();
+    m_length = m_file.GetLength();
     m_file.SetReadLimit(-1);
     SChunkHeader root;
     unsigned char id[4];
     m_file.SetPosition(0);
-    if (length < 4 || !m_file.ReadBytes(id, sizeof id) || S_LoadLE32(id) != CScene::kChunkID) {
+    if (m_length < 4 || !m_file.ReadBytes(id, sizeof id) || S_LoadLE32(id) != CScene::kChunkID) {
         CX_Trace("Scene: not a scene document (it does not start with a scene chunk)");
         return false;
     }
     m_report.document = true;
-    if (!Peek(0, length, root)) {
-        CX_Trace("Scene: the document is cut short inside its first header, at byte %lld", length);
-        m_report.cutShortAt = length;
+    if (!Peek(0, m_length, root)) {
+        CX_Trace("Scene: the document is cut short inside its first header, at byte %lld", m_length);
+        m_report.cutShortAt = m_length;
         return true;
     }
-    // The root's size should be the file's length. More: the file was cut
-    // short. Less: either bytes were added after it, or the size is damaged
-    // and items lie past it; the walk looks on to the file's end.
-    long long rootEnd = root.size;
-    if (root.size > length) {
-        CX_Trace("Scene: the document is %u bytes long but only %lld were found", root.size, length);
-        m_report.cutShortAt = length;
-        rootEnd = length;
-    } else if (root.size < kChunkHeaderSize) {
+    m_rootSize = root.size;
+    // The root's size should be the file's length. It only says where the
+    // items end; the walk looks on to the file's end whatever it says.
+    long long end = std::min<long long>(root.size, m_length);
+    if (root.size < kChunkHeaderSize) {
         CX_Trace("Scene: the document's first header has size %u", root.size);
         NoteDamage(0);
-        rootEnd = length;
+        end = m_length;
     }
-    ReadItems(FindSubChunks(root, rootEnd), rootEnd);
+    ReadItems(FindSubChunks(root, end));
+    // A root size the walk does not explain: past the file's end, the file
+    // was cut short where a chunk ends; short of where the items end, the
+    // size itself is damaged.
+    if (m_report.damagedAt < 0 && m_report.cutShortAt < 0 && m_rootSize > m_length) {
+        CX_Trace("Scene: the document is %lld bytes long but only %lld were found", m_rootSize, m_length);
+        m_report.cutShortAt = m_length;
+    }
     m_file.SetReadLimit(-1);
     return true;
 }
@@ -121,53 +149,120 @@ long long CDocumentReader::FindSubChunks(SChunkHeader const& root, long long end
     m_file.SetReadLimit(outer);
     long long const offset = root.subChunkOffset;
     bool const offsetFits = offset >= kChunkHeaderSize && offset <= root.size && offset <= end;
-    if (offsetFits && (offset == end || offset == coreEnd || IsSoundChunkAt(offset, end, false)))
+    if (offsetFits && (offset == end || offset == coreEnd || IsSoundChunkAt(offset)))
         return offset;
     if (coreEnd >= 0) {
         CX_Trace("Scene: the document's first header puts its items at %lld; they start at %lld", offset, coreEnd);
         NoteDamage(0);
         return coreEnd;
     }
-    // The core itself is cut short or broken: nothing follows it.
-    if (m_report.cutShortAt < 0)
+    // The core itself is cut short or broken: nothing of it tells where the
+    // items start, so the search for them starts after the header.
+    if (m_rootSize <= m_length)
         NoteDamage(0);
-    return end;
+    return kChunkHeaderSize;
 }
 
-bool CDocumentReader::IsSoundChunkAt(long long pos, long long end, bool itemsOnly)
+long long CDocumentReader::SoundEnd(long long pos, int depth, long long& brokenAt)
 {
     SChunkHeader header;
-    if (!Peek(pos, end, header))
-        return false;
-    bool const item = CEditItemFactory::IsItemID(header.id);
-    if (!item && (itemsOnly || header.id != CThumbnail::kChunkID))
-        return false;
-    if (header.size < kChunkHeaderSize || header.size > end - pos || header.subChunkOffset < kChunkHeaderSize
-        || header.subChunkOffset > header.size)
-        return false;
-    // Every item starts its sub-chunks with a sound one of its own.
-    if (!item)
-        return true;
-    SChunkHeader first;
-    long long const at = pos + header.subChunkOffset;
-    return Peek(at, pos + header.size, first) && first.size >= kChunkHeaderSize
-           && first.size <= pos + header.size - at;
+    if (!Peek(pos, m_length, header) || header.size < kChunkHeaderSize || header.size > m_length - pos
+        || header.subChunkOffset < kChunkHeaderSize || header.subChunkOffset > header.size
+        || (depth > 0 && CEditItemFactory::IsItemID(header.id)) || depth > static_cast<int>(kMaxChunkDepth)) {
+        brokenAt = pos;
+        return -1;
+    }
+    auto const known = m_sound.find(pos);
+    if (known != m_sound.end()) {
+        brokenAt = known->second.second;
+        return known->second.first;
+    }
+    // The sub-chunks must tile the chunk exactly: each one's end is where
+    // the next one starts, and the last one ends with it.
+    long long const end = pos + header.size;
+    long long result = end;
+    long long broken = -1;
+    for (long long at = pos + header.subChunkOffset; at < end;) {
+        long long const next = SoundEnd(at, depth + 1, broken);
+        if (next < 0 || next > end) {
+            if (next > end)
+                broken = at;
+            result = -1;
+            break;
+        }
+        at = next;
+    }
+    m_sound[pos] = {result, broken};
+    brokenAt = broken;
+    return result;
 }
 
-long long CDocumentReader::FindNextChunk(long long pos, long long end)
+bool CDocumentReader::IsSoundChunkAt(long long pos)
 {
-    for (; pos + kChunkHeaderSize <= end; ++pos)
-        if (IsSoundChunkAt(pos, end, false))
-            return pos;
-    return end;
+    SChunkHeader header;
+    if (!Peek(pos, m_length, header))
+        return false;
+    if (!CEditItemFactory::IsItemID(header.id) && header.id != CThumbnail::kChunkID)
+        return false;
+    long long broken = -1;
+    return SoundEnd(pos, 0, broken) > 0;
+}
+
+bool CDocumentReader::IsPropertiesAt(long long pos)
+{
+    SChunkHeader header;
+    return Peek(pos, m_length, header) && header.id == kPropertiesID && header.size > kChunkHeaderSize
+           && header.size <= m_length - pos && header.subChunkOffset == header.size;
+}
+
+long long CDocumentReader::FindNextChunk(long long from, long long limit, int& remains)
+{
+    limit = std::min(limit, m_length);
+    std::vector<unsigned char> block;
+    long long const outer = m_file.SetReadLimit(-1);
+    long long found = limit;
+    for (long long at = from; at < limit && found == limit;) {
+        // Four bytes of id at every position below limit, read a block at a
+        // time; each block starts where the last one's ids ended.
+        long long const n = std::min(kScanBlock, m_length - at);
+        if (n < 4)
+            break;
+        block.resize(static_cast<size_t>(n));
+        m_file.SetPosition(at);
+        if (!m_file.ReadBytes(block.data(), block.size()))
+            break;
+        long long const last = std::min(at + n - 4, limit - 1);
+        for (long long q = at; q <= last; ++q) {
+            uint32_t const id = S_LoadLE32(block.data() + (q - at));
+            if (id == kPropertiesID && IsPropertiesAt(q)) {
+                ++remains;
+            } else if ((CEditItemFactory::IsItemID(id) || id == CThumbnail::kChunkID) && IsSoundChunkAt(q)) {
+                found = q;
+                break;
+            }
+        }
+        at = last + 1;
+    }
+    m_file.SetReadLimit(outer);
+    return found;
+}
+
+long long CDocumentReader::DamagedByte(long long pos, long long brokenAt)
+{
+    if (brokenAt <= pos || IsSoundChunkAt(brokenAt))
+        return pos;
+    return brokenAt;
 }
 
 bool CDocumentReader::ReadItem(long long pos, SChunkHeader const& header, std::unique_ptr<CEditItem> item)
 {
     int const repairs = m_file.Repairs();
     m_file.ResetFirstBreak();
+    long long const outer = m_file.SetReadLimit(m_length);
     m_file.SetPosition(pos + kChunkHeaderSize);
-    if (!item->RestoreChunkAfterHeader(&m_file, pos, header)) {
+    bool const read = item->RestoreChunkAfterHeader(&m_file, pos, header);
+    m_file.SetReadLimit(outer);
+    if (!read) {
         long long const at = m_file.FirstBreakAt() >= 0 ? m_file.FirstBreakAt() : pos;
         CX_Trace("Scene: the item at byte %lld is damaged at byte %lld and is left out", pos, at);
         NoteDamage(at);
@@ -179,55 +274,87 @@ bool CDocumentReader::ReadItem(long long pos, SChunkHeader const& header, std::u
     return true;
 }
 
-void CDocumentReader::ReadItems(long long pos, long long rootEnd)
+void CDocumentReader::ReadItems(long long pos)
 {
-    long long const length = m_file.GetLength();
-    long long const outer = m_file.SetReadLimit(length);
-    while (pos < length) {
-        // Past the root's end only whole items count, and they mean the
-        // root's size is damaged; anything else there is ignored.
-        if (pos >= rootEnd) {
-            if (!IsSoundChunkAt(pos, length, true)) {
-                CX_Trace("Scene: %lld bytes after the document's end are ignored", length - pos);
-                break;
-            }
-            CX_Trace("Scene: an item lies past the end the document's first header gives (%lld)", rootEnd);
-            NoteDamage(0);
-        }
+    long long const rootEnd = m_rootSize >= kChunkHeaderSize ? m_rootSize : m_length;
+    while (pos < m_length) {
         SChunkHeader header;
-        bool const whole = Peek(pos, length, header);
-        bool const sound = whole && header.size >= kChunkHeaderSize && header.size <= length - pos;
-        if (!sound) {
-            // A chunk that goes on past the end of a document cut short is
-            // the one the cut went through; nothing can follow it.
-            bool const cut = m_report.cutShortAt >= 0 && (!whole || header.size >= kChunkHeaderSize);
-            if (cut) {
-                CX_Trace("Scene: the chunk at byte %lld is cut short at byte %lld", pos, length);
-                if (!whole || header.id != CThumbnail::kChunkID)
+        bool const whole = Peek(pos, m_length, header);
+        uint32_t id = header.id;
+        if (!whole && m_length - pos >= 4) {
+            unsigned char raw[4];
+            m_file.SetPosition(pos);
+            if (m_file.ReadBytes(raw, sizeof raw))
+                id = S_LoadLE32(raw);
+        }
+        bool const isItem = (whole || m_length - pos >= 4) && CEditItemFactory::IsItemID(id);
+        long long broken = pos;
+        long long const end = whole ? SoundEnd(pos, 0, broken) : -1;
+
+        if (end > 0 && (isItem || id == CThumbnail::kChunkID)) {
+            if (isItem) {
+                std::unique_ptr<CEditItem> item{CEditItemFactory::CreateItemFromID(id)};
+                if (!item) {
+                    CX_Trace("Scene: the item %08x at byte %lld is of no kind Morva reads; left out", id, pos);
+                    if (m_report.unknownAt < 0)
+                        m_report.unknownAt = pos;
                     ++m_report.objectsLost;
-                break;
+                } else if (!ReadItem(pos, header, std::move(item))) {
+                    ++m_report.objectsLost;
+                }
             }
-            CX_Trace("Scene: the chunk header at byte %lld is damaged", pos);
-            NoteDamage(pos);
-            if (header.id != CThumbnail::kChunkID)
-                ++m_report.objectsLost;
-            pos = FindNextChunk(pos + 1, length);
+            pos = end;
             continue;
         }
-        if (pos + header.size > rootEnd)
-            NoteDamage(0);
-        if (std::unique_ptr<CEditItem> item{CEditItemFactory::CreateItemFromID(header.id)}) {
-            if (!ReadItem(pos, header, std::move(item)))
-                ++m_report.objectsLost;
-        } else if (header.id != CThumbnail::kChunkID) {
-            CX_Trace("Scene: the chunk %08x at byte %lld is of no kind Morva reads; left out", header.id, pos);
-            if (m_report.unknownAt < 0)
-                m_report.unknownAt = pos;
-            ++m_report.objectsLost;
+
+        int remains = 0;
+        if (end > 0) {
+            // A sound chunk of another kind: skipped whole, unless an item
+            // starts inside it, which shows its size to be junk.
+            long long const next = FindNextChunk(pos + 1, end, remains);
+            if (next == end) {
+                SChunkHeader first;
+                bool const itemShaped = header.subChunkOffset < header.size
+                                        && Peek(pos + header.subChunkOffset, m_length, first)
+                                        && first.id == kPropertiesID;
+                CX_Trace("Scene: the chunk %08x at byte %lld is of no kind Morva reads; left out", id, pos);
+                if (m_report.unknownAt < 0)
+                    m_report.unknownAt = pos;
+                if (itemShaped)
+                    ++m_report.objectsLost;
+                pos = end;
+                continue;
+            }
+            remains = 0;
         }
-        pos += header.size;
+
+        long long const next = FindNextChunk(pos + 1, m_length, remains);
+        // Bytes after the document's end that hold no item were added to
+        // it, not damaged in it.
+        if (pos >= rootEnd && next == m_length && !isItem && remains == 0) {
+            CX_Trace("Scene: %lld bytes after the document's end are ignored", m_length - pos);
+            break;
+        }
+        // Each item whose remains lie in the damaged bytes is lost; an item
+        // header with nothing of its records after it is one too.
+        int const lost = std::max(remains, isItem ? 1 : 0);
+        m_report.objectsLost += lost;
+        if (next == m_length && m_rootSize > m_length) {
+            CX_Trace("Scene: the chunk at byte %lld is cut short at byte %lld", pos, m_length);
+            m_report.cutShortAt = m_length;
+            break;
+        }
+        long long const at = DamagedByte(pos, broken);
+        CX_Trace("Scene: damaged bytes from %lld (first at %lld) to %lld; %d object%s lost", pos, at, next, lost,
+                 lost == 1 ? "" : "s");
+        NoteDamage(at);
+        pos = next;
     }
-    m_file.SetReadLimit(outer);
+    // Items past the end the root gives: its size is damaged.
+    if (m_report.damagedAt < 0 && m_report.cutShortAt < 0 && pos > rootEnd && rootEnd < m_length) {
+        CX_Trace("Scene: items lie past the end the document's first header gives (%lld)", rootEnd);
+        NoteDamage(0);
+    }
 }
 
 // An item that is its own parent, or one of a loop of parents, goes to the
@@ -303,7 +430,7 @@ char const kDocumentFilter[] = "MRV (*.mrv) |*.MRV|All Files (*.*) |*.*||";
 // g_FileDialogExtMode's scene documents.
 constexpr int kDocumentMode = 3;
 
-// The document the user picks, remembered as the last scene path; empty
+// The document the user picks, starting from the last scene path; empty
 // when cancelled.
 SString AskForDocument(bool open)
 {
@@ -313,7 +440,6 @@ SString AskForDocument(bool open)
                        kDocumentFilter);
     if (dialog.DoModal() != 1)
         return SString();
-    g_filepaths.SetLastPath(CFilePaths::FP_SCENE, dialog.path);
     return dialog.path;
 }
 
@@ -330,7 +456,8 @@ void CScene::SaveChunker()
     SString const path = AskForDocument(false);
     if (path.IsEmpty())
         return;
-    if (!SaveChunkerFile(path))
+    g_filepaths.SetLastPath(CFilePaths::FP_SCENE, path);
+    if (!SaveChunkerFile(path) && !m_saveDeclined)
         ReportFileFailure("Could not save the scene to", path, ". Any file there is unchanged.");
 }
 
@@ -344,7 +471,11 @@ void CScene::LoadChunker(bool open)
     SString const path = AskForDocument(true);
     if (!path.IsEmpty()) {
         bool const ok = open ? OpenChunkerFile(path) : MergeChunkerFile(path);
-        if (!ok)
+        // A refused file is not the one to propose for the next save: Enter
+        // there would write over it. The last document stays proposed.
+        if (ok)
+            g_filepaths.SetLastPath(CFilePaths::FP_SCENE, path);
+        else
             SMessageBox((RefusalText(path) + " The scene is unchanged.").c_str(), MB_OK, 0);
     }
     g_DirtyViewManager.SetDirtyViewFlags();
@@ -352,7 +483,25 @@ void CScene::LoadChunker(bool open)
 
 bool CScene::SaveChunkerFile(SString const& path)
 {
-    // First, so the materials name the files their painted textures went to.
+    m_saveDeclined = false;
+    // The maps go first, so the materials name the files they went to. The
+    // document's maps from another folder are carried first of all, so the
+    // painted ones are numbered past them.
+    std::vector<long> slots;
+    for (CEditItem* item : m_items)
+        for (long i = 0; i < NUM_MATERIAL_MAPS; ++i)
+            slots.push_back(item->GetOwnMaterial().GetMap(i));
+    std::vector<CImageSet::SMapCopy> const copies = g_imageset.PlanDocumentMaps(path, slots);
+    std::vector<std::string> replaced;
+    for (CImageSet::SMapCopy const& copy : copies)
+        if (copy.replaces)
+            replaced.push_back(copy.to.str());
+    if (!replaced.empty() && !ConfirmReplacing(path.str(), replaced)) {
+        m_saveDeclined = true;
+        return false;
+    }
+    if (!g_imageset.CopyDocumentMaps(copies))
+        CX_Trace("Scene: some maps of \"%s\" could not be put beside it", path.c_str());
     if (!CImagePaintBox::SaveAllImages(path))
         CX_Trace("Scene: some painted textures of \"%s\" were not saved", path.c_str());
     SFile file;
@@ -394,6 +543,13 @@ bool CScene::LoadDocumentFile(SString const& path, ELoad how)
         CX_Trace("Scene: \"%s\" could not be opened", path.c_str());
         return false;
     }
+    // Its maps are looked for beside it too.
+    struct DocumentMaps {
+        explicit DocumentMaps(SString const& path) { g_imageset.BeginDocument(path); }
+        ~DocumentMaps() { g_imageset.EndDocument(); }
+        DocumentMaps(DocumentMaps const&) = delete;
+        DocumentMaps& operator=(DocumentMaps const&) = delete;
+    } maps(path);
     return LoadDocument(&file, how);
 }
 
@@ -409,12 +565,24 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     m_lastLoad.objectsRead = static_cast<int>(document.items.size());
     // A damaged document of which nothing came back would only empty the
     // scene: it is refused like a file that is no document.
-    if (!read || (document.items.empty() && m_lastLoad.Damaged())) {
+    if (!read || (document.items.empty() && (m_lastLoad.Damaged() || m_lastLoad.unknownAt >= 0))) {
         m_lastLoad.repairs = 0;
         CX_Trace("Scene: nothing was loaded: %s", m_lastLoad.RefusalReason().c_str());
         return false;
     }
     BreakParentLoops(document.items, file);
+    // Items whose parent the document does not hold (it was deleted before
+    // the save): they stay at the top, whatever IDs the load hands out.
+    std::vector<CEditItem*> orphans;
+    std::unordered_set<CEditItem const*> loaded;
+    std::unordered_set<long> ids;
+    for (auto const& item : document.items) {
+        ids.insert(item->GetItemID());
+        loaded.insert(item.get());
+    }
+    for (auto const& item : document.items)
+        if (item->GetParentID() != -1 && !ids.count(item->GetParentID()))
+            orphans.push_back(item.get());
 
     if (how == ELoad::Open)
         EmptyScene(false);
@@ -429,9 +597,19 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     // As after any restore: unique IDs however the file came to be written,
     // the tree, a full redraw and a render.
     PostRestoreAction();
+    // An ID given now to an item without one may be the one an orphan still
+    // names: that would make it a child of a stranger, or of itself.
+    for (CEditItem* item : orphans) {
+        CEditItem const* parent = item->GetParentID() == -1 ? nullptr : LookUpEditItem(item->GetParentID());
+        if (parent && loaded.count(parent)) {
+            item->GetGroup().SetParentID(-1);
+            m_treeDirty = true;
+        }
+    }
     Select(nullptr);
     g_DirtyViewManager.SetDirtyViewFlags();
     m_lastLoad.repairs = file->Repairs() - repairsBefore - document.droppedRepairs;
+    m_lastLoad.missingMaps = g_imageset.MissingDocumentMaps();
     // Once, after the load: the document is open, and the user should know
     // what of it was not as stored.
     SString const text = m_lastLoad.LossText();
@@ -472,7 +650,7 @@ SString CScene::SLoadReport::RefusalReason() const
 SString CScene::SLoadReport::LossText() const
 {
     SString text;
-    if (Damaged()) {
+    if (Damaged() || unknownAt >= 0) {
         text = "Morva opened what was whole of this document: " + Plural(objectsRead, "object", "objects")
                + ".";
         if (objectsLost > 0)
@@ -490,6 +668,27 @@ SString CScene::SLoadReport::LossText() const
             reason.Format(" The document is cut short at byte %lld: whatever followed is lost.", cutShortAt);
             text += reason;
         }
+    }
+    if (!missingMaps.empty()) {
+        // Named, up to a few: the user has to find them.
+        constexpr size_t kNamed = 5;
+        SString maps = missingMaps.size() == 1 ? "The map " : "The maps ";
+        for (size_t i = 0; i < missingMaps.size() && i < kNamed; ++i) {
+            SString name;
+            name.Format("\"%.200s\"", missingMaps[i].c_str());
+            maps += i == 0 ? name : (i + 1 == missingMaps.size() ? " and " : ", ") + name;
+        }
+        if (missingMaps.size() > kNamed) {
+            SString more;
+            more.Format(" and %zu more", missingMaps.size() - kNamed);
+            maps += more;
+        }
+        maps += missingMaps.size() == 1
+                    ? " could not be found, where the document names it or beside the document: its objects "
+                      "show a default map instead."
+                    : " could not be found, where the document names them or beside the document: their "
+                      "objects show default maps instead.";
+        text += text.IsEmpty() ? maps : " " + maps;
     }
     if (repairs > 0) {
         SString repaired;

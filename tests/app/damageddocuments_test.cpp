@@ -22,8 +22,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,7 +79,18 @@ struct Case {
     // Whether the message may say anything (or nothing): values changed
     // by damage may or may not be ones a reader puts right.
     bool maybeTold = false;
+    // The objects the message must count as lost; -1 when not checked.
+    int lost = -1;
+    // The bytes the damaged chunk the message names must lie in, when set.
+    size_t damagedFrom = 0, damagedTo = 0;
 };
+
+// The number after the text in the message; -1 when the text is not there.
+long long NumberAfter(std::string const& message, std::string const& text)
+{
+    size_t const at = message.find(text);
+    return at == std::string::npos ? -1 : std::stoll(message.substr(at + text.size()));
+}
 
 class DamagedDocuments : public MiscTest {
 protected:
@@ -195,6 +209,16 @@ protected:
             EXPECT_NE(message.find(text), std::string::npos) << "\"" << text << "\" not in: " << message;
         if (c.told.empty() && !c.maybeTold) {
             EXPECT_EQ(message, "");
+        }
+        if (c.lost == 0) {
+            EXPECT_EQ(message.find("could not be read"), std::string::npos) << message;
+        } else if (c.lost > 0) {
+            EXPECT_NE(message.find(Lost(c.lost)), std::string::npos) << message;
+        }
+        if (c.damagedTo > 0) {
+            long long const at = NumberAfter(message, "damaged chunk at byte ");
+            EXPECT_GE(at, static_cast<long long>(c.damagedFrom)) << message;
+            EXPECT_LT(at, static_cast<long long>(c.damagedTo)) << message;
         }
 
         if (c.refused) {
@@ -355,8 +379,10 @@ TEST_F(DamagedDocuments, FlippedValuesAndMovedChunksKeepEveryOtherItem)
     SetWord(unknown, 8, uint32_t(unknown.size()));
     SetWord(unknown, 12, uint32_t(unknown.size()));
     foreign.insert(foreign.begin() + 2, unknown);
+    // Not shaped as an item either: no object is lost with it.
     Case kind = rebuilt("a chunk of no known kind", foreign, AllBut(-1));
-    kind.told = {Lost(1), At("of a kind Morva does not read", m_items[2].start)};
+    kind.told = {At("of a kind Morva does not read", m_items[2].start)};
+    kind.lost = 0;
     cases.push_back(kind);
 
     // Files that are no document at all.
@@ -368,4 +394,237 @@ TEST_F(DamagedDocuments, FlippedValuesAndMovedChunksKeepEveryOtherItem)
     }
     for (Case const& c : cases)
         Check(c);
+}
+
+TEST_F(DamagedDocuments, BytesTakenOutOrPutInLoseOnlyTheItemTheyFallIn)
+{
+    BuildDocument();
+    std::vector<Case> cases;
+    // A part of an item (or a part of a part) cut out, its parents' sizes
+    // left as they were: every other item still lies whole.
+    for (Span const& s : m_spans) {
+        if (s.depth < 2 || s.depth > 3)
+            continue;
+        Span const& item = m_items[size_t(s.item)];
+        Case c{"part " + std::to_string(s.start) + " of item " + std::to_string(s.item) + " taken out", m_good,
+               AllBut(s.item)};
+        c.bytes.erase(c.bytes.begin() + long(s.start), c.bytes.begin() + long(s.end));
+        c.lost = 1;
+        if (s.item + 1 == int(m_items.size())) {
+            // The last item now runs past the file's end, as a cut would.
+            c.told = {At("cut short", c.bytes.size())};
+        } else {
+            c.told = {"damaged chunk at byte "};
+            c.damagedFrom = item.start;
+            c.damagedTo = item.end - (s.end - s.start);
+        }
+        cases.push_back(c);
+    }
+    // 100 random bytes put in before, between and after the items, and
+    // inside each item between its first two parts.
+    std::mt19937 random(85);
+    auto junk = [&random] {
+        Bytes b(100);
+        for (unsigned char& c : b)
+            c = static_cast<unsigned char>(random());
+        return b;
+    };
+    // Before the thumbnail, after it, and after each item.
+    std::vector<size_t> between = {m_spans[1].start, m_items.front().start};
+    for (Span const& s : m_items)
+        between.push_back(s.end);
+    for (size_t at : between) {
+        Bytes const bytes = junk();
+        Case c{"100 bytes put in at " + std::to_string(at), m_good, AllBut(-1)};
+        c.bytes.insert(c.bytes.begin() + long(at), bytes.begin(), bytes.end());
+        c.lost = 0;
+        // After the last item they lie past the document's end: nothing
+        // there is the document's.
+        if (at < m_good.size())
+            c.told = {At("damaged chunk", at)};
+        cases.push_back(c);
+    }
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        Bytes const bytes = junk();
+        size_t const at = m_items[i].sub + Word(m_good, m_items[i].sub + 8);
+        Case c{"100 bytes put in item " + std::to_string(i), m_good, AllBut(i)};
+        c.bytes.insert(c.bytes.begin() + long(at), bytes.begin(), bytes.end());
+        c.lost = 1;
+        c.told = {At("damaged chunk", at)};
+        cases.push_back(c);
+    }
+    for (Case const& c : cases)
+        Check(c);
+}
+
+TEST_F(DamagedDocuments, AThumbnailOfAnotherKindLosesNoObject)
+{
+    BuildDocument();
+    Span const& thumbnail = m_spans[1];
+    ASSERT_EQ(thumbnail.id, uint32_t(CThumbnail::kChunkID));
+    for (uint32_t id : {0x66660002u, 0xED170004u, 0u, 0xFFFFFFFFu}) {
+        Case c{"thumbnail id " + std::to_string(id), m_good, AllBut(-1)};
+        SetWord(c.bytes, thumbnail.start, id);
+        c.told = {At("of a kind Morva does not read", thumbnail.start)};
+        c.lost = 0;
+        Check(c);
+    }
+}
+
+namespace {
+
+// A document's folders and its painted maps, saved from a scene of two
+// lathes whose base colour maps carry a mark of their own each.
+class DocumentMaps : public DamagedDocuments {
+protected:
+    void SetUp() override
+    {
+        DamagedDocuments::SetUp();
+        for (float shift : {0.0f, 3.0f}) {
+            CEditItem* lathe = MakeVaseLathe(*misc, shift);
+            CMaterial material = lathe->GetOwnMaterial();
+            long const image = g_imageset.Clone(material.GetMap(MM_BASECOLOUR));
+            ASSERT_NE(image, INVALID_IMAGE);
+            g_imageset.GetTexture(image)->GetPixels()[0] = static_cast<unsigned char>(shift + 7);
+            material.SetMap(MM_BASECOLOUR, image);
+            lathe->SetMaterial(material, true);
+        }
+    }
+    std::filesystem::path Folder(char const* name) const
+    {
+        std::filesystem::create_directories(m_dir / name);
+        return m_dir / name;
+    }
+    // The marks of the items' base colour maps, in list order; 0 for a map
+    // that is not the painted one.
+    std::vector<int> Marks() const
+    {
+        std::vector<int> marks;
+        for (CEditItem* item : scene->GetItems()) {
+            SGLTexture* texture = g_imageset.GetTexture(item->GetOwnMaterial().GetMap(MM_BASECOLOUR));
+            marks.push_back(texture && texture->GetPixels() ? texture->GetPixels()[0] : 0);
+        }
+        return marks;
+    }
+    // The names of the files in the folder.
+    static std::set<std::string> Files(std::filesystem::path const& folder)
+    {
+        std::set<std::string> names;
+        for (auto const& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    // Opens the document as the start-up path does; the one message it
+    // gave, if any.
+    std::string Open(std::filesystem::path const& path)
+    {
+        ScriptedAnswers noAnswers({});
+        TraceRecorder trace;
+        misc->LoadFromFile(path.c_str());
+        std::string message;
+        for (std::string const& line : trace.Lines())
+            if (line.find("SMessageBox: no answer to") != std::string::npos)
+                message += line;
+        return message;
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentMaps, ASaveIntoAnotherFolderTakesTheMapsAndTheyAreFoundWhereverTheDocumentGoes)
+{
+    std::vector<int> const marks = {7, 10};
+    ASSERT_EQ(Marks(), marks);
+    std::filesystem::path const doc1 = Folder("doc1") / "painted.mrv", doc2 = Folder("doc2") / "p2.mrv";
+    ASSERT_TRUE(scene->SaveChunkerFile(doc1.c_str()));
+    EXPECT_EQ(Files(doc1.parent_path()),
+              (std::set<std::string>{"painted.mrv", "painted_i1.BMP", "painted_i2.BMP"}));
+    ASSERT_TRUE(scene->SaveChunkerFile(doc2.c_str()));
+    EXPECT_EQ(Files(doc2.parent_path()), (std::set<std::string>{"p2.mrv", "painted_i1.BMP", "painted_i2.BMP"}));
+    for (char const* map : {"painted_i1.BMP", "painted_i2.BMP"})
+        EXPECT_EQ(Read((doc2.parent_path() / map).string()), Read((doc1.parent_path() / map).string())) << map;
+    // Saved again where it is, nothing new is written.
+    ASSERT_TRUE(scene->SaveChunkerFile(doc2.c_str()));
+    EXPECT_EQ(Files(doc2.parent_path()).size(), 3u);
+
+    // The first folder goes: the second document is whole on its own.
+    std::filesystem::rename(doc1.parent_path(), m_dir / "gone");
+    EXPECT_EQ(Open(doc2), "");
+    EXPECT_EQ(Marks(), marks);
+    // The second folder is moved as a whole: its maps are found beside it.
+    std::filesystem::path const moved = m_dir / "moved" / "p2.mrv";
+    std::filesystem::rename(doc2.parent_path(), moved.parent_path());
+    EXPECT_EQ(Open(moved), "");
+    EXPECT_EQ(Marks(), marks);
+
+    // Opened from its new place, it carries its maps on to the next.
+    std::filesystem::path const doc3 = Folder("doc3") / "p3.mrv";
+    ASSERT_TRUE(scene->SaveChunkerFile(doc3.c_str()));
+    std::filesystem::remove_all(moved.parent_path());
+    EXPECT_EQ(Open(doc3), "");
+    EXPECT_EQ(Marks(), marks);
+
+    // A map found nowhere is named, once, and its object shows the default.
+    std::filesystem::remove(doc3.parent_path() / "painted_i2.BMP");
+    std::string const message = Open(doc3);
+    EXPECT_NE(message.find("The map \""), std::string::npos) << message;
+    EXPECT_NE(message.find("painted_i2."), std::string::npos) << message;
+    EXPECT_NE(message.find("could not be found"), std::string::npos) << message;
+    EXPECT_EQ(Marks(), (std::vector<int>{7, 128}));
+}
+
+TEST_F(DocumentMaps, CarryingMapsAsksBeforeReplacingAFileOfTheSameName)
+{
+    std::filesystem::path const doc1 = Folder("doc1") / "painted.mrv", doc2 = Folder("doc2") / "other.mrv";
+    ASSERT_TRUE(scene->SaveChunkerFile(doc1.c_str()));
+    // Another document's map of the same name, and a copy of one of ours.
+    Bytes const theirs(60, 0x42);
+    Write((doc2.parent_path() / "painted_i1.BMP").string(), theirs);
+    std::filesystem::copy_file(doc1.parent_path() / "painted_i2.BMP", doc2.parent_path() / "painted_i2.BMP");
+    {
+        ScriptedAnswers no({"no"});
+        TraceRecorder trace;
+        EXPECT_FALSE(scene->SaveChunkerFile(doc2.c_str()));
+        EXPECT_TRUE(scene->SaveDeclined());
+        EXPECT_EQ(trace.Count("Replace \"" + (doc2.parent_path() / "painted_i1.BMP").string() + "\"? It exists"), 1);
+    }
+    EXPECT_EQ(Files(doc2.parent_path()), (std::set<std::string>{"painted_i1.BMP", "painted_i2.BMP"}));
+    EXPECT_EQ(Read((doc2.parent_path() / "painted_i1.BMP").string()), theirs);
+    {
+        ScriptedAnswers yes({"yes"});
+        ASSERT_TRUE(scene->SaveChunkerFile(doc2.c_str()));
+    }
+    EXPECT_EQ(Read((doc2.parent_path() / "painted_i1.BMP").string()),
+              Read((doc1.parent_path() / "painted_i1.BMP").string()));
+    std::filesystem::remove_all(doc1.parent_path());
+    EXPECT_EQ(Open(doc2), "");
+    EXPECT_EQ(Marks(), (std::vector<int>{7, 10}));
+}
+
+TEST_F(DamagedDocuments, ARefusedOpenLeavesTheOpenDocumentProposedForTheNextSave)
+{
+    std::string const good = Path("good.mrv"), bad = Path("bad.mrv");
+    ASSERT_TRUE(scene->SaveChunkerFile(good.c_str()));
+    Write(bad, Bytes{'M', 'o', 'r', 'x', ' ', 'n', 'o', ' ', 'd', 'o', 'c'});
+    {
+        ScriptedAnswers answers({good});
+        Send("!Scene:File:Open");
+    }
+    // Refused through the open panel and at start-up alike.
+    for (bool panel : {true, false}) {
+        SCOPED_TRACE(panel ? "open panel" : "start-up");
+        TraceRecorder trace;
+        {
+            ScriptedAnswers answers(panel ? std::vector<std::string>{bad, "ok"} : std::vector<std::string>{"ok"});
+            if (panel)
+                Send("!Scene:File:Open");
+            else
+                misc->LoadFromFile(bad.c_str());
+        }
+        EXPECT_EQ(trace.Count("Morva could not open \"" + bad + "\""), 1);
+        ScriptedAnswers answers({"cancel"});
+        Send("!Scene:File:Save");
+        EXPECT_EQ(trace.Count("SFileDialog: \"" + good + "\" answered \"cancel\""), 1);
+        EXPECT_EQ(trace.Count("SFileDialog: \"" + bad + "\""), 0);
+    }
 }

@@ -50,7 +50,8 @@ protected:
 
 // Each object property by command on both kinds of item (each rebuilds it),
 // then saved and opened (opening rebuilds them again), then both merged as
-// solids: the values stay as sent.
+// solids: the values stay as sent until the document brings them into the
+// range their controls give.
 TEST_F(HostileNumbers, ObjectPropertiesByCommandAndInADocument)
 {
     ScriptedAnswers answers(std::vector<std::string>(16, "ok"));
@@ -72,7 +73,8 @@ TEST_F(HostileNumbers, ObjectPropertiesByCommandAndInADocument)
         ASSERT_EQ(scene->GetNumItems(), 2);
         for (long i = 0; i < 2; ++i)
             for (int index = 0; index < NUM_OPF; ++index)
-                EXPECT_EQ(scene->GetItem(i)->GetProperties().GetOPF(index), value) << i << " " << index;
+                EXPECT_EQ(scene->GetItem(i)->GetProperties().GetOPF(index), CObjProperties::ClampOPF(index, value))
+                    << i << " " << index;
         scene->Select(scene->GetItem(0));
         Send("!Misc:Solid:Convert");
         Send("!Misc:Merge:All");

@@ -121,11 +121,12 @@ TEST(ObjProperties, ChunkRoundTrip)
     a.SetName("Lathe7");
     a.SetMaterialName("Wood");
     a.PrivateSetMorvaResolution(0.5f);
-    a.SetWord1(0xdeadbeef);
+    a.SetWord1(7);
     a.SetWord2(3);
     a.SetRenderFlags(RF_ADDITIVE | 32);
+    // Inside every slider's range.
     for (int i = 0; i < NUM_OPF; ++i)
-        a.SetOPF(i, 0.25f * i - 1.0f);
+        a.SetOPF(i, 0.0625f * i + 0.125f);
 
     CObjProperties b;
     RoundTrip(a, b);
@@ -133,11 +134,11 @@ TEST(ObjProperties, ChunkRoundTrip)
     EXPECT_STREQ(b.GetName().c_str(), "Lathe7");
     EXPECT_STREQ(b.GetMaterialName().c_str(), "Wood");
     EXPECT_EQ(b.GetNumMeshSegments(), 67);
-    EXPECT_EQ(b.GetWord1(), 0xdeadbeefu);
+    EXPECT_EQ(b.GetWord1(), 7u);
     EXPECT_EQ(b.GetWord2(), 3u);
     EXPECT_EQ(b.GetRenderFlags(), RF_ADDITIVE | 32u);
     for (int i = 0; i < NUM_OPF; ++i)
-        EXPECT_EQ(b.GetOPF(i), 0.25f * i - 1.0f) << i;
+        EXPECT_EQ(b.GetOPF(i), 0.0625f * i + 0.125f) << i;
 }
 
 // Records with more or fewer entries per group than this reader knows.
@@ -151,14 +152,14 @@ TEST(ObjProperties, TolerantReaderOfOtherCounts)
         ar << uint16_t(1) << uint32_t(100);
         ar << uint16_t(10);
         for (int i = 0; i < 10; ++i)
-            ar << float(i);
+            ar << 0.0625f * float(i);
     }));
     EXPECT_STREQ(p.GetName().c_str(), "A");
     EXPECT_STREQ(p.GetMaterialName().c_str(), "B");
     EXPECT_EQ(p.GetNumMeshSegments(), 100);
     EXPECT_EQ(p.GetRenderFlags(), 0u);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(p.GetOPF(i), float(i));
+        EXPECT_EQ(p.GetOPF(i), 0.0625f * float(i));
     EXPECT_EQ(p.GetOPF(10), 7.0f);
     EXPECT_EQ(p.GetOPF(12), 8.0f);
 
@@ -170,11 +171,11 @@ TEST(ObjProperties, TolerantReaderOfOtherCounts)
            << uint32_t(9) << uint32_t(9);
         ar << uint16_t(15);
         for (int i = 0; i < 15; ++i)
-            ar << float(-i);
+            ar << -0.125f * float(i);
     }));
     EXPECT_EQ(q.GetNumMeshSegments(), 8);
     EXPECT_EQ(q.GetRenderFlags(), RF_CUTOUT);
-    EXPECT_EQ(q.GetOPF(12), -12.0f);
+    EXPECT_EQ(q.GetOPF(12), -1.5f);
 }
 
 TEST(ObjProperties, BadValuesAreBounded)

@@ -8,6 +8,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneTree.h"
 #include "scene/Thumbnail.h"
+#include "scene/TriMesh.h"
 #include "scene/UndoManager.h"
 #include "support/ItemChunks.h"
 #include "support/TraceRecorder.h"
@@ -471,6 +472,117 @@ TEST_F(SceneFileTest, DocumentsWithValuesToRepairOpenAndSayHowMany)
         EXPECT_EQ(scene.GetLastLoadRepairs(), 0);
         EXPECT_EQ(trace.Count("SMessageBox"), 0);
         c.check(scene);
+    }
+}
+
+TEST_F(SceneFileTest, AParentThatNamesNoItemIsNoneAndNoNewIDMakesOneOfIt)
+{
+    // Item 1's parent 4 was deleted before the save; then its own ID is
+    // lost, and the load numbers it 4.
+    AddTestItem(scene, 1, 4);
+    AddTestItem(scene, 3, 1);
+    AddTestItem(scene, 2, 7);
+    Bytes bytes = Save("orphans.mrv");
+    size_t const group = FindChunk(bytes, CEditGroup::kChunkID, 37 + 16);
+    ASSERT_NE(group, std::string::npos);
+    PutLE32(bytes, group + 16, uint32_t(-1));
+    for (CScene::ELoad how : {CScene::ELoad::Open, CScene::ELoad::Append}) {
+        scene.EmptyScene(true);
+        SFile file;
+        ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
+        ASSERT_TRUE(scene.LoadDocument(&file, how));
+        EXPECT_EQ(scene.GetLastLoadRepairs(), 0);
+        EXPECT_EQ(TreeParents(scene), (std::map<long, long>{{2, -1}, {3, -1}, {4, -1}}));
+        // The others keep the parents they name, as stored.
+        EXPECT_EQ(scene.LookUpEditItem(4)->GetParentID(), -1);
+        EXPECT_EQ(scene.LookUpEditItem(3)->GetParentID(), 1);
+        EXPECT_EQ(scene.LookUpEditItem(2)->GetParentID(), 7);
+    }
+}
+
+TEST_F(SceneFileTest, StoredValuesOutsideTheirControlsRangeAreBroughtIntoItAndCounted)
+{
+    struct Case {
+        std::string what;
+        std::function<void(CEditItem&)> store; // the value as the document holds it
+        std::function<void(CEditItem&)> check; // as it opens
+        int repairs;
+    };
+    std::vector<Case> cases;
+    // Each tuning value past either end of its slider comes back at that
+    // end; the displacement, which scaling an item multiplies, as stored.
+    for (long i = 0; i < NUM_OPF; ++i) {
+        OPF_RANGE const range = gOPFRange[i];
+        for (float stored : {range.max + 1.0f, range.min - 1.0f, 1e30f, -1e30f, range.max, range.min}) {
+            bool const inside = stored >= range.min && stored <= range.max;
+            float const expected = i == OPF_DISPLACEMENT || inside ? stored : stored > range.max ? range.max : range.min;
+            cases.push_back({std::string(gOPFTip[i]) + " " + std::to_string(stored),
+                             [=](CEditItem& item) { item.GetProperties().SetOPF(i, stored); },
+                             [=](CEditItem& item) { EXPECT_EQ(item.GetProperties().GetOPF(i), expected); },
+                             i == OPF_DISPLACEMENT || inside ? 0 : 1});
+        }
+    }
+    cases.push_back({"colours past 0..1",
+                     [](CEditItem& item) {
+                         item.GetOwnMaterial().SetColour(0, CVec4(2.0f, -1.0f, 0.5f, 1.0f));
+                         item.GetOwnMaterial().SetColour(1, CVec4(0.25f, 0.5f, 0.75f, 7.0f));
+                     },
+                     [](CEditItem& item) {
+                         EXPECT_EQ(item.GetOwnMaterial().GetColour(0), CVec4(1.0f, 0.0f, 0.5f, 1.0f));
+                         EXPECT_EQ(item.GetOwnMaterial().GetColour(1), CVec4(0.25f, 0.5f, 0.75f, 1.0f));
+                     },
+                     2});
+    cases.push_back({"1000 displacement passes", [](CEditItem& item) { item.GetProperties().SetWord1(1000); },
+                     [](CEditItem& item) {
+                         EXPECT_EQ(item.GetProperties().GetWord1(), CTriMesh::kMaxDisplacementPasses);
+                     },
+                     1});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.EmptyScene(true);
+        c.store(*AddTestItem(scene, 1));
+        Save("values.mrv");
+        ScriptedAnswers noAnswers({});
+        TraceRecorder trace;
+        ASSERT_TRUE(scene.OpenChunkerFile(Path("values.mrv").c_str()));
+        EXPECT_EQ(scene.GetLastLoadRepairs(), c.repairs);
+        EXPECT_EQ(trace.Count("SMessageBox: no answer to"), c.repairs > 0 ? 1 : 0);
+        c.check(*scene.LookUpEditItem(1));
+        // Brought into range, it saves and opens as it is.
+        Save("values.mrv");
+        ASSERT_TRUE(scene.OpenChunkerFile(Path("values.mrv").c_str()));
+        EXPECT_EQ(scene.GetLastLoadRepairs(), 0);
+        c.check(*scene.LookUpEditItem(1));
+    }
+}
+
+TEST_F(SceneFileTest, ASmoothingFarPastItsSliderLeavesTheSurfaceWhereItWas)
+{
+    // Far past it, and past it by as much as grows a cube a million times.
+    for (float stored : {1e30f, 100.0f}) {
+        SCOPED_TRACE(stored);
+        scene.EmptyScene(true);
+        CEditQMesh mesh;
+        MakeGrid(mesh, 5);
+        mesh.GetGroup().SetItemID(1);
+        mesh.GetProperties().SetOPF(OPF_SMOOTH, stored);
+        scene.AddItem(&mesh);
+        Save("smooth.mrv");
+        ScriptedAnswers noAnswers({});
+        ASSERT_TRUE(scene.OpenChunkerFile(Path("smooth.mrv").c_str()));
+        CEditItem* item = scene.LookUpEditItem(1);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetProperties().GetOPF(OPF_SMOOTH), 1.0f);
+        item->Rebuild();
+        CTriMesh* surface = item->GetTriMesh();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_GT(surface->GetVertexCount(), 0);
+        // The grid spans 0..4 and bends up to 4: full smoothing stays inside.
+        for (long i = 0; i < surface->GetVertexCount(); ++i) {
+            CVec3 const& p = surface->GetVertices()[i].position;
+            for (float v : {p.x, p.y, p.z})
+                ASSERT_TRUE(v >= -0.01f && v <= 4.01f) << i << ": " << p.x << ", " << p.y << ", " << p.z;
+        }
     }
 }
 
