@@ -38,6 +38,17 @@ void Tell(std::string const& text)
 std::vector<std::string> LeftOut(ObjReadReport const& report)
 {
     std::vector<std::string> parts;
+    if (report.badNumberLines > 0) {
+        std::string part = Count(report.badNumberLines, "line holds", "lines hold") +
+                           " a number that is not finite or too large for a float";
+        if (report.facesOnRefusedPoints > 0)
+            part += ", and " + Count(report.facesOnRefusedPoints, "face uses", "faces use") +
+                    (report.badNumberLines == 1 ? " its point" : " their points");
+        if (report.uvCornersRefused > 0)
+            part += ", and " + Count(report.uvCornersRefused, "corner uses", "corners use") +
+                    (report.badNumberLines == 1 ? " its texture coordinate" : " their texture coordinates");
+        parts.push_back(part);
+    }
     if (report.facesLeftOut > 0)
         parts.push_back(Count(report.facesLeftOut, "face names", "faces name") + " points the file does not hold");
     if (report.flatFaces > 0)
