@@ -39,14 +39,18 @@ std::vector<std::string> LeftOut(ObjReadReport const& report)
 {
     std::vector<std::string> parts;
     if (report.badNumberLines > 0) {
+        // What leant on the refused lines, in brackets after them.
+        std::vector<std::string> leaning;
+        if (report.facesOnRefusedPoints > 0)
+            leaning.push_back(Count(report.facesOnRefusedPoints, "face uses", "faces use") +
+                             (report.badNumberLines == 1 ? " its point" : " their points"));
+        if (report.uvCornersRefused > 0)
+            leaning.push_back(Count(report.uvCornersRefused, "corner uses", "corners use") +
+                             (report.badNumberLines == 1 ? " its texture coordinate" : " their texture coordinates"));
         std::string part = Count(report.badNumberLines, "line holds", "lines hold") +
                            " a number that is not finite or too large for a float";
-        if (report.facesOnRefusedPoints > 0)
-            part += ", and " + Count(report.facesOnRefusedPoints, "face uses", "faces use") +
-                    (report.badNumberLines == 1 ? " its point" : " their points");
-        if (report.uvCornersRefused > 0)
-            part += ", and " + Count(report.uvCornersRefused, "corner uses", "corners use") +
-                    (report.badNumberLines == 1 ? " its texture coordinate" : " their texture coordinates");
+        if (!leaning.empty())
+            part += " (" + leaning[0] + (leaning.size() > 1 ? ", " + leaning[1] : "") + ")";
         parts.push_back(part);
     }
     if (report.facesLeftOut > 0)

@@ -48,9 +48,10 @@ void ObjFaceSplitter::Clip()
     int const side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(reflex.size()))));
     double const cellX = (maxX - minX) / side, cellY = (maxY - minY) / side;
     auto cellOf = [side](double v, double lo, double size) {
-        if (!(size > 0))
+        double const t = (v - lo) / size;
+        if (!(t > 0)) // a flat box, or before it
             return 0;
-        return std::clamp(static_cast<int>((v - lo) / size), 0, side - 1);
+        return t >= side - 1 ? side - 1 : static_cast<int>(t);
     };
     m_cellStart.assign(size_t(side) * size_t(side) + 1, 0);
     for (int32_t k : reflex)

@@ -41,6 +41,10 @@ private:
     static Plane Newell(size_t n, At const& at);
     template <class At>
     static bool FanFits(size_t n, At const& at, Plane const& plane, bool firstQuad);
+    // Whether the first four corners read as a face of their own keep the
+    // quad.
+    template <class At>
+    static bool QuadStands(At const& at);
     // Ear clipping over the corners placed on the face's plane (m_x, m_y,
     // counter-clockwise); fills m_tris.
     void Clip();
@@ -82,9 +86,11 @@ bool ObjFaceSplitter::FanFits(size_t n, At const& at, Plane const& plane, bool f
         double const vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
         double const cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
         double const dot = cx * plane.nx + cy * plane.ny + cz * plane.nz;
-        double const scale = std::sqrt((ux * ux + uy * uy + uz * uz) * (vx * vx + vy * vy + vz * vz) *
-                                       (plane.nx * plane.nx + plane.ny * plane.ny + plane.nz * plane.nz));
-        return dot >= -1e-9 * scale;
+        if (dot >= 0)
+            return true;
+        // Squared, so that the hot path takes no root: 1e-18 is 1e-9 squared.
+        return dot * dot <= 1e-18 * (ux * ux + uy * uy + uz * uz) * (vx * vx + vy * vy + vz * vz) *
+                                (plane.nx * plane.nx + plane.ny * plane.ny + plane.nz * plane.nz);
     };
     // Each corner turns the face's way, and each fan triangle faces it: a
     // face that winds once and that the fan covers.
@@ -94,10 +100,15 @@ bool ObjFaceSplitter::FanFits(size_t n, At const& at, Plane const& plane, bool f
     for (size_t k = 2; k < n; ++k)
         if (!facing(o, at(k - 1), at(k)))
             return false;
-    // The quad mesh draws a quad as two triangles over its other diagonal.
-    if (firstQuad && n > 4)
-        return facing(at(3), o, at(1)) && facing(at(2), at(3), o);
-    return true;
+    return !firstQuad || n == 4 || QuadStands(at);
+}
+
+template <class At>
+bool ObjFaceSplitter::QuadStands(At const& at)
+{
+    Plane const own = Newell(4, at);
+    double const len = std::sqrt(own.nx * own.nx + own.ny * own.ny + own.nz * own.nz);
+    return own.Flat() || !std::isfinite(len) || FanFits(4, at, own, true);
 }
 
 template <class At, class Emit>
@@ -114,8 +125,14 @@ void ObjFaceSplitter::Split(size_t n, At const& at, bool firstQuad, Emit const& 
         return;
     }
     Plane const plane = Newell(n, at);
-    if (plane.Flat() || FanFits(n, at, plane, firstQuad)) {
-        if (firstQuad) {
+    double const len = std::sqrt(plane.nx * plane.nx + plane.ny * plane.ny + plane.nz * plane.nz);
+    // A face of no area, or of one beyond a double's range, has no plane to
+    // clip on: it keeps the fan.
+    if (plane.Flat() || !std::isfinite(len) || FanFits(n, at, plane, firstQuad)) {
+        // The first quad must stand as the face of four corners it becomes,
+        // on its own plane, so that read back from the file it is written
+        // to it stays one.
+        if (firstQuad && (n == 4 || QuadStands(at))) {
             emit(ObjPiece{{0, 1, 2, 3}, 4});
             fan(4);
         } else {
@@ -125,7 +142,6 @@ void ObjFaceSplitter::Split(size_t n, At const& at, bool firstQuad, Emit const& 
     }
     // Two axes across the normal, so that the face winds counter-clockwise
     // on them.
-    double const len = std::sqrt(plane.nx * plane.nx + plane.ny * plane.ny + plane.nz * plane.nz);
     double const nx = plane.nx / len, ny = plane.ny / len, nz = plane.nz / len;
     double ux, uy, uz;
     if (std::fabs(nx) < 0.6) {

@@ -201,13 +201,13 @@ TEST_F(ObjExact, PointsFacesCornersAndWhatTheUserIsTold)
          Utf16LE(u"# \u760A 9 9 9\r\nv 0 0 0\r\nv 1 0 0\r\no \u010Acube\r\nv 1 1 0\r\nf 1 2 3\r\n"), 3,
          {{2, 1, 0}}, 3, ""},
         {"a point no float holds", "v 0 0 0\nv nan 1 0\nv 1 0 0\nv 1 1 0\nf 1 3 4\nf 1 2 3\n", 3, {{2, 1, 0}}, 3,
-         partly + "1 line holds a number that is not finite or too large for a float, and 1 face uses its point" +
+         partly + "1 line holds a number that is not finite or too large for a float (1 face uses its point)" +
              leftOut},
         {"texture coordinates no float holds", square + "vt 0 0\nvt 1e39 0\nvt 0 inf\nf 1/1 2/2 3/1\n", 4,
          {{2, 1, 0}}, 3,
          partly +
-             "2 lines hold a number that is not finite or too large for a float, and 1 corner uses their texture "
-             "coordinates" +
+             "2 lines hold a number that is not finite or too large for a float (1 corner uses their texture "
+             "coordinates)" +
              leftOut},
         {"statements indented", "\tv 0 0 0\n  v 1 0 0\n v 1 1 0\n  f 1 2 3\n", 3, {{2, 1, 0}}, 3, ""},
         {"a corner repeated is one corner", square + "f 1 2 2 3\nf 1 3 4 1\n", 4, {{2, 1, 0}, {3, 2, 0}}, 4, ""},
