@@ -12,6 +12,7 @@
 #include "render/FramePasses.h"
 #include "scene/Scene.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,10 @@ bool CMisc::ImportObj(SString const& path)
         Refuse(path, "cannot be opened");
         return false;
     }
-    CEditQMesh mesh;
+    // The scene takes this mesh itself: a copy would hold a large model
+    // twice.
+    auto made = std::make_unique<CEditQMesh>();
+    CEditQMesh& mesh = *made;
     ObjReadReport const report = mesh.ImportOBJ(file);
     file.Close();
     if (mesh.Points().IsEmpty()) {
@@ -129,11 +133,11 @@ bool CMisc::ImportObj(SString const& path)
         return false;
     }
     mesh.GetGroup().SetItemID(scene->GetNewUniqueID());
-    scene->AddItem(&mesh); // stores and selects a copy
+    long const points = mesh.Points().GetCount(), faces = mesh.Faces().GetCount();
+    scene->AddNewItem(std::move(made)); // selects it
     FillTree();
     DirtyGui(kPassAll);
-    CX_Trace("MiscImport.cpp: \"%s\" imported: %ld points, %ld faces", path.c_str(), mesh.Points().GetCount(),
-             mesh.Faces().GetCount());
+    CX_Trace("MiscImport.cpp: \"%s\" imported: %ld points, %ld faces", path.c_str(), points, faces);
     if (!report.Whole())
         Tell("\"" + path.str() + "\" was imported in part: " + Joined(LeftOut(report)) + ". That part was left out.");
     return true;

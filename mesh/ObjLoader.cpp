@@ -110,7 +110,8 @@ void CObjLoader::InitFromFile(SStdioFile& file)
                 OBJVert const& a = m_corners[static_cast<size_t>(piece.corner[0])];
                 OBJVert const& b = m_corners[static_cast<size_t>(piece.corner[1])];
                 OBJVert const& c = m_corners[static_cast<size_t>(piece.corner[2])];
-                if (a.position == b.position || b.position == c.position || a.position == c.position || Full())
+                if (a.position == b.position || b.position == c.position || a.position == c.position ||
+                    tris.size() >= kMaxRecords)
                     return;
                 tris.push_back(Triangle{{m_ids[static_cast<size_t>(piece.corner[0])],
                                          m_ids[static_cast<size_t>(piece.corner[1])],

@@ -257,6 +257,9 @@ void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
         slots.resize(n);
         for (size_t i = 0; i < n; ++i)
             slots[i] = static_cast<int32_t>(Slot(corners[i]));
+        // A long face's pieces in one allocation, not a doubling each.
+        if (faces.size() + n > faces.capacity())
+            faces.reserve(std::min(kMaxRecords, std::max(faces.size() + n, 2 * faces.capacity())));
         auto const at = [this](size_t k) { return points[static_cast<size_t>(corners[k].point)].base; };
         splitter.Split(n, at, true, [&](ObjPiece const& piece) {
             if (AddFace(piece.corner, piece.count)) {
