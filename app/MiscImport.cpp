@@ -12,6 +12,7 @@
 #include "render/FramePasses.h"
 #include "scene/Scene.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,21 @@ void Tell(std::string const& text)
 std::vector<std::string> LeftOut(ObjReadReport const& report)
 {
     std::vector<std::string> parts;
+    if (report.badNumberLines > 0) {
+        // What leant on the refused lines, in brackets after them.
+        std::vector<std::string> leaning;
+        if (report.facesOnRefusedPoints > 0)
+            leaning.push_back(Count(report.facesOnRefusedPoints, "face uses", "faces use") +
+                             (report.badNumberLines == 1 ? " its point" : " their points"));
+        if (report.uvCornersRefused > 0)
+            leaning.push_back(Count(report.uvCornersRefused, "corner uses", "corners use") +
+                             (report.badNumberLines == 1 ? " its texture coordinate" : " their texture coordinates"));
+        std::string part = Count(report.badNumberLines, "line holds", "lines hold") +
+                           " a number that is not finite or too large for a float";
+        if (!leaning.empty())
+            part += " (" + leaning[0] + (leaning.size() > 1 ? ", " + leaning[1] : "") + ")";
+        parts.push_back(part);
+    }
     if (report.facesLeftOut > 0)
         parts.push_back(Count(report.facesLeftOut, "face names", "faces name") + " points the file does not hold");
     if (report.flatFaces > 0)
@@ -99,7 +115,10 @@ bool CMisc::ImportObj(SString const& path)
         Refuse(path, "cannot be opened");
         return false;
     }
-    CEditQMesh mesh;
+    // The scene takes this mesh itself: a copy would hold a large model
+    // twice.
+    auto made = std::make_unique<CEditQMesh>();
+    CEditQMesh& mesh = *made;
     ObjReadReport const report = mesh.ImportOBJ(file);
     file.Close();
     if (mesh.Points().IsEmpty()) {
@@ -114,11 +133,11 @@ bool CMisc::ImportObj(SString const& path)
         return false;
     }
     mesh.GetGroup().SetItemID(scene->GetNewUniqueID());
-    scene->AddItem(&mesh); // stores and selects a copy
+    long const points = mesh.Points().GetCount(), faces = mesh.Faces().GetCount();
+    scene->AddNewItem(std::move(made)); // selects it
     FillTree();
     DirtyGui(kPassAll);
-    CX_Trace("MiscImport.cpp: \"%s\" imported: %ld points, %ld faces", path.c_str(), mesh.Points().GetCount(),
-             mesh.Faces().GetCount());
+    CX_Trace("MiscImport.cpp: \"%s\" imported: %ld points, %ld faces", path.c_str(), points, faces);
     if (!report.Whole())
         Tell("\"" + path.str() + "\" was imported in part: " + Joined(LeftOut(report)) + ". That part was left out.");
     return true;

@@ -6,6 +6,10 @@
 // texture coordinate is shared by a quarter of the points, so all but four
 // points take a copy of theirs, as in a model mapped with one coordinate).
 // Target: at least as fast on each.
+//
+// Then one face line of 20 million corners over a square's four points
+// (78 MB of text): its time and how far it raises the process's peak
+// memory, which must follow what the mesh keeps, not the line's length.
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
@@ -18,6 +22,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +85,41 @@ SFiles& Files()
 {
     static SFiles files;
     return files;
+}
+
+constexpr long kLongFaceCorners = 20'000'000;
+
+std::string WriteLongFace(char const* name)
+{
+    std::FILE* f = std::fopen(name, "w");
+    if (!f)
+        return std::string();
+    std::fputs("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf", f);
+    for (long k = 0; k < kLongFaceCorners / 4; ++k)
+        std::fputs(" 1 2 3 4", f);
+    std::fputs("\n", f);
+    std::fclose(f);
+    return name;
+}
+
+// The process's resident peak, in MB, from /proc; writing 5 to clear_refs
+// starts it again from what is resident now.
+double PeakMB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return -1.0;
+}
+
+bool ResetPeak()
+{
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    bool const ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
 }
 
 // Wall and processor milliseconds of one read.
@@ -154,6 +195,32 @@ void ObjImport(benchmark::State& state, EUVs uvs)
     state.counters["uv_points"] = double(uvPoints);
 }
 
+void BM_ObjImportLongFace(benchmark::State& state)
+{
+    CMisc misc;
+    (void)Files(); // the scratch folder
+    std::string const path = WriteLongFace("long_face.obj");
+    double best = 1e30, grown = 0;
+    long faces = 0, uvPoints = 0;
+    for (auto _ : state) {
+        double const before = ResetPeak() ? PeakMB() : -1.0;
+        STimes const t = ImportMs(path, &faces, &uvPoints);
+        if (t.wall < 0.0 || before < 0.0) {
+            state.SkipWithError("the long face could not be read or measured");
+            return;
+        }
+        best = std::min(best, t.wall);
+        grown = std::max(grown, PeakMB() - before);
+        state.SetIterationTime(t.wall / 1000.0);
+    }
+    state.counters["ObjImport_ms"] = best;
+    state.counters["peak_growth_MB"] = grown;
+    state.counters["faces"] = double(faces);
+    std::fprintf(stderr, "one face line of %ld corners: %.0f ms, peak memory up %.0f MB, %ld faces kept\n",
+                 kLongFaceCorners, best, grown, faces);
+    std::remove(path.c_str());
+}
+
 void BM_ObjImportUV(benchmark::State& state) { ObjImport(state, kOwnUVs); }
 void BM_ObjImportNoUV(benchmark::State& state) { ObjImport(state, kNoUVs); }
 void BM_ObjImportSharedUV(benchmark::State& state) { ObjImport(state, kSharedUVs); }
@@ -163,3 +230,4 @@ void BM_ObjImportSharedUV(benchmark::State& state) { ObjImport(state, kSharedUVs
 BENCHMARK(BM_ObjImportUV)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 BENCHMARK(BM_ObjImportNoUV)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 BENCHMARK(BM_ObjImportSharedUV)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+BENCHMARK(BM_ObjImportLongFace)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();

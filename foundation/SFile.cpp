@@ -593,6 +593,14 @@ int SStdioFile::ReadString(SString& line)
     return 1;
 }
 
+size_t SStdioFile::ReadBytes(void* buffer, size_t size)
+{
+    ForgetRead();
+    if (!m_stream || !buffer)
+        return 0;
+    return std::fread(buffer, 1, size, m_stream);
+}
+
 void SStdioFile::WriteString(char const* text)
 {
     if (!m_stream) {

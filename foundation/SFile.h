@@ -219,6 +219,10 @@ public:
     // One whole line of any length, without its line end. Returns 1, or 0 at
     // the end of the file (line then keeps its old value).
     int ReadString(SString& line);
+    // Up to size bytes as they are in the file, for readers that decode the
+    // text before splitting it into lines; not to be mixed with ReadString.
+    // 0 at the end of the file.
+    size_t ReadBytes(void* buffer, size_t size);
 
     bool IsOpen() const { return m_stream != nullptr; }
     void Abandon();

@@ -22,10 +22,14 @@ std::string TempPath(char const* what)
     return "/tmp/morva_obj_fuzz_" + std::to_string(getpid()) + what;
 }
 
-void Check(bool ok)
+// A failed check names its line before it stops the run.
+#define Check(ok) CheckAt((ok), __LINE__)
+void CheckAt(bool ok, int line)
 {
-    if (!ok)
+    if (!ok) {
+        std::fprintf(stderr, "obj_fuzz.cpp:%d: check failed\n", line);
         std::abort();
+    }
 }
 
 void CheckMesh(CEditQMesh const& mesh)

@@ -8,6 +8,7 @@
 #include "foundation/Trace.h"
 #include "gui/FileDialog.h"
 #include "gui/GUIRectManager.h"
+#include "mesh/ObjExport.h"
 #include "mesh/ObjLoader.h"
 #include "platform/FileDialog.h"
 #include "render/FramePasses.h"
@@ -36,10 +37,6 @@ constexpr uint32_t kSharpColour = 0x0800FF00;
 constexpr uint32_t kBreakColour = 0x08AAAAAA;
 constexpr uint32_t kBorderColour = 0x08FF8800;
 constexpr uint32_t kEdgeColour = 0x08888800;
-
-// Significant digits of the written numbers.
-constexpr int kPositionDigits = 5;
-constexpr int kUVDigits = 3;
 
 char const kObjFilter[] = "OBJ (*.obj) |*.OBJ|All Files (*.*) |*.*||";
 // g_FileDialogExtMode's OBJ files.
@@ -347,9 +344,21 @@ void CEditGeom::ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long
     // Each text carries its own line feeds besides the one WriteString adds.
     auto write = [&file](SString const& text) { file.WriteString(text.c_str()); };
     write("o " + (GetName().IsEmpty() ? SString("NoName") : GetName()) + "\n\n");
-    for (CModelVert const& v : m_mesh.Verts())
-        write("v " + ToString(v.pos.x, kPositionDigits) + " " + ToString(v.pos.y, kPositionDigits) + " " +
-              ToString(-v.pos.z + 0.0f, kPositionDigits) + "\n");
+    // Every number as the shortest text that reads back as the same float,
+    // so that no two points merge; one no float holds goes as 0. Adding 0
+    // turns a negated 0 into 0.
+    ObjLineWriter out;
+    auto numbers = [&](char const* key, float const* values, int count) {
+        out.Clear();
+        out.Text(key);
+        for (int i = 0; i < count; ++i)
+            out.Char(' ').Float(std::isfinite(values[i]) ? values[i] + 0.0f : 0.0f);
+        file.WriteString(out.Char('\n').Line());
+    };
+    for (CModelVert const& v : m_mesh.Verts()) {
+        float const xyz[3] = {v.pos.x, v.pos.y, -v.pos.z};
+        numbers("v", xyz, 3);
+    }
     write("# Num Verts: " + ToString(long(m_mesh.NumVerts())) + "\n\n");
 
     // Each vertex's UV entries are numbered in writing order.
@@ -358,7 +367,8 @@ void CEditGeom::ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long
     for (size_t i = 0; i < m_mesh.NumVerts(); ++i) {
         firstUV[i] = uvCount;
         for (CVec2 const& uv : m_mesh.Verts()[i].uvs) {
-            write("vt " + ToString(uv.x, kUVDigits) + " " + ToString(1.0f - uv.y, kUVDigits) + "\n");
+            float const st[2] = {uv.x, 1.0f - uv.y};
+            numbers("vt", st, 2);
             ++uvCount;
         }
     }
@@ -366,8 +376,8 @@ void CEditGeom::ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long
 
     for (size_t i = 0; i < m_mesh.NumNorms(); ++i) {
         CVec3 const& n = m_mesh.GetNorm(uint32_t(i));
-        write("vn " + ToString(n.x, kPositionDigits) + " " + ToString(n.y, kPositionDigits) + " " +
-              ToString(-n.z + 0.0f, kPositionDigits) + "\n");
+        float const xyz[3] = {n.x, n.y, -n.z};
+        numbers("vn", xyz, 3);
     }
     write("# Num Norms: " + ToString(long(m_mesh.NumNorms())) + "\n\n");
 

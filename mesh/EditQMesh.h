@@ -69,12 +69,19 @@ struct ObjReadReport {
     long pointElements = 0;
     // Lines that are no OBJ statement.
     long linesLeftOut = 0;
+    // "v" and "vt" lines refused for a number no float holds (not a number,
+    // infinite, beyond the float range), the faces naming their points and
+    // the corners naming their texture coordinates.
+    long badNumberLines = 0;
+    long facesOnRefusedPoints = 0;
+    long uvCornersRefused = 0;
     // The file held more records than a mesh may have; the rest was not read.
     bool cut = false;
     bool Whole() const
     {
         return facesLeftOut == 0 && flatFaces == 0 && uvCornersLeftOut == 0 && lineElements == 0 &&
-               pointElements == 0 && linesLeftOut == 0 && !cut;
+               pointElements == 0 && linesLeftOut == 0 && badNumberLines == 0 && facesOnRefusedPoints == 0 &&
+               uvCornersRefused == 0 && !cut;
     }
 };
 

@@ -92,6 +92,11 @@ ObjLineWriter& ObjLineWriter::Float(float value, int digits)
     return Number(static_cast<double>(value), std::chars_format::general, digits);
 }
 
+ObjLineWriter& ObjLineWriter::Float(float value)
+{
+    return Number(value, std::chars_format::general);
+}
+
 ObjLineWriter& ObjLineWriter::Fixed(float value, int decimals)
 {
     return Number(static_cast<double>(value), std::chars_format::fixed, decimals);

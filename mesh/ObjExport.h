@@ -38,6 +38,8 @@ public:
     ObjLineWriter& Char(char c);
     // At most `digits` significant digits, the %g form (as ToString).
     ObjLineWriter& Float(float value, int digits);
+    // The shortest text that reads back as the same float.
+    ObjLineWriter& Float(float value);
     // Fixed point with `decimals` decimals (the %.Nf form).
     ObjLineWriter& Fixed(float value, int decimals);
     ObjLineWriter& Long(long value);

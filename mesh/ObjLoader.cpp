@@ -4,6 +4,8 @@
 #include "foundation/Trace.h"
 #include "mesh/ObjText.h"
 
+#include <algorithm>
+
 namespace {
 
 // Bounds what a hostile file can make us allocate.
@@ -29,17 +31,40 @@ long CObjLoader::AddOBJVert(OBJVert const& corner)
     return count;
 }
 
-bool CObjLoader::ReadCorners(ObjLine line)
+bool CObjLoader::ReadCorners(ObjLine line, ObjLineReader& lines)
 {
     m_corners.clear();
+    // Beyond what the triangles can still take the face ends, and the read.
+    size_t const room = kMaxRecords - std::min(kMaxRecords, tris.size()) + 2;
     ObjCorner c;
-    while (!line.Empty() && ReadVert(line, c)) {
-        OBJVert const v{ObjIndex(c.v, positions.size()), ObjIndex(c.vt, uvs.size()), ObjIndex(c.vn, normals.size())};
-        if (v.position < 0 || (v.uv < 0 && c.vt != 0) || (v.normal < 0 && c.vn != 0))
-            return false;
-        m_corners.push_back(v);
-    }
+    do {
+        line.TrimRight();
+        while (!line.Empty() && ReadVert(line, c)) {
+            OBJVert const v{m_positionNumbers.Kept(c.v), m_uvNumbers.Kept(c.vt), m_normalNumbers.Kept(c.vn)};
+            if (v.position < 0 || (v.uv < 0 && c.vt != 0) || (v.normal < 0 && c.vn != 0))
+                return false;
+            if (m_corners.size() >= room) {
+                m_full = true;
+                CX_Trace("ObjLoader.cpp: a face of more than %zu corners; the rest of the file is ignored", room);
+                return true;
+            }
+            m_corners.push_back(v);
+        }
+    } while (line.Empty() && lines.More(line));
     return true;
+}
+
+template <class Vector, class Read>
+void CObjLoader::ReadRecord(ObjLine& line, std::vector<Vector>& records, ObjRecordNumbers& numbers, Read read)
+{
+    Vector v;
+    if (read(line, v)) {
+        records.push_back(v);
+        numbers.Add();
+    } else {
+        numbers.Refuse();
+        ++badNumberLines;
+    }
 }
 
 bool CObjLoader::Full()
@@ -61,30 +86,37 @@ void CObjLoader::InitFromFile(SStdioFile& file)
         if (Full())
             break;
         if (IsAction(action, "v")) {
-            positions.push_back(ReadVector3(line));
+            ReadRecord(line, positions, m_positionNumbers, ReadVector3);
         } else if (IsAction(action, "vn")) {
-            normals.push_back(ReadVector3(line));
+            ReadRecord(line, normals, m_normalNumbers, ReadVector3);
         } else if (IsAction(action, "vt")) {
-            uvs.push_back(ReadVector2(line));
+            ReadRecord(line, uvs, m_uvNumbers, ReadVector2);
         } else if (IsAction(action, "f")) {
-            line.TrimRight();
             // A face naming a record the file does not hold comes in not at
             // all, so every index handed out is valid.
-            if (!ReadCorners(line)) {
+            if (!ReadCorners(line, lines)) {
                 ++facesLeftOut;
                 continue;
             }
-            if (m_corners.size() < 3)
+            size_t const n = m_corners.size();
+            if (n < 3)
                 continue;
-            // A fan from the first corner.
-            long const a = AddOBJVert(m_corners[0]);
-            long b = AddOBJVert(m_corners[1]);
-            // One long face line must not pass the limit either.
-            for (size_t k = 2; k < m_corners.size() && !Full(); ++k) {
-                long const c = AddOBJVert(m_corners[k]);
-                tris.push_back(Triangle{{a, b, c}});
-                b = c;
-            }
+            m_ids.resize(n);
+            for (size_t k = 0; k < n; ++k)
+                m_ids[k] = AddOBJVert(m_corners[k]);
+            auto const at = [this](size_t k) { return positions[static_cast<size_t>(m_corners[k].position)]; };
+            // Pieces that repeat a point have no area.
+            m_splitter.Split(n, at, false, [&](ObjPiece const& piece) {
+                OBJVert const& a = m_corners[static_cast<size_t>(piece.corner[0])];
+                OBJVert const& b = m_corners[static_cast<size_t>(piece.corner[1])];
+                OBJVert const& c = m_corners[static_cast<size_t>(piece.corner[2])];
+                if (a.position == b.position || b.position == c.position || a.position == c.position ||
+                    tris.size() >= kMaxRecords)
+                    return;
+                tris.push_back(Triangle{{m_ids[static_cast<size_t>(piece.corner[0])],
+                                         m_ids[static_cast<size_t>(piece.corner[1])],
+                                         m_ids[static_cast<size_t>(piece.corner[2])]}});
+            });
         }
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/Vec.h"
+#include "mesh/ObjFace.h"
 #include "mesh/ObjText.h"
 
 #include <unordered_map>
@@ -41,8 +42,11 @@ public:
     std::vector<CVec2> uvs;
     std::vector<OBJVert> verts;
     std::vector<Triangle> tris;
-    // Faces left out for naming records the file does not hold.
+    // Faces left out for naming records the file does not hold, or lines
+    // refused for their numbers; "v", "vt" and "vn" lines refused for a
+    // number no float holds.
     long facesLeftOut = 0;
+    long badNumberLines = 0;
 
 private:
     struct CornerHash {
@@ -53,8 +57,14 @@ private:
         }
     };
     // The corners of one face line, resolved; false when one names no
-    // record read.
-    bool ReadCorners(ObjLine line);
+    // record kept.
+    bool ReadCorners(ObjLine line, ObjLineReader& lines);
+    template <class Vector, class Read>
+    void ReadRecord(ObjLine& line, std::vector<Vector>& records, ObjRecordNumbers& numbers, Read read);
+
+    ObjRecordNumbers m_positionNumbers, m_uvNumbers, m_normalNumbers;
+    ObjFaceSplitter m_splitter;
+    std::vector<long> m_ids; // the face's corners as vertices
 
     // Each corner's newest vertex.
     std::unordered_map<OBJVert, long, CornerHash> m_newest;

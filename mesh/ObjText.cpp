@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
+// Far past any exponent a float or double reaches; bounds the sum below.
+constexpr long kExponentBound = 1L << 40;
+
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 // Signs included: OBJ counts corners back from the last record with "-".
 bool IsWordChar(char c)
@@ -49,6 +54,36 @@ long ParseLong(char const*& p, char const* end)
     return negative ? -static_cast<long>(value) : static_cast<long>(value);
 }
 
+// Whether a decimal number out of even a double's range is large (its
+// magnitude past 1) rather than small.
+bool PastOne(char const* p, char const* end)
+{
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    while (p < end && *p == '0')
+        ++p;
+    long digits = 0; // before the point, leading zeros left out
+    for (; p < end && IsDigit(*p); ++p)
+        ++digits;
+    long zeros = 0; // after the point, before the first other digit
+    if (p < end && *p == '.') {
+        ++p;
+        if (digits == 0)
+            for (; p < end && *p == '0'; ++p)
+                ++zeros;
+        while (p < end && IsDigit(*p))
+            ++p;
+    }
+    long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        char const* q = p;
+        exponent = ParseLong(q, end);
+        exponent = std::max(-kExponentBound, std::min(exponent, kExponentBound));
+    }
+    return (digits > 0 ? digits + exponent : exponent - zeros) > 0;
+}
+
 } // namespace
 
 void ObjLine::TrimLeft()
@@ -75,34 +110,52 @@ ObjLine ReadAction(ObjLine& line)
     return action;
 }
 
-float ReadFloat(ObjLine& line)
+bool ReadFloat(ObjLine& line, float& value)
 {
+    value = 0.0f;
     line.TrimLeft();
-    ObjLine token = TakeUntilBlank(line);
+    ObjLine const token = TakeUntilBlank(line);
     char const* p = token.p;
     if (p < token.end && *p == '+')
         ++p;
     // from_chars ignores the locale, unlike atof.
-    float value = 0.0f;
-    auto const result = std::from_chars(p, token.end, value);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return 0.0f;
-    return value;
+    float v = 0.0f;
+    auto const result = std::from_chars(p, token.end, v);
+    if (result.ec == std::errc::invalid_argument)
+        return true; // no number: 0, as atof reads it
+    if (result.ec == std::errc()) {
+        // "1.#INF", "-1.#IND", "1.#QNAN": another C library's text for the
+        // values no float holds.
+        if (!std::isfinite(v) || (result.ptr < token.end && *result.ptr == '#'))
+            return false;
+        value = v;
+        return true;
+    }
+    // Out of the float's range: too small reads as 0, too large is refused.
+    double d = 0.0;
+    auto const wide = std::from_chars(p, token.end, d);
+    if (wide.ec == std::errc()) {
+        if (std::fabs(d) > static_cast<double>(FLT_MAX))
+            return false;
+        value = static_cast<float>(d);
+        return true;
+    }
+    return !PastOne(p, token.end);
 }
 
-CVec2 ReadVector2(ObjLine& line)
+bool ReadVector2(ObjLine& line, CVec2& v)
 {
-    float const x = ReadFloat(line);
-    float const y = ReadFloat(line);
-    return CVec2(x, y);
+    bool ok = ReadFloat(line, v.x);
+    ok = ReadFloat(line, v.y) && ok;
+    return ok;
 }
 
-CVec3 ReadVector3(ObjLine& line)
+bool ReadVector3(ObjLine& line, CVec3& v)
 {
-    float const x = ReadFloat(line);
-    float const y = ReadFloat(line);
-    float const z = ReadFloat(line);
-    return CVec3(x, y, z);
+    bool ok = ReadFloat(line, v.x);
+    ok = ReadFloat(line, v.y) && ok;
+    ok = ReadFloat(line, v.z) && ok;
+    return ok;
 }
 
 bool ReadVert(ObjLine& line, ObjCorner& corner)
@@ -147,33 +200,182 @@ long ObjIndex(long number, size_t count)
     return -1;
 }
 
+long ObjRecordNumbers::Kept(long number) const
+{
+    long const index = ObjIndex(number, m_count);
+    if (index < 0 || m_refused.empty())
+        return index;
+    // Records after a refused line move down by one for each.
+    auto const at = std::lower_bound(m_refused.begin(), m_refused.end(), static_cast<size_t>(index));
+    if (at != m_refused.end() && *at == static_cast<size_t>(index))
+        return kRefused;
+    return index - static_cast<long>(at - m_refused.begin());
+}
+
+// ---------------------------------------------------------------------------
+// ObjLineReader
+
 bool ObjLineReader::Next(ObjLine& line)
 {
-    if (!m_file.ReadString(m_text))
+    ObjLine rest;
+    while (m_inLine && More(rest)) {
+    }
+    if (!Piece(line))
         return false;
     ++m_lines;
-    char const* p = m_text.c_str();
-    size_t n = static_cast<size_t>(m_text.GetLength());
-    if (m_lines == 1) {
-        auto const* bytes = reinterpret_cast<unsigned char const*>(p);
-        if (n >= 3 && std::equal(kUtf8Mark, kUtf8Mark + 3, bytes)) {
-            p += 3;
-            n -= 3;
-        } else if (n >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE))) {
-            // Either byte order: the text the format uses is ASCII, one zero
-            // byte beside each character.
-            m_utf16 = true;
-            p += 2;
-            n -= 2;
-        }
-    }
-    if (m_utf16) {
-        m_narrow.assign(p, n);
-        m_narrow.erase(std::remove(m_narrow.begin(), m_narrow.end(), '\0'), m_narrow.end());
-        p = m_narrow.data();
-        n = m_narrow.size();
-    }
-    line = ObjLine(p, n);
     line.TrimLeft();
     return true;
+}
+
+bool ObjLineReader::More(ObjLine& line)
+{
+    return m_inLine && Piece(line);
+}
+
+bool ObjLineReader::Piece(ObjLine& piece)
+{
+    for (;;) {
+        size_t const left = m_text.size() - m_at;
+        size_t const look = std::min(left, kPiece);
+        char const* const start = m_text.data() + m_at;
+        auto const* const feed = static_cast<char const*>(std::memchr(start, '\n', look));
+        size_t const before = feed ? static_cast<size_t>(feed - start) : look;
+        auto const* const ret = static_cast<char const*>(std::memchr(start, '\r', before));
+        char const* const e = ret ? ret : feed;
+        if (e) {
+            // A carriage return's line feed may lie in the next block.
+            if (*e == '\r' && e + 1 == m_text.data() + m_text.size() && !m_end) {
+                Fill();
+                continue;
+            }
+            size_t const length = static_cast<size_t>(e - start);
+            size_t const ending = (*e == '\r' && e + 1 < m_text.data() + m_text.size() && e[1] == '\n') ? 2 : 1;
+            piece = ObjLine(start, length);
+            m_at += length + ending;
+            m_inLine = false;
+            return true;
+        }
+        if (left >= kPiece) {
+            // Cut after the last blank, so that no word is split.
+            size_t cut = look;
+            while (cut > 0 && !IsBlank(start[cut - 1]))
+                --cut;
+            if (cut == 0)
+                cut = look;
+            piece = ObjLine(start, cut);
+            m_at += cut;
+            m_inLine = true;
+            return true;
+        }
+        if (m_end) {
+            if (left == 0) {
+                bool const ended = !m_inLine;
+                m_inLine = false;
+                // A line cut at the file's end gives an empty last piece.
+                piece = ObjLine(start, 0);
+                return !ended;
+            }
+            piece = ObjLine(start, left);
+            m_at += left;
+            m_inLine = false;
+            return true;
+        }
+        Fill();
+    }
+}
+
+bool ObjLineReader::Fill()
+{
+    // What was given out is done with: only the unread rest moves down.
+    m_text.erase(0, m_at);
+    m_at = 0;
+    if (m_end)
+        return false;
+    constexpr size_t kBlock = size_t{1} << 16;
+    m_raw.resize(m_carry.size() + kBlock);
+    std::copy(m_carry.begin(), m_carry.end(), m_raw.begin());
+    size_t const got = m_file.ReadBytes(m_raw.data() + m_carry.size(), kBlock);
+    size_t const n = m_carry.size() + got;
+    m_carry.clear();
+    m_end = got == 0;
+    Decode(m_raw.data(), n, m_end);
+    return !m_end;
+}
+
+void ObjLineReader::Put(unsigned long code)
+{
+    if (code < 0x80) {
+        m_text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        m_text += static_cast<char>(0xC0 | (code >> 6));
+        m_text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        m_text += static_cast<char>(0xE0 | (code >> 12));
+        m_text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        m_text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        m_text += static_cast<char>(0xF0 | (code >> 18));
+        m_text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        m_text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        m_text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+void ObjLineReader::Decode(unsigned char const* bytes, size_t n, bool last)
+{
+    if (m_encoding == Encoding::Unknown) {
+        // The mark, or the first character's zero byte, needs the first bytes.
+        if (n < 3 && !last) {
+            m_carry.assign(bytes, bytes + n);
+            return;
+        }
+        m_encoding = Encoding::Utf8;
+        if (n >= 3 && std::equal(kUtf8Mark, kUtf8Mark + 3, bytes)) {
+            bytes += 3;
+            n -= 3;
+        } else if (n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+            m_encoding = Encoding::Utf16LE;
+            bytes += 2;
+            n -= 2;
+        } else if (n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+            m_encoding = Encoding::Utf16BE;
+            bytes += 2;
+            n -= 2;
+        } else if (n >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) {
+            // No mark, but text of the format never holds a zero byte.
+            m_encoding = bytes[1] == 0 ? Encoding::Utf16LE : Encoding::Utf16BE;
+        }
+    }
+    if (m_encoding == Encoding::Utf8) {
+        m_text.append(reinterpret_cast<char const*>(bytes), n);
+        return;
+    }
+    constexpr unsigned long kReplacement = 0xFFFD;
+    bool const little = m_encoding == Encoding::Utf16LE;
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        unsigned long const unit = little ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1];
+        bool const high = unit >= 0xD800 && unit < 0xDC00;
+        bool const low = unit >= 0xDC00 && unit < 0xE000;
+        if (m_high != 0) {
+            if (low) {
+                Put(0x10000 + ((m_high - 0xD800) << 10) + (unit - 0xDC00));
+                m_high = 0;
+                continue;
+            }
+            Put(kReplacement);
+            m_high = 0;
+        }
+        if (high)
+            m_high = unit;
+        else
+            Put(low ? kReplacement : unit);
+    }
+    if (last) {
+        if (m_high != 0)
+            Put(kReplacement);
+        m_high = 0;
+    } else {
+        m_carry.assign(bytes + i, bytes + n);
+    }
 }

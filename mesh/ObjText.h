@@ -1,6 +1,6 @@
 // Token readers shared by the OBJ readers: each takes the front of a line
 // and leaves the rest. Numbers are read in the C locale, whatever the
-// user's locale says, and a number that is not finite reads as 0.
+// user's locale says.
 #pragma once
 
 #include "foundation/SString.h"
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class SStdioFile;
 
@@ -33,9 +34,13 @@ struct ObjCorner {
 // The text before the first blank (tabs count as blanks); the line keeps
 // the blank and what follows. Without a blank: empty, line unchanged.
 ObjLine ReadAction(ObjLine& line);
-float ReadFloat(ObjLine& line);
-CVec2 ReadVector2(ObjLine& line);
-CVec3 ReadVector3(ObjLine& line);
+// The next number; a malformed one reads as 0 (what follows its digits is
+// ignored), a missing one too. False, with 0, for a number that no float
+// holds: not a number, infinite, beyond the float range.
+bool ReadFloat(ObjLine& line, float& value);
+// Two or three numbers in a row; false when any of them is no float.
+bool ReadVector2(ObjLine& line, CVec2& v);
+bool ReadVector3(ObjLine& line, CVec3& v);
 // One corner word (a, a/b, a//c, a/b/c), each number signed: the run of
 // signs and characters 47 to 127 (slash, digits, letters); the line keeps
 // the rest, trimmed on the left. False when the line starts with anything
@@ -49,20 +54,61 @@ bool IsAction(ObjLine const& action, char const* text);
 // from the last (count + number). -1 for 0 and for a number still outside.
 long ObjIndex(long number, size_t count);
 
-// An OBJ file's lines as the readers take them: the first without a UTF-8
-// byte-order mark, UTF-16 text read as the ASCII it holds, and every line
-// without its leading blanks.
+// The records of one kind ("v", "vt", "vn") as the file numbers them, and
+// what each became: a line refused for its numbers keeps its number, so
+// that the records after it keep theirs, but stands for nothing.
+class ObjRecordNumbers {
+public:
+    void Add() { ++m_count; }
+    void Refuse() { m_refused.push_back(m_count++); }
+    size_t Count() const { return m_count; }
+    size_t Refused() const { return m_refused.size(); }
+    // The file's 1-based or relative number as an index among the records
+    // kept: -1 when it names none, kRefused when it names a refused line.
+    long Kept(long number) const;
+    static constexpr long kRefused = -2;
+
+private:
+    size_t m_count = 0;
+    std::vector<size_t> m_refused; // file indices, ascending
+};
+
+// An OBJ file's lines as the readers take them. The text is decoded before
+// it is split: a UTF-8 byte-order mark is dropped, and UTF-16 of either byte
+// order (told by its mark, or by the zero byte beside its first character)
+// becomes UTF-8. Lines end at a line feed, a carriage return and line feed,
+// or a lone carriage return. A line longer than kPiece comes in pieces cut
+// after a blank, so whatever a line's length, memory holds one piece.
 class ObjLineReader {
 public:
     explicit ObjLineReader(SStdioFile& file) : m_file(file) {}
-    // False at the end of the file.
+    // The first piece of the next line, without its leading blanks; the
+    // rest of the line before it is passed over. False at the end of the
+    // file.
     bool Next(ObjLine& line);
+    // The next piece of the line Next gave; false once the line has ended.
+    // Each call ends the view of the piece before.
+    bool More(ObjLine& line);
     bool First() const { return m_lines == 1; }
 
+    static constexpr size_t kPiece = size_t{1} << 16;
+
 private:
+    enum class Encoding { Unknown, Utf8, Utf16LE, Utf16BE };
+    bool Piece(ObjLine& piece);
+    // Decodes another block of the file onto the text; false at its end.
+    bool Fill();
+    void Decode(unsigned char const* bytes, size_t n, bool last);
+    void Put(unsigned long code);
+
     SStdioFile& m_file;
-    SString m_text;
-    std::string m_narrow; // a UTF-16 line without its zero bytes
+    std::string m_text; // decoded; from m_at on not yet given out
+    size_t m_at = 0;
+    std::vector<unsigned char> m_raw;
+    std::vector<unsigned char> m_carry; // a code unit cut by the block's end
+    unsigned long m_high = 0;           // a high surrogate waiting for its pair
+    Encoding m_encoding = Encoding::Unknown;
+    bool m_end = false;
+    bool m_inLine = false; // the last piece given did not end its line
     long m_lines = 0;
-    bool m_utf16 = false;
 };

@@ -5,11 +5,13 @@
 #include "foundation/Trace.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/ObjExport.h"
+#include "mesh/ObjFace.h"
 #include "mesh/ObjText.h"
 #include "scene/EditBase.h"
 #include "app/Misc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -68,10 +70,11 @@ bool IsOwnHeader(ObjLine line)
 }
 
 // A face corner once its numbers are read: its point, and the file's UV
-// point or kNoUV.
+// point or kNoUV. Record numbers fit: the records are fewer than
+// kMaxRecords.
 struct Corner {
-    long point;
-    long uv;
+    int32_t point;
+    int32_t uv;
 };
 
 // A UV point made for a point whose corner names a "vt" another point has:
@@ -98,8 +101,12 @@ struct Reader {
     // Placed after the "vt" lines once the file is read; slots name them
     // as kCopyOf - copy until then.
     std::vector<UVCopy> copies;
+    // What the file numbers its "v" and "vt" lines, refused ones included.
+    ObjRecordNumbers pointNumbers;
+    ObjRecordNumbers uvNumbers;
     std::vector<Corner> corners; // of the face line being read
-    std::vector<long> slots;
+    std::vector<int32_t> slots;
+    ObjFaceSplitter splitter;
     long noUVCorners = 0;
     bool full = false;
     ObjReadReport report;
@@ -116,10 +123,11 @@ struct Reader {
     }
 
     void AddPoint(CVec3 const& v);
-    void ReadFace(ObjLine line);
+    void ReadFace(ObjLine line, ObjLineReader& lines);
+    bool ReadCorners(ObjLine line, ObjLineReader& lines);
     long Slot(Corner const& corner);
     long CopyFor(long uv, long point);
-    void AddFace(long const* ids, int n);
+    bool AddFace(int32_t const* ids, int n);
     void ResolveUVs();
 };
 
@@ -172,71 +180,106 @@ long Reader::CopyFor(long uv, long point)
 
 // A face of three or four of the line's corners, given by their places in
 // it; one that repeats a point has no area and is left out.
-void Reader::AddFace(long const* ids, int n)
+bool Reader::AddFace(int32_t const* ids, int n)
 {
     long p[4], t[4];
     for (int i = 0; i < n; ++i) {
         p[i] = corners[static_cast<size_t>(ids[i])].point;
         t[i] = slots[static_cast<size_t>(ids[i])];
         for (int k = 0; k < i; ++k)
-            if (p[k] == p[i]) {
-                ++report.flatFaces;
-                return;
-            }
+            if (p[k] == p[i])
+                return false;
     }
     if (!Room(faces.size()))
-        return;
+        return false;
     if (n == 3)
         faces.emplace_back(p[0], p[1], p[2], t[0], t[1], t[2]);
     else
         faces.emplace_back(p[0], p[1], p[2], p[3], t[0], t[1], t[2], t[3]);
+    return true;
 }
 
-// The first four corners make a quad (three a triangle), each further one a
-// fan triangle with the first and the one before it. A corner that repeats
-// the one before it is one corner; a face naming a point the file does not
-// hold comes in not at all.
-void Reader::ReadFace(ObjLine line)
+// The corners of one face line, piece by piece: false when one names no
+// point the mesh holds, and the face comes in not at all. A corner that
+// repeats the one before it is one corner. Corners beyond what the mesh
+// can still take are not kept: the face ends there and so does the read.
+bool Reader::ReadCorners(ObjLine line, ObjLineReader& lines)
 {
-    line.TrimRight();
     corners.clear();
-    long missingUVs = 0;
+    long missingUVs = 0, refusedUVs = 0;
+    size_t const room = kMaxRecords - std::min(kMaxRecords, faces.size()) + 2;
     ObjCorner corner;
-    // A corner word we cannot read (a comment) ends the line.
-    while (!line.Empty() && ReadVert(line, corner)) {
-        long const point = ObjIndex(corner.v, points.size());
-        if (point < 0) {
-            ++report.facesLeftOut;
-            return;
+    do {
+        line.TrimRight();
+        // A corner word we cannot read (a comment) ends the line.
+        while (!line.Empty() && ReadVert(line, corner)) {
+            long const point = pointNumbers.Kept(corner.v);
+            if (point < 0) {
+                ++(point == ObjRecordNumbers::kRefused ? report.facesOnRefusedPoints : report.facesLeftOut);
+                return false;
+            }
+            if (!corners.empty() && corners.back().point == point)
+                continue;
+            long uv = kNoUV;
+            if (corner.vt != 0) {
+                uv = uvNumbers.Kept(corner.vt);
+                if (uv < 0) {
+                    ++(uv == ObjRecordNumbers::kRefused ? refusedUVs : missingUVs);
+                    uv = kNoUV;
+                }
+            }
+            if (corners.size() >= room) {
+                Room(kMaxRecords);
+                return true;
+            }
+            corners.push_back(Corner{static_cast<int32_t>(point), static_cast<int32_t>(uv)});
         }
-        if (!corners.empty() && corners.back().point == point)
-            continue;
-        long uv = corner.vt == 0 ? kNoUV : ObjIndex(corner.vt, uvs.size());
-        if (uv < 0 && corner.vt != 0) {
-            ++missingUVs;
-            uv = kNoUV;
-        }
-        corners.push_back(Corner{point, uv});
-    }
+    } while (line.Empty() && lines.More(line));
+    report.uvCornersLeftOut += missingUVs;
+    report.uvCornersRefused += refusedUVs;
+    return true;
+}
+
+// The face's corners make pieces that cover it without folds (see
+// ObjFaceSplitter): a convex face the quad of its first four corners and
+// fan triangles after it, any other triangles. A face naming a point the
+// file does not hold comes in not at all.
+void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
+{
+    long const uvsLeftOut = report.uvCornersLeftOut, uvsRefused = report.uvCornersRefused;
+    if (!ReadCorners(line, lines))
+        return;
     while (corners.size() > 1 && corners.back().point == corners.front().point)
         corners.pop_back();
     size_t const n = corners.size();
-    if (n < 3) {
-        ++report.flatFaces;
-        return;
+    bool made = false;
+    if (n >= 3) {
+        slots.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            slots[i] = static_cast<int32_t>(Slot(corners[i]));
+        // A long face's pieces in one allocation, not a doubling each.
+        if (faces.size() + n > faces.capacity())
+            faces.reserve(std::min(kMaxRecords, std::max(faces.size() + n, 2 * faces.capacity())));
+        auto const at = [this](size_t k) { return points[static_cast<size_t>(corners[k].point)].base; };
+        splitter.Split(n, at, true, [&](ObjPiece const& piece) {
+            if (AddFace(piece.corner, piece.count)) {
+                made = true;
+            } else if (piece.count == 4) {
+                // A quad that repeats a point may still hold a triangle.
+                int32_t const first[3] = {piece.corner[0], piece.corner[1], piece.corner[2]};
+                int32_t const second[3] = {piece.corner[0], piece.corner[2], piece.corner[3]};
+                made = AddFace(first, 3) || made;
+                made = AddFace(second, 3) || made;
+            }
+        });
     }
-    slots.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        slots[i] = Slot(corners[i]);
-    size_t const before = faces.size();
-    long const first[4] = {0, 1, 2, 3};
-    AddFace(first, n == 3 ? 3 : 4);
-    for (size_t k = 4; k < n && !full; ++k) {
-        long const fan[3] = {0, static_cast<long>(k) - 1, static_cast<long>(k)};
-        AddFace(fan, 3);
+    if (!made) {
+        // Nothing of it came in: its texture numbers are not told twice.
+        report.uvCornersLeftOut = uvsLeftOut;
+        report.uvCornersRefused = uvsRefused;
+        if (!full)
+            ++report.flatFaces;
     }
-    if (faces.size() > before)
-        report.uvCornersLeftOut += missingUVs;
 }
 
 // The copies follow the "vt" lines. A corner without a UV point takes its
@@ -314,18 +357,31 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
         ObjLine const text = line;
         ObjLine const action = ReadAction(line);
         if (IsAction(action, "v")) {
-            if (!reader.Room(points.size()))
+            if (!reader.Room(reader.pointNumbers.Count()))
                 break;
-            reader.AddPoint(ReadVector3(line));
+            CVec3 v;
+            if (ReadVector3(line, v)) {
+                reader.AddPoint(v);
+                reader.pointNumbers.Add();
+            } else {
+                reader.pointNumbers.Refuse();
+                ++reader.report.badNumberLines;
+            }
         } else if (IsAction(action, "vt")) {
-            if (!reader.Room(uvs.size()))
+            if (!reader.Room(reader.uvNumbers.Count()))
                 break;
-            CVec2 const t = ReadVector2(line);
-            uvs.push_back(QUVPoint{CVec2(t.x, 1.0f - t.y), -1, 0});
+            CVec2 t;
+            if (ReadVector2(line, t)) {
+                uvs.push_back(QUVPoint{CVec2(t.x, 1.0f - t.y), -1, 0});
+                reader.uvNumbers.Add();
+            } else {
+                reader.uvNumbers.Refuse();
+                ++reader.report.badNumberLines;
+            }
         } else if (IsAction(action, "f")) {
-            reader.ReadFace(line);
+            reader.ReadFace(line, lines);
         } else if (IsAction(text, "f")) {
-            reader.ReadFace(ObjLine()); // a face without corners
+            reader.ReadFace(ObjLine(), lines); // a face without corners
         } else if (IsAction(action, "l")) {
             ++reader.report.lineElements;
         } else if (IsAction(action, "p")) {
@@ -367,12 +423,27 @@ void CEditQMesh::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCount
     bool const sculptie = g_options && g_options[OP_SCULPTIE_MODE];
     float const xSign = mirrored ? -1.0f : 1.0f;
     ObjLineWriter line;
-    // Adding 0 turns a negated 0 into 0: no "-0" in the file.
+    // Every number as the shortest text that reads back as the same float,
+    // so that no two points merge. A value no float holds would make the
+    // file unreadable elsewhere: it is written as 0, and said.
+    long nonFinite = 0;
+    auto number = [&](float v) {
+        if (!std::isfinite(v)) {
+            ++nonFinite;
+            v = 0.0f;
+        }
+        // Adding 0 turns a negated 0 into 0: no "-0" in the file.
+        line.Float(v + 0.0f);
+    };
     auto writeVertex = [&](CVec3 const& p) {
         line.Clear();
-        line.Text("v ").Float(p.x * xSign + 0.0f, 5).Char(' ').Float(p.y, 5).Char(' ');
-        line.Float(-p.z + 0.0f, 5).Char('\n');
-        file.WriteString(line.Line());
+        line.Text("v ");
+        number(p.x * xSign);
+        line.Char(' ');
+        number(p.y);
+        line.Char(' ');
+        number(-p.z);
+        file.WriteString(line.Char('\n').Line());
     };
     long const pointCount = static_cast<long>(points.size());
     if (sculptie) {
@@ -387,8 +458,11 @@ void CEditQMesh::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCount
     }
     for (QUVPoint const& uv : uvs) {
         line.Clear();
-        line.Text("vt ").Float(uv.uv.x, 3).Char(' ').Float(1.0f - uv.uv.y, 3).Char('\n');
-        file.WriteString(line.Line());
+        line.Text("vt ");
+        number(uv.uv.x);
+        line.Char(' ');
+        number(1.0f - uv.uv.y);
+        file.WriteString(line.Char('\n').Line());
     }
 
     static int const kBackward[4] = {3, 2, 1, 0};
@@ -408,6 +482,8 @@ void CEditQMesh::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCount
         }
         file.WriteString(line.Char('\n').Line());
     }
+    if (nonFinite > 0)
+        CX_Trace("QMeshOBJ.cpp: %s: %ld numbers that are not finite written as 0", objectName.c_str(), nonFinite);
     vertexCounter += sculptie ? static_cast<long>(uvs.size()) : pointCount;
     uvCounter += static_cast<long>(uvs.size());
 }

@@ -3,6 +3,10 @@
 # from (and adding to) a scratch copy of its seed corpus. Names after the
 # seconds pick some targets only (e.g. "obj voxelise").
 #
+# Every input runs under a time limit (FUZZ_TIMEOUT seconds, 10 unless a
+# target's fuzz/<name>.options sets its own -timeout), so a slow input is a
+# finding like a crash.
+#
 # A target's own output (the program's trace, libFuzzer's progress) goes to
 # <build>/fuzz/<name>.log; this prints one line per target with its runs and
 # findings, the report's summary for a finding, and a total at the end. A
@@ -35,6 +39,7 @@ for f in "$build"/fuzz/*_fuzz; do
   # A target's own flags, such as a time limit per input.
   opts=""
   [ -f "$top/fuzz/$name.options" ] && opts=$(cat "$top/fuzz/$name.options")
+  [[ "$opts" == *-timeout=* ]] || opts="$opts -timeout=${FUZZ_TIMEOUT:-10}"
   log="$build/fuzz/$name.log"
   prefix="$build/fuzz/$name-"
   before=$(ls "$prefix"* 2>/dev/null | grep -E -- '-(crash|leak|oom|timeout)-' | sort || true)

@@ -17,12 +17,20 @@ namespace nsSolid {
 
 namespace {
 
-// Samples each side of a point in the edge searches.
+// Samples each side of a point in the edge searches, and what one search
+// costs.
 constexpr int kSearchHalf = 10;
-// Grid points beyond this would exhaust memory for no useful mesh.
-constexpr double kMaxGridPoints = 16e6;
-// Cells the terraced mesh may visit, level by level.
-constexpr double kMaxOctCells = 256e6;
+constexpr double kSearchSamples = (2 * kSearchHalf + 1) * (2 * kSearchHalf + 1);
+// The relief's work, counted in image samples: the grid sampled where the
+// image can give cells, each cell made (its points and faces, three
+// relaxation passes, a mirror) as several, and the edge searches. A 1024 x
+// 1024 pillow at quad size 1 takes about 6 million, and a third of a second;
+// an inflation shows no progress, so the build may not take much longer.
+constexpr double kCellWork = 5;
+constexpr double kMaxWork = 8e6;
+// Cells the terraced mesh may visit, level by level: each may make six
+// faces.
+constexpr double kMaxOctCells = 4e6;
 // A sample at most this high counts as outside the shape for the border.
 constexpr float kBorderHeight = 0.2f;
 // Relaxation passes after the border push, and the edge share per pass.
@@ -39,6 +47,7 @@ float DistSq(float x, float y, float z, const CVec3& p)
 
 float CMesh::HeightAt(float x, float y) const
 {
+    ++m_samples;
     float v = 0.0f;
     m_image->TapF(&v, x, y);
     return std::isfinite(v) ? v : 0.0f;
@@ -48,6 +57,7 @@ bool CMesh::StartImage(const CImageF& image, float cell, long& W, long& H)
 {
     m_points.clear();
     m_faces.clear();
+    m_samples = 0;
     m_sourceWidth = static_cast<float>(image.Width());
     m_sourceHeight = static_cast<float>(image.Height());
     SASSERT(image.HasPixels());
@@ -56,7 +66,9 @@ bool CMesh::StartImage(const CImageF& image, float cell, long& W, long& H)
         return false;
     double const w = std::floor(image.Width() / static_cast<double>(cell)) + 1;
     double const h = std::floor(image.Height() / static_cast<double>(cell)) + 1;
-    if (!(w * h <= kMaxGridPoints))
+    // Each side on its own fits a long and an int32 slot; the area the
+    // builders visit is bounded by each of them.
+    if (!(w <= kMaxWork && h <= kMaxWork))
         return false;
     W = static_cast<long>(w);
     H = static_cast<long>(h);
@@ -122,34 +134,87 @@ bool CMesh::BuildQuad(const CImageF& image, float cell)
     long W = 0, H = 0;
     if (!StartImage(image, cell, W, H))
         return false;
-    size_t const n = static_cast<size_t>(W) * static_cast<size_t>(H);
+    // A sample mixes the pixels around it, so only samples near a positive
+    // pixel can be positive, and only cells that hold one are made: the grid
+    // is sampled over the positive pixels' box, one pixel and one cell wide
+    // around it, and nowhere else.
+    long px0 = image.Width(), px1 = -1, py0 = image.Height(), py1 = -1;
+    for (int y = 0; y < image.Height(); ++y) {
+        float const* row = image.Pixel(0, y);
+        for (int x = 0; x < image.Width(); ++x)
+            if (row[x] > 0.0f) {
+                px0 = std::min<long>(px0, x), px1 = std::max<long>(px1, x);
+                py0 = std::min<long>(py0, y), py1 = std::max<long>(py1, y);
+            }
+    }
+    if (px1 < 0) {
+        m_image = nullptr;
+        return true; // nothing positive: no cells
+    }
+    auto span = [cell](long lo, long hi, long size, long count, long& first, long& last) {
+        // Samples past the last pixel read the last two.
+        double const top = hi + 1 >= size - 1 ? count - 1 : std::ceil((hi + 1) / static_cast<double>(cell)) + 1;
+        double const bottom = std::floor((lo - 1) / static_cast<double>(cell)) - 1;
+        first = static_cast<long>(std::max(0.0, bottom));
+        last = static_cast<long>(std::min(static_cast<double>(count - 1), top));
+    };
+    long i0, i1, j0, j1;
+    span(px0, px1, image.Width(), W, i0, i1);
+    span(py0, py1, image.Height(), H, j0, j1);
+    long const RW = i1 - i0 + 1, RH = j1 - j0 + 1;
+    if (!(static_cast<double>(RW) * static_cast<double>(RH) <= kMaxWork)) {
+        CX_Trace("HeightMesh.cpp: a cell of %g pixels makes a grid of %.0f points, more than %.0f", cell,
+                 static_cast<double>(RW) * static_cast<double>(RH), kMaxWork);
+        m_image = nullptr;
+        return false;
+    }
+    // Slots number the box's samples row by row; the faces and points come
+    // in the same order as over the whole grid.
+    size_t const n = static_cast<size_t>(RW) * static_cast<size_t>(RH);
     std::vector<float> h;
     AssignLarge(h, n, 0.0f);
-    for (long j = 0; j < H; ++j)
-        for (long i = 0; i < W; ++i)
-            h[static_cast<size_t>(j * W + i)] = HeightAt(i * cell, j * cell);
+    for (long j = 0; j < RH; ++j)
+        for (long i = 0; i < RW; ++i)
+            h[static_cast<size_t>(j * RW + i)] = HeightAt((i0 + i) * cell, (j0 + j) * cell);
+    auto covered = [&](long i, long j) {
+        if (i < 0 || j < 0 || i + 1 >= RW || j + 1 >= RH)
+            return false;
+        size_t const s = static_cast<size_t>(j * RW + i);
+        return h[s] > 0.0f || h[s + 1] > 0.0f || h[s + static_cast<size_t>(RW)] > 0.0f ||
+               h[s + static_cast<size_t>(RW) + 1] > 0.0f;
+    };
+    // Counted first: the work must fit before any of it is done, and the
+    // arrays are sized once (on a large image their regrowth is most of the
+    // build).
+    double quads = 0, searches = 0;
+    for (long j = 0; j < RH; ++j)
+        for (long i = 0; i < RW; ++i) {
+            int const cells = covered(i - 1, j - 1) + covered(i, j - 1) + covered(i - 1, j) + covered(i, j);
+            quads += covered(i, j) ? 1 : 0;
+            // A point off the shape searches for it, a border point for the
+            // outline.
+            if (cells > 0)
+                searches += (h[static_cast<size_t>(j * RW + i)] < VERY_SMALL ? 1 : 0) + (cells != 4 ? 1 : 0);
+        }
+    double const work = static_cast<double>(n) + kCellWork * quads + kSearchSamples * searches;
+    if (!(work <= kMaxWork)) {
+        CX_Trace("HeightMesh.cpp: a cell of %g pixels makes %.0f cells and %.0f edge searches, too many", cell,
+                 quads, searches);
+        m_image = nullptr;
+        return false;
+    }
     std::vector<int32_t> cache;
     AssignLarge(cache, n, int32_t(-1));
     auto P = [&](long i, long j) {
-        long const slot = j * W + i;
-        return AddPoint(i * cell, j * cell, h[static_cast<size_t>(slot)], slot, cache.data());
+        long const slot = j * RW + i;
+        return AddPoint((i0 + i) * cell, (j0 + j) * cell, h[static_cast<size_t>(slot)], slot, cache.data());
     };
-    auto covered = [&](size_t s) {
-        return h[s] > 0.0f || h[s + 1] > 0.0f || h[s + static_cast<size_t>(W)] > 0.0f ||
-               h[s + static_cast<size_t>(W) + 1] > 0.0f;
-    };
-    // Counted first so the arrays are sized once: on a large image their
-    // regrowth is most of the build.
-    size_t quads = 0;
-    for (long j = 0; j + 1 < H; ++j)
-        for (long i = 0; i + 1 < W; ++i)
-            quads += covered(static_cast<size_t>(j * W + i)) ? 1 : 0;
     size_t const sides = gDInf.m_mirror ? 2 : 1;
-    ReserveLarge(m_points, sides * std::min(n, 4 * quads));
-    ReserveLarge(m_faces, sides * quads);
-    for (long j = 0; j + 1 < H; ++j)
-        for (long i = 0; i + 1 < W; ++i)
-            if (covered(static_cast<size_t>(j * W + i)))
+    ReserveLarge(m_points, sides * std::min(n, 4 * static_cast<size_t>(quads)));
+    ReserveLarge(m_faces, sides * static_cast<size_t>(quads));
+    for (long j = 0; j + 1 < RH; ++j)
+        for (long i = 0; i + 1 < RW; ++i)
+            if (covered(i, j))
                 AddFace(P(i, j + 1), P(i + 1, j + 1), P(i + 1, j), P(i, j));
     MirrorQuads();
     m_image = nullptr;
@@ -263,15 +328,26 @@ long CMesh::BuildOct(const CImageF& image, float cell)
     long W = 0, H = 0;
     if (!StartImage(image, cell, W, H))
         return 0;
-    long const levels = static_cast<long>(std::max(image.Width(), image.Height()) / cell) + 1;
-    if (static_cast<double>(W) * static_cast<double>(H) * static_cast<double>(levels) > kMaxOctCells) {
+    if (!(static_cast<double>(W) * static_cast<double>(H) <= kMaxOctCells)) {
         m_image = nullptr;
         return 0;
     }
     std::vector<float> h(static_cast<size_t>(W) * static_cast<size_t>(H));
+    float highest = 0.0f;
     for (long j = 0; j < H; ++j)
-        for (long i = 0; i < W; ++i)
-            h[static_cast<size_t>(j * W + i)] = HeightAt(i * cell, j * cell);
+        for (long i = 0; i < W; ++i) {
+            float const v = HeightAt(i * cell, j * cell);
+            h[static_cast<size_t>(j * W + i)] = v;
+            highest = std::max(highest, v);
+        }
+    // No level above the highest sample holds a cell: the levels stop there.
+    double const top = std::floor(static_cast<double>(highest) / cell + 0.5) + 2;
+    long const levels = static_cast<long>(
+        std::min(top, static_cast<double>(static_cast<long>(std::max(image.Width(), image.Height()) / cell) + 1)));
+    if (static_cast<double>(W) * static_cast<double>(H) * static_cast<double>(levels) > kMaxOctCells) {
+        m_image = nullptr;
+        return 0;
+    }
     // Level 0 and the level above the last are all outside.
     auto inside = [&](long x, long y, long k) {
         if (x < 0 || y < 0 || x >= W || y >= H || k < 1 || k >= levels)

@@ -5,6 +5,7 @@
 
 #include "foundation/Vec.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -87,6 +88,8 @@ public:
     float SourceWidth() const { return m_sourceWidth; }
     float SourceHeight() const { return m_sourceHeight; }
     float OutputScale() const { return m_outputScale; }
+    // Image samples the last image build took: its work.
+    size_t SamplesTaken() const { return m_samples; }
 
 private:
     std::vector<CVec3> m_points;
@@ -106,6 +109,7 @@ private:
     // The height image being built and the edge search step.
     const CImageF* m_image = nullptr;
     float m_searchStep = 0.0f;
+    mutable size_t m_samples = 0;
 
     // The solid being built, for the corner averaging.
     const CSolid* m_building = nullptr;

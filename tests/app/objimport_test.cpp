@@ -9,6 +9,7 @@
 #include "scene/Scene.h"
 #include "support/AssimpInfo.h"
 #include "support/ItemFolderTest.h"
+#include "support/ObjOracle.h"
 #include "support/RunCommand.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestModels.h"
@@ -151,11 +152,12 @@ void ExpectCornersBound(CEditQMesh const& mesh)
     }
 }
 
-std::string Utf16LE(std::string const& text)
+// UTF-16 little-endian, with its byte-order mark.
+std::string Utf16LE(std::u16string const& text)
 {
     std::string wide = "\xFF\xFE";
-    for (char c : text)
-        wide += std::string(1, c) + '\0';
+    for (char16_t c : text)
+        wide += std::string{char(c & 0xFF), char(c >> 8)};
     return wide;
 }
 
@@ -193,7 +195,20 @@ TEST_F(ObjExact, PointsFacesCornersAndWhatTheUserIsTold)
         {"index 0 names no point", square + "f 0 1 2 3\nf 1 2 3 4\nf 1 2 3 0\n", 4, {{3, 2, 1, 0}}, 4,
          partly + "2 faces name points the file does not hold" + leftOut},
         {"a UTF-8 byte-order mark", "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n", 3, {{2, 1, 0}}, 3, ""},
-        {"UTF-16 text", Utf16LE("v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nf 1 2 3\r\n"), 3, {{2, 1, 0}}, 3, ""},
+        {"UTF-16 text", Utf16LE(u"v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nf 1 2 3\r\n"), 3, {{2, 1, 0}}, 3, ""},
+        // U+760A and U+010A hold the byte of a line feed.
+        {"UTF-16 words holding a line feed's byte",
+         Utf16LE(u"# \u760A 9 9 9\r\nv 0 0 0\r\nv 1 0 0\r\no \u010Acube\r\nv 1 1 0\r\nf 1 2 3\r\n"), 3,
+         {{2, 1, 0}}, 3, ""},
+        {"a point no float holds", "v 0 0 0\nv nan 1 0\nv 1 0 0\nv 1 1 0\nf 1 3 4\nf 1 2 3\n", 3, {{2, 1, 0}}, 3,
+         partly + "1 line holds a number that is not finite or too large for a float (1 face uses its point)" +
+             leftOut},
+        {"texture coordinates no float holds", square + "vt 0 0\nvt 1e39 0\nvt 0 inf\nf 1/1 2/2 3/1\n", 4,
+         {{2, 1, 0}}, 3,
+         partly +
+             "2 lines hold a number that is not finite or too large for a float (1 corner uses their texture "
+             "coordinates)" +
+             leftOut},
         {"statements indented", "\tv 0 0 0\n  v 1 0 0\n v 1 1 0\n  f 1 2 3\n", 3, {{2, 1, 0}}, 3, ""},
         {"a corner repeated is one corner", square + "f 1 2 2 3\nf 1 3 4 1\n", 4, {{2, 1, 0}, {3, 2, 0}}, 4, ""},
         {"fewer than three different points", square + "f 1 2 3\nf 1 2\nf 2 2 2\nf\nf 1 2 1 3\n", 4, {{2, 1, 0}},
@@ -245,77 +260,25 @@ std::string ReadText(std::filesystem::path const& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The file as this test reads it, apart from the product's readers: its "v"
-// lines, and what the import makes of its "f" lines. A line naming a point
-// the file does not hold yet is refused; a corner repeating the one before
-// is one corner; the first four corners make a face, each further one a fan
-// triangle with the first and the one before; a face repeating a point is
-// none.
-struct FileCounts {
-    long points = 0, faces = 0, triangles = 0, refused = 0;
-};
-
-FileCounts CountFile(std::filesystem::path const& path)
-{
-    std::string text = ReadText(path);
-    if (text.rfind("\xFE\xFF", 0) == 0 || text.rfind("\xFF\xFE", 0) == 0) {
-        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-        text.erase(0, 2);
-    }
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    FileCounts n;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        n.points += key == "v";
-        if (key != "f")
-            continue;
-        std::vector<long> ids;
-        bool named = true;
-        for (std::string word; words >> word && word[0] != '#';) {
-            long const number = std::atol(word.c_str());
-            long const id = number > 0 ? number - 1 : n.points + number;
-            named = named && number != 0 && id >= 0 && id < n.points;
-            if (ids.empty() || ids.back() != id)
-                ids.push_back(id);
-        }
-        n.refused += !named;
-        while (named && ids.size() > 1 && ids.back() == ids.front())
-            ids.pop_back();
-        auto face = [&](std::vector<long> const& corners) {
-            if (std::set<long>(corners.begin(), corners.end()).size() == corners.size()) {
-                n.faces += 1;
-                n.triangles += long(corners.size()) - 2;
-            }
-        };
-        if (named && ids.size() >= 3)
-            face(std::vector<long>(ids.begin(), ids.begin() + long(std::min<size_t>(ids.size(), 4))));
-        for (size_t k = 4; named && k < ids.size(); ++k)
-            face({ids[0], ids[k - 1], ids[k]});
-    }
-    return n;
-}
-
 class ObjCorpus : public ObjImport {
 protected:
-    // Imports the file, then exports it as OBJ and 3DS for another program.
+    // Imports the file, checks it against its own lines, then exports it as
+    // OBJ and 3DS for another program.
     void Check(std::filesystem::path const& path)
     {
-        FileCounts const expected = CountFile(path);
+        ObjFileText const file = ReadObjFileText(ReadText(path));
         CScene* scene = CScene::Get();
         scene->EmptyScene(true);
         ScriptedAnswers const ok({"ok"});
         TraceRecorder trace;
         bool const in = SImportObj(path.c_str());
         // The faces refused, counted exactly: traced, then shown.
-        std::string const refused = expected.refused == 0 ? "points the file does not hold"
-                                    : std::to_string(expected.refused) +
-                                          (expected.refused == 1 ? " face names" : " faces name") + " points";
-        EXPECT_EQ(trace.Count(refused), expected.refused > 0 ? 2 : 0);
-        if (expected.faces == 0) {
+        long const refused = file.facesOnMissing;
+        std::string const told = refused == 0 ? "points the file does not hold"
+                                              : std::to_string(refused) + (refused == 1 ? " face names" : " faces name") +
+                                                    " points";
+        EXPECT_EQ(trace.Count(told), refused > 0 ? 2 : 0);
+        if (file.faces.empty()) {
             EXPECT_FALSE(in);
             EXPECT_EQ(trace.Count("nothing was imported."), 2);
             return;
@@ -325,51 +288,37 @@ protected:
         ASSERT_EQ(scene->GetNumItems(), 1);
         auto const* mesh = dynamic_cast<CEditQMesh const*>(scene->GetItem(0));
         ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(mesh->Points().GetSize(), expected.points);
-        EXPECT_EQ(mesh->Faces().GetSize(), expected.faces);
-        long triangles = 0;
-        for (QFace const& f : mesh->Faces()) {
-            long const p[4] = {f.p0, f.p1, f.p2, f.p3};
-            int const corners = f.NumCorners();
-            triangles += corners - 2;
-            for (int i = 0; i < corners; ++i)
-                for (int k = 0; k < i; ++k)
-                    ASSERT_NE(p[i], p[k]) << "a face repeats a point";
-        }
-        EXPECT_EQ(triangles, expected.triangles);
+        ASSERT_NO_FATAL_FAILURE(ExpectQMeshIsFile(*mesh, file));
         ASSERT_NO_FATAL_FAILURE(ExpectCornersBound(*mesh));
+        long triangles = 0;
+        for (QFace const& f : mesh->Faces())
+            triangles += f.NumCorners() - 2;
 
-        // The index loader reads the same points, and hands out only
-        // indices inside its arrays.
+        // The index loader reads the same points and covers the same faces,
+        // with indices inside its arrays only.
         CObjLoader loader;
         loader.Load(path.c_str());
-        EXPECT_EQ(long(loader.positions.size()), expected.points);
+        ASSERT_NO_FATAL_FAILURE(ExpectLoaderIsFile(loader, file));
         for (OBJVert const& v : loader.verts) {
-            ASSERT_TRUE(v.position >= 0 && size_t(v.position) < loader.positions.size());
             ASSERT_TRUE(v.uv >= -1 && v.uv < long(loader.uvs.size()));
             ASSERT_TRUE(v.normal >= -1 && v.normal < long(loader.normals.size()));
         }
-        for (auto const& t : loader.tris)
-            for (long i : t.v)
-                ASSERT_TRUE(i >= 0 && size_t(i) < loader.verts.size());
 
-        if (!HaveAssimp())
-            return;
         ASSERT_EQ(app->misc->ExportOBJ((m_dir / "out.obj").c_str()), 1);
         ASSERT_EQ(app->misc->Export3DS((m_dir / "out.3ds").c_str()), 1);
         for (char const* out : {"out.obj", "out.3ds"}) {
             std::string const info = RunCommand("cd '" + m_dir.string() + "' && assimp info " + out + " 2>&1");
-            EXPECT_EQ(InfoNumber(info, "Faces"), expected.triangles) << out << "\n" << info;
+            EXPECT_EQ(InfoNumber(info, "Faces"), triangles) << out << "\n" << info;
         }
     }
     int imported = 0;
 };
 
-TEST_F(ObjCorpus, EveryFileComesInAsItsOwnLinesSayOrIsRefusedAndExportsOpenWithItsTriangles)
+TEST_F(ObjCorpus, EveryFileComesInAsItsOwnLinesSayAndExportsOpenElsewhereWithItsTriangles)
 {
     std::vector<std::filesystem::path> const files = TestModelObjs();
-    if (files.empty())
-        GTEST_SKIP() << "assimp-testmodels is not installed";
+    ASSERT_FALSE(files.empty()) << kNoTestModels;
+    ASSERT_TRUE(HaveAssimp()) << kNoAssimp;
     for (std::filesystem::path const& path : files) {
         SCOPED_TRACE(path.string());
         Check(path);

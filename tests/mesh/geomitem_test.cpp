@@ -193,6 +193,42 @@ TEST_F(GeomItemFile, QuadRendersAsTwoTrianglesAndExportsOneReversedFace)
     EXPECT_TRUE(Lines((m_dir / "empty.obj").string()).empty());
 }
 
+TEST_F(GeomItemFile, ExportedNumbersReadBackAsTheSameFloats)
+{
+    // Points one step of a float apart, and numbers 5 digits cannot tell.
+    float const a = 123.456789f, b = std::nextafter(a, 1e9f), c = 0.1f;
+    CEditGeom geom;
+    AddVerts(geom.GetMesh(), {CVec3(a, c, a), CVec3(b, c, b), CVec3(a, 1e-30f, -3e38f), CVec3(1.0f / 3, b, 7e-8f)});
+    CVec2 const uvs[3][3] = {{CVec2(0.1f, 1.0f / 3), CVec2(std::nextafter(0.5f, 1.0f), 0.123456f), CVec2(1e-7f, 0.9f)},
+                             {CVec2(0.2f, 0.7f), CVec2(0.30000001f, 0.0001234f), CVec2(2.5f, -0.1f)}};
+    AddFace(geom.GetMesh(), {0, 1, 2}, uvs[0]);
+    AddFace(geom.GetMesh(), {1, 3, 2}, uvs[1]);
+    std::string const path = (m_dir / "exact.obj").string();
+    long counters[3] = {1, 1, 1};
+    {
+        SStdioFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), SStdioFile::modeWrite));
+        geom.ExportOBJ(file, &counters[0], &counters[1], &counters[2]);
+        ASSERT_EQ(file.Close(), 0);
+    }
+    CObjLoader loader;
+    loader.Load(path.c_str());
+    CMesh const& mesh = geom.GetMesh();
+    ASSERT_EQ(loader.positions.size(), mesh.NumVerts());
+    for (uint32_t i = 0; i < mesh.NumVerts(); ++i) {
+        CVec3 const p = mesh.Vert(i).pos, q = loader.positions[i];
+        EXPECT_TRUE(q.x == p.x && q.y == p.y && q.z == -p.z) << "point " << i;
+    }
+    // Written per vertex, v flipped.
+    std::vector<CVec2> written;
+    for (uint32_t i = 0; i < mesh.NumVerts(); ++i)
+        for (CVec2 const& uv : mesh.Vert(i).uvs)
+            written.emplace_back(uv.x, 1.0f - uv.y);
+    ASSERT_EQ(loader.uvs.size(), written.size());
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_TRUE(loader.uvs[i].x == written[i].x && loader.uvs[i].y == written[i].y) << "uv " << i;
+}
+
 TEST_F(GeomItemFile, SavedItemReopensEmptyWithItsIdentity)
 {
     RegisterMeshItems();
@@ -344,8 +380,7 @@ TEST_F(GeomItemFile, RunTestLoadsTheFixedFileIntoTheItemOrChangesNothing)
 TEST(GeomItemTestModels, EveryFileLoadsAndRebuilds)
 {
     std::vector<std::filesystem::path> const files = TestModelObjs();
-    if (files.empty())
-        GTEST_SKIP() << "assimp-testmodels is not installed";
+    ASSERT_FALSE(files.empty()) << kNoTestModels;
     CMisc misc; // option bytes
     for (std::filesystem::path const& path : files) {
         SCOPED_TRACE(path.string());

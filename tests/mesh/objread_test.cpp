@@ -6,13 +6,18 @@
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "scene/EditBase.h"
+#include "mesh/ObjText.h"
 #include "support/ItemFolderTest.h"
+#include "support/ObjOracle.h"
 #include "support/QMeshGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,23 +163,58 @@ TEST_F(ObjRead, SharedTextureNumbersAndUnusedOnes)
     ExpectConsistent(mesh);
 }
 
-TEST_F(ObjRead, HostileNumbersAndLines)
+TEST_F(ObjRead, NumbersNoFloatHoldsRefuseTheirLineAndTheRecordsAfterKeepTheirNumbers)
 {
-    CEditQMesh mesh;
-    std::string longFace = "f";
-    for (int i = 0; i < 150; ++i)
-        longFace += " 1 2 3 4"; // 1,201 characters: the tail must not become a line
-    Read(mesh, "v nan inf -inf\nv 1e39 2,5 0x10\nv 1 1 1\nv 1 0 1\n" + longFace +
-                   "\nvt nan 1\nf 99999999999999999999999 1 2\nf 1/99999999999999999999 2 3\n");
-    ASSERT_EQ(mesh.Points().GetSize(), 4);
-    EXPECT_EQ(mesh.Points()[0].base.x, 0.0f);
-    EXPECT_EQ(mesh.Points()[0].base.y, 0.0f);
-    EXPECT_EQ(mesh.Points()[1].base.x, 0.0f);
-    EXPECT_EQ(mesh.Points()[1].base.y, 2.0f);
-    // 600 corners: one quad and 596 fan triangles, of which every other
-    // repeats the first corner and is left out; one triangle after.
-    EXPECT_EQ(mesh.Faces().GetSize(), 1 + 298 + 1);
-    ExpectConsistent(mesh);
+    struct Case {
+        char const* number;
+        bool refused;
+        float reads; // when kept
+    } const cases[] = {
+        {"nan", true, 0},       {"-nan", true, 0},          {"NaN", true, 0},      {"inf", true, 0},
+        {"-inf", true, 0},      {"infinity", true, 0},      {"1e39", true, 0},     {"-3.5e38", true, 0},
+        {"1e400", true, 0},     {"-0.5e400", true, 0},      {"1.#QNAN", true, 0},  {"-1.#IND", true, 0},
+        {"1.#INF", true, 0},    {"3.4028235e38", false, 3.4028235e38f},            {"1e-50", false, 0},
+        {"1e-400", false, 0},   {"-1e-40", false, -1e-40f}, {"2,5", false, 2},
+        {"abc", false, 0},      {"+7.25", false, 7.25f},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.number);
+        // The third point's x, then a texture coordinate's u; the faces
+        // name the point after it and the coordinate after it by number.
+        std::string const n = c.number;
+        std::string const text = "v 0 0 0\nv 1 0 0\nv " + n + " 1 0\nv 0 1 0\nvt 0 0\nvt " + n +
+                                 " 0.5\nvt 1 1\nf 1/1 2/3 4/3\nf 2/1 3/1 4/1\nf 1/2 2/1 4/1\n";
+        CEditQMesh mesh;
+        SStdioFile file;
+        ASSERT_TRUE(file.Open(Write(text).c_str(), SStdioFile::modeRead));
+        ObjReadReport const report = mesh.ReadOBJ(file);
+        ObjFileText const oracle = ReadObjFileText(text);
+        ASSERT_EQ(oracle.refusedLines, c.refused ? 2 : 0);
+        ExpectQMeshIsFile(mesh, oracle);
+        EXPECT_EQ(report.badNumberLines, c.refused ? 2 : 0);
+        EXPECT_EQ(report.facesOnRefusedPoints, c.refused ? 1 : 0);
+        EXPECT_EQ(report.uvCornersRefused, c.refused ? 1 : 0);
+        EXPECT_EQ(report.Whole(), !c.refused);
+        EXPECT_EQ(mesh.Faces().GetSize(), c.refused ? 2 : 3);
+        // The fourth point is the file's fourth "v" whatever came before it.
+        EXPECT_EQ(mesh.Points()[mesh.Points().GetSize() - 1].base.y, 1.0f);
+        if (!c.refused) {
+            EXPECT_EQ(mesh.Points()[2].base.x, c.reads);
+        } else {
+            // A corner on a refused coordinate takes its point's UV point,
+            // the first face's (0, 0) flipped.
+            QFace const& last = mesh.Faces()[1];
+            EXPECT_EQ(mesh.UVPoints()[last.uv2].uv.y, 1.0f);
+        }
+        ExpectConsistent(mesh);
+
+        CObjLoader loader;
+        loader.Load(Write(text).c_str());
+        ExpectLoaderIsFile(loader, oracle);
+        EXPECT_EQ(loader.badNumberLines, c.refused ? 2 : 0);
+        EXPECT_EQ(loader.facesLeftOut, c.refused ? 2 : 0);
+        EXPECT_EQ(loader.uvs.size(), c.refused ? 2u : 3u);
+    }
 }
 
 TEST_F(ObjRead, TextureLinesWithoutPointsAreDropped)
@@ -184,6 +224,212 @@ TEST_F(ObjRead, TextureLinesWithoutPointsAreDropped)
     EXPECT_EQ(mesh.Points().GetSize(), 0);
     EXPECT_EQ(mesh.UVPoints().GetSize(), 0);
     EXPECT_EQ(mesh.Faces().GetSize(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Faces of every shape, against the file's own lines: each piece lies in its
+// face, faces its way and together they cover it.
+
+std::string ObjPoints(std::vector<CVec3> const& points)
+{
+    std::ostringstream text;
+    text.precision(9);
+    for (CVec3 const& p : points)
+        text << "v " << p.x << " " << p.y << " " << p.z << "\n";
+    return text.str();
+}
+
+// One face over the points in order, numbered from first.
+std::string ObjFace(size_t count, size_t first = 1, bool backwards = false)
+{
+    std::string face = "f";
+    for (size_t k = 0; k < count; ++k)
+        face += " " + std::to_string(first + (backwards ? count - 1 - k : k));
+    return face + "\n";
+}
+
+std::vector<CVec3> Flat(std::vector<std::pair<float, float>> const& xy)
+{
+    std::vector<CVec3> points;
+    for (auto const& p : xy)
+        points.emplace_back(p.first, p.second, 0.0f);
+    return points;
+}
+
+// N teeth over a base: every other corner turns the wrong way.
+std::vector<CVec3> Comb(int teeth)
+{
+    std::vector<std::pair<float, float>> xy = {{0, 0}, {2 * teeth - 1, 0}};
+    for (int t = teeth - 1; t >= 0; --t) {
+        xy.push_back({2 * t + 1, 10});
+        xy.push_back({2 * t, 10});
+        if (t > 0) {
+            xy.push_back({2 * t, 2});
+            xy.push_back({2 * t - 1, 2});
+        }
+    }
+    return Flat(xy);
+}
+
+// Corners round a circle, every other one pulled in by inner.
+std::vector<CVec3> Round(int corners, float inner)
+{
+    std::vector<CVec3> points;
+    for (int k = 0; k < corners; ++k) {
+        double const a = 2 * M_PI * k / corners;
+        float const r = k % 2 ? inner : 1.0f;
+        points.emplace_back(float(r * std::cos(a)), float(r * std::sin(a)), 0.0f);
+    }
+    return points;
+}
+
+TEST_F(ObjRead, EveryFaceIsCoveredByPiecesThatFaceItsWay)
+{
+    std::vector<CVec3> const u = Flat({{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}});
+    std::vector<CVec3> tilted;
+    for (CVec3 const& p : u) // the U on a slanted plane far from the origin
+        tilted.emplace_back(100.0f + p.x, -50.0f + 0.6f * p.y, 7.0f + 0.8f * p.y);
+    std::vector<CVec3> const dart = Flat({{0, 0}, {2, 1}, {0, 2}, {0.5f, 1}});
+    std::vector<CVec3> const keyhole = Flat({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {1, 3}, {3, 3}, {3, 1}});
+    std::vector<CVec3> const pair = Flat({{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}});
+    std::vector<CVec3> const edges = Flat({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}});
+    struct Case {
+        char const* what;
+        std::string text;
+        long quads, triangles; // of the quad mesh
+        double area;           // of the first face, when known
+    } const cases[] = {
+        {"a U of eight corners", ObjPoints(u) + ObjFace(8), 0, 6, 7},
+        {"the U wound the other way", ObjPoints(u) + ObjFace(8, 1, true), 0, 6, 7},
+        {"the U on a slanted plane", ObjPoints(tilted) + ObjFace(8), 0, 6, 7},
+        {"a quad turning the wrong way at its fourth corner", ObjPoints(dart) + "f 1 2 3 4\n", 0, 2, 1.5},
+        {"at its first", ObjPoints(dart) + "f 4 1 2 3\n", 0, 2, 1.5},
+        {"at its second", ObjPoints(dart) + "f 3 4 1 2\n", 0, 2, 1.5},
+        {"at its third", ObjPoints(dart) + "f 2 3 4 1\n", 0, 2, 1.5},
+        {"a convex quad stays a quad", ObjPoints(Flat({{0, 0}, {2, 0}, {2, 1}, {0, 1}})) + "f 1 2 3 4\n", 1, 0, 2},
+        {"corners on the sides stay in the fan", ObjPoints(edges) + ObjFace(8), 1, 4, 4},
+        {"a square with a square hole reached over a bridge", ObjPoints(keyhole) + "f 1 2 3 4 1 5 6 7 8 5\n", 0, 8,
+         12},
+        {"two triangles meeting at a corner", ObjPoints(pair) + "f 1 2 3 1 4 5\n", 0, 2, 1},
+        {"a comb of twenty teeth", ObjPoints(Comb(20)) + ObjFace(80), 0, 78, 39 * 2 + 20 * 8},
+        {"a convex face of 20,000 corners on one long line", ObjPoints(Round(20000, 1.0f)) + ObjFace(20000), 1,
+         19996, 0},
+        {"a star of 20,000 corners on one long line", ObjPoints(Round(20000, 0.9f)) + ObjFace(20000), 0, 19998, 0},
+        {"faces after faces", ObjPoints(u) + ObjPoints(dart) + ObjFace(8) + ObjFace(4, 9) + ObjFace(8, 1, true), 0,
+         14, 7},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjFileText const file = ReadObjFileText(c.text);
+        ASSERT_FALSE(file.faces.empty());
+        if (c.area > 0) {
+            EXPECT_NEAR(file.faces[0].Area(), c.area, 1e-4 * c.area);
+        }
+        CEditQMesh mesh;
+        SStdioFile in;
+        ASSERT_TRUE(in.Open(Write(c.text).c_str(), SStdioFile::modeRead));
+        EXPECT_TRUE(mesh.ReadOBJ(in).Whole());
+        ExpectQMeshIsFile(mesh, file);
+        long quads = 0, triangles = 0;
+        for (QFace const& f : mesh.Faces())
+            ++(f.NumCorners() == 4 ? quads : triangles);
+        EXPECT_EQ(quads, c.quads);
+        EXPECT_EQ(triangles, c.triangles);
+        ExpectConsistent(mesh);
+
+        CObjLoader loader;
+        loader.Load(Write(c.text).c_str());
+        ExpectLoaderIsFile(loader, file);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The lines the readers see: whole, however they end, whatever their length,
+// and in pieces that cut no word when they are long.
+
+std::string Utf16(std::u16string const& text, bool big, bool mark)
+{
+    std::string bytes;
+    auto put = [&](char16_t u) {
+        char const lo = char(u & 0xFF), hi = char(u >> 8);
+        bytes += big ? std::string{hi, lo} : std::string{lo, hi};
+    };
+    if (mark)
+        put(0xFEFF);
+    for (char16_t u : text)
+        put(u);
+    return bytes;
+}
+
+TEST_F(ObjText, LinesComeWholeOrInPiecesThatCutNoWord)
+{
+    std::string words; // a face line of 30,000 corners, past two pieces
+    for (int k = 0; k < 30000; ++k)
+        words += std::to_string(k % 977 + 1) + "/" + std::to_string(k % 13 + 1) + " ";
+    std::string const noBlank(ObjLineReader::kPiece + 1000, '7');
+    // The first line's carriage return ends the file's first block, its
+    // line feed begins the second.
+    std::string const first((size_t{1} << 16) - 1, 'x');
+    std::vector<std::string> const lines = {first, "v 1 2 3", "", "f " + words, noBlank, "# last", "vt 1 1", "no end"};
+    std::string const endings[] = {"\r\n", "\n", "\r\n", "\r", "\n", "\r\n", "\r", ""};
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + endings[i];
+
+    std::u16string wide(text.begin(), text.end());
+    struct Case {
+        char const* what;
+        std::string bytes;
+    } const cases[] = {
+        {"UTF-8", text},
+        {"UTF-16, little-endian, marked", Utf16(wide, false, true)},
+        {"UTF-16, big-endian, marked", Utf16(wide, true, true)},
+        {"UTF-16, little-endian, unmarked", Utf16(wide, false, false)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        SStdioFile file;
+        ASSERT_TRUE(file.Open(Write(c.bytes).c_str(), SStdioFile::modeRead));
+        ObjLineReader reader(file);
+        std::vector<std::string> got;
+        ObjLine piece;
+        while (reader.Next(piece)) {
+            std::string line(piece.p, piece.Length());
+            for (size_t parts = 1; reader.More(piece); ++parts) {
+                ASSERT_LE(piece.Length(), ObjLineReader::kPiece);
+                // Cut after a blank where the line has one.
+                if (line.find(' ') != std::string::npos) {
+                    ASSERT_EQ(line.back(), ' ') << "piece " << parts;
+                }
+                line.append(piece.p, piece.Length());
+            }
+            got.push_back(line);
+        }
+        ASSERT_EQ(got.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(got[i] == lines[i]) << "line " << i << " of " << lines[i].size() << " characters reads as "
+                                            << got[i].size();
+    }
+}
+
+TEST_F(ObjText, Utf16IsDecodedBeforeItIsSplitIntoLines)
+{
+    // U+760A and U+0A0A hold the byte of a line feed; U+010A that of a
+    // line feed beside a control byte; U+1F600 is a pair of surrogates.
+    std::u16string const text = u"# \u760A 9 9 9\r\nv 0 0 0\r\nv 1 0 0\r\no \u010Acube\r\ng \u0A0A\r\nv 1 1 0\r\n"
+                                u"# \U0001F600 \u760A\r\nf 1 2 3\r\n";
+    for (bool big : {false, true})
+        for (bool mark : {false, true}) {
+            SCOPED_TRACE(std::string(big ? "big" : "little") + "-endian, " + (mark ? "marked" : "unmarked"));
+            CEditQMesh mesh;
+            SStdioFile file;
+            ASSERT_TRUE(file.Open(Write(Utf16(text, big, mark)).c_str(), SStdioFile::modeRead));
+            ObjReadReport const report = mesh.ReadOBJ(file);
+            EXPECT_TRUE(report.Whole()) << report.linesLeftOut << " lines not OBJ";
+            ASSERT_EQ(mesh.Points().GetSize(), 3);
+            EXPECT_EQ(mesh.Points()[2].base.x, 1.0f);
+            EXPECT_EQ(FacePoints(mesh), (std::vector<P4>{{2, 1, 0, 0}}));
+        }
 }
 
 // ---------------------------------------------------------------------------
@@ -219,6 +465,42 @@ TEST_F(ObjWrite, WrittenAndReadBackKeepsShapeFacesAndWinding)
         EXPECT_NEAR(back.UVPoints()[i].uv.y, mesh.UVPoints()[i].uv.y, 1e-3f);
     }
     ExpectConsistent(back);
+}
+
+TEST_F(ObjWrite, PositionsReadBackBitForBit)
+{
+    // Points one step of a float apart, and numbers of every size.
+    std::mt19937 random(85);
+    std::uniform_real_distribution<float> any(-1000.0f, 1000.0f);
+    CEditQMesh mesh;
+    MakeQMeshGrid(mesh, 7);
+    float const special[] = {0.1f,    1.0f / 3.0f, std::nextafter(1.0f, 2.0f), 1e-30f, 1e-40f, 3e38f,
+                             -3e38f, 123456.79f,   -0.0f,                      16777217.0f};
+    long const n = mesh.Points().GetSize();
+    for (long i = 0; i < n; ++i) {
+        CVec3& p = mesh.Points()[i].base;
+        if (size_t(i) < std::size(special))
+            p = CVec3(special[i], -special[i], special[i] * 0.5f);
+        else if (i % 2)
+            p = mesh.Points()[i - 1].base, p.x = std::nextafter(p.x, INFINITY), p.z = std::nextafter(p.z, -INFINITY);
+        else
+            p = CVec3(any(random), any(random) * 1e-3f, any(random) * 1e3f);
+    }
+    mesh.Rebuild();
+    for (long i = 0; i < n; ++i)
+        ASSERT_EQ(std::memcmp(&mesh.Points()[i].display, &mesh.Points()[i].base, sizeof(CVec3)), 0);
+    long counters[3] = {1, 1, 1};
+    std::string const text = Export(mesh, counters);
+    CEditQMesh back;
+    Read(back, text);
+    ASSERT_EQ(back.Points().GetSize(), n);
+    for (long i = 0; i < n; ++i) {
+        CVec3 const a = mesh.Points()[i].base, b = back.Points()[i].base;
+        // -0 is written as 0.
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && (a.x != 0 || !std::signbit(b.x)))
+            << i << ": (" << a.x << ", " << a.y << ", " << a.z << ") came back as (" << b.x << ", " << b.y << ", "
+            << b.z << ")";
+    }
 }
 
 TEST_F(ObjWrite, SymmetricalMeshIsWrittenTwiceMirroredInX)
@@ -300,6 +582,7 @@ TEST_F(ObjLoader, CornerFormsAndLongLines)
     for (int i = 0; i < 60; ++i)
         text += " 1 2 3 1 2"; // a 601-character face line: one line, one fan
     loader.Load(Write(text + "\n").c_str());
+    // Its pieces that repeat a point have no area: 60 triangles 1, 2, 3.
     ASSERT_GE(loader.verts.size(), 3u);
     EXPECT_EQ(loader.verts[0].uv, -1);
     EXPECT_EQ(loader.verts[0].normal, 2);
@@ -307,7 +590,7 @@ TEST_F(ObjLoader, CornerFormsAndLongLines)
     EXPECT_EQ(loader.verts[1].normal, 0);
     EXPECT_EQ(loader.verts[2].normal, -1);
     EXPECT_FLOAT_EQ(loader.uvs[0].y, 0.25f);
-    EXPECT_EQ(loader.tris.size(), 1u + 298u);
+    EXPECT_EQ(loader.tris.size(), 1u + 60u);
 }
 
 TEST_F(ObjLoader, CornerWindowShareWithinLast500)

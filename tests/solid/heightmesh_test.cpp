@@ -185,6 +185,74 @@ TEST(HeightMeshBuild, PureQuadSwitchChoosesTheBorderFaceKinds)
     }
 }
 
+// The relief's work follows the cells the image can give, not the grid its
+// cell size spans.
+TEST(HeightMeshBuild, WorkFollowsTheCellsTheImageCanGive)
+{
+    Settings keep;
+    gDInf.Settings() = CInflateSettings();
+    gDInf.m_mirror = false;
+    nsSolid::CMesh m;
+
+    // Nothing positive: no cell, and not one sample, whatever the grid.
+    CImageFN<1> blank;
+    blank.Init(CPoint(54, 1));
+    ASSERT_TRUE(m.BuildQuad(blank, 0.002f)); // a grid of 14 million points
+    EXPECT_TRUE(m.Faces().empty());
+    EXPECT_EQ(m.SamplesTaken(), 0u);
+
+    // Blobs anywhere, the image's edges too: every cell the whole grid holds
+    // with a positive corner is made, and the samples stay near the blobs.
+    CImageFN<1> blobs;
+    blobs.Init(CPoint(64, 48));
+    std::mt19937 random(6);
+    std::uniform_int_distribution<int> x(0, 63), y(0, 47);
+    for (int b = 0; b < 5; ++b)
+        *blobs.Pixel(x(random), y(random)) = 3.0f;
+    *blobs.Pixel(63, 47) = 2.0f;
+    *blobs.Pixel(0, 30) = 1.0f;
+    for (float cell : {0.37f, 1.0f, 1.3f, 4.0f}) {
+        SCOPED_TRACE(cell);
+        long const W = long(64 / cell) + 1, H = long(48 / cell) + 1;
+        std::vector<float> h(size_t(W * H));
+        for (long j = 0; j < H; ++j)
+            for (long i = 0; i < W; ++i)
+                blobs.TapF(&h[size_t(j * W + i)], i * cell, j * cell);
+        size_t cells = 0;
+        for (long j = 0; j + 1 < H; ++j)
+            for (long i = 0; i + 1 < W; ++i) {
+                size_t const s = size_t(j * W + i);
+                cells += h[s] > 0 || h[s + 1] > 0 || h[s + size_t(W)] > 0 || h[s + size_t(W) + 1] > 0;
+            }
+        ASSERT_TRUE(m.BuildQuad(blobs, cell));
+        EXPECT_EQ(m.Faces().size(), cells);
+        // Seven small boxes of samples and the edge searches, not the grid.
+        size_t const searches = 2 * m.Points().size() * 441;
+        EXPECT_LE(m.SamplesTaken(), size_t(7 * std::pow(2 * (2 / cell + 4), 2)) + searches + 3 * m.Points().size());
+    }
+
+    // Past what any inflation may wait for: refused before the grid is
+    // sampled when its box is too big, after when its searches are.
+    CImageFN<1> full = Dome(64, 100.0f);
+    EXPECT_FALSE(m.BuildQuad(full, 0.02f));
+    EXPECT_EQ(m.SamplesTaken(), 0u);
+    CImageFN<1> comb;
+    comb.Init(CPoint(64, 64));
+    for (int yy = 0; yy < 64; ++yy)
+        for (int xx = 0; xx < 64; xx += 2)
+            *comb.Pixel(xx, yy) = 1.0f;
+    EXPECT_FALSE(m.BuildQuad(comb, 0.1f));
+    EXPECT_LE(m.SamplesTaken(), 650u * 650u);
+    EXPECT_TRUE(m.Faces().empty());
+    EXPECT_TRUE(m.BuildQuad(comb, 1.0f));
+    EXPECT_FALSE(m.Faces().empty());
+
+    // The terraced mesh climbs no higher than the highest sample.
+    CImageFN<1> low = Dome(64, 2.0f);
+    EXPECT_GT(m.BuildOct(low, 0.25f), 0);
+    EXPECT_LE(m.SamplesTaken(), 257u * 257u);
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(HeightMeshSave, WritesGoldenTextInAnyLocale)

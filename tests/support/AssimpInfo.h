@@ -14,6 +14,10 @@
 #include <vector>
 
 inline bool HaveAssimp() { return RunCommand("command -v assimp").find("assimp") != std::string::npos; }
+// What a test that needs it says when it is missing: it fails, so that a
+// check nobody ran never passes.
+inline char const kNoAssimp[] =
+    "`assimp` is not on the PATH: install the Debian package assimp-utils (scripts/install-deps.sh does)";
 
 // "Name:   value" lines of `assimp info`.
 inline long InfoNumber(std::string const& info, std::string const& name)
