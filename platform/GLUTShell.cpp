@@ -9,6 +9,7 @@
 #include "platform/GLUTInput.h"
 #include "platform/MenuStrip.h"
 #include "platform/Services.h"
+#include "platform/SyncRequest.h"
 #include "platform/ToolTip.h"
 #include "render/FramePasses.h"
 
@@ -321,6 +322,7 @@ void draw()
     if (gShellGLApp->HasUnshownRender())
         ShowFrame();
     gShellGLApp->NoteRest(moreWork);
+    AnswerSyncRequest(gShellGLApp->Resting());
 
     int now = glutGet(GLUT_ELAPSED_TIME);
     if (gFirstFrame)
