@@ -380,8 +380,7 @@ TEST_F(Export3DS, ItemsWriteTheirObjectsInsideTheEditor)
 
 TEST_F(ExportInterop, ObjOpensWithItsFacesCornersMaterialsAndBox)
 {
-    if (!HaveAssimp())
-        GTEST_SKIP() << "assimp-utils is not installed";
+    ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
     AddLathe();
     AddGrid("Sym", 3, true);
     std::string const path = Path("scene.obj");
@@ -427,8 +426,7 @@ TEST_F(ExportInterop, ObjOpensWithItsFacesCornersMaterialsAndBox)
 
 TEST_F(ExportInterop, ThreeDSOpensWithTheObjectsWritten)
 {
-    if (!HaveAssimp())
-        GTEST_SKIP() << "assimp-utils is not installed";
+    ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
     AddLathe();
     AddGrid("Sym", 3, true);
     std::string const path = Path("scene.3ds");

@@ -344,8 +344,7 @@ TEST_F(GeomItemFile, RunTestLoadsTheFixedFileIntoTheItemOrChangesNothing)
 TEST(GeomItemTestModels, EveryFileLoadsAndRebuilds)
 {
     std::vector<std::filesystem::path> const files = TestModelObjs();
-    if (files.empty())
-        GTEST_SKIP() << "assimp-testmodels is not installed";
+    ASSERT_FALSE(files.empty()) << kMissingTestModels;
     CMisc misc; // option bytes
     for (std::filesystem::path const& path : files) {
         SCOPED_TRACE(path.string());

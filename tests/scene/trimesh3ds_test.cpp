@@ -6,6 +6,7 @@
 #include "foundation/ByteOrder.h"
 #include "foundation/SFile.h"
 #include "mesh/Chunk3DS.h"
+#include "support/AssimpInfo.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -291,8 +292,7 @@ TEST_F(TriMesh3DS, BadTrianglesAreLeftOut)
 
 TEST_F(TriMesh3DS, AnotherReaderCountsTheSameVerticesAndFaces)
 {
-    if (std::system("command -v assimp > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "assimp is not installed";
+    ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
 
     // A mesh of two objects (past 65,535 faces) and a small one, in a whole
     // 3DS file: main chunk, version, editor with mesh version and scale.

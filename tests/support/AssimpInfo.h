@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/Vec.h"
+#include "support/RequiredTool.h"
 #include "support/RunCommand.h"
 
 #include <cmath>
@@ -13,7 +14,10 @@
 #include <utility>
 #include <vector>
 
-inline bool HaveAssimp() { return RunCommand("command -v assimp").find("assimp") != std::string::npos; }
+// Empty when `assimp` can be run; otherwise what to install. A test that
+// needs it fails with this, it does not skip.
+inline std::string MissingAssimp() { return MissingTool("assimp", "assimp-utils"); }
+inline bool HaveAssimp() { return MissingAssimp().empty(); }
 
 // "Name:   value" lines of `assimp info`.
 inline long InfoNumber(std::string const& info, std::string const& name)
