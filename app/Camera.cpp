@@ -1,5 +1,6 @@
 #include "app/Camera.h"
 
+#include "app/Editor.h"
 #include "app/Misc.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
@@ -8,6 +9,8 @@
 #include "platform/Services.h"
 #include "render/Effects.h"
 #include "render/GLDevice.h"
+#include "scene/EditItem.h"
+#include "scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +37,16 @@ namespace {
 // The widest field of view: 80 degrees.
 constexpr float kMaxFov = 1.3962635f;
 constexpr float kPi = 3.14159265f;
-// The depth range around the target: 40 either side, never nearer than 1.
+// The depth range around the target: 40 either side, never nearer than 1,
+// both growing as the eye backs away; and wider where the scene reaches
+// further, but never so deep that the depth buffer loses its resolution.
 constexpr float kDepthHalfRange = 40.0f;
 constexpr float kMinNear = 1.0f;
+constexpr float kMaxDepthRatio = 1e5f;
+// A framed sphere fills this share of the view's shorter side, and the zoom
+// limit leaves the whole scene this share of it.
+constexpr float kFitShare = 0.9f;
+constexpr float kLimitShare = 0.5f;
 // Device transform states and render states.
 constexpr uint32_t kTransformWorld = 256;
 constexpr uint32_t kTransformView = 2;
@@ -94,7 +104,43 @@ CVec3 Row(CMat4 const& m, int row)
     return CVec3(m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2]);
 }
 
+bool ValidZoom(float zoom)
+{
+    return std::isfinite(zoom) && zoom > 0.0f;
+}
+
+bool FiniteBox(CBoundingBox const& box)
+{
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(box.min[k]) || !std::isfinite(box.max[k]) || box.min[k] > box.max[k])
+            return false;
+    return true;
+}
+
+// The widest field of view's zoom at a camera distance.
+float WidestZoom(float distance)
+{
+    return kMaxFov * 4.0f / kPi * distance / 5.0f;
+}
+
 } // namespace
+
+bool VisibleSceneBounds(CBoundingBox* box)
+{
+    CScene* scene = CScene::Get();
+    CEditor const* editor = CEditor::Get();
+    if (!box || !scene)
+        return false;
+    box->Init();
+    for (CEditItem* item : scene->GetItems()) {
+        if (!item || (editor && !editor->IsVisible(item)))
+            continue;
+        // A curve being drawn or an item with nothing built has no box yet.
+        if (FiniteBox(*item->GetBBox()))
+            box->ExtendToBox(*item->GetBBox());
+    }
+    return !box->IsEmpty();
+}
 
 // ----------------------------------------------------------------------------
 // CMutableCameraSettings
@@ -148,27 +194,43 @@ bool CCamera::ComputeCameraMatrices()
         return false;
 
     D3DXMatrixIdentity(&world);
-    float const zoom = std::isfinite(settings.zoom) && settings.zoom > 0.0f
-                           ? std::clamp(settings.zoom, kMinZoom, kMaxZoom)
-                           : 1.0f;
+    float const zoom = ValidZoom(settings.zoom) ? std::clamp(settings.zoom, kMinZoom, kFarthestZoom) : 1.0f;
     float const fov = std::clamp(5.0f * zoom / distance * kPi / 4.0f, VERY_SMALL, kMaxFov);
-    D3DXMatrixPerspectiveFovLH(&projection, fov, width / height, std::max(kMinNear, distance - kDepthHalfRange),
-                               distance + kDepthHalfRange);
+    float const eyeDistance = EyeDistance(zoom);
+
+    CMat4 rx, ry;
+    D3DXMatrixRotationX(&rx, settings.pitch);
+    D3DXMatrixRotationY(&ry, settings.yaw);
+    CMat4 const r = rx * ry;
+    eye = settings.target + TransformDirection(CVec3(0, 0, -eyeDistance), r);
+    lookAt = settings.target;
+    up = TransformDirection(CVec3(0, 1, 0), r);
+    D3DXMatrixLookAtLH(&view, &eye, &lookAt, &up);
+
+    // The depth range scales with the eye's retreat, and takes in the whole
+    // visible scene: a model larger than the range is not cut open.
+    float const reach = eyeDistance / distance;
+    float nearPlane = std::max(kMinNear * reach, eyeDistance - kDepthHalfRange * reach);
+    float farPlane = eyeDistance + kDepthHalfRange * reach;
+    CBoundingBox scene;
+    if (VisibleSceneBounds(&scene)) {
+        CVec3 const forward = TransformDirection(CVec3(0, 0, 1), r);
+        CVec3 const centre = scene.Center();
+        float const radius = 0.5f * Length(scene.max - scene.min);
+        float const depth = Dot(centre - eye, forward);
+        if (std::isfinite(depth) && std::isfinite(radius)) {
+            nearPlane = std::min(nearPlane, std::max(kMinNear * reach, depth - radius));
+            farPlane = std::max(farPlane, depth + radius);
+        }
+    }
+    nearPlane = std::max(nearPlane, farPlane / kMaxDepthRatio);
+    D3DXMatrixPerspectiveFovLH(&projection, fov, width / height, nearPlane, farPlane);
     // Onto the view's rectangle of a viewport that covers the window.
     projection.m[0] *= width / W;
     projection.m[5] *= height / H;
     CMat4 shift;
     D3DXMatrixTranslation(&shift, (right + left - W) / W, (H - (bottom + top)) / H, 0.0f);
     projection = projection * shift;
-
-    CMat4 rx, ry;
-    D3DXMatrixRotationX(&rx, settings.pitch);
-    D3DXMatrixRotationY(&ry, settings.yaw);
-    CMat4 const r = rx * ry;
-    eye = settings.target + TransformDirection(CVec3(0, 0, -distance), r);
-    lookAt = settings.target;
-    up = TransformDirection(CVec3(0, 1, 0), r);
-    D3DXMatrixLookAtLH(&view, &eye, &lookAt, &up);
 
     m_left = left;
     m_right = right;
@@ -256,13 +318,66 @@ bool CCamera::GetMouse3D(CVec3* out) const
     return GetMouse3D(out, gInput.mouse.GetScaledMousePos());
 }
 
+float CCamera::EyeDistance(float zoom) const
+{
+    float const widest = WidestZoom(distance);
+    return widest > 0.0f && zoom > widest ? distance * (zoom / widest) : distance;
+}
+
+float CCamera::FitZoom(float radius) const
+{
+    float left, right, top, bottom;
+    FillViewExtents(left, right, top, bottom);
+    float const width = right - left, height = bottom - top;
+    if (!(width > 0.0f) || !(height > 0.0f) || !(distance > 0.0f) || !std::isfinite(radius))
+        return 0.0f;
+    // The sphere fits when it lies within the narrower half angle a of the
+    // view: sin a = radius / eye distance. The horizontal half angle's
+    // tangent is the vertical one's times the aspect.
+    float const narrow = std::min(1.0f, width / height);
+    float const need = std::max(radius, 0.0f) / kFitShare;
+    float const s = need / distance;
+    if (s < 1.0f) {
+        float const fov = 2.0f * std::atan(std::tan(std::asin(s)) / narrow);
+        if (fov <= kMaxFov)
+            return fov * 4.0f / kPi * distance / 5.0f;
+    }
+    // Past the widest angle the eye backs away to where the sphere fits.
+    float const half = std::atan(std::tan(0.5f * kMaxFov) * narrow);
+    return WidestZoom(distance) * need / std::sin(half) / distance;
+}
+
+float CCamera::ZoomLimit() const
+{
+    // Without a scene to hold, out to the widest angle, as far as the
+    // camera ever reached with its eye in place.
+    float const widest = std::min(WidestZoom(distance), kFarthestZoom);
+    CBoundingBox scene;
+    if (!VisibleSceneBounds(&scene))
+        return widest;
+    // From the target, the scene reaches as far as its far side.
+    float const radius = Length(scene.Center() - settings.target) + 0.5f * Length(scene.max - scene.min);
+    float const fit = FitZoom(radius * kFitShare / kLimitShare);
+    return std::isfinite(fit) ? std::clamp(fit, widest, kFarthestZoom) : widest;
+}
+
+float CCamera::ClampZoom(float zoom, float fallback) const
+{
+    if (!ValidZoom(zoom))
+        return fallback;
+    // A zoom already past the limit (the scene has shrunk since) is kept:
+    // only zooming further out stops.
+    float const most = std::max({kMinZoom, ZoomLimit(), std::min(settings.zoom, kFarthestZoom)});
+    return std::clamp(zoom, kMinZoom, most);
+}
+
 void CCamera::SetZoom(float zoom, CPoint const& point)
 {
-    if (!std::isfinite(zoom) || zoom <= 0.0f) {
+    if (!ValidZoom(zoom)) {
         CX_Trace("Camera: zoom %g refused", static_cast<double>(zoom));
         return;
     }
-    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    zoom = ClampZoom(zoom, settings.zoom);
     if (zoom == settings.zoom)
         return;
     CVec3 before, after;

@@ -32,9 +32,13 @@ public:
 // the window, and the rays and 3D points of mouse positions.
 class CCamera {
 public:
-    // Zoom is held within these: a field of view of zero would divide.
+    // Zoom is held within these: a field of view of zero would divide. The
+    // 2D views zoom up to kMaxZoom; the cameras zoom out as far as the scene
+    // needs (ZoomLimit), never past kFarthestZoom, where a float eye has no
+    // precision left.
     static constexpr float kMinZoom = 1e-3f;
     static constexpr float kMaxZoom = 1e3f;
+    static constexpr float kFarthestZoom = 1e7f;
 
     CCamera() = default;
     // dimensions: (left, right, top, bottom) as fractions of the views' area.
@@ -65,6 +69,21 @@ public:
     // A new zoom that keeps the 3D point under the mouse where it is; a zoom
     // that is not finite and positive is refused.
     void SetZoom(float zoom, CPoint const& point);
+    // The eye's distance from the target at the zoom: the camera's distance
+    // until the field of view is at its widest; past that the eye backs
+    // away, so zooming out keeps widening what the view holds.
+    float EyeDistance(float zoom) const;
+    // The zoom at which a sphere of the radius about the target just fits
+    // the camera's rectangle, with a little room; 0 when the rectangle has
+    // no area.
+    float FitZoom(float radius) const;
+    // How far the camera may zoom out: to the widest field of view, and on
+    // until everything visible in the scene fits twice over from the
+    // current target.
+    float ZoomLimit() const;
+    // The zoom held within kMinZoom and ZoomLimit(); fallback for one that
+    // is not finite and positive.
+    float ClampZoom(float zoom, float fallback) const;
     // Moves the target so the 3D point under from goes under to.
     void Pan(CPoint const& from, CPoint const& to);
     // An axis camera turns to face the opposite way, its saved copy with it.
@@ -143,6 +162,9 @@ extern CMat4 g_matProj;
 extern CMat4 gMatWVP;
 // World x view x a y flip, for effects that work in flipped view space.
 extern CMat4 g_matWV;
+
+// The box of every item the editor shows; false when there is none.
+bool VisibleSceneBounds(CBoundingBox* box);
 
 // The captions of the views, by camera.
 extern char const* const frame_names[8];

@@ -249,6 +249,7 @@ bool CEditor::IsVisible(CEditItem const* item) const
 void CEditor::OnOverlayBackdrop()
 {
     overlayBackdrop = !overlayBackdrop;
+    CX_Trace("Overlay backdrop: %s", overlayBackdrop ? "on" : "off");
     DirtyGui(kPassActive);
     if (pTheApp)
         pTheApp->RenderAuto("OverlayBackdrop");

@@ -23,13 +23,6 @@ void Emit(SString const& command)
         gpMessageRouter->EmitInstantMessage(command);
 }
 
-// Records only whether the item it is handed to would be enabled.
-class CEnabledProbe : public CCmdUI {
-public:
-    void Enable(bool on) override { enabled = on; }
-    bool enabled = true;
-};
-
 // Enables the item while the scene answers yes.
 void EnableWhen(CCmdUI* ui, bool (CScene::*test)() const)
 {
@@ -44,9 +37,7 @@ void CMsgHandler::DoCommand()
 {
     // The menus keep every item enabled: an item that needs a selection
     // sends nothing without one, as a disabled item would.
-    CEnabledProbe probe;
-    UpdateUI(&probe);
-    if (probe.enabled)
+    if (IsEnabled())
         Emit(m_command);
 }
 

@@ -4,6 +4,7 @@
 #include "app/NativeMenu.h"
 #include "foundation/Trace.h"
 #include "foundation/XCompat.h"
+#include "platform/CmdUI.h"
 #include "platform/Services.h"
 #include "scene/MessageRouter.h"
 
@@ -38,6 +39,13 @@ bool StartsWith(SString const& text, char const* prefix)
     return std::strncmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
+// Records only whether the item it is handed to would be enabled.
+class CEnabledProbe : public CCmdUI {
+public:
+    void Enable(bool on) override { enabled = on; }
+    bool enabled = true;
+};
+
 void RenderAuto(char const* reason)
 {
     if (pTheApp)
@@ -45,6 +53,16 @@ void RenderAuto(char const* reason)
 }
 
 } // namespace
+
+// ----------------------------------------------------------------------------
+// CMenuHandler
+
+bool CMenuHandler::IsEnabled()
+{
+    CEnabledProbe probe;
+    UpdateUI(&probe);
+    return probe.enabled;
+}
 
 // ----------------------------------------------------------------------------
 // CMenuHandlerFn
@@ -170,9 +188,13 @@ void CMenuMgr::Run(CCommand& command)
 {
     // The views' corner menus record the selection before their edits; the
     // same edits run from here must too, or Undo would pop an older state
-    // (a creation, which deletes the item).
-    if (command.handler->SavesSelection() && gpMessageRouter)
+    // (a creation, which deletes the item). An item that shows disabled
+    // does nothing, so it records nothing either.
+    if (command.handler->SavesSelection() && gpMessageRouter) {
+        if (!command.handler->IsEnabled())
+            return;
         gpMessageRouter->EmitInstantMessage("!UndoManager:SaveSelection:" + MenuItemName(command.label));
+    }
     command.handler->DoCommand();
 }
 

@@ -39,6 +39,10 @@ public:
         return this;
     }
     bool SavesSelection() const { return m_savesSelection; }
+    // Whether the item shows enabled, as its UpdateUI says. The menus keep
+    // every item enabled, so a command that needs a selection asks this
+    // before it does anything.
+    bool IsEnabled();
 
 private:
     bool m_savesSelection = false;

@@ -252,13 +252,10 @@ void CMisc::MeshAction(SString const& word)
     } else if (word == "RemovePinPoints") {
         if (auto* mesh = dynamic_cast<CEditQMesh*>(Selected()))
             mesh->RemovePinPoints();
-    } else if (word == "UVFrontBack" || word == "Mirror") {
-        if (gpMessageRouter)
-            gpMessageRouter->EmitInstantMessage(SString("!UndoManager:SaveEditItem:") + word);
-        if (word == "Mirror")
-            Mirror();
-        else
-            SelUVFrontBack();
+    } else if (word == "Mirror") {
+        Mirror();
+    } else if (word == "UVFrontBack") {
+        SelUVFrontBack();
     }
 }
 
@@ -320,6 +317,8 @@ void CMisc::OnOption(OP_OPTIONS n)
     if (n < 0 || n >= OP_NUM_OPTIONS)
         return;
     options[n] = !options[n];
+    // What a menu, key or switch changed, for whoever reads the trace.
+    CX_Trace("Option %d: %s", int(n), options[n] ? "on" : "off");
     if (n == OP_POSING_MODE) {
         CEditItem* item = Selected();
         if (item && item->IsSubObjectSelected())
@@ -338,6 +337,7 @@ void CMisc::OnOption(OP_OPTIONS n, bool value)
     if (n < 0 || n >= OP_NUM_OPTIONS)
         return;
     options[n] = value;
+    CX_Trace("Option %d: %s", int(n), value ? "on" : "off");
     DirtyGui(kPassAll);
     if (pTheApp)
         pTheApp->RenderAuto("OnOption");

@@ -233,21 +233,23 @@ public:
     void ConvertSelToMesh();
     void ConvertSelToSolid();
     // The new item (taken; null does nothing) replaces the selected one in
-    // place with its name, flags, ID and parent, and is selected. The undo
-    // ring forgets the old item; the conversion itself is not undone.
-    void ConvertSelTo(CEditItem* item);
+    // place with its name, flags, ID and parent, and is selected. Undo,
+    // under the label, puts the old item back.
+    void ConvertSelTo(CEditItem* item, SString const& label = "Convert");
     // A new quad mesh of the triangles of every selected-or-child item, with
     // the selected item's properties, added and selected; the items stay.
     void SelJoin();
-    // Every visible item voxelised into one quad mesh. Only when a mesh
-    // results are the items that went into it deleted and the undo ring
-    // cleared; otherwise nothing changes and the user is told.
+    // Every visible item voxelised into one quad mesh. The merge cannot be
+    // undone, so the user is asked first; No changes nothing. Only when a
+    // mesh results are the items that went into it deleted and the undo
+    // ring cleared; otherwise nothing changes and the user is told.
     void MergeAll();
     // The selected object, converted without asking when it is no mesh,
-    // mirrored across x = 0.
+    // mirrored across x = 0. The conversion and the mirror are undone one
+    // at a time.
     void Mirror();
     // Asks before converting an object that is no mesh; then lays out the
-    // selected mesh's texture front and back.
+    // selected mesh's texture front and back, undone as one step.
     void SelUVFrontBack();
     void SelExplode();
     void DeleteMirror();

@@ -26,10 +26,17 @@
 namespace {
 
 char const kConvertCommand[] = "!Misc:Mesh:Convert";
+char const kSaveMirrorCommand[] = "!UndoManager:SaveEditItem:Mirror";
+char const kSaveUVFrontBackCommand[] = "!UndoManager:SaveEditItem:UVFrontBack";
 char const kUVFrontBackQuestion[] =
     "UV Front/Back requires Morva objects to be turned into Meshes\nConvert this object now?";
 char const kWarpQuestion[] = "Warp tools require Morva objects to be turned into Meshes\nConvert this object now?";
 char const kEmptyMergeAll[] = "The visible objects make no solid to merge.\nNothing was changed.";
+char const kMergeAllQuestion[] =
+    "Merge all visible objects into one mesh?\nThe objects are replaced and their paint is lost. This cannot be undone.";
+// The undo labels of the conversions, as their menu items name them.
+char const kConvertToMeshLabel[] = "Convert to Mesh";
+char const kConvertToSolidLabel[] = "Convert to Solid";
 
 CEditItem* Selected()
 {
@@ -63,16 +70,16 @@ bool HasExportTriangles(CEditItem& item)
 void CMisc::ConvertSelToMesh()
 {
     if (CEditItem* item = Selected())
-        ConvertSelTo(item->ConvertToMesh());
+        ConvertSelTo(item->ConvertToMesh(), kConvertToMeshLabel);
 }
 
 void CMisc::ConvertSelToSolid()
 {
     if (CEditItem* item = Selected())
-        ConvertSelTo(item->ConvertToSolid());
+        ConvertSelTo(item->ConvertToSolid(), kConvertToSolidLabel);
 }
 
-void CMisc::ConvertSelTo(CEditItem* made)
+void CMisc::ConvertSelTo(CEditItem* made, SString const& label)
 {
     std::unique_ptr<CEditItem> item(made);
     CScene* scene = CScene::Get();
@@ -81,13 +88,17 @@ void CMisc::ConvertSelTo(CEditItem* made)
         return;
     item->SetName(old->GetName());
     DirtyGui(kPassAll);
-    // Undo states may hold the old item; the conversion itself is not undone.
-    if (gpUndoManager)
-        gpUndoManager->RemoveFromUndoBuffer(old);
     item->CloneIdentity(old);
-    CEditItem* replacement = item.release();
-    // The scene moves the selection to the new item before the old one goes.
-    scene->ReplaceItem(old, replacement);
+    CEditItem* replacement = item.get();
+    // The scene moves the selection to the new item and hands the old one
+    // back whole: the undo ring keeps it, so the states that point at it
+    // stay good, and undo puts it back in its place.
+    std::unique_ptr<CEditItem> replaced(scene->ExchangeItem(old, replacement));
+    if (!replaced)
+        return;
+    item.release();
+    if (gpUndoManager)
+        gpUndoManager->SaveItemForReplace(replaced.release(), replacement, label);
     g_DirtyViewManager.SetDirtyViewFlags();
     scene->Select(replacement);
     FillTree();
@@ -140,9 +151,16 @@ void CMisc::MergeAll()
     if (!scene)
         return;
     std::list<CEditItem*> visible;
+    bool replaces = false;
     scene->StartIterating();
-    while (CEditItem* item = scene->GetNextVisible())
+    while (CEditItem* item = scene->GetNextVisible()) {
         visible.push_back(item);
+        replaces = replaces || HasExportTriangles(*item);
+    }
+    // Only a merge that would delete objects asks; one of nothing but
+    // curves and bones says so below.
+    if (replaces && SMessageBox(kMergeAllQuestion, MB_YESNO, 0) != IDYES)
+        return;
 
     CEditSolid solid;
     solid.SolidFromItems(visible);
@@ -180,8 +198,12 @@ void CMisc::Mirror()
         return;
     if (!item->IsMesh())
         Emit(kConvertCommand);
-    if (CEditQMesh* mesh = SelectedQMesh())
+    // Recorded on the mesh, after its conversion: each undo then takes back
+    // one step the user can see.
+    if (CEditQMesh* mesh = SelectedQMesh()) {
+        Emit(kSaveMirrorCommand);
         mesh->Mirror();
+    }
 }
 
 void CMisc::SelUVFrontBack()
@@ -191,8 +213,10 @@ void CMisc::SelUVFrontBack()
         return;
     if (!item->IsMesh() && SMessageBox(kUVFrontBackQuestion, MB_YESNO, 0) == IDYES)
         Emit(kConvertCommand);
-    if (CEditQMesh* mesh = SelectedQMesh())
+    if (CEditQMesh* mesh = SelectedQMesh()) {
+        Emit(kSaveUVFrontBackCommand);
         mesh->UVFrontBack();
+    }
 }
 
 void CMisc::SelExplode()

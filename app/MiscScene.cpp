@@ -269,9 +269,13 @@ void CMisc::InvalidateMeshSelectedObject()
 
 void CMisc::ReloadMaps()
 {
+    // Nothing shows unless a map file changed: the trace tells it ran.
     if (CEditItem* item = Selected()) {
+        CX_Trace("Reload Maps: \"%s\"", item->GetName().c_str());
         item->GetOwnMaterial().ReloadMaps();
         item->Rebuild();
+    } else {
+        CX_Trace("Reload Maps: nothing selected");
     }
     DirtyGui(kPassAll);
     if (pTheApp)

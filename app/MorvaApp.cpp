@@ -19,7 +19,7 @@
 #include "platform/Services.h"
 #include "platform/WebLink.h"
 #include "render/Effects.h"
-#include "render/FramePasses.h"
+#include "render/FrameDamage.h"
 #include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -134,6 +134,7 @@ void CMorvaApp::RenderImmediate()
 {
     renderRequest = false;
     CGUIRectManager* gui = gpGUIRectManager;
+    gui->TakeWholeDamage();
     unsigned long const flags = gui->dirty;
     // A scene pass is for every view, or with a focus view for that one.
     if (flags & (kPassBase | kPassActive))
@@ -252,8 +253,7 @@ void CMorvaApp::ScriptedRedraw()
 {
     if (l_count >= static_cast<float>(g_ScriptSpeed) + 1.0f) {
         l_count = 0.0f;
-        gpGUIRectManager->singleView = nullptr;
-        DirtyGui(kPassAll);
+        gFrame.DamageWhole();
         RenderImmediate();
     }
     float const speed = gPlayback.speed > VERY_SMALL ? gPlayback.speed : VERY_SMALL;
@@ -295,13 +295,10 @@ void CMorvaApp::OnAppHelp()
 void CMorvaApp::OnExpertGUI()
 {
     misc->OnOption(OP_EXPERT_GUI);
-    if (g_options[OP_EXPERT_GUI]) {
-        g_request_gui = false;
-        DirtyGui(kPassAll);
-    } else {
-        g_request_gui = true;
-        DirtyGui(kPassGui);
-    }
+    g_request_gui = !g_options[OP_EXPERT_GUI];
+    // Which controls show changes, not the scenes: the views lay what now
+    // shows over their kept pictures.
+    DirtyGui(kPassGui);
     renderRequest = true;
 }
 

@@ -10,7 +10,7 @@
 #include "gui/Panel.h"
 #include "gui/TextMenuControls.h"
 #include "gui/WindowsGUI.h"
-#include "render/FramePasses.h"
+#include "render/FrameDamage.h"
 #include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
@@ -365,16 +365,14 @@ void CSView::Render()
     // A view squeezed to nothing has nowhere to draw, its controls included.
     if (!HasArea())
         return;
-    bool drawScene = IsSceneDirty() && MayDrawScene();
-    if (!drawScene && !(passes & kPassGui))
+    bool const pictureGood = pictureKept && GetRect() == pictureRect;
+    auto const draw = CFrameDamage::ViewDraw(IsSceneDirty(), MayDrawScene(), pictureGood, passes);
+    if (draw == CFrameDamage::EViewDraw::Nothing)
         return;
     ++renderFrameCount;
-    // A GUI pass lays the controls over the picture the view drew last,
-    // put back as it was without them: blended over themselves again they
-    // would darken, and hidden ones would stay. Without that picture the
-    // scene is drawn.
-    if (!drawScene && !RestorePicture())
-        drawScene = true;
+    // A GUI pass lays the controls over the picture the view drew last, put
+    // back as it was without them; a picture that cannot be put back is drawn.
+    bool const drawScene = draw == CFrameDamage::EViewDraw::Scene || !RestorePicture();
     // Fast Edit's active pass leaves the controls as they were.
     if (drawScene && !DrawScene(passes))
         return;
@@ -387,6 +385,7 @@ void CSView::Render()
 bool CSView::DrawScene(unsigned passes)
 {
     g_DirtyViewManager.ClearDirtyFlag(viewport);
+    gFrame.NoteSceneDrawn();
     if (gD3D) {
         CMat4 identity;
         D3DXMatrixIdentity(&identity);
@@ -408,13 +407,11 @@ bool CSView::DrawScene(unsigned passes)
     CleanUpScreen();
     // The picture without its controls, for GUI passes to start from; an
     // active pass over an older picture (and its controls) is no such one.
-    // Keeping it waits for the frame to be drawn that far, so the view a
-    // drag redraws frame after frame keeps none until the drag rests, when
-    // it draws once more (pictureOwed).
+    // A view a drag redraws keeps its picture too: the copy costs less than
+    // the whole redraw a view that kept none would owe once the drag rests.
     pictureRect = GetRect();
-    bool const dragged = gpGUIRectManager && gpGUIRectManager->singleView == this;
-    pictureOwed = !activeOnly && dragged;
-    pictureKept = !activeOnly && !dragged && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    pictureOwed = false;
+    pictureKept = !activeOnly && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
     return !activeOnly;
 }
 
@@ -424,7 +421,7 @@ bool CSView::RestorePicture()
         return false;
     // Only the view's own controls lay over the picture since it was kept,
     // unless something floated over it: then all of it goes back.
-    if (gpGUIRectManager && gpGUIRectManager->floatingCovered)
+    if (gFrame.FloatingCovers())
         return gD3D->RestoreScreenRect(pictureRect) == 0;
     // The controls sit along the top and the bottom edges: the two bands
     // that hold them are put back, not the scene between.

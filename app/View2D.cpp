@@ -4,6 +4,7 @@
 
 #include "app/Misc.h"
 #include "app/ToolManager.h"
+#include "app/ViewDrag.h"
 #include "gui/ControlSupport.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
@@ -47,10 +48,7 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr long kCaptionLeft = -30, kCaptionDrop = 8;
 constexpr uint32_t kTransformWorld = 256, kTransformView = 2, kTransformProjection = 3;
 
-CSMessageRouter* Router()
-{
-    return gpMessageRouter;
-}
+using viewdrag::Router;
 
 CEditItem* SelectedItem()
 {
@@ -148,9 +146,7 @@ CVec2 CS2DView::Get2DPos(CPoint const& point)
 
 CPoint CS2DView::MousePoint() const
 {
-    if (dragging || !gpWindowsGUI)
-        return current;
-    return gpWindowsGUI->mousePoint;
+    return viewdrag::MousePoint(*this);
 }
 
 CVec2 CS2DView::CurPos2D()
@@ -162,9 +158,7 @@ CVec2 CS2DView::CurPos2D()
 
 void CS2DView::SendZoom(float z, CPoint const& at)
 {
-    SString text;
-    text.Format("%.3g,%ld,%ld", double(ClampViewZoom(z, zoom)), at.x, at.y);
-    Router()->SendCStringToActiveListener(text);
+    viewdrag::SendZoom(z, zoom, at);
 }
 
 void CS2DView::ExecuteAction(SString const& action, SString const& args)
@@ -178,13 +172,10 @@ void CS2DView::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "Zoom") {
         DirtyGui(kPassBase);
         Focus();
-        int const comma = args.Find(',');
-        if (!SCHECK(comma >= 0))
+        float z;
+        CPoint at;
+        if (!viewdrag::ParseZoom(args, &z, &at))
             return;
-        float const z = DataToFloat(args.Left(comma));
-        if (!std::isfinite(z) || z <= 0.0f)
-            return;
-        CPoint const at = DataToCPoint(args.Mid(comma + 1));
         // Placement only: the texture window would distort the fixed point.
         CVec2 const before = RawPos(at);
         zoom = ClampViewZoom(z, zoom);
@@ -206,33 +197,27 @@ CVec2 CS2DView::RawPos(CPoint const& point)
 
 void CS2DView::AnyDragStart()
 {
-    tool = gpToolManager ? gpToolManager->GetCurrentTool() : 0;
-    CToolDesc const* row = GetToolDesc(tool);
-    CSMessageRouter* r = Router();
-    if (!row || !r)
+    CToolDesc const* row = viewdrag::StartRow(*this);
+    if (!row)
         return;
     if (row->toolObject) {
         row->toolObject->DragStart2D(this);
         return;
     }
-    if ((row->flags & TF_SAVES_SELECTION) && SelectedItem())
-        r->EmitInstantMessage("!UndoManager:SaveSelection:" + row->displayName);
     if (tool == kPanTool) {
-        r->SetActiveListener(ViewListener());
         last2DPoint = RawPos(current);
-        r->StartAction("Pan");
+        viewdrag::StartViewAction(*this, "Pan");
     } else if (tool == kZoomTool) {
-        r->SetActiveListener(ViewListener());
-        r->StartAction("Zoom");
+        viewdrag::StartViewAction(*this, "Zoom");
     }
 }
 
 void CS2DView::AnyDragUpdate()
 {
-    CToolDesc const* row = GetToolDesc(tool);
-    CSMessageRouter* r = Router();
-    if (!row || !r)
+    CToolDesc const* row = viewdrag::Row(*this);
+    if (!row)
         return;
+    CSMessageRouter* r = Router();
     if (row->toolObject) {
         row->toolObject->DragUpdate2D(this);
         return;
@@ -255,31 +240,23 @@ void CS2DView::AnyDragUpdate()
 
 void CS2DView::AnyDragFinish()
 {
-    CToolDesc const* row = GetToolDesc(tool);
-    CSMessageRouter* r = Router();
-    if (!row || !r)
+    CToolDesc const* row = viewdrag::Row(*this);
+    if (!row)
         return;
     if (row->toolObject) {
         row->toolObject->DragFinish2D(this);
         return;
     }
-    if (tool == kPanTool || tool == kZoomTool) {
-        r->LazyEndAction();
-        Focus();
-    }
-    r->LazyEndAction();
+    if (tool == kPanTool || tool == kZoomTool)
+        viewdrag::EndViewAction(*this);
+    Router()->LazyEndAction();
     FinishToolRow(*row);
 }
 
 void CS2DView::OnMouseWheel(float delta, CPoint const& point)
 {
-    CSMessageRouter* r = Router();
-    if (!r || !std::isfinite(delta))
-        return;
-    r->SetActiveListener(ViewListener());
-    r->StartAction("Zoom");
-    SendZoom(std::max(kMinZoomStep, 1.0f + kWheelZoomStep * delta) * zoom, point);
-    r->EndAction();
+    if (std::isfinite(delta))
+        viewdrag::WheelZoom(*this, std::max(kMinZoomStep, 1.0f + kWheelZoomStep * delta) * zoom, zoom, point);
 }
 
 // ----------------------------------------------------------------------------
@@ -316,9 +293,9 @@ bool CSMap2DView::IsActiveTexture()
 void CSMap2DView::AnyDragStart()
 {
     CS2DView::AnyDragStart();
-    CToolDesc const* row = GetToolDesc(tool);
+    CToolDesc const* row = viewdrag::Row(*this);
     CSMessageRouter* r = Router();
-    if (!row || !r || row->toolObject || !(row->flags & TF_PAINT_BOX))
+    if (!row || row->toolObject || !(row->flags & TF_PAINT_BOX))
         return;
     // A paint tool the view chose becomes the user's current tool.
     CToolDesc const* chosen = gpToolManager ? GetToolDesc(gpToolManager->selectedTool) : nullptr;
@@ -333,8 +310,8 @@ void CSMap2DView::AnyDragStart()
 void CSMap2DView::AnyDragUpdate()
 {
     CS2DView::AnyDragUpdate();
-    CToolDesc const* row = GetToolDesc(tool);
-    if (!row || !Router() || row->toolObject || !(row->flags & TF_PAINT_BOX))
+    CToolDesc const* row = viewdrag::Row(*this);
+    if (!row || row->toolObject || !(row->flags & TF_PAINT_BOX))
         return;
     CVec2 uv(0, 0);
     Get2DPos(&uv, current);
@@ -344,8 +321,8 @@ void CSMap2DView::AnyDragUpdate()
 
 void CSMap2DView::AnyDragFinish()
 {
-    CToolDesc const* row = GetToolDesc(tool);
-    if (row && Router() && !row->toolObject && (row->flags & TF_PAINT_BOX))
+    CToolDesc const* row = viewdrag::Row(*this);
+    if (row && !row->toolObject && (row->flags & TF_PAINT_BOX))
         Router()->EndAction();
     CS2DView::AnyDragFinish();
 }

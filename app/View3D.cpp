@@ -7,6 +7,7 @@
 #include "app/MorvaApp.h"
 #include "app/ToolManager.h"
 #include "app/ToolTransform.h"
+#include "app/ViewDrag.h"
 #include "gui/ControlSupport.h"
 #include "gui/FileDialog.h"
 #include "gui/GUIRectManager.h"
@@ -25,6 +26,7 @@
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
+#include "scene/UndoManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,10 +90,7 @@ struct BackdropVertex {
 };
 static_assert(sizeof(BackdropVertex) == 24, "format 322 is 24 bytes");
 
-CSMessageRouter* Router()
-{
-    return gpMessageRouter;
-}
+using viewdrag::Router;
 
 char const* WarpAction(long tool)
 {
@@ -127,11 +126,6 @@ CScene* Scene()
     return CScene::Get();
 }
 
-bool Selected()
-{
-    return Scene() && Scene()->SelectedItem();
-}
-
 } // namespace
 
 CVec3 GetZOffset(int viewport, float& size, CVec3 const& a, CVec3 const& b)
@@ -165,9 +159,7 @@ CS3DView::CS3DView()
 
 CPoint CS3DView::MousePoint() const
 {
-    if (dragging || !gpWindowsGUI)
-        return current;
-    return gpWindowsGUI->mousePoint;
+    return viewdrag::MousePoint(*this);
 }
 
 bool CS3DView::UpdateCamera()
@@ -250,8 +242,9 @@ long CS3DView::CurvePointUnderMouse()
 
 void CS3DView::SendZoom(float zoom, CPoint const& at)
 {
+    // Within the camera's own limit, which reaches as far as the scene does.
     SString text;
-    text.Format("%.3g,%ld,%ld", double(ClampViewZoom(zoom, camera.settings.zoom)), at.x, at.y);
+    text.Format("%.3g,%ld,%ld", double(camera.ClampZoom(zoom, camera.settings.zoom)), at.x, at.y);
     Router()->SendCStringToActiveListener(text);
 }
 
@@ -261,19 +254,19 @@ void CS3DView::SendZoom(float zoom, CPoint const& at)
 void CS3DView::AnyDragStart()
 {
     dragStartPoint = current;
-    tool = gpToolManager ? gpToolManager->GetCurrentTool() : 0;
-    CToolDesc const* row = GetToolDesc(tool);
-    CSMessageRouter* r = Router();
-    if (!row || !r)
+    long const pushes = gpUndoManager ? gpUndoManager->GetPushSerial() : 0;
+    CToolDesc const* row = viewdrag::StartRow(*this);
+    // The undo step the start saved, if it saved one.
+    dragUndoSerial = gpUndoManager && gpUndoManager->GetPushSerial() != pushes ? gpUndoManager->GetPushSerial() : 0;
+    if (!row)
         return;
+    CSMessageRouter* r = Router();
     UpdateCamera();
     if (row->toolObject) {
         row->toolObject->DragStart3D(this);
         return;
     }
     unsigned long const flags = row->flags;
-    if ((flags & TF_SAVES_SELECTION) && Selected())
-        r->EmitInstantMessage("!UndoManager:SaveSelection:" + row->displayName);
     if ((flags & TF_DRAWS_CURVE) && (flags & TF_DESELECTS)) {
         r->SetActiveListener("Scene");
         r->SendMessageToActiveListener("Select:None");
@@ -320,17 +313,14 @@ void CS3DView::AnyDragStart()
         if (!SCHECK(GetPos3D(&p)))
             return;
         lastPoint = p;
-        r->SetActiveListener(ViewListener());
-        r->StartAction("Pan");
+        viewdrag::StartViewAction(*this, "Pan");
     } else if (tool == kOrbitTool) {
         gInput.StartMouseCapture();
         orbitStart = CVec2(camera.settings.pitch, camera.settings.yaw);
-        r->SetActiveListener(ViewListener());
-        r->StartAction("Orbit");
+        viewdrag::StartViewAction(*this, "Orbit");
     } else if (tool == kZoomTool) {
         gInput.StartMouseCapture();
-        r->SetActiveListener(ViewListener());
-        r->StartAction("Zoom");
+        viewdrag::StartViewAction(*this, "Zoom");
     } else if (tool == kRuleTool) {
         long const i = CurvePointUnderMouse();
         if (i >= 0) {
@@ -396,10 +386,10 @@ void CS3DView::WidgitStart()
 
 void CS3DView::AnyDragUpdate()
 {
-    CToolDesc const* row = GetToolDesc(tool);
-    CSMessageRouter* r = Router();
-    if (!row || !r)
+    CToolDesc const* row = viewdrag::Row(*this);
+    if (!row)
         return;
+    CSMessageRouter* r = Router();
     if (row->toolObject) {
         row->toolObject->DragUpdate3D(this);
         return;
@@ -458,10 +448,10 @@ void CS3DView::AnyDragUpdate()
 
 void CS3DView::AnyDragFinish()
 {
-    CToolDesc const* row = GetToolDesc(tool);
-    CSMessageRouter* r = Router();
-    if (!row || !r)
+    CToolDesc const* row = viewdrag::Row(*this);
+    if (!row)
         return;
+    CSMessageRouter* r = Router();
     if (row->toolObject) {
         row->toolObject->DragFinish3D(this);
         return;
@@ -473,21 +463,21 @@ void CS3DView::AnyDragFinish()
         r->EndAction();
         r->SetActiveListener("?ScratchCurve");
         r->SendMessageToActiveListener("Drawing:CleanUp");
-        // Nothing drawn: no curve, no item, and the tool stays.
+        // Nothing drawn: no curve, no item, no undo step, and the tool stays.
         if (strokeReach <= kStillStrokeReach) {
+            if (gpUndoManager)
+                gpUndoManager->WithdrawUndoState(dragUndoSerial);
             r->ClearActiveListener();
             return;
         }
         if (tool >= kFirstCreateTool && tool <= kLastCreateTool && gpToolManager)
             gpToolManager->defaultTool = tool;
     } else if (tool == kPanTool || tool == kZoomTool) {
-        r->LazyEndAction();
-        Focus();
+        viewdrag::EndViewAction(*this);
     } else if (tool == kOrbitTool) {
         if (ShouldResetOrbit() && !r->GetCurrentAction().IsEmpty())
             r->SendSVector2ToActiveListener(orbitStart);
-        r->LazyEndAction();
-        Focus();
+        viewdrag::EndViewAction(*this);
     } else if (flags & TF_WIDGIT) {
         if (!r->GetCurrentAction().IsEmpty()) {
             r->EndAction();
@@ -510,13 +500,12 @@ void CS3DView::AnyDragFinish()
 
 void CS3DView::OnMouseWheel(float delta, CPoint const& point)
 {
-    CSMessageRouter* r = Router();
-    if (!r || !std::isfinite(delta))
+    // The view's own zoom text: its limit is the camera's, past the 2D views'.
+    if (!std::isfinite(delta) || !Router())
         return;
-    r->SetActiveListener(ViewListener());
-    r->StartAction("Zoom");
+    viewdrag::StartViewAction(*this, "Zoom");
     SendZoom(camera.settings.zoom * std::pow(kWheelZoom, delta), point);
-    r->EndAction();
+    Router()->EndAction();
 }
 
 // ----------------------------------------------------------------------------
@@ -585,18 +574,14 @@ void CS3DView::ExecuteAction(SString const& action, SString const& args)
     } else if (action == "Zoom") {
         DirtyGui(kPassBase);
         Focus();
-        int const comma = args.Find(',');
-        if (!SCHECK(comma >= 0))
+        float z;
+        CPoint at;
+        if (!viewdrag::ParseZoom(args, &z, &at))
             return;
-        float const z = DataToFloat(args.Left(comma));
-        // A zoom of zero or less, or not a number, has no view to show.
-        if (!std::isfinite(z) || z <= 0.0f)
-            return;
-        CPoint const at = DataToCPoint(args.Mid(comma + 1));
         UpdateCamera();
         CVec3 before, after;
         bool const had = GetPos3D(&before, at);
-        camera.settings.zoom = ClampViewZoom(z, camera.settings.zoom);
+        camera.settings.zoom = camera.ClampZoom(z, camera.settings.zoom);
         UpdateCamera();
         if (had && GetPos3D(&after, at)) {
             camera.settings.target -= after - before;

@@ -4,9 +4,16 @@
 // - BM_OneViewFrame, the anchor: the Perspective view's scene drawn alone
 //   (its passes, nothing else);
 // - BM_OrbitStepFrame: the frame after one orbit step in that view, through
-//   the program's render; target at most 1.2 times the anchor;
-// - BM_GuiOnlyPass: the frame after DirtyGui(kPassGui) alone; target no triangle of
-//   the scene (counted by the device's call hook) and at most 8 ms.
+//   the program's render and its present; target at most 1.2 times the
+//   anchor. Run first under the C library's own heap policy, then under the
+//   one the program once set for the GL driver's scratch blocks (freed heap
+//   kept up to 64 MiB, blocks under 32 MiB from the heap): it bought nothing
+//   beyond the noise of this machine, and the program no longer sets it;
+// - BM_GuiOnlyPass: the frame after DirtyGui(kPassGui) alone, presented;
+//   target no scene drawn (the views' own pass counters) and at most 8 ms.
+// The present is the swap path's, the costlier one: the kept frame drawn
+// into the window's framebuffer (here the offscreen target's); the strip and
+// the tooltip need a GLUT window and are left out.
 // Timed by wall clock and processor time, the anchor and the frame taken in
 // turns so that a shared machine's load falls on both alike.
 #include "BuiltResources.h"
@@ -16,6 +23,7 @@
 #include "app/MorvaApp.h"
 #include "app/View.h"
 #include "gui/GUIRectManager.h"
+#include "platform/FramePresent.h"
 #include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
@@ -28,6 +36,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -37,25 +46,31 @@ constexpr int kLathes = 5;
 constexpr float kOrbitStep = 0.02f;
 constexpr double kOrbitTarget = 1.2, kGuiTargetMs = 8.0;
 
-// Counts the scene's triangles as the device takes them.
-struct SceneTriangles {
-    long count = 0;
-    static void Hook(SGLCall const& call, void* self)
-    {
-        if (call.op == SGLCall::DRAW_INDEXED_PRIMITIVE)
-            static_cast<SceneTriangles*>(self)->count += long(call.b);
-    }
-};
+// Every scene pass the views have drawn: their own counters.
+long ScenePasses()
+{
+    long n = 0;
+    for (CSView* v : gpGUIRectManager->views)
+        if (v)
+            n += long(v->baseCount + v->activeCount);
+    return n;
+}
 
 // The program made once: its resources, its views and panels, the lathes.
 struct Program {
     EglContext gl{kWidth, kHeight};
+    CFramePresenter presenter;
     CS3DView* view = nullptr;
 
     Program()
     {
         if (!gl.Ok())
             return;
+        CFramePresenter::SWindow window;
+        window.swap = [] {};
+        window.swapWaits = true;
+        presenter.Start(window);
+        presenter.Prepare(kWidth, kHeight);
         UseBuiltResources();
         InitApp();
         pTheApp->m_width = kWidth;
@@ -76,11 +91,18 @@ struct Program {
             delete pTheApp;
     }
 
-    static void Whole()
+    void Present()
+    {
+        presenter.Present(kWidth, kHeight, nullptr);
+        gFrame.NotePresented();
+        glFinish();
+    }
+
+    void Whole()
     {
         DirtyGui(kPassAll);
         pTheApp->RenderImmediate();
-        glFinish();
+        Present();
     }
 
     // The view's scene alone: border, clears, its two passes.
@@ -109,14 +131,14 @@ struct Program {
         r->EndAction();
         view->Focus();
         pTheApp->RenderImmediate();
-        glFinish();
+        Present();
     }
 
-    static void GuiOnly()
+    void GuiOnly()
     {
         DirtyGui(kPassGui);
         pTheApp->RenderImmediate();
-        glFinish();
+        Present();
     }
 };
 
@@ -163,29 +185,40 @@ void BM_OneViewFrame(benchmark::State& state)
     gOneViewCpuMs = one.cpu / n * 1e3;
     state.counters["ms_per_frame"] = gOneViewMs;
     state.counters["cpu_ms_per_frame"] = gOneViewCpuMs;
-    Program::Whole();
+    p->Whole();
 }
 BENCHMARK(BM_OneViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The library policy's processor time a frame, which the program's is put
+// against: the policy is the whole process's, so the anchor moves with it
+// and only the frames' own figures compare.
+double gDefaultHeapCpuMs = 0.0;
+
+// The heap policy the program once set, for the second run.
+void UseTunedHeapPolicy()
+{
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
+// Arg 0: the C library's heap policy; 1: the tuned one, set for good.
 void BM_OrbitStepFrame(benchmark::State& state)
 {
     Program* const p = ProgramFor(state);
     if (!p)
         return;
+    bool const tunedHeap = state.range(0) == 1;
+    if (tunedHeap)
+        UseTunedHeapPolicy();
     // The anchor after each frame, outside the timing: on a shared machine
     // the ratio of work taken side by side is what stays steady.
     Times orbit, one;
-    SceneTriangles drawn;
-    gD3D->SetCallHook(&SceneTriangles::Hook, &drawn);
     for (auto _ : state) {
         orbit.Time([&] { p->OrbitStep(); });
         state.PauseTiming();
-        gD3D->SetCallHook(nullptr, nullptr);
         one.Time([&] { p->OneView(); });
-        gD3D->SetCallHook(&SceneTriangles::Hook, &drawn);
         state.ResumeTiming();
     }
-    gD3D->SetCallHook(nullptr, nullptr);
     double const n = double(state.iterations());
     double const ms = orbit.wall / n * 1e3, cpuMs = orbit.cpu / n * 1e3;
     double const ratio = one.wall > 0 ? orbit.wall / one.wall : 0.0;
@@ -194,14 +227,23 @@ void BM_OrbitStepFrame(benchmark::State& state)
     state.counters["cpu_ms_per_frame"] = cpuMs;
     state.counters["x_one_view"] = ratio;
     state.counters["x_one_view_cpu"] = cpuRatio;
-    state.counters["scene_triangles"] = double(drawn.count) / n;
-    char line[200];
-    std::snprintf(line, sizeof line, "orbit step %.2f ms / one view %.2f ms = %.2f, cpu %.2f (target <= %.1f)", ms,
-                  one.wall / n * 1e3, ratio, cpuRatio, kOrbitTarget);
+    char line[240];
+    if (!tunedHeap) {
+        gDefaultHeapCpuMs = cpuMs;
+        std::snprintf(line, sizeof line,
+                      "C library heap: orbit step %.2f ms / one view %.2f ms = %.2f, cpu %.2f (target <= %.1f)", ms,
+                      one.wall / n * 1e3, ratio, cpuRatio, kOrbitTarget);
+    } else {
+        std::snprintf(line, sizeof line,
+                      "tuned heap: orbit step %.2f ms / one view %.2f ms = %.2f, cpu %.2f (target <= %.1f); "
+                      "cpu a frame %.2f ms against the library policy's %.2f ms = %.2f",
+                      ms, one.wall / n * 1e3, ratio, cpuRatio, kOrbitTarget, cpuMs, gDefaultHeapCpuMs,
+                      gDefaultHeapCpuMs > 0 ? cpuMs / gDefaultHeapCpuMs : 0.0);
+    }
     state.SetLabel(line);
-    Program::Whole();
+    p->Whole();
 }
-BENCHMARK(BM_OrbitStepFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_OrbitStepFrame)->ArgName("tuned_heap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_GuiOnlyPass(benchmark::State& state)
 {
@@ -209,19 +251,18 @@ void BM_GuiOnlyPass(benchmark::State& state)
     if (!p)
         return;
     Times gui;
-    SceneTriangles drawn;
-    gD3D->SetCallHook(&SceneTriangles::Hook, &drawn);
+    long const scenesBefore = ScenePasses();
     for (auto _ : state)
-        gui.Time(&Program::GuiOnly);
-    gD3D->SetCallHook(nullptr, nullptr);
+        gui.Time([&] { p->GuiOnly(); });
+    long const scenes = ScenePasses() - scenesBefore;
     double const n = double(state.iterations());
     double const ms = gui.wall / n * 1e3, cpuMs = gui.cpu / n * 1e3;
     state.counters["ms_per_frame"] = ms;
     state.counters["cpu_ms_per_frame"] = cpuMs;
-    state.counters["scene_triangles"] = double(drawn.count);
+    state.counters["scene_passes"] = double(scenes);
     char line[200];
-    std::snprintf(line, sizeof line, "GUI pass %.2f ms / %.0f ms budget (%.2f), cpu %.2f ms, scene triangles %ld",
-                  ms, kGuiTargetMs, ms / kGuiTargetMs, cpuMs, drawn.count);
+    std::snprintf(line, sizeof line, "GUI pass %.2f ms / %.0f ms budget (%.2f), cpu %.2f ms, scene passes %ld (target 0)",
+                  ms, kGuiTargetMs, ms / kGuiTargetMs, cpuMs, scenes);
     state.SetLabel(line);
 }
 BENCHMARK(BM_GuiOnlyPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

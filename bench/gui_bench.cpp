@@ -330,8 +330,9 @@ BENCHMARK(BM_GroupsFindItemAt)->Unit(benchmark::kMillisecond);
 
 // ----------------------------------------------------------------------------
 // One GUI pass: the views' controls over their kept pictures and the seven
-// panels, with a lathe of four curves selected in the views. Target: no
-// triangle of the scene and at most 8 ms.
+// panels, with a lathe of four curves selected in the views, drawn with the
+// program's own skin and font as its start-up loads them from the generated
+// resources. Target: no triangle of the scene and at most 8 ms.
 
 constexpr double kGuiPassBudgetMs = 8.0;
 
@@ -359,17 +360,31 @@ void BM_GuiPass(benchmark::State& state)
         state.SkipWithError(t.gl.Error().c_str());
         return;
     }
-    LoadTestSkinAndFont(t);
-    UseScratchDefaultMaps();
+    // The program starts in its resources folder, as the shell makes it:
+    // its skin, font and default maps are read from there. An earlier
+    // benchmark's stand-in skin and font go, so only the program's own can
+    // show.
+    gGUIRenderManager.Release();
+    g_text.Destroy();
+    if (chdir(MORVA_RESOURCE_DIR) != 0) {
+        state.SkipWithError("no resources folder: build morva_resources");
+        return;
+    }
 
     InitApp();
     pTheApp->m_width = kWidth;
     pTheApp->m_height = kHeight;
     // The application's own device took over from the target's.
     gD3D->SetWindowSize(kWidth, kHeight);
-    // The program's own start: its options, lights and views, as the
-    // window's first frame makes them.
+    // The program's own start: its options, lights, skin, font and views,
+    // as the window's first frame makes them.
     pTheApp->InitDeviceObjects();
+    bool const skinned = gGUIRenderManager.HasSkin() && g_text.font && g_text.font->HasGlyphs();
+    if (!skinned) {
+        delete pTheApp;
+        state.SkipWithError("the program's skin or font did not load from " MORVA_RESOURCE_DIR);
+        return;
+    }
     CGUIRectManager* gui = gpGUIRectManager;
     gui->ComputeLayout();
     CEditLathe* lathe = NewCurvedLathe();
@@ -394,6 +409,7 @@ void BM_GuiPass(benchmark::State& state)
         glFinish();
     }
     double const ms = SecondsPerIteration(start, state) * 1e3;
+    state.counters["skinned"] = skinned ? 1 : 0;
     state.counters["draws"] = double(counter.draws);
     state.counters["triangles"] = double(counter.triangles);
     state.counters["scene_triangles"] = double(counter.sceneTriangles);

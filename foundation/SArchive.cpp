@@ -2,6 +2,7 @@
 #include "foundation/ByteOrder.h"
 #include "foundation/Trace.h"
 
+#include <algorithm>
 #include <cstring>
 
 SArchive::SArchive(SFile* file, int) : m_file(file) {}
@@ -33,6 +34,39 @@ unsigned int SArchive::Write(void const* buffer, long size)
         return 0;
     }
     return Put(buffer, static_cast<size_t>(size)) ? 1 : 0;
+}
+
+bool SArchive::WriteFloats(float const* values, size_t count)
+{
+#if MORVA_BIG_ENDIAN
+    // Turned round a block at a time, so the copy stays small.
+    constexpr size_t kBlock = 1024;
+    uint32_t words[kBlock];
+    for (size_t done = 0; done < count;) {
+        size_t const n = std::min(kBlock, count - done);
+        for (size_t i = 0; i < n; ++i)
+            S_StoreLE32(&words[i], S_FloatBits(values[done + i]));
+        if (!Put(words, n * sizeof(uint32_t)))
+            return false;
+        done += n;
+    }
+    return true;
+#else
+    return count == 0 || Put(values, count * sizeof(float));
+#endif
+}
+
+bool SArchive::ReadFloats(float* values, size_t count)
+{
+    if (count == 0)
+        return true;
+    if (!Get(values, count * sizeof(float)))
+        return false;
+#if MORVA_BIG_ENDIAN
+    for (size_t i = 0; i < count; ++i)
+        values[i] = S_BitsFloat(S_LoadLE32(&values[i]));
+#endif
+    return true;
 }
 
 SArchive& SArchive::operator<<(SString const& text)

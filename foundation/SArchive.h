@@ -83,6 +83,13 @@ public:
         return *this;
     }
 
+    // An array of floats, stored exactly as that many single floats: moved
+    // as one block where the host is little-endian, so a large array costs
+    // what the file's own write or read of its bytes costs. A failed read
+    // gives zeros, as a failed single read does.
+    bool WriteFloats(float const* values, size_t count);
+    bool ReadFloats(float* values, size_t count);
+
     // Types whose stored width would be a guess are refused: convert to one
     // of the widths above.
     SArchive& operator<<(long) = delete;

@@ -10,12 +10,13 @@
 #include "gui/WindowsGUI.h"
 #include "platform/Services.h"
 #include "platform/ToolTip.h"
-#include "render/FramePasses.h"
+#include "render/FrameDamage.h"
 #include "render/GLDevice.h"
 #include "scene/MessageData.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 
+#include <cstdlib>
 #include <utility>
 
 CGUIRectManager* gpGUIRectManager = nullptr;
@@ -25,6 +26,9 @@ namespace {
 constexpr VIEW_LAYOUT_TYPE kStartLayout = 3;
 // Tool-manager cursor by rect type: 1 over GUI controls takes the arrow.
 constexpr int kTypeGui = 1;
+
+// Magenta: what a whole redraw starts from when pixels left undrawn must show.
+constexpr D3DCOLOR kSentinelColour = 0xFFFF00FFu;
 
 constexpr float kThird = 0.33333334f;
 constexpr float kTwoThirds = 0.6666667f;
@@ -260,14 +264,27 @@ void CGUIRectManager::ComputeLayout()
             pTheApp->RequestBaseRender();
         lastFreeRect = freeRect;
         // Every view moved: none may keep its picture, focus or not.
-        DirtyViewManager_SetDirtyViewFlags();
-        singleView = nullptr;
-        dirty |= kPassGui;
-        if (CEditor::Get())
-            CEditor::Get()->renderFlags |= kPassGui;
-        if (gD3D)
-            gD3D->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+        gFrame.DamageWhole();
+        TakeWholeDamage();
     }
+}
+
+bool CGUIRectManager::TakeWholeDamage()
+{
+    if (!gFrame.TakeWhole())
+        return false;
+    DirtyViewManager_SetDirtyViewFlags();
+    singleView = nullptr;
+    dirty |= kPassAll;
+    if (CEditor::Get())
+        CEditor::Get()->renderFlags |= kPassAll;
+    // Every pixel is drawn afresh; with MORVA_FRAME_SENTINEL set, one that
+    // nothing draws shows in magenta.
+    static bool const sentinel = std::getenv("MORVA_FRAME_SENTINEL") != nullptr;
+    D3DCOLOR const ground = sentinel ? kSentinelColour : gGUIRenderManager.GetColour(GUI_COL_VIEW_BACK);
+    if (gD3D)
+        gD3D->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ground, 0.0f, 0);
+    return true;
 }
 
 void CGUIRectManager::MarkScenePass()
@@ -333,15 +350,9 @@ void CGUIRectManager::ClearOutsideViews()
 void CGUIRectManager::Render()
 {
     ComputeLayout();
+    TakeWholeDamage();
     CEditor* editor = CEditor::Get();
-    // A panel, chooser or dialog over the views is drawn afresh over the
-    // views' own pictures, never over its last image: a render that shows
-    // one, or the first after one went, is a GUI pass in which the views
-    // put back all of their pictures.
-    bool const floating = HasFloatingContent();
-    floatingCovered = floating || floatingShown;
-    floatingShown = floating;
-    if (editor && floatingCovered)
+    if (gFrame.NoteFloating(HasFloatingContent()) && editor)
         editor->renderFlags |= kPassGui;
     // A GUI pass draws the views' controls over their kept pictures and the
     // panels over a cleared background; the views' insides are not cleared.

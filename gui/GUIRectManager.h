@@ -44,8 +44,12 @@ public:
     void SetupPanels();
     void ChangeLayout(VIEW_LAYOUT_TYPE layout);
     // Docks the panels; the views get what is left. When that area changes,
-    // every view draws its scene again.
+    // the kept frame is no longer good (render/FrameDamage.h).
     void ComputeLayout();
+    // Applies a whole redraw the frame asks for: every view draws its scene,
+    // with no focus view, and the GUI is drawn, over a cleared window. True
+    // when there was one.
+    bool TakeWholeDamage();
     // Views, then docked panels, floating panels, the open chooser and the
     // modal dialog. Views draw their scene when marked dirty; a GUI pass
     // draws controls over the views' kept pictures and redraws the panels.
@@ -138,12 +142,6 @@ public:
 
     bool forceZ = false;
     unsigned long forcedZ = 1;
-    // Whether the last render drew a floating panel, chooser or dialog, and
-    // whether this one or the last does: the views then put back their
-    // whole pictures in a GUI pass, not only what lies under their controls.
-    bool floatingShown = false;
-    bool floatingCovered = true;
-
 private:
     void DeleteAll();
     CSPanel* PanelAt(long i);

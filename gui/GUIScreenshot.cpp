@@ -182,9 +182,11 @@ bool CGUIRectManager::CaptureScreen(unsigned char*& pixels, unsigned short& w, u
 void CGUIRectManager::OnViewSaveView(int scale)
 {
     if (scale == kSliceScale) {
+        CX_Trace("Save View: slice animation");
         SaveSliceAnim();
         return;
     }
+    CX_Trace("Save View: scale %d", scale);
     SString path = ChooseSavePath(FDM_SCREENSHOT, "bmp", kShotFilter);
     gRender4x = std::max(1, scale);
     if (!path.IsEmpty())

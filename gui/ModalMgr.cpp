@@ -1,5 +1,6 @@
 #include "gui/ModalMgr.h"
 
+#include "foundation/Trace.h"
 #include "gui/EditControls.h"
 #include "gui/GUIRectManager.h"
 #include "gui/Services.h"
@@ -30,6 +31,8 @@ void CModalMgr::SetModalDialog(SDialog* d, void (*routine)())
 {
     dialog = d;
     onDone = routine;
+    if (d)
+        CX_Trace("Modal dialog: %s", d->name.c_str());
     DirtyGui(kPassAll);
     if (pTheApp)
         pTheApp->RenderImmediate();

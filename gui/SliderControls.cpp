@@ -6,12 +6,15 @@
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/ModalMgr.h"
 #include "gui/Services.h"
+#include "gui/Text.h"
 #include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/ObjProperties.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,18 @@ constexpr D3DCOLOR kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
 constexpr unsigned long kOpaqueAlpha = 0xFF000000;
 // The alpha bar shows a gradient for items whose alpha cuts out.
 constexpr uint32_t kCutoutFlag = 1;
+// The edit box draws its text this far in from its left edge (a glyph's
+// advance already holds the gap after it).
+constexpr float kBoxTextLeft = 2.0f;
+// Significant digits a shortened number is tried with, most first.
+constexpr int kMostBoxDigits = 4;
+// Scales a long number is shown in, largest first.
+struct NumberScale {
+    double size;
+    char const* suffix;
+};
+constexpr NumberScale kNumberScales[] = {{1e9, "G"}, {1e6, "M"}, {1e3, "k"}};
+constexpr double kRoundsUpToScale = 0.9995;
 // Triangle counts convert to segments (two triangles a quad) and segments
 // to resolution by the properties' rule: segments = 252 r^2 + 4.
 constexpr float kResolutionSpan = 252.0f, kResolutionBase = 4.0f, kTrianglesPerQuad = 2.0f;
@@ -70,7 +85,67 @@ void SendBrush(CVec3 const& values)
     EmitCommand("!PaintBox:Set" + CImagePaintBox::GetBrushTypeName() + "Brush:" + ToString(values, kCommandDigits));
 }
 
+float TextWidth(SString const& text)
+{
+    return float(g_text.GetTextExtent(text.c_str()).cx);
+}
+
+// The digits of the number's whole part; 1 for a number below 10.
+int WholeDigits(double value)
+{
+    return int(std::floor(std::log10(std::max(1.0, std::fabs(value))))) + 1;
+}
+
+SString Formatted(char const* format, double value, char const* suffix)
+{
+    SString text;
+    text.Format(format, value);
+    return text + suffix;
+}
+
 } // namespace
+
+SString FitBoxText(SString const& text, float boxWidth, bool typed)
+{
+    float const room = boxWidth - kBoxTextLeft;
+    if (TextWidth(text) <= room)
+        return text;
+    if (typed) {
+        // The end of what is typed, as a field scrolls to its caret.
+        for (int from = 1; from < text.GetLength(); ++from)
+            if (TextWidth(text.Mid(from)) <= room)
+                return text.Mid(from);
+        return SString();
+    }
+    char const* start = text.c_str();
+    char* end = nullptr;
+    double const value = std::strtod(start, &end);
+    if (end == start || !std::isfinite(value))
+        return text;
+    SString const suffix(end);
+    std::vector<SString> tries;
+    for (NumberScale const& scale : kNumberScales)
+        // A number that would round to a thousand of one scale ("1000k")
+        // takes the next ("1M").
+        if (std::fabs(value) >= scale.size * kRoundsUpToScale) {
+            // Never fewer digits than the whole part has: "130k", not
+            // "1.3e+02k".
+            double const scaled = value / scale.size;
+            for (int digits = 3; digits >= WholeDigits(scaled); --digits) {
+                SString const format = "%." + ToString(long(digits)) + "g";
+                tries.push_back(Formatted(format.c_str(), scaled, (scale.suffix + suffix).c_str()));
+            }
+            break;
+        }
+    for (int digits = kMostBoxDigits; digits >= std::min(WholeDigits(value), kMostBoxDigits); --digits) {
+        SString const format = "%." + ToString(long(digits)) + "g";
+        tries.push_back(Formatted(format.c_str(), value, suffix.c_str()));
+    }
+    for (SString const& t : tries)
+        if (TextWidth(t) <= room)
+            return t;
+    return tries.back();
+}
 
 CVec4 CurrentBrushRecord() { return gpPaintBox ? gpPaintBox->brushes[CImagePaintBox::GetBrushType()] : CVec4(); }
 
@@ -104,10 +179,11 @@ CVec2 CSSliderControl::PointerAt(float value)
                  float(r.top - kPointerLift));
 }
 
-SString CSSliderControl::BoxShown(SString const& idle)
+SString CSSliderControl::BoxShown(SString const& idle, float boxWidth)
 {
     CModalMgr const* modal = CModalMgr::Get();
-    return box && modal && modal->textControl == box ? box->GetCurrentText() : idle;
+    bool const typed = box && modal && modal->textControl == box;
+    return FitBoxText(typed ? box->GetCurrentText() : idle, boxWidth, typed);
 }
 
 void CSSliderControl::LeftDragUpdate()
@@ -239,8 +315,8 @@ void CSBrushIntensitySlider::RenderBar()
 {
     CSSliderControl::RenderBar();
     CRect const r = GetRect();
-    gGUIRenderManager.RenderEditTextBox(BoxShown(BoxText()), CVec2(float(r.left - kBrushBoxGap), float(r.top)),
-                                        kBrushBox);
+    gGUIRenderManager.RenderEditTextBox(BoxShown(BoxText(), kBrushBox.x),
+                                        CVec2(float(r.left - kBrushBoxGap), float(r.top)), kBrushBox);
 }
 
 // ----------------------------------------------------------------------------
@@ -291,7 +367,7 @@ void CSResolutionSlider::RenderBar()
     if (!SelectedSceneItem())
         return;
     CRect const r = GetRect();
-    gGUIRenderManager.RenderEditTextBox(BoxShown(ToString(long(GetDisplayValue()))),
+    gGUIRenderManager.RenderEditTextBox(BoxShown(ToString(long(GetDisplayValue())), kResolutionBox.x),
                                         CVec2(float(r.left - kResolutionBoxGap), float(r.top)), kResolutionBox);
 }
 

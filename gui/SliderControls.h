@@ -47,9 +47,10 @@ public:
     // Where the pointer is drawn for a value.
     CVec2 PointerAt(float value);
 
-    // The text the slider's number box shows: while typed into, the text
-    // being typed; otherwise what the slider shows there when idle.
-    SString BoxShown(SString const& idle);
+    // The text the slider's number box shows, fitted to the box's width:
+    // while typed into, the text being typed; otherwise what the slider
+    // shows there when idle.
+    SString BoxShown(SString const& idle, float boxWidth);
 
     bool hidden = false;  // hidden by its panel, whatever the panel shows
     class CSSliderNumberBox* box = nullptr;  // its number box, a sibling
@@ -255,6 +256,12 @@ public:
 // left of the bar, this large.
 constexpr long kBrushBoxGap = 34, kResolutionBoxGap = 37;
 inline CPoint const kBrushBoxSize(30, 14), kResolutionBoxSize(33, 14);
+
+// The text as a number box of that width shows it, within the box: whole
+// when it fits; typed text by its end, where the typing goes on; a number
+// too long for the box with fewer digits, a large one in thousands,
+// millions or billions ("130k", "1.3M"), any text after it kept.
+SString FitBoxText(SString const& text, float boxWidth, bool typed);
 
 // The paint box's active colour (packed ARGB); 0 without a paint box.
 unsigned long ActiveColour();

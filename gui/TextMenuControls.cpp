@@ -1,6 +1,7 @@
 #include "gui/TextMenuControls.h"
 
 #include "foundation/NumberText.h"
+#include "foundation/Trace.h"
 #include "gui/ControlSupport.h"
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
@@ -203,8 +204,11 @@ void CSViewMenuControl::OnChooseOption(long index)
         if (CSMap2DView* map = owner ? owner->Get2DMapView() : nullptr)
             gpMessageRouter->EmitInstantMessage("SetActiveTexture:" + NumberText(long(map->mapKind)));
     }
-    if ((row->kind & MENU_VIEW_LISTENER) && owner)
+    if ((row->kind & MENU_VIEW_LISTENER) && owner) {
         gpMessageRouter->SetActiveListener("?View:" + owner->name);
+        // The router traces only commands that name their listener.
+        CX_Trace("View menu: %s to ?View:%s", row->command.c_str(), owner->name.c_str());
+    }
     CSTextMenuControl::OnChooseOption(index);
 }
 

@@ -17,6 +17,9 @@ constexpr float kZoomPerPixel = 0.005f;
 // The smallest factor one step may apply: a fast drag up and right must not
 // zero or flip the zoom, which the view could not undo.
 constexpr float kMinZoomStep = 0.1f;
+// A box the centre button finds at under this share of the size it would
+// fill is brought up to fill the view.
+constexpr float kSpeckShare = 0.25f;
 } // namespace
 
 CSViewNavigationButton::CSViewNavigationButton(CS3DView* view, CPoint const& position, CPoint const& iconCell,
@@ -115,13 +118,37 @@ void CSZoomButton::LeftDragFinish()
 
 void CSCenterButton::LeftDragStart()
 {
-    CVec3 target(0, 0, 0);
+    // The selected item, or with nothing selected all that the views show.
+    CBoundingBox box;
+    bool framed = false;
     CScene* scene = CScene::Get();
-    if (scene && scene->IsObjSelected())
-        if (CEditItem* item = scene->SelectedItem())
-            target = item->GetBBox()->Center();
+    if (scene && scene->IsObjSelected()) {
+        if (CEditItem* item = scene->SelectedItem()) {
+            box = *item->GetBBox();
+            framed = !box.IsEmpty();
+        }
+    } else {
+        framed = VisibleSceneBounds(&box);
+    }
+    CVec3 const target = framed ? box.Center() : CVec3(0, 0, 0);
     if (!TalkToView())
         return;
+    // Zooms out as far as the box needs, whatever its size, and in when the
+    // box would be but a speck; between those the zoom stays as the user
+    // set it. The zoom goes first: the pan then puts the centre exactly
+    // where it belongs.
+    float const fit = framed ? view->camera.FitZoom(0.5f * Length(box.max - box.min)) : 0.0f;
+    float const zoom = view->camera.settings.zoom;
+    if (fit > 0.0f && (fit > zoom || fit * kSpeckShare < zoom)) {
+        CRect const a = view->GetActiveRect();
+        SString text;
+        // Every digit of the float, so the zoom set is the zoom asked for.
+        text.Format("%.9g,%ld,%ld", double(fit), (a.left + a.right) / 2, (a.top + a.bottom) / 2);
+        gpMessageRouter->StartAction("Zoom");
+        gpMessageRouter->SendCStringToActiveListener(text);
+        gpMessageRouter->EndAction();
+        TalkToView();
+    }
     gpMessageRouter->StartAction("Pan");
     gpMessageRouter->SendSVector3ToActiveListener(target);
     gpMessageRouter->EndAction();

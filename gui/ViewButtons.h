@@ -53,7 +53,10 @@ class CSCenterButton : public CSViewNavigationButton {
 public:
     using CSViewNavigationButton::CSViewNavigationButton;
 
-    // On the press: the view pans to the selection's centre (or the origin).
+    // On the press: the view pans to the selected item's centre (with
+    // nothing selected, the centre of all that the views show; with nothing
+    // there, the origin), zooms out until it is all in view and zooms in on
+    // one that would show as a speck.
     void LeftDragStart() override;
     void LeftDragUpdate() override {}
     void LeftDragFinish() override {}

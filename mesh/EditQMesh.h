@@ -269,7 +269,13 @@ public:
     void MetaMergeChildren();
 
     // -- whole-mesh operations (QMeshCommands.cpp) ----------------------------
+    // Removes the faces left of x = 0 (those mostly left, and those with
+    // no corner right of it).
     void DeleteMirror();
+    // Makes the mesh symmetric about x = 0 from its right half (its left
+    // half when nothing lies right of the plane): cut along the plane, the
+    // other half dropped and a mirrored copy sharing the plane's points
+    // added, so the plane leaves no open edge.
     void Mirror();
     void Extrude();
     void Explode();
@@ -318,6 +324,11 @@ private:
     bool IndicesValid() const;
     // Whether every UV point names a point.
     bool UVPointsValid() const;
+    // Whether a face corner lies right of the plane x = onPlane.
+    bool ReachesRightOfPlane(float onPlane) const;
+    // Points within onPlane of x = 0 move onto it; every face crossing it
+    // is cut there, keeping its right part; its left part goes.
+    void CutAtMirrorPlane(float onPlane);
     // Per point: how many faces use it and the sum of their centres, from
     // the given position (base or display). Scratch until the next call.
     CTempBufHelper::Record const* SumFaceCentres(CVec3 QPoint::*position) const;

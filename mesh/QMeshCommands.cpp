@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,8 @@ constexpr int kShiftSmoothPasses = 5;
 // Open edges this near the plane (a share of the mesh's size) are snapped
 // onto it by the mirror; farther ones are open ends of their own.
 constexpr float kMirrorSnapShare = 0.001f;
+// Points this near the plane (a share of the mesh's size) lie on it.
+constexpr float kMirrorPlaneShare = 1e-5f;
 
 void SendUndo(char const* what)
 {
@@ -53,7 +56,13 @@ void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
     // were taken whatever the base says of them.
     bool mine = true;
     if (action.Find("Warp") == 0) {
+        // The item's words run first: the active pass they ask for is then
+        // drawn by the render the warp shows at once, not by a second whole
+        // render of every view after it.
+        CEditMultiLine::ExecuteAction(action, args);
         Warp(action, DataToSVector3(args));
+        Taken();
+        return;
     } else if (action == "SetRayOrigin") {
         SetRayOrigin(DataToSVector3(args));
     } else if (action == "Curve" && args == "New") {
@@ -188,14 +197,24 @@ void CEditQMesh::DeleteMirror()
 
 void CEditQMesh::Mirror()
 {
-    DeleteMirror();
     if (!SCHECK(IndicesValid()))
         return;
-    // Only open edges at the plane close onto it: a tube's ends stay open.
     CBoundingBox box;
     for (QPoint const& p : m_points)
         box.ExtendToPoint(p.base);
-    float const snap = box.IsEmpty() ? 0.0f : kMirrorSnapShare * Length(box.max - box.min);
+    float const size = box.IsEmpty() ? 0.0f : Length(box.max - box.min);
+    float const onPlane = std::max(QUITE_SMALL, kMirrorPlaneShare * size);
+    // A mesh with nothing right of the plane is mirrored from its left: the
+    // result is the same symmetric mesh, and the object is not lost.
+    if (!ReachesRightOfPlane(onPlane)) {
+        for (QPoint& p : m_points)
+            p.base.x = -p.base.x;
+        FlipFaceNormals();
+    }
+    CutAtMirrorPlane(onPlane);
+    DeleteMirror();
+    // Only open edges at the plane close onto it: a tube's ends stay open.
+    float const snap = kMirrorSnapShare * size;
     SelectBoundaryPoints();
     for (QPoint& p : m_points)
         if ((p.flags & QPF_SELECTED) && std::fabs(p.base.x) < snap)
@@ -206,14 +225,14 @@ void CEditQMesh::Mirror()
     long const nUV = m_uvPoints.GetSize();
     long const nF = m_faces.GetSize();
     // A point this near x = 0 lies on the plane and is shared.
-    auto const onPlane = [&](long point) { return std::fabs(m_points[point].base.x) < QUITE_SMALL; };
+    auto const shared = [&](long point) { return std::fabs(m_points[point].base.x) < QUITE_SMALL; };
     for (long i = 0; i < nP; ++i) {
         CVec3 const b = m_points[i].base;
         AddPoint(CVec3(-b.x, b.y, b.z));
     }
     for (long j = 0; j < nUV; ++j) {
         QUVPoint copy = m_uvPoints[j];
-        if (!onPlane(copy.index))
+        if (!shared(copy.index))
             copy.index += nP;
         m_uvPoints.Add(copy);
     }
@@ -225,15 +244,103 @@ void CEditQMesh::Mirror()
         long q[4], u[4];
         for (int k = 0; k < 4; ++k) {
             long const pk = p[order[k]], uk = uv[order[k]];
-            bool const shared = onPlane(pk);
-            q[k] = shared ? pk : pk + nP;
-            u[k] = shared ? uk : uk + nUV;
+            bool const on = shared(pk);
+            q[k] = on ? pk : pk + nP;
+            u[k] = on ? uk : uk + nUV;
         }
         QFace mirrored(q[0], q[1], q[2], q[3], u[0], u[1], u[2], u[3]);
         m_faces.Add(mirrored);
     }
     DeleteFloatingPoints();
     Rebuild();
+}
+
+bool CEditQMesh::ReachesRightOfPlane(float onPlane) const
+{
+    long p[4], uv[4];
+    for (QFace const& f : m_faces) {
+        int const n = Corners(f, p, uv);
+        for (int k = 0; k < n; ++k)
+            if (m_points[p[k]].base.x > onPlane)
+                return true;
+    }
+    return false;
+}
+
+void CEditQMesh::CutAtMirrorPlane(float onPlane)
+{
+    // Points this near the plane lie on it, so that no sliver of a face is
+    // cut off beside them.
+    for (QPoint& p : m_points)
+        if (std::fabs(p.base.x) <= onPlane)
+            p.base.x = 0.0f;
+
+    // One new point per cut edge and one UV point per cut UV edge, shared
+    // by the faces on either side of it.
+    std::map<std::pair<long, long>, long> cutPoints, cutUVs;
+    struct Corner {
+        long point, uv;
+    };
+    // The index made for the edge the first time it is cut.
+    auto once = [](std::map<std::pair<long, long>, long>& made, long a, long b, auto make) {
+        auto const [at, fresh] = made.emplace(std::minmax(a, b), -1);
+        if (fresh)
+            at->second = make();
+        return at->second;
+    };
+    auto cut = [&](Corner a, Corner b) {
+        CVec3 const pa = m_points[a.point].base, pb = m_points[b.point].base;
+        float const t = pa.x / (pa.x - pb.x);
+        long const point = once(cutPoints, a.point, b.point, [&] {
+            CVec3 at = pa + (pb - pa) * t;
+            at.x = 0.0f;
+            return AddPoint(at);
+        });
+        long const uv = once(cutUVs, a.uv, b.uv, [&] {
+            CVec2 const ua = m_uvPoints[a.uv].uv, ub = m_uvPoints[b.uv].uv;
+            QUVPoint made{ua + (ub - ua) * t, point, 0};
+            return m_uvPoints.Add(made);
+        });
+        return Corner{point, uv};
+    };
+
+    long const nF = m_faces.GetSize();
+    long p[4], uv[4];
+    for (long f = 0; f < nF; ++f) {
+        int const n = Corners(m_faces[f], p, uv);
+        bool left = false, right = false;
+        for (int k = 0; k < n; ++k) {
+            float const x = m_points[p[k]].base.x;
+            left = left || x < 0.0f;
+            right = right || x > 0.0f;
+        }
+        if (!left || !right)
+            continue;
+        // The part right of the plane: its corners there or on the plane,
+        // and a new corner wherever an edge crosses it.
+        Corner kept[8];
+        int m = 0;
+        for (int k = 0; k < n; ++k) {
+            Corner const a{p[k], uv[k]}, b{p[(k + 1) % n], uv[(k + 1) % n]};
+            float const xa = m_points[a.point].base.x, xb = m_points[b.point].base.x;
+            if (xa >= 0.0f)
+                kept[m++] = a;
+            if ((xa < 0.0f && xb > 0.0f) || (xa > 0.0f && xb < 0.0f))
+                kept[m++] = cut(a, b);
+        }
+        // As quads and a last triangle fanned from the first corner; the
+        // left part goes with the rest of the left half.
+        auto face = [&](int a, int b, int c, int d) {
+            return d < 0 ? QFace(kept[a].point, kept[b].point, kept[c].point, kept[a].uv, kept[b].uv, kept[c].uv)
+                         : QFace(kept[a].point, kept[b].point, kept[c].point, kept[d].point, kept[a].uv,
+                                 kept[b].uv, kept[c].uv, kept[d].uv);
+        };
+        m_faces[f] = face(0, 1, 2, m >= 4 ? 3 : -1);
+        for (int k = 3; k + 1 < m; k += 2) {
+            QFace more = face(0, k, k + 1, k + 2 < m ? k + 2 : -1);
+            m_faces.Add(more);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "platform/ChildView.h"
 
 #include "foundation/Trace.h"
+#include "platform/GLApp.h"
 #include "platform/Services.h"
 
 CChildView* gpChildView = nullptr;
@@ -31,58 +32,37 @@ CChildView::~CChildView()
 
 void CChildView::OnKeyDown(unsigned key, unsigned, unsigned)
 {
+    CGLApp::NoteInput();
     WindowsGUI_OnKeyDown(key, m_typedChar);
 }
 
 void CChildView::OnKeyUp(unsigned key, unsigned, unsigned)
 {
+    CGLApp::NoteInput();
     WindowsGUI_OnKeyUp(key);
 }
 
-void CChildView::OnLButtonDown(unsigned flags, CPoint point)
+void CChildView::OnButton(int button, bool down, unsigned flags, CPoint point)
 {
+    CGLApp::NoteInput();
     m_lastFlags = flags;
     m_lastPoint = point;
-    WindowsGUI_OnMouseDown(LEFT_BUTTON, point);
+    if (down)
+        WindowsGUI_OnMouseDown(button, point);
+    else
+        WindowsGUI_OnMouseUp(button, point);
 }
 
-void CChildView::OnLButtonUp(unsigned flags, CPoint point)
-{
-    m_lastFlags = flags;
-    m_lastPoint = point;
-    WindowsGUI_OnMouseUp(LEFT_BUTTON, point);
-}
-
-void CChildView::OnRButtonDown(unsigned flags, CPoint point)
-{
-    m_lastFlags = flags;
-    m_lastPoint = point;
-    WindowsGUI_OnMouseDown(RIGHT_BUTTON, point);
-}
-
-void CChildView::OnRButtonUp(unsigned flags, CPoint point)
-{
-    m_lastFlags = flags;
-    m_lastPoint = point;
-    WindowsGUI_OnMouseUp(RIGHT_BUTTON, point);
-}
-
-void CChildView::OnMButtonDown(unsigned flags, CPoint point)
-{
-    m_lastFlags = flags;
-    m_lastPoint = point;
-    WindowsGUI_OnMouseDown(MIDDLE_BUTTON, point);
-}
-
-void CChildView::OnMButtonUp(unsigned flags, CPoint point)
-{
-    m_lastFlags = flags;
-    m_lastPoint = point;
-    WindowsGUI_OnMouseUp(MIDDLE_BUTTON, point);
-}
+void CChildView::OnLButtonDown(unsigned flags, CPoint point) { OnButton(LEFT_BUTTON, true, flags, point); }
+void CChildView::OnLButtonUp(unsigned flags, CPoint point) { OnButton(LEFT_BUTTON, false, flags, point); }
+void CChildView::OnRButtonDown(unsigned flags, CPoint point) { OnButton(RIGHT_BUTTON, true, flags, point); }
+void CChildView::OnRButtonUp(unsigned flags, CPoint point) { OnButton(RIGHT_BUTTON, false, flags, point); }
+void CChildView::OnMButtonDown(unsigned flags, CPoint point) { OnButton(MIDDLE_BUTTON, true, flags, point); }
+void CChildView::OnMButtonUp(unsigned flags, CPoint point) { OnButton(MIDDLE_BUTTON, false, flags, point); }
 
 void CChildView::OnMouseMove(unsigned flags, CPoint point)
 {
+    CGLApp::NoteInput();
     m_lastFlags = flags;
     WindowsGUI_OnMouseMove(flags, point);
     m_lastPoint = point;
@@ -90,6 +70,7 @@ void CChildView::OnMouseMove(unsigned flags, CPoint point)
 
 bool CChildView::OnMouseWheel(unsigned flags, short delta, CPoint point)
 {
+    CGLApp::NoteInput();
     m_lastFlags = flags;
     float amount = static_cast<float>(delta) / 100.0f;
     Input_AddWheel(amount);

@@ -28,6 +28,11 @@ public:
     unsigned m_lastFlags = 0;
     CPoint m_lastPoint{0, 0};  // where the pointer was last seen: a move, press or release
     bool m_timerStarted[2] = {false, false};
+
+private:
+    // Every button's press and release: the pointer and flags are kept for
+    // the timers, then the window GUI gets the event.
+    void OnButton(int button, bool down, unsigned flags, CPoint point);
 };
 
 // The view, reached by the GLUT callbacks and the timers.

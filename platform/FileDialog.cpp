@@ -121,6 +121,7 @@ EFilePanelResult RunFilePanel(bool open, char const* fileName, std::string& path
     char const* const* types = ModeTypes(g_FileDialogExtMode);
 
     std::string scripted;
+    BlockingWait const wait;
     if (NextScriptedAnswer(scripted)) {
         // Traced like a scripted alert, so that whoever scripted it sees
         // what was asked.

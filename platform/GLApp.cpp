@@ -4,51 +4,54 @@
 #include "foundation/Trace.h"
 #include "platform/GLUTShell.h"
 #include "platform/Services.h"
-#include "render/FramePasses.h"
+#include "render/FrameDamage.h"
 #include "render/GLDevice.h"
 
 #include <GL/freeglut.h>
 
 #include <cstdlib>
-#include <malloc.h>
 
 int g_onsize = 0;
 
-namespace {
-constexpr int kKeptFreeHeap = 64 << 20;
-// The largest the C library's own sliding limit would reach (64-bit).
-constexpr int kHeapBlockLimit = 32 << 20;
-} // namespace
 int g_WindowHeight = 0;
+
+namespace {
+CGLApp* gTheGLApp = nullptr;
+} // namespace
 
 CGLApp::CGLApp()
 {
+    gTheGLApp = this;
     CX_Trace("CGLApp");
-    // The GL driver takes and frees blocks of scratch memory as it draws;
-    // with the C library's defaults the freed top of the heap went back to
-    // the system and was taken again many times a frame, each time faulting
-    // its pages in afresh. Freed memory up to this much stays with the
-    // process, and blocks below the second size come from the heap.
-    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
-    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
     static SGLDevice device;
     gD3D = &device;
 }
 
-CGLApp::~CGLApp() = default;
+CGLApp::~CGLApp()
+{
+    if (gTheGLApp == this)
+        gTheGLApp = nullptr;
+}
+
+void CGLApp::NoteInput()
+{
+    if (gTheGLApp)
+        gTheGLApp->NoteBusy();
+}
+
+void CGLApp::NoteBusy()
+{
+    if (m_resting && TraceFrames())
+        CX_Trace("Window: busy");
+    m_resting = false;
+}
 
 long CGLApp::Render3DEnvironment()
 {
     // Each view clears its own depth before it draws, also in a render made
     // between frames (a key's immediate redraw).
-    if (m_resting && TraceFrames())
-        CX_Trace("Window: busy");
-    m_resting = false;
-    ++m_unshownRenders;
-    if (m_wholeRequested) {
-        m_wholeRequested = false;
-        m_wholeUnshown = true;
-    }
+    NoteBusy();
+    gFrame.NoteRender();
     Render();
     return 0;
 }
@@ -61,18 +64,16 @@ bool CGLApp::TraceFrames()
 
 void CGLApp::NoteRest(bool moreWork)
 {
-    if (m_resting || moreWork || HasUnshownRender() || HasPendingRender())
+    if (m_resting || moreWork || gFrame.NeedsPresent() || HasPendingRender())
         return;
     m_resting = true;
-    if (TraceFrames())
+    if (TraceFrames()) {
+        // What the frames since the program started cost, for tests to tell
+        // an overlay's presents from a render's scenes.
+        CX_Trace("Frames: %lu renders, %lu scenes, %lu presents", gFrame.Renders(), gFrame.Scenes(),
+                 gFrame.Presents());
         CX_Trace("Window: idle");
-}
-
-bool CGLApp::TakeWholeUnshown()
-{
-    bool const whole = m_wholeUnshown;
-    m_wholeUnshown = false;
-    return whole;
+    }
 }
 
 void CGLApp::UpdateParams()
@@ -99,8 +100,6 @@ void CGLApp::OnWindowSizeChanged()
 
 void CGLApp::RedrawAll()
 {
-    m_wholeRequested = true;
-    DirtyGui(kPassAll);
-    DirtyViewManager_SetDirtyViewFlags();
+    gFrame.DamageWhole();
     RenderAuto("");
 }

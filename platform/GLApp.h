@@ -29,22 +29,19 @@ public:
 
     // Renders through Render, counting the render as not yet shown.
     long Render3DEnvironment();
-    // Whether anything was rendered since the window last showed the frame:
-    // renders made between frames (by a key or a click) count too, so frames
-    // with nothing new cost nothing and nothing drawn goes unshown.
-    bool HasUnshownRender() const { return m_unshownRenders > 0; }
-    void MarkShown() { m_unshownRenders = 0; }
-    // Whether a render since the last RedrawAll waits to be shown; asking
-    // clears it. The window traces the frame that shows it.
-    bool TakeWholeUnshown();
     // Whether a render is asked for and not yet made.
     virtual bool HasPendingRender() const { return false; }
 
     // With MORVA_TRACE_FRAMES set, the frame loop traces what tests wait on:
-    // "Window: busy" as a render starts after a rest, "Window: idle" once
+    // "Window: busy" as input arrives or a render starts after a rest, "Window: idle" once
     // the last frame is shown and nothing more is pending, and the window
     // shown again and drawn whole.
     static bool TraceFrames();
+    // Input arrived, a render started or an overlay asked for a present:
+    // after a rest the window is busy from here, so the work an event's
+    // handler does counts towards the frame that shows it.
+    static void NoteInput();
+    void NoteBusy();
     // Traces the rest once the frame loop has nothing left to do.
     void NoteRest(bool moreWork);
     // Whether the last frame left nothing to draw.
@@ -57,7 +54,7 @@ public:
     bool SetWindowSize(int width, int height);
     // What every size change does: RedrawAll and g_onsize set to 10.
     void OnWindowSizeChanged();
-    // Marks the GUI and every view dirty and asks for a render.
+    // The kept frame is no longer good: the next render draws it whole.
     void RedrawAll();
 
     int m_width = 0;
@@ -73,8 +70,6 @@ public:
     CMainFrame* m_pMainFrame = nullptr;
 
 private:
-    int m_unshownRenders = 0;
-    bool m_wholeRequested = false, m_wholeUnshown = false;
     bool m_resting = true;
 
 public:

@@ -4,6 +4,7 @@
 #include "foundation/Trace.h"
 #include "foundation/XCompat.h"
 #include "platform/ChildView.h"
+#include "platform/FramePresent.h"
 #include "platform/GLApp.h"
 #include "platform/GLUTApp.h"
 #include "platform/GLUTInput.h"
@@ -11,7 +12,7 @@
 #include "platform/Services.h"
 #include "platform/SyncRequest.h"
 #include "platform/ToolTip.h"
-#include "render/FramePasses.h"
+#include "render/FrameDamage.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/freeglut.h>
@@ -23,6 +24,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +53,8 @@ void animate()
 }
 
 // Frames stop while the window cannot be seen. Coming back into sight, it is
-// drawn whole: idle frames do not swap, so the front buffer is not refreshed.
+// drawn whole from the model, kept frame or not: whatever covered it leaves
+// nothing behind.
 void WindowStatus(int state)
 {
     bool visible = state != GLUT_HIDDEN && state != GLUT_FULLY_COVERED;
@@ -167,19 +170,44 @@ void SetFrustum()
     glMatrixMode(GL_MODELVIEW);
 }
 
-// Shows the back buffer by copying it to the window where the driver offers
-// that: the back buffer then still holds the frame afterwards, as views
-// that did not change are not drawn again. Null where it is not offered.
+// The driver's copy of a back-buffer rectangle to the window, which leaves
+// the back buffer as it was; null where it is not offered.
 using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
-CopySubBuffer gCopySubBuffer = nullptr;
 
-void FindCopySubBuffer()
+CopySubBuffer FindCopySubBuffer()
 {
     Display* display = glXGetCurrentDisplay();
     char const* ext = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
     if (ext && std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
-        gCopySubBuffer = reinterpret_cast<CopySubBuffer>(
+        return reinterpret_cast<CopySubBuffer>(
             glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXCopySubBufferMESA")));
+    return nullptr;
+}
+
+// Waits for the display's next refresh, where the driver can tell it: the
+// copy to the window is tied to no swap interval.
+std::function<void()> FindRefreshWait()
+{
+    using GetSync = int (*)(unsigned*);
+    using WaitSync = int (*)(int, int, unsigned*);
+    Display* display = glXGetCurrentDisplay();
+    char const* ext = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
+    if (!ext || !std::strstr(ext, "GLX_SGI_video_sync"))
+        return nullptr;
+    auto const get = reinterpret_cast<GetSync>(
+        glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXGetVideoSyncSGI")));
+    auto const wait = reinterpret_cast<WaitSync>(
+        glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXWaitVideoSyncSGI")));
+    if (!get || !wait)
+        return nullptr;
+    unsigned count = 0;
+    if (get(&count) != 0)
+        return nullptr;
+    return [get, wait] {
+        unsigned count = 0;
+        if (get(&count) == 0)
+            wait(2, int((count + 1) % 2), &count);
+    };
 }
 
 // Ties buffer swaps to the display refresh where the driver offers it.
@@ -241,71 +269,60 @@ void DrawOverlays()
     glPopAttrib();
 }
 
-// The pixels under the tooltip, in the window's GL rows, kept while the
-// frame is shown: the tip is blended, and the next frame must find the
-// picture without it, not lay it over itself again.
-class PixelsUnderTip {
-public:
-    void Save()
-    {
-        m_pixels.clear();
-        if (TipText().IsEmpty())
-            return;
-        CRect const r = TipShownRect();
-        int const windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
-        m_x = int(r.left);
-        m_y = windowHeight - kMenuStripHeight - int(r.bottom);
-        m_w = int(r.Width());
-        m_h = int(r.Height());
-        if (m_w <= 0 || m_h <= 0)
-            return;
-        m_pixels.resize(size_t(m_w) * size_t(m_h) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(m_x, m_y, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
-    }
-    void Restore()
-    {
-        if (m_pixels.empty())
-            return;
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
-            glActiveTexture(unit);
-            glDisable(GL_TEXTURE_2D);
-        }
-        for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_FOG, GL_ALPHA_TEST, GL_BLEND, GL_SCISSOR_TEST,
-                           GL_STENCIL_TEST})
-            glDisable(cap);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glWindowPos2i(m_x, m_y);
-        glDrawPixels(m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
-        glPopAttrib();
-        m_pixels.clear();
-    }
+CFramePresenter gPresenter;
 
-private:
-    std::vector<unsigned char> m_pixels;
-    int m_x = 0, m_y = 0, m_w = 0, m_h = 0;
-};
-
-// Shows what was rendered: the overlays over it, then the window gets the
-// back buffer. Copied where the driver can, the back buffer keeps the frame
-// for the next render to build on; the tip's pixels are put back under it.
+// Shows the kept frame with the strip and the tip over it.
 void ShowFrame()
 {
-    static PixelsUnderTip underTip;
-    underTip.Save();
-    DrawOverlays();
-    if (gCopySubBuffer) {
-        int const w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
-        gCopySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, w, h);
-    } else {
-        // What a swap leaves in the back buffer is the driver's affair.
-        glutSwapBuffers();
-    }
-    underTip.Restore();
-    gShellGLApp->MarkShown();
-    if (gShellGLApp->TakeWholeUnshown() && CGLApp::TraceFrames())
+    gShellGLApp->NoteBusy();
+    gPresenter.Present(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT), DrawOverlays);
+    if (gFrame.NotePresented() && CGLApp::TraceFrames())
         CX_Trace("Window: drawn whole");
+}
+
+// The open menus' place, for the present to lay them over the frame.
+void MenusChanged()
+{
+    CRect box(0, 0, 0, 0);
+    if (gpMenuStrip)
+        for (size_t level = 0; level < gpMenuStrip->OpenMenus().size(); ++level) {
+            CRect const r = gpMenuStrip->MenuRect(level);
+            if (IsRectEmpty(&r))
+                continue;
+            box = IsRectEmpty(&box) ? r
+                                    : CRect(std::min(box.left, r.left), std::min(box.top, r.top),
+                                            std::max(box.right, r.right), std::max(box.bottom, r.bottom));
+        }
+    gFrame.SetOverlay(EOverlay::Menus, box);
+    // A highlight that moved changes no place.
+    gFrame.AskPresent();
+}
+
+// Before a question or a file panel waits, nothing the program drew over
+// its frame stays there; after it, the window is shown again whole.
+void ShowForBlocking(bool before)
+{
+    if (before) {
+        if (gpMenuStrip)
+            gpMenuStrip->Close();
+        TipHide();
+    }
+    // With no frame kept, nothing can be shown that was not drawn whole just
+    // now: the next frame shows it.
+    if (gPresenter.KeepsNoFrame())
+        return;
+    ShowFrame();
+    glFinish();
+}
+
+// Whether the context can keep the frame in a framebuffer object: OpenGL
+// 3.0, or the extension before it.
+bool OffersFramebuffers()
+{
+    char const* version = reinterpret_cast<char const*>(glGetString(GL_VERSION));
+    char const* extensions = reinterpret_cast<char const*>(glGetString(GL_EXTENSIONS));
+    return (version && std::atoi(version) >= 3) ||
+           (extensions && std::strstr(extensions, "GL_ARB_framebuffer_object"));
 }
 
 void draw()
@@ -315,11 +332,15 @@ void draw()
     glLoadIdentity();
     SetFrustum();
     glLoadIdentity();
+    gPresenter.Prepare(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    // With no frame kept, an overlay's change is shown over a frame drawn
+    // whole for it.
+    if (gPresenter.KeepsNoFrame() && gFrame.NeedsPresent() && !gFrame.HasUnshownRender())
+        gShellGLApp->RenderAuto("");
     bool moreWork = DrawMorva();
-    // A frame with nothing new rendered leaves the shown image as it is:
-    // with multisampling a swap costs a resolve of the whole window. Renders
+    // A frame with nothing new to show leaves the window as it is. Renders
     // made between frames (a key's or a click's) are shown now.
-    if (gShellGLApp->HasUnshownRender())
+    if (gFrame.NeedsPresent())
         ShowFrame();
     gShellGLApp->NoteRest(moreWork);
     AnswerSyncRequest(gShellGLApp->Resting());
@@ -347,8 +368,7 @@ bool DrawMorva()
         first = false;
         gShellGLApp->InitDeviceObjects();
         gShellGLApp->OnInitialUpdate(nullptr);
-        DirtyGui(kPassAll);
-        gShellGLApp->RenderAuto("");
+        gShellGLApp->RedrawAll();
         char const* extensions = reinterpret_cast<char const*>(glGetString(GL_EXTENSIONS));
         CX_Trace("%s", extensions ? extensions : "");
     }
@@ -364,12 +384,6 @@ int ShellClientWidth()
 int ShellClientHeight()
 {
     return glutGet(GLUT_INIT_STATE) ? std::max(glutGet(GLUT_WINDOW_HEIGHT) - kMenuStripHeight, 1) : 0;
-}
-
-void RedrawShell()
-{
-    if (gShellGLApp)
-        gShellGLApp->RedrawAll();
 }
 
 bool ChangeToResourceFolder()
@@ -416,10 +430,19 @@ void RunGLUTShell(CGLUTApp* app)
         [](char const* text) {
             return glutBitmapLength(GLUT_BITMAP_HELVETICA_12, reinterpret_cast<unsigned char const*>(text));
         },
-        RedrawShell);
+        MenusChanged);
     gpMenuStrip = &strip;
-    SetSwapInterval();
-    FindCopySubBuffer();
+    CFramePresenter::SWindow window;
+    if (CopySubBuffer const copy = FindCopySubBuffer())
+        window.copy = [copy](int x, int y, int w, int h) {
+            copy(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
+        };
+    window.swap = [] { glutSwapBuffers(); };
+    window.swapWaits = SetSwapInterval();
+    window.waitForRefresh = FindRefreshWait();
+    window.framebuffers = OffersFramebuffers();
+    gPresenter.Start(std::move(window));
+    gFrame.SetShowForBlocking(ShowForBlocking);
 
     glutDisplayFunc(draw);
     glutKeyboardFunc(keyboard);

@@ -16,8 +16,6 @@ bool DrawMorva();
 // window exists).
 int ShellClientWidth();
 int ShellClientHeight();
-// Draws everything again at the next frame (the GUI, every view, a render).
-void RedrawShell();
 
 // Changes into the resources folder beside the executable, where the program
 // finds its skin, font and cursors by bare name. False, with a trace, when

@@ -2,11 +2,14 @@
 
 #include "foundation/Trace.h"
 #include "platform/ChildProcess.h"
+#include "render/FrameDamage.h"
 
 #include <GL/glx.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -19,6 +22,12 @@ constexpr int kToolOK = 0;
 constexpr int kToolCancel = 1;
 
 char const kYes[] = "Yes";
+
+// A scripted answer that holds the dialog open, how often the answers are
+// read again meanwhile, and how long it waits at most.
+char const kHold[] = "hold";
+constexpr std::chrono::milliseconds kHoldPoll(20);
+constexpr std::chrono::seconds kLongestHold(120);
 char const kNo[] = "No";
 
 // A scripted alert answer as a result; 0 for text that answers nothing.
@@ -100,16 +109,43 @@ bool NextScriptedAnswer(std::string& line)
         s_path = path;
         s_used = 0;
     }
-    std::ifstream in(path);
+    auto const lineAt = [&](long index, std::string& out) {
+        std::ifstream in(path);
+        for (long i = 0; i <= index; ++i)
+            if (!std::getline(in, out))
+                return false;
+        while (!out.empty() && (out.back() == '\r' || out.back() == ' '))
+            out.pop_back();
+        return true;
+    };
     std::string next;
-    for (long i = 0; i <= s_used; ++i)
-        if (!std::getline(in, next))
-            return true;
+    if (!lineAt(s_used, next))
+        return true;
     ++s_used;
-    while (!next.empty() && (next.back() == '\r' || next.back() == ' '))
-        next.pop_back();
+    // "hold" keeps the dialog up, as a user would, until the line after it
+    // is written: the answer.
+    if (next == kHold) {
+        CX_Trace("Dialog: held open");
+        auto const end = std::chrono::steady_clock::now() + kLongestHold;
+        while (!lineAt(s_used, next)) {
+            if (std::chrono::steady_clock::now() > end)
+                return true;
+            std::this_thread::sleep_for(kHoldPoll);
+        }
+        ++s_used;
+    }
     line = next;
     return true;
+}
+
+BlockingWait::BlockingWait()
+{
+    gFrame.BeforeBlocking();
+}
+
+BlockingWait::~BlockingWait()
+{
+    gFrame.AfterBlocking();
 }
 
 std::vector<std::string> DialogToolArgs(char const* title)
@@ -127,6 +163,7 @@ int SMessageBox(char const* text, unsigned type, unsigned)
 {
     if (!text)
         text = "";
+    BlockingWait const wait;
     std::string line;
     if (NextScriptedAnswer(line)) {
         int const answer = ParseAlertAnswer(line);

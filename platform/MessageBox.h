@@ -24,9 +24,20 @@ int SMessageBox(char const* text, unsigned type, unsigned icon);
 // When the environment variable MORVA_DIALOG_ANSWERS names a file, its lines
 // answer the dialogs in order and nothing is shown: "yes", "no", "cancel",
 // "ok" or a result number for alerts, a path for file dialogs ("cancel"
-// cancels). True while the seam is on; line is then the next answer, or
-// empty past the last one (which cancels).
+// cancels). "hold" keeps the dialog up until a line follows it, which is
+// then the answer. True while the seam is on; line is then the next answer,
+// or empty past the last one (which cancels).
 bool NextScriptedAnswer(std::string& line);
+
+// While a dialog waits for its answer: before, the menu that asked is closed
+// and the window shown with nothing over it; after, it is shown again.
+class BlockingWait {
+public:
+    BlockingWait();
+    ~BlockingWait();
+    BlockingWait(BlockingWait const&) = delete;
+    BlockingWait& operator=(BlockingWait const&) = delete;
+};
 
 // The dialog tool's common arguments: the program, the title, modal and
 // attached to the program's window when there is one.

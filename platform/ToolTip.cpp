@@ -3,6 +3,8 @@
 #include "platform/GLApp.h"
 #include "platform/GLHelpers.h"
 #include "platform/GLUTShell.h"
+#include "platform/MenuStrip.h"
+#include "render/FrameDamage.h"
 
 #include <GL/freeglut.h>
 
@@ -30,6 +32,16 @@ int MeasureTip(char const* text)
     return glutBitmapLength(GLUT_BITMAP_HELVETICA_12, reinterpret_cast<unsigned char const*>(text));
 }
 
+// The tip is an overlay: the next present lays it over the frame, or
+// leaves it out, and nothing is rendered for it.
+void ShowTipChange()
+{
+    CRect r = gTipText.IsEmpty() ? CRect(0, 0, 0, 0) : gTipRect;
+    r.OffsetRect(0, kMenuStripHeight);
+    gFrame.SetOverlay(EOverlay::Tip, r);
+    gFrame.AskPresent();
+}
+
 } // namespace
 
 CRect TipRect(long x, long y, int textWidth, int textHeight, int clientWidth, int clientHeight)
@@ -52,7 +64,7 @@ void TipAt(long x, long y, char const* text)
     }
     int const width = glutGet(GLUT_INIT_STATE) ? MeasureTip(gTipText) : 7 * gTipText.GetLength();
     gTipRect = TipRect(x, y, width, kTipTextHeight, ShellClientWidth(), g_WindowHeight);
-    RedrawShell();
+    ShowTipChange();
 }
 
 void TipHide()
@@ -60,7 +72,7 @@ void TipHide()
     if (gTipText.IsEmpty())
         return;
     gTipText.Empty();
-    RedrawShell();
+    ShowTipChange();
 }
 
 SString const& TipText()

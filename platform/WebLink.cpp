@@ -21,6 +21,7 @@ long ShellExecuteA(HWND, char const*, char const* file, char const*, char const*
         CX_Trace("ShellExecuteA: not an address: \"%s\"", file);
         return 0;
     }
+    CX_Trace("Web link: %s", file);
     // The address is one argument, never read by a shell.
     return StartChildProcess({kOpener, file}) ? kStarted : 0;
 }

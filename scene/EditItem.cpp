@@ -455,19 +455,29 @@ namespace {
 // What the user is told when a merge leaves nothing to add.
 char const kEmptyMerge[] = "The result is empty: nothing was added.";
 
-// Gives a merge result a new ID and puts a copy of it in the scene; false,
-// after telling the user, when there is no result to add.
-bool AddMergedMesh(CEditItem* mesh)
+// Undo labels of the merges, as their menu items name them.
+char const kMergeLabel[] = "Merge Group";
+char const kSubtractLabel[] = "Subtract Children";
+char const kIntersectLabel[] = "Boolean And";
+
+// Gives a merge result a new ID and puts a copy of it in the scene, undone
+// by deleting it: the items that went in stay as they were, so nothing of
+// the user's is lost and the older undo states stay good. Tells the user
+// when there is no result to add.
+void AddMergedMesh(CEditItem* mesh, char const* label)
 {
     std::unique_ptr<CEditItem> owned(mesh);
     CScene* scene = CScene::Get();
     if (!owned || !scene) {
         SMessageBox(kEmptyMerge, MB_OK, 0);
-        return false;
+        return;
     }
     owned->GetGroup().SetItemID(scene->GetNewUniqueID());
     scene->AddItem(owned.get());
-    return true;
+    // The scene selects the copy it stored.
+    CEditItem const* added = scene->SelectedItem();
+    if (added && gpUndoManager)
+        gpUndoManager->SaveEditItemForCreate(added->GetItemID(), label);
 }
 
 } // namespace
@@ -478,10 +488,7 @@ void CEditItem::SMerge()
     MakeMeshList(items, nullptr);
     CEditSolid solid;
     solid.SolidFromItems(items);
-    // Undo states may hold the items as they were before the merge; an
-    // empty merge changed nothing, so they stay.
-    if (AddMergedMesh(solid.ConvertToMesh()) && gpUndoManager)
-        gpUndoManager->ClearUndoBuffer();
+    AddMergedMesh(solid.ConvertToMesh(), kMergeLabel);
 }
 
 void CEditItem::QMerge()
@@ -500,5 +507,5 @@ void CEditItem::SolidOp(bool intersect)
     CEditSolid b;
     b.SolidFromItems(others);
     a.BooleanOp(&b, intersect);
-    AddMergedMesh(a.ConvertToMesh());
+    AddMergedMesh(a.ConvertToMesh(), intersect ? kIntersectLabel : kSubtractLabel);
 }

@@ -24,7 +24,10 @@ public:
     // Fewer than three curves are completed to three: a one-curve loft gets
     // a 0.1-wide start section, and a two-curve loft an end section shaped
     // like the path, moved by the path's own run.
+    // It faces the views its curves were drawn in.
     void CreateMorvaPrim() override;
+    // The curves' drawing views turn with the loft.
+    void Transform(CMat4* points, CMat4* normals) override;
 
     CMorvaLoft& GetLoft() { return m_prim; }
 

@@ -32,11 +32,25 @@ long CMorvaLoft::GetNumTrisRequired(CPoint const& dims) const { return 2 * dims.
 void CMorvaLoft::AddFaces(CPoint const& dims)
 {
     long const row = dims.x + 1;
+    auto P = [&](uint32_t i) -> CVec3 const& { return m_Vertices[size_t(i)].position; };
+    // The grid's own winding (ring to ring, then along the ring) follows the
+    // directions the strokes were drawn in; its area-weighted normal tells
+    // which way the surface as a whole faces.
+    CVec3 facing;
     for (long r = 0; r < dims.y; ++r) {
         for (long c = 0; c < dims.x; ++c) {
             auto const a = uint32_t(r * row + c);
             auto const b = uint32_t((r + 1) * row + c);
-            AddQuad(CMorvaQuad(a, b, a + 1, b + 1));
+            facing += Cross(P(b) - P(a), P(a + 1) - P(a)) + Cross(P(a + 1) - P(b + 1), P(b) - P(b + 1));
+        }
+    }
+    m_turned = Dot(facing, m_viewDir) > 0.0f;
+    for (long r = 0; r < dims.y; ++r) {
+        for (long c = 0; c < dims.x; ++c) {
+            auto const a = uint32_t(r * row + c);
+            auto const b = uint32_t((r + 1) * row + c);
+            // Turned over on the same diagonal, so the shape stays.
+            AddQuad(m_turned ? CMorvaQuad(a, a + 1, b, b + 1) : CMorvaQuad(a, b, a + 1, b + 1));
         }
     }
 }
@@ -59,7 +73,8 @@ void CMorvaLoft::RegularQuadCalcNormals(bool)
             CVec3 const& S = P(r + 1, c);
             CVec3 const& W = P(r, c - 1);
             CVec3 const& E = P(r, c + 1);
-            vert(r, c).normal = Normalised(-(Norm(C, N, E) + Norm(C, E, S) + Norm(C, S, W) + Norm(C, W, N)));
+            CVec3 const sum = Norm(C, N, E) + Norm(C, E, S) + Norm(C, S, W) + Norm(C, W, N);
+            vert(r, c).normal = Normalised(m_turned ? sum : -sum);
         }
     }
     for (long c = 0; c < U; ++c) {

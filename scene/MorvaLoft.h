@@ -1,6 +1,7 @@
 // CMorvaLoft: the surface of a loft item along its path (curve 0), its
 // section blending from curve 1 into curve 2. The grid's rings stay open,
-// so the loft has its own faces and normals.
+// so the loft has its own faces and normals, and its faces turn towards the
+// view its curves were drawn in, whichever way the strokes ran.
 #pragma once
 
 #include "foundation/SArray.h"
@@ -16,9 +17,16 @@ public:
     // points (both reported).
     long Init(SArray<CPolyLine, CPolyLine&>& curves, unsigned long segments, bool symmetrical, bool flipU);
 
+    // The direction the loft is seen along, into the scene: the next build
+    // winds its faces towards the viewer. Zero keeps the grid's own winding.
+    void SetViewDirection(CVec3 const& dir) { m_viewDir = dir; }
+    // Whether the last build turned the grid's own winding over.
+    bool IsTurned() const { return m_turned; }
+
     bool WrapU() const override { return false; }
     long GetNumTrisRequired(CPoint const& dims) const override;
-    // One quad per grid cell.
+    // One quad per grid cell, wound so that most of the surface faces
+    // against the view direction.
     void AddFaces(CPoint const& dims) override;
     // Normals of an open grid: interior vertices from their four
     // neighbours, the border copied inwards; the ends never collapse.
@@ -28,4 +36,7 @@ public:
 
 private:
     long InitLoft(SArray<CPolyLine, CPolyLine&>& curves);
+
+    CVec3 m_viewDir;
+    bool m_turned = false;
 };

@@ -195,6 +195,26 @@ void CEditLoft::CreateMorvaPrim()
             end.GetPoint(i) += run;
         lines.Add(end);
     }
+    // The loft faces the views its curves were drawn in: a stroke's free
+    // direction is the view it was drawn along.
+    CVec3 seen;
+    for (long i = 0; i < m_curves.GetSize(); ++i)
+        seen += m_curves[i].GetFreeDir();
+    m_prim.SetViewDirection(seen);
     m_prim.Init(lines, static_cast<unsigned long>(m_properties.GetNumMeshSegments()), GetFlag(EF_LOCAL_MIRROR),
                 GetFlag(EF_FLIPPED));
+}
+
+void CEditLoft::Transform(CMat4* points, CMat4* normals)
+{
+    CEditMultiLine::Transform(points, normals);
+    if (!points)
+        return;
+    // The views the curves were drawn in turn with the loft, so a later
+    // rebuild keeps the side it shows.
+    CMat4 const& m = normals ? *normals : *points;
+    for (long i = 0; i < m_curves.GetSize(); ++i) {
+        CEditCurve& curve = m_curves[i];
+        curve.SetFreeDir(Normalised(TransformDirection(curve.GetFreeDir(), m)));
+    }
 }

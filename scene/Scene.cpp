@@ -115,15 +115,13 @@ void CScene::AppendItem(CEditItem* item)
     m_treeDirty = true;
 }
 
-void CScene::ReplaceItem(CEditItem* old, CEditItem* item)
+CEditItem* CScene::ExchangeItem(CEditItem* old, CEditItem* item)
 {
     if (!SCHECK(item != nullptr) || !SCHECK(!m_items.Contains(item)))
-        return;
+        return nullptr;
     SEditItemList::POSITION const pos = m_items.Find(old);
-    if (!SCHECK(pos != SEditItemList::kEnd)) {
-        delete item;
-        return;
-    }
+    if (!SCHECK(pos != SEditItemList::kEnd))
+        return nullptr;
     m_items.SetAt(pos, item);
     SEditItemList::POSITION const chosen = m_selection.Find(old);
     if (chosen != SEditItemList::kEnd)
@@ -131,8 +129,9 @@ void CScene::ReplaceItem(CEditItem* old, CEditItem* item)
     m_belowValid = false;
     m_tree.Reset();
     m_treeDirty = true;
+    // Commands bound to the old item must not reach it while it is out.
     CSMessageRouter::ForgetListener(old);
-    delete old;
+    return old;
 }
 
 long CScene::GetNewUniqueID() const

@@ -59,10 +59,10 @@ public:
     // The largest item ID plus one; 1 for an empty scene.
     long GetNewUniqueID() const;
     // Puts item (the scene takes it) in old's place in the list and in the
-    // selection, then deletes old as a delete would; the caller has already
-    // let the undo ring forget old. When old is not in the scene, item is
-    // deleted instead.
-    void ReplaceItem(CEditItem* old, CEditItem* item);
+    // selection, and hands old back, out of the scene but whole, for the
+    // caller to delete or keep (an undo state that can put it back). Null,
+    // with item still the caller's, when old is not in the scene.
+    CEditItem* ExchangeItem(CEditItem* old, CEditItem* item);
     CEditItem* LookUpEditItem(long id) const;
     // The first item of that name; null for the empty name or none.
     CEditItem* LookupItemFromName(SString const& name) const;

@@ -298,6 +298,7 @@ namespace {
 
 // The dialogs' hints: the type, and the filter a Windows panel would show.
 char const kDocumentExtension[] = "mrv";
+char const kOpenQuestion[] = "Clear current model and open another scene?";
 char const kDocumentFilter[] = "MRV (*.mrv) |*.MRV|All Files (*.*) |*.*||";
 // g_FileDialogExtMode's scene documents.
 constexpr int kDocumentMode = 3;
@@ -335,6 +336,11 @@ void CScene::SaveChunker()
 
 void CScene::LoadChunker(bool open)
 {
+    // Opening replaces the scene, which cannot be undone: asked as New asks.
+    if (open && GetNumItems() > 0 && SMessageBox(kOpenQuestion, MB_YESNO, 0) != IDYES) {
+        g_DirtyViewManager.SetDirtyViewFlags();
+        return;
+    }
     SString const path = AskForDocument(true);
     if (!path.IsEmpty()) {
         bool const ok = open ? OpenChunkerFile(path) : MergeChunkerFile(path);

@@ -26,8 +26,10 @@ char const kEndInstant[] = "endInstant";
 char const kScriptSpeed[] = "ScriptSpeed:";
 
 char const kScriptFilter[] = "TXT (*.txt) |*.txt|All Files (*.*) |*.*||";
-// The script the play panel offers first, in the working root.
-char const kDefaultScriptName[] = "/MorvaHeadScript.txt";
+// The script the play panel offers first. A bare name: the panel looks for
+// it in the user's folder, as every other panel does, never among the
+// program's resources.
+char const kDefaultScriptName[] = "MorvaHeadScript.txt";
 // File-type mode of the panels: text files.
 constexpr int kTextFileMode = 4;
 // Far beyond any useful interval, and well clear of overflow when the
@@ -95,8 +97,7 @@ bool CSMessageRouter::RunScript(SString const& path)
 void CSMessageRouter::PlayScript()
 {
     g_FileDialogExtMode = kTextFileMode;
-    SString name = (gp_working_root ? *gp_working_root : SString()) + kDefaultScriptName;
-    SFileDialog dialog(true, "txt", name.c_str(), 0, kScriptFilter);
+    SFileDialog dialog(true, "txt", kDefaultScriptName, 0, kScriptFilter);
     if (dialog.DoModal() == 1)
         RunScript(dialog.GetPathName());
 }

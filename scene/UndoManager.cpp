@@ -63,6 +63,38 @@ void CUndoEditItemCreate::RestoreState()
         scene->DeleteByID(m_id);
 }
 
+CUndoEditItemReplace::~CUndoEditItemReplace()
+{
+    delete m_old;
+}
+
+void CUndoEditItemReplace::SaveState(CEditItem* old, CEditItem* made)
+{
+    delete m_old;
+    m_old = old;
+    m_made = made;
+}
+
+void CUndoEditItemReplace::RestoreState()
+{
+    CScene* scene = CScene::Get();
+    if (!m_old || !SCHECK(scene && scene->ContainsItem(m_made)))
+        return;
+    CEditItem* const made = scene->ExchangeItem(m_made, m_old);
+    if (!made)
+        return;
+    CEditItem* const back = m_old;
+    m_old = nullptr;
+    // No state left in the ring points at the replacement: the states
+    // pushed after it were undone first, so it can go without the clear a
+    // delete makes.
+    delete made;
+    scene->Select(back);
+    scene->FillTree();
+    g_DirtyViewManager.SetDirtyViewFlags();
+    DirtyGui(kPassAll);
+}
+
 CUndoTextureModify::~CUndoTextureModify()
 {
     delete[] m_pixels;
@@ -143,22 +175,39 @@ void CUndoManager::PushUndoState(CUndoState* state, SString const& label)
     m_count = std::min(m_count + 1, static_cast<long>(kRingSize));
     delete m_ring[m_top];
     m_ring[m_top] = state;
+    m_serials[m_top] = ++m_pushes;
     state->SetLabel(label);
+}
+
+CUndoState* CUndoManager::TakeNewest()
+{
+    CUndoState* state = m_ring[m_top];
+    if (!state)
+        return nullptr;
+    m_ring[m_top] = nullptr;
+    m_count = m_count > 0 ? m_count - 1 : 0;
+    m_top = (m_top + kRingSize - 1) % kRingSize;
+    return state;
 }
 
 void CUndoManager::PopUndoState()
 {
-    CUndoState* state = m_ring[m_top];
-    if (!state)
-        return;
     // Out of the ring before it runs: restoring may delete items, which
     // clears the ring, and must not free the state that is running.
-    m_ring[m_top] = nullptr;
-    m_count = m_count > 0 ? m_count - 1 : 0;
-    m_top = (m_top + kRingSize - 1) % kRingSize;
+    CUndoState* state = TakeNewest();
+    if (!state)
+        return;
     state->RestoreState();
     delete state;
     g_DirtyViewManager.SetDirtyViewFlags();
+}
+
+bool CUndoManager::WithdrawUndoState(long serial)
+{
+    if (!m_ring[m_top] || m_serials[m_top] != serial)
+        return false;
+    delete TakeNewest();
+    return true;
 }
 
 void CUndoManager::SaveEditItemForModify(CEditItem* item, SString const& label)
@@ -186,11 +235,22 @@ void CUndoManager::SaveEditItemForDelete(CEditItem* item, SString const& label)
     PushUndoState(state, label);
 }
 
-void CUndoManager::SaveEditItemForCreate(long id)
+void CUndoManager::SaveEditItemForCreate(long id, SString const& label)
 {
     auto* state = new CUndoEditItemCreate;
     state->SaveState(id);
-    PushUndoState(state, "Create");
+    PushUndoState(state, label);
+}
+
+void CUndoManager::SaveItemForReplace(CEditItem* old, CEditItem* made, SString const& label)
+{
+    if (!SCHECK(old != nullptr && made != nullptr)) {
+        delete old;
+        return;
+    }
+    auto* state = new CUndoEditItemReplace;
+    state->SaveState(old, made);
+    PushUndoState(state, label);
 }
 
 void CUndoManager::SaveSelectionForModify(SString const& label)

@@ -62,6 +62,23 @@ private:
     long m_id = -1;
 };
 
+// An item replaced in place by another made from it (a conversion):
+// restoring puts the very item back where its replacement stands. The
+// state owns the item meanwhile, so the older states that point at it are
+// good again once it is back.
+class CUndoEditItemReplace : public CUndoState {
+public:
+    ~CUndoEditItemReplace() override;
+    // Takes old, already out of the scene; made stands in its place.
+    void SaveState(CEditItem* old, CEditItem* made);
+    void RestoreState() override;
+    bool SamePointer(void const* item) const override { return item && (item == m_old || item == m_made); }
+
+private:
+    CEditItem* m_old = nullptr; // owned
+    CEditItem* m_made = nullptr;
+};
+
 // Pixels of a painted texture: restoring hands them back to the paint box.
 class CUndoTextureModify : public CUndoState {
 public:
@@ -114,8 +131,11 @@ public:
     // Nothing when nothing is selected.
     void SaveSelectedEditItemForModify(SString const& label);
     void SaveEditItemForDelete(CEditItem* item, SString const& label);
-    // Labelled "Create".
-    void SaveEditItemForCreate(long id);
+    // Undone by deleting the item of that ID.
+    void SaveEditItemForCreate(long id, SString const& label = "Create");
+    // Takes old, which made has replaced in the scene; undone by putting old
+    // back. Without a manager to hold it, the caller deletes old.
+    void SaveItemForReplace(CEditItem* old, CEditItem* made, SString const& label);
     // Nothing when nothing is selected.
     void SaveSelectionForModify(SString const& label);
     // Records nothing: deletes clear the ring.
@@ -136,10 +156,22 @@ public:
     // Whether undo would restore anything.
     bool CanUndo() const { return m_ring[m_top] != nullptr; }
 
+    // Every push gets the next serial; this is the newest one given.
+    long GetPushSerial() const { return m_pushes; }
+    // Drops the newest state, unrestored, when it is the push of that serial:
+    // a gesture that recorded a state and then changed nothing takes it
+    // back. False, with the ring as it was, otherwise.
+    bool WithdrawUndoState(long serial);
+
 private:
+    // Out of the ring without being restored; the caller deletes it.
+    CUndoState* TakeNewest();
+
     CUndoState* m_ring[kRingSize] = {};
+    long m_serials[kRingSize] = {};
     long m_count = 0;
     long m_top = 0;
+    long m_pushes = 0;
 };
 
 // The application manager's undo manager; null before it exists.

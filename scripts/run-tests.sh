@@ -9,7 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # Each x11 test program starts an Xvfb of its own (tests/support/x11/).
 unset DISPLAY MORVA_TEST_DISPLAY
 
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1"
+# intercept_tls_get_addr=0: the leak check's thread scan read a bogus
+# dynamic-TLS range from the GL driver's threads at exit and crashed in the
+# tracer (ItemRenderGL under ctest); the driver's TLS holds nothing of ours.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 

@@ -34,6 +34,7 @@ long g_constructed = 0;
 // an index out of range are dropped.
 struct Soup {
     std::vector<CVec3> corners; // three a triangle
+    std::vector<CVec3> normals; // the corners' shading normals
 };
 
 Soup FetchTriangles(CEditItem* item)
@@ -47,19 +48,23 @@ Soup FetchTriangles(CEditItem* item)
     std::vector<PN_UV_VERTEX> verts(static_cast<size_t>(nVerts), PN_UV_VERTEX{});
     item->FillBuffers(indices.data(), verts.data(), 0, false);
     soup.corners.reserve(indices.size());
+    soup.normals.reserve(indices.size());
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        CVec3 tri[3];
+        CVec3 tri[3], normals[3];
         bool usable = true;
         for (int k = 0; k < 3 && usable; ++k) {
             uint32_t const i = indices[t + k];
             usable = i < static_cast<uint32_t>(nVerts);
             if (usable) {
                 tri[k] = CVec3(verts[i].x, verts[i].y, verts[i].z);
+                normals[k] = CVec3(verts[i].nx, verts[i].ny, verts[i].nz);
                 usable = IsFinite(tri[k]);
             }
         }
-        if (usable)
+        if (usable) {
             soup.corners.insert(soup.corners.end(), tri, tri + 3);
+            soup.normals.insert(soup.normals.end(), normals, normals + 3);
+        }
     }
     return soup;
 }
@@ -237,7 +242,7 @@ void CEditSolid::SolidFromItems(std::list<CEditItem*> items)
             for (int k = 0; k < 3; ++k)
                 for (int a = 0; a < 3; ++a)
                     t[k][a] = float(s.corners[i + k][a] * scale - m_offset[a]);
-            DoTri(*m_solid, t[0], t[1], t[2]);
+            DoTri(*m_solid, t[0], t[1], t[2], s.normals[i], s.normals[i + 1], s.normals[i + 2]);
         }
     AntiFloodFill(*m_solid);
     m_rebuild = true;

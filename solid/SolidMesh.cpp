@@ -22,6 +22,10 @@ namespace {
 // Stops a step that is not a finite number above 0 from sizing the planes.
 bool UsableStep(float step) { return std::isfinite(step) && step > 0.0f; }
 
+// Passes that even out the corners along the surface: the corners of a
+// stair of cells lie unevenly on it, and uneven quads shade in patches.
+constexpr int kSettlePasses = 3;
+
 } // namespace
 
 int32_t CMesh::AddPointSimple(float x, float y, float z, long slot, int32_t* cache)
@@ -49,6 +53,7 @@ int32_t CMesh::AddPointSolid(long x, long y, long z, long slot, int32_t* cache)
     if (cache[slot] != -1)
         return cache[slot];
     CVec3 position(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    CVec3 normal;
     if (!g_UseCubes && m_building) {
         CVec3 sum;
         int n = 0;
@@ -57,6 +62,9 @@ int32_t CMesh::AddPointSolid(long x, long y, long z, long slot, int32_t* cache)
                 for (long dx = x - 1; dx <= x; ++dx)
                     if (const CVox* v = BuildingVox(dx, dy, dz)) {
                         sum += v->position;
+                        // Only the plane counts: a normal from a triangle
+                        // wound the other way is turned to the others' side.
+                        normal += Dot(normal, v->normal) < 0.0f ? -v->normal : v->normal;
                         ++n;
                     }
         if (n)
@@ -64,7 +72,39 @@ int32_t CMesh::AddPointSolid(long x, long y, long z, long slot, int32_t* cache)
     }
     cache[slot] = static_cast<int32_t>(m_points.size());
     m_points.push_back(position);
+    m_surfaceNormals.push_back(Normalised(normal));
     return cache[slot];
+}
+
+void CMesh::SettleOnSurface(int passes)
+{
+    if (m_surfaceNormals.size() != m_points.size())
+        return;
+    std::vector<CVec3> sum(m_points.size());
+    std::vector<int> count(m_points.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        std::fill(sum.begin(), sum.end(), CVec3());
+        std::fill(count.begin(), count.end(), 0);
+        for (const CFace& f : m_faces) {
+            int32_t const k[4] = {f.a, f.b, f.c, f.d};
+            for (int i = 0; i < 4; ++i) {
+                int32_t const a = k[i], b = k[(i + 1) & 3];
+                CVec3 const edge = m_points[size_t(b)] - m_points[size_t(a)];
+                sum[size_t(a)] += edge;
+                sum[size_t(b)] -= edge;
+                ++count[size_t(a)];
+                ++count[size_t(b)];
+            }
+        }
+        for (size_t i = 0; i < m_points.size(); ++i) {
+            CVec3 const n = m_surfaceNormals[i];
+            // A corner no voxel placed stays on its lattice point.
+            if (!count[i] || LengthSq(n) <= 0.0f)
+                continue;
+            CVec3 const t = sum[i] / float(count[i]);
+            m_points[i] += t - n * Dot(t, n);
+        }
+    }
 }
 
 void CMesh::AddFace(int32_t a, int32_t b, int32_t c, int32_t d)
@@ -80,6 +120,7 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
 {
     m_points.clear();
     m_faces.clear();
+    m_surfaceNormals.clear();
     m_sourceWidth = static_cast<float>(solid.Width());
     m_sourceHeight = static_cast<float>(solid.Height());
     if (!solid.Bits() || !UsableStep(step))
@@ -199,6 +240,9 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
         }
     }
     m_building = nullptr;
+    if (!g_UseCubes)
+        SettleOnSurface(kSettlePasses);
+    m_surfaceNormals = std::vector<CVec3>();
     for (int t = 0; t < 3; ++t) {
         m_voxPlanes[t] = std::vector<const CVox*>();
         m_voxPlaneOf[t] = -1;
@@ -212,9 +256,34 @@ void CMesh::FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, co
     AABB3 box;
     for (size_t i = 0; i < m_points.size(); ++i) {
         CVec3 const p = (m_points[i] + offset) * s;
-        CVec3 const n = Normalised(p);
-        vertices[i] = PN_UV_VERTEX{p.x, p.y, p.z, n.x, n.y, n.z, 0, 0};
+        vertices[i] = PN_UV_VERTEX{p.x, p.y, p.z, 0, 0, 0, 0, 0};
         box.Include(p);
+    }
+    // Each point's normal is the area-weighted normal of the triangles
+    // around it, as they are written below: whoever reads these buffers
+    // shades the surface itself, wherever it lies.
+    auto at = [&](int32_t i) { return CVec3(vertices[i].x, vertices[i].y, vertices[i].z); };
+    auto add = [&](int32_t i, const CVec3& n) {
+        vertices[i].nx += n.x;
+        vertices[i].ny += n.y;
+        vertices[i].nz += n.z;
+    };
+    auto const valid = [&](int32_t i) { return i >= 0 && size_t(i) < m_points.size(); };
+    for (const CFace& f : m_faces) {
+        if (!valid(f.a) || !valid(f.b) || !valid(f.c) || !valid(f.d))
+            continue;
+        CVec3 const first = Cross(at(f.b) - at(f.c), at(f.a) - at(f.c));
+        CVec3 const second = Cross(at(f.d) - at(f.a), at(f.c) - at(f.a));
+        add(f.c, first), add(f.b, first), add(f.a, first);
+        add(f.a, second), add(f.d, second), add(f.c, second);
+    }
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        PN_UV_VERTEX& v = vertices[i];
+        CVec3 n = Normalised(CVec3(v.nx, v.ny, v.nz));
+        // A point of no face (or only flat ones) looks out from the origin.
+        if (LengthSq(n) <= 0.0f)
+            n = Normalised(CVec3(v.x, v.y, v.z));
+        v.nx = n.x, v.ny = n.y, v.nz = n.z;
     }
     float const spanX = box.max.x - box.min.x, spanY = box.max.y - box.min.y;
     for (size_t i = 0; i < m_points.size(); ++i) {

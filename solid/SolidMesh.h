@@ -25,7 +25,9 @@ struct CFace {
 class CMesh {
 public:
     // Replaces points and faces by the surface of the solid; a solid
-    // without bits gives none.
+    // without bits gives none. Unless g_UseCubes is set the corners are then
+    // evened out along the surface, each moving across the normal of the
+    // voxels that placed it, so that the quads shade smoothly.
     void BuildSolid(const CSolid& solid, float step);
 
     // Replaces points and faces by the relief of a one-channel height image
@@ -65,9 +67,9 @@ public:
 
     // The mesh as triangles: each face (a, b, c, d) gives c, b, a and a, d,
     // c, base added to every index. Positions are (point + offset) x scale
-    // x output scale, normals their direction from the origin, texture
-    // coordinates a planar projection along z over the positions' box (0
-    // along an axis in which the box is flat).
+    // x output scale, normals the area-weighted normals of those triangles
+    // around each point, texture coordinates a planar projection along z
+    // over the positions' box (0 along an axis in which the box is flat).
     void FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long base, const CVec3& offset, float scale) const;
 
     // Writes the mesh as OBJ-like text: points over the source width, the
@@ -107,6 +109,12 @@ private:
 
     // The solid being built, for the corner averaging.
     const CSolid* m_building = nullptr;
+    // While a solid is built: the surface normal at each point (zero where
+    // no voxel gave one).
+    std::vector<CVec3> m_surfaceNormals;
+    // Evens out the points along the surface, each moving only across its
+    // normal.
+    void SettleOnSurface(int passes);
     // The voxels of three cell planes by cell, plane k in table k mod 3.
     std::vector<const CVox*> m_voxPlanes[3];
     long m_voxPlaneOf[3] = {-1, -1, -1};

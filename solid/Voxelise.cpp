@@ -19,6 +19,54 @@ constexpr float kLeafSize = 0.5f;
 constexpr float kNeedleRatio = 0.05f;
 // The fill starts on the second shell, one cell inside the grid's face.
 constexpr long kSeedShell = 1;
+// A triangle whose corner normals all lie within this cosine of its own
+// normal is part of a smoothly shaded surface; beyond it is a crease.
+constexpr float kSmoothCornerCos = 0.766f; // 40 degrees
+// How far the voxels rise from the flat triangle towards the tangent planes
+// of its corners: one half puts them on a sphere through the corners (to
+// second order), so a ball keeps its roundness between its vertices.
+constexpr float kTangentLift = 0.5f;
+
+// The triangle being rasterised as the surface it shades: its corners and
+// their normals (turned to its own side), while `on`.
+struct ShadedTriangle {
+    CVec3 p[3], n[3];
+    bool on = false;
+};
+ShadedTriangle gShaded;
+
+// Where a point of the triangle's plane lies on the shaded surface, and
+// the surface normal there. The weights are those of the nearest point of
+// the triangle.
+void OnShadedSurface(const CVec3& q, CVec3* position, CVec3* normal)
+{
+    const ShadedTriangle& t = gShaded;
+    CVec3 const e0 = t.p[1] - t.p[0], e1 = t.p[2] - t.p[0], w = q - t.p[0];
+    float const d00 = Dot(e0, e0), d01 = Dot(e0, e1), d11 = Dot(e1, e1), d20 = Dot(w, e0), d21 = Dot(w, e1);
+    float const den = d00 * d11 - d01 * d01;
+    if (!(den > 0.0f))
+        return;
+    float b[3];
+    b[1] = std::max(0.0f, (d11 * d20 - d01 * d21) / den);
+    b[2] = std::max(0.0f, (d00 * d21 - d01 * d20) / den);
+    b[0] = std::max(0.0f, 1.0f - (d11 * d20 - d01 * d21) / den - (d00 * d21 - d01 * d20) / den);
+    float const sum = b[0] + b[1] + b[2];
+    if (!(sum > 0.0f))
+        return;
+    CVec3 flat, lift, n;
+    for (int i = 0; i < 3; ++i) {
+        b[i] /= sum;
+        flat += t.p[i] * b[i];
+    }
+    for (int i = 0; i < 3; ++i) {
+        lift += t.n[i] * (b[i] * Dot(t.p[i] - flat, t.n[i]));
+        n += t.n[i] * b[i];
+    }
+    if (!IsFinite(lift) || LengthSq(n) <= 0.0f)
+        return;
+    *position = q + lift * kTangentLift;
+    *normal = Normalised(n);
+}
 
 long Cell(float f) { return static_cast<long>(f); }
 
@@ -135,6 +183,29 @@ void DoTri(CSolid& solid, const CVec3& a, const CVec3& b, const CVec3& c)
     DoTri(solid, a, b, c, Extent(a, b, c));
 }
 
+void DoTri(CSolid& solid, const CVec3& a, const CVec3& b, const CVec3& c, const CVec3& na, const CVec3& nb,
+           const CVec3& nc)
+{
+    if (!solid.Bits() || !IsFinite(a) || !IsFinite(b) || !IsFinite(c) || MissesGrid(solid, a, b, c))
+        return;
+    CVec3 const face = Normalised(Cross(b - a, c - a));
+    CVec3 const corners[3] = {a, b, c}, normals[3] = {na, nb, nc};
+    bool smooth = LengthSq(face) > 0.0f;
+    for (int i = 0; i < 3 && smooth; ++i) {
+        CVec3 n = IsFinite(normals[i]) ? Normalised(normals[i]) : CVec3();
+        // Items shade either side; the normals are taken on the side the
+        // triangle winds to.
+        if (Dot(n, face) < 0.0f)
+            n = -n;
+        smooth = Dot(n, face) >= kSmoothCornerCos;
+        gShaded.p[i] = corners[i];
+        gShaded.n[i] = n;
+    }
+    gShaded.on = smooth;
+    DoTri(solid, a, b, c);
+    gShaded.on = false;
+}
+
 void DoTri(CSolid& solid, const CVec3& a, const CVec3& b, const CVec3& c, float size)
 {
     if (!(size < kLeafSize) && !(SameCell(a, b) && SameCell(a, c))) {
@@ -181,7 +252,10 @@ void DoPoint(CSolid& solid, long x, long y, long z, const CVec3& centre)
         return;
     }
     float const d = Dot(gOA - c, gONorm);
-    solid.AddVox(x, y, z, (c + gONorm * d + centre) * 0.5f, gONorm);
+    CVec3 position = (c + gONorm * d + centre) * 0.5f, normal = gONorm;
+    if (gShaded.on)
+        OnShadedSurface(position, &position, &normal);
+    solid.AddVox(x, y, z, position, normal);
 }
 
 // ---------------------------------------------------------------------------

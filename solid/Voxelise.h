@@ -16,6 +16,12 @@ extern CVec3 gOA;
 // Rasterises one triangle given in cell units. A triangle with a corner that
 // is not finite, or wholly outside the grid, changes nothing.
 void DoTri(CSolid& solid, const CVec3& a, const CVec3& b, const CVec3& c);
+// The same for a triangle of a shaded surface, with its corner normals:
+// where they bend gently away from it (no crease), its voxels lie on the
+// curved surface they describe and take its normal there, so the mesh made
+// of them is as round as the item looked.
+void DoTri(CSolid& solid, const CVec3& a, const CVec3& b, const CVec3& c, const CVec3& na, const CVec3& nb,
+           const CVec3& nc);
 // The recursive step: pieces smaller than half a cell, or inside one cell,
 // reach DoPoint through their first corner's cell.
 void DoTri(CSolid& solid, const CVec3& a, const CVec3& b, const CVec3& c, float size);

@@ -53,6 +53,8 @@ Frustum FrustumOf(CCamera const& c, float viewHeight)
 
 TEST_F(CameraTest, FieldOfViewNearAndFar)
 {
+    // Zoom 10 at distance 20 against the widest angle's zoom.
+    float const kPastWidest = 10.0f / (1.3962635f * 4.0f / kPi * 20.0f / 5.0f);
     struct Case {
         char const* what;
         float distance;
@@ -61,7 +63,8 @@ TEST_F(CameraTest, FieldOfViewNearAndFar)
     } const cases[] = {
         {"perspective at 20, zoom 1", 20.0f, 1.0f, {kPi / 16.0f, 1.0f, 60.0f}},
         {"axis at 1000", 1000.0f, 1.0f, {5.0f / 1000.0f * kPi / 4.0f, 960.0f, 1040.0f}},
-        {"a zoom past 80 degrees", 20.0f, 10.0f, {1.3962635f, 1.0f, 60.0f}},
+        // Past 80 degrees the eye backs away, its depth range with it.
+        {"a zoom past 80 degrees", 20.0f, 10.0f, {1.3962635f, kPastWidest, 60.0f * kPastWidest}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,8 +209,12 @@ TEST_F(CameraTest, ZoomIsRefusedUnlessFiniteAndPositiveAndHeldInRange)
         EXPECT_EQ(camera.settings.zoom, 1.0f) << bad;
     }
     EXPECT_EQ(trace.Count("refused"), 4);
+    // With no scene to hold, zooming out stops at the widest field of view,
+    // the eye where it was.
     camera.SetZoom(1e9f, centre);
-    EXPECT_EQ(camera.settings.zoom, CCamera::kMaxZoom);
+    EXPECT_EQ(camera.settings.zoom, camera.ZoomLimit());
+    EXPECT_NEAR(FrustumOf(camera, kWindowH).fov, 1.3962635f, 1e-5f);
+    EXPECT_NEAR(Length(camera.eye - camera.lookAt), 20.0f, 1e-3f);
     camera.SetZoom(1e-9f, centre);
     EXPECT_EQ(camera.settings.zoom, CCamera::kMinZoom);
     for (float v : camera.projection.m)

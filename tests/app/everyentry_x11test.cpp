@@ -1,78 +1,97 @@
-// Every menu item, view-menu row, Tools panel button and shortcut key of the
-// real program, tried in turn on four selections (nothing, a lathe, a quad
-// mesh made from a lathe, a merged solid's mesh): after each the program
-// lives, asserts nothing, and every command it sent was taken by a
-// listener; the document it then holds saves and opens again as it was.
-// The entries and where they stand on screen come from the program's own
-// menu tree and start-up layout, built here in the test's process; the
-// window is driven through the menu strip's keyboard and the mouse in one
-// stream of input, each entry preceded by a marker (Morva 3D > About, whose
-// scripted box is traced), so that the trace names the entry that did it.
-// The Curve activity's rows show only while a curve is picked in a view;
-// the sweep does not pick one, so they are not among its entries.
+// Every entry of the real program leaves the evidence it should: every item
+// of the menu strip, every shortcut key of the menu tree, every row of the
+// Perspective view's menus (its "View" menu and the File, Object, Curve and
+// Paint activity menus) and every Tools panel button, tried in five states
+// (nothing selected; a lathe; a lathe with its curve picked; a quad mesh made
+// from a lathe; a merged solid's mesh).
+//
+// The oracle is the table of EveryEntryTable.h, written from the menu tables
+// of the design (the menu tree, the view menus and the menu manager's key
+// rules), not from the program's code: for each entry, the words its
+// listener must take, the questions it must ask, the options it must flip,
+// the page it must open, the panels it must show or hide, the dialog it must
+// open. An entry passes
+// when its part of the trace holds all of that and nothing else of the same
+// kinds, and when no listener refused a word and nothing asserted. An entry
+// that leaves nothing, or leaves another entry's evidence, fails by name.
+// Where the design gives an entry no effect in a state, kNoEffect says which
+// and why, and the entry must then leave nothing.
+//
+// The program's own menu tree and start-up layout, built in the test's
+// process, say only where each entry is reached (the strip's keys, the rows'
+// points); the strip's items and the view menus' rows are checked against
+// the table both ways. The window is driven in one stream of input, each
+// entry preceded by a marker (Morva 3D > About, whose scripted box is traced)
+// so that the trace names the entry that did it. An entry that leaves the
+// state other than it found it is followed by a restore: File > New, a lathe
+// drawn with the mouse, and what the state needs on top of it.
 #include "app/AppMgr.h"
-#include "app/Editor.h"
 #include "app/MenuHandlers.h"
 #include "app/MenuMgr.h"
 #include "app/MorvaApp.h"
 #include "app/View.h"
-#include "gui/ChooserButtons.h"
 #include "gui/ButtonControls.h"
+#include "gui/ChooserButtons.h"
 #include "gui/DockablePanel.h"
 #include "gui/GUIRectManager.h"
 #include "gui/TextMenuControls.h"
 #include "platform/MenuStrip.h"
+
+#include "app/EveryEntryTable.h"
 
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros would clash with its names.
 #include "support/EndToEndScene.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// One thing a user can invoke, and the input that invokes it in xdotool's
-// words (the window's id stands as %W).
+using namespace everyentry;
+
+// ----------------------------------------------------------------------------
+// Entries as the sweep runs them
+
+// One thing the user can invoke: its name, the input that invokes it in
+// xdotool's words (the window's id stands as %W), and the evidence the
+// table asks of it in the state it runs in.
 struct Entry {
     std::string name;
     std::string input;
-    // A command the entry must have sent, when it is sure to send one.
-    std::string command;
-    // Markers the entry traces itself (the Help menu's About box).
-    int markers = 0;
+    std::vector<Ev> evidence;
+    // Why it must leave nothing, when the design gives it no effect here.
+    char const* nothingBecause = nullptr;
+    bool again = false;          // its second run, for what toggles
+    bool anySetTool = false;     // a Tools button: any tool word
 };
 
-// What the user can invoke, read from the program's own tree and layout.
-// Clicks come first, while the panels and views stand as at start-up; the
-// menus and keys that show, hide or toggle something run twice, so that
-// they leave it as they found it; what takes the selection away runs last.
-struct Plan {
-    std::vector<Entry> viewRows;
-    // The rows of the Perspective view's activity menu, by activity: only
-    // the current activity's menu shows. Those that take the selection away
-    // are apart.
-    std::vector<Entry> activityRows[4], lateActivityRows[4];
-    std::vector<Entry> toolButtons;
-    // The Tools panel buttons of the paint tools (the Paint activity) and of
-    // the select tool.
-    Entry paintTools, selectTool;
-    // The Groups panel's first row: selects the scene's first item again.
-    Entry reselect;
-    std::vector<Entry> menus, keys, late;
-    Entry quit, newScene;
-};
+std::string StripMenuName(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    return text;
+}
 
-// The marker: Morva 3D > "&About Morva...", the strip's first item.
-constexpr char kMarkerInput[] = "key --window %W --delay 4 alt+m Return";
-constexpr char kMarkerTrace[] = "SMessageBox: \"Morva 3D, version 2.0";
+// The menu path as the strip names it: "View > Panels > Tools".
+std::string ItemName(Item const& item)
+{
+    std::string path = item.menu;
+    for (size_t at; (at = path.find('|')) != std::string::npos;)
+        path.replace(at, 1, " > ");
+    return StripMenuName(path + " > " + item.label);
+}
 
-// xdotool's name of a menu tree key text ("Ctrl+S", "F7", "SPACE", "M").
+// xdotool's name of a key text ("Ctrl+S", "F7", "SPACE", "M").
 std::string KeyName(std::string const& text)
 {
     if (text.rfind("Ctrl+", 0) == 0)
@@ -88,7 +107,6 @@ std::string KeyName(std::string const& text)
 
 std::string KeyInput(std::string const& keys) { return "key --window %W --delay 4 " + keys; }
 
-// A key pressed n times, each with a blank before it.
 std::string Times(int n, char const* key)
 {
     std::string keys;
@@ -97,40 +115,45 @@ std::string Times(int n, char const* key)
     return keys;
 }
 
+std::string MoveTo(ClientPoint p)
+{
+    return "mousemove --window %W " + std::to_string(p.x) + " " + std::to_string(p.y + kMenuStripHeight);
+}
+
 // A press at one client point and a release at another, moving between.
 std::string PressMoveRelease(ClientPoint from, ClientPoint to)
 {
-    auto at = [](ClientPoint p) {
-        return "mousemove --window %W " + std::to_string(p.x) + " " + std::to_string(p.y + kMenuStripHeight);
-    };
-    return at(from) + " mousedown 1 " + at({from.x + 1, from.y}) + " " + at(to) + " mouseup 1";
+    return MoveTo(from) + " mousedown 1 " + MoveTo({from.x + 1, from.y}) + " " + MoveTo(to) + " mouseup 1";
 }
 
-// Commands that take the selection away.
-bool TakesSelectionAway(std::string const& command)
+// A drag through the points, one motion event each.
+std::string Stroke(std::vector<ClientPoint> const& points)
 {
-    for (char const* word : {"!Scene:Delete:Selected", "!Scene:Close:Object", "!Misc:Edit:Cut", "!Misc:Edit:Undo",
-                             "!Misc:Mesh:Explode"})
-        if (command == word)
-            return true;
-    return false;
+    std::string input = MoveTo(points[0]) + " mousedown 1";
+    for (size_t i = 1; i < points.size(); ++i)
+        input += " " + MoveTo(points[i]);
+    return input + " mouseup 1";
 }
 
-// What a menu command sends, when it is a message; empty for the others.
-std::string CommandOf(CMenuHandler* handler)
-{
-    auto* message = dynamic_cast<CMsgHandler*>(handler);
-    return message ? message->GetCommand().str() : std::string();
-}
+CPoint Centre(CRect const& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
-// Whether running the command twice leaves things as they were: options,
-// panel keys, properties and the two switches of the View menu.
-bool Toggles(CMenuHandler* handler)
-{
-    return dynamic_cast<CCmdOption*>(handler) || dynamic_cast<CCmdKey*>(handler) ||
-           dynamic_cast<CCmdProperty*>(handler) || dynamic_cast<CCmd<CMorvaApp>*>(handler) ||
-           dynamic_cast<CCmd<CEditor>*>(handler);
-}
+// The marker: Morva 3D > "&About Morva...", the strip's first item.
+constexpr char kMarkerInput[] = "key --window %W --delay 4 alt+m Return";
+constexpr char kMarkerTrace[] = "SMessageBox: \"Morva 3D, version";
+
+// Where the program puts what the table names, read from its own menu
+// tree, strip and start-up layout.
+struct Plan {
+    // The strip's items by ItemName, as keys that reach them.
+    std::map<std::string, std::string> stripInput;
+    // Each strip item's key text, by ItemName, as the program's tree has it.
+    std::map<std::string, std::string> stripKey;
+    std::vector<std::string> problems;
+    // The view menus' rows: by "Title > Label", the press and release.
+    std::map<std::string, std::string> rowInput;
+    std::vector<std::pair<std::string, std::string>> toolButtons; // tooltip, click
+    std::string paintTool, selectTool;
+};
 
 CMenuMgr::CCommand const* CommandWithID(unsigned id)
 {
@@ -140,60 +163,6 @@ CMenuMgr::CCommand const* CommandWithID(unsigned id)
     return nullptr;
 }
 
-// An entry once, or twice when it toggles.
-void AddEntry(Plan& plan, std::vector<Entry>& group, Entry e, CMenuHandler* handler)
-{
-    std::string const command = CommandOf(handler);
-    std::vector<Entry>& to = TakesSelectionAway(command) ? plan.late : group;
-    // A menu item that needs a selection sends nothing without one.
-    if (!dynamic_cast<CObjMsg*>(handler) && !dynamic_cast<CCurveMsg*>(handler) &&
-        !dynamic_cast<CMeshMsg*>(handler))
-        e.command = command;
-    to.push_back(e);
-    if (Toggles(handler)) {
-        e.name += " (again)";
-        to.push_back(e);
-    }
-}
-
-CPoint Centre(CRect const& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-
-CMenuOption const* ActivityRows(long activity, long* count)
-{
-    switch (activity) {
-    case 0: *count = 15; return MO_FileMenu;
-    case 1: *count = 7; return MO_ObjectMenu;
-    case 2: *count = 15; return MO_CurveMenu;
-    default: *count = 8; return MO_PaintMenu;
-    }
-}
-
-// The rows of a view menu as clicks: press on its title, release on the row.
-// The File menu's "New" is a case of its own, as the strip's is.
-void AddMenuRows(std::vector<Entry>& out, std::vector<Entry>& late, CSViewMenuControl* menu, CMenuOption const* rows,
-                 long count, std::string const& title)
-{
-    CPoint const at = Centre(menu->GetRect());
-    CPoint const origin = menu->GetOptionChooserOrigin();
-    CPoint const grid = menu->GetOptionsDimension(), size = menu->GetOptionSize();
-    for (long i = 0; i < count && i < menu->GetNumOptions(); ++i) {
-        if (rows[i].command == "-" || rows[i].command == "!Scene:File:Clear" || !menu->GetOptionValid(i))
-            continue;
-        long const col = i % grid.x, row = i / grid.x;
-        ClientPoint const to{int(origin.x + col * size.x + size.x / 2), int(origin.y + row * size.y + size.y / 2)};
-        std::string command = rows[i].command.str();
-        // Rows for the selection name it; those for the active listener carry
-        // the listener's name only in the router.
-        if (command[0] != '!' || (rows[i].kind & MENU_SAVE_SELECTION))
-            command.clear();
-        Entry e{"View menu " + title + " > " + rows[i].label.str(), PressMoveRelease({int(at.x), int(at.y)}, to),
-                command};
-        (TakesSelectionAway(rows[i].command.str()) ? late : out).push_back(e);
-    }
-}
-
-// The program's menu tree, Tools panel and Perspective view menus, laid out
-// as at start-up, as entries.
 Plan BuildPlan()
 {
     Plan plan;
@@ -220,53 +189,31 @@ Plan BuildPlan()
             if (item.separator)
                 continue;
             std::string const down = Times(row++, "Down");
-            std::vector<std::pair<std::string, std::string>> leaves;
-            std::vector<unsigned> tags;
+            std::vector<std::pair<std::string, SMenuItem const*>> leaves;
+            std::vector<std::string> keys;
             if (item.submenu) {
                 int sub = 0;
                 for (SMenuItem const& inner : item.submenu->items) {
                     if (inner.separator)
                         continue;
-                    leaves.push_back({item.title.str() + " > " + inner.title.str(),
-                                      down + " Right" + Times(sub++, "Down")});
-                    tags.push_back(inner.tag);
+                    leaves.push_back({item.title.str() + " > " + inner.title.str(), &inner});
+                    keys.push_back(down + " Right" + Times(sub++, "Down"));
                 }
             } else {
-                leaves.push_back({item.title.str(), down});
-                tags.push_back(item.tag);
+                leaves.push_back({item.title.str(), &item});
+                keys.push_back(down);
             }
             for (size_t l = 0; l < leaves.size(); ++l) {
-                auto const& [label, keys] = leaves[l];
-                Entry e{"Menu " + strip.items[t].title.str() + " > " + label, KeyInput(open + keys + " Return"), ""};
-                CMenuMgr::CCommand const* c = CommandWithID(tags[l]);
-                if (label.find("Quit Morva") != std::string::npos)
-                    plan.quit = e;
-                else if (label == "New")
-                    plan.newScene = e;
-                else if (t == 0 && label.find("About") != std::string::npos)
-                    continue;  // the marker itself, run before every entry
-                else {
-                    e.markers = label.find("About") != std::string::npos;
-                    AddEntry(plan, plan.menus, e, c ? c->handler : nullptr);
-                }
+                std::string const name = strip.items[t].title.str() + " > " + leaves[l].first;
+                if (plan.stripInput.count(name))
+                    continue; // About stands in two menus under two names; a repeat is the same item
+                plan.stripInput[name] = KeyInput(open + keys[l] + " Return");
+                CMenuMgr::CCommand const* c = CommandWithID(leaves[l].second->tag);
+                std::string const label = c ? c->label.str() : "";
+                size_t const tab = label.rfind('\t');
+                plan.stripKey[name] = tab == std::string::npos ? "" : label.substr(tab + 1);
             }
         }
-    }
-
-    // Each shortcut key of the tree once; the later binding of a key runs.
-    std::vector<std::string> seen;
-    for (CMenuMgr::CCommand const* c : CMenuMgr::Get()->GetCommands()) {
-        std::string const label = c->label.str();
-        size_t const tab = label.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        std::string const key = label.substr(tab + 1);
-        if (key == "Ctrl+Q" || std::find(seen.begin(), seen.end(), key) != seen.end())
-            continue;
-        seen.push_back(key);
-        // The later binding of a key is the one it runs.
-        CMenuMgr::CCommand const* runs = c->Ctrl ? c : CMenuMgr::Get()->FindKey(c->keyCode);
-        AddEntry(plan, plan.keys, {"Key " + key, KeyInput(KeyName(key)), ""}, runs ? runs->handler : c->handler);
     }
 
     // The Tools panel's buttons, each clicked where it stands.
@@ -277,42 +224,59 @@ Plan BuildPlan()
         for (long k = 0; k < panel->children.GetSize(); ++k) {
             CSPanel* child = panel->children[k];
             auto* set = dynamic_cast<CSMultiToolButton*>(child);
-            if (!dynamic_cast<CSToolButton*>(child) && !set)
+            auto* one = dynamic_cast<CSToolButton*>(child);
+            if (!one && !set)
                 continue;
             CPoint const c = Centre(child->GetRect());
-            Entry const e{"Tools button " + child->GetToolTip().str(),
-                          PressMoveRelease({int(c.x), int(c.y)}, {int(c.x), int(c.y)}), "!ToolManager:SetTool:"};
-            plan.toolButtons.push_back(e);
+            std::string const click = PressMoveRelease({int(c.x), int(c.y)}, {int(c.x), int(c.y)});
+            plan.toolButtons.push_back({child->GetToolTip().str(), click});
             if (set && set->count > 0 && set->tools[0] == kPaintTool)
-                plan.paintTools = e;
-            if (auto* one = dynamic_cast<CSToolButton*>(child); one && one->tool == 0)
-                plan.selectTool = e;
+                plan.paintTool = click;
+            if (one && one->tool == 0)
+                plan.selectTool = click;
         }
     }
 
-    for (int i = 0; i < gui->panelCount; ++i)
-        for (long k = 0; k < gui->panels[i]->children.GetSize(); ++k)
-            if (gui->panels[i]->children[k]->name == "GroupDisplay") {
-                CRect const r = gui->panels[i]->children[k]->GetRect();
-                ClientPoint const first{int(r.left + 20), int(r.top + 7)};
-                plan.reselect = {"Groups panel > first row", PressMoveRelease(first, first), "!Scene:SelectItem:"};
-            }
-
-    // The Perspective view's menus: its "View" menu and the activity menus,
-    // of which the selection's is shown (the others' rows miss and are
-    // checked by their missing command only where they show).
+    // The Perspective view's menus, rows as clicks: press on the title,
+    // release on the row. Every activity menu stands where the others do.
     CSView* view = gui->views[0];
     for (long k = 0; k < view->children.GetSize(); ++k) {
-        CSPanel* child = view->children[k];
-        if (auto* activityMenu = dynamic_cast<CSViewActivityMenuControl*>(child)) {
-            long count = 0;
-            CMenuOption const* rows = ActivityRows(activityMenu->activity, &count);
-            long const a = std::clamp(activityMenu->activity, 0L, 3L);
-            char const* const names[4] = {"File", "Object", "Curve", "Paint"};
-            AddMenuRows(plan.activityRows[a], plan.lateActivityRows[a], activityMenu, rows, count, names[a]);
-        } else if (auto* viewMenu = dynamic_cast<CSViewMenuControl*>(child)) {
-            AddMenuRows(plan.viewRows, plan.viewRows, viewMenu, MO_ViewMenu, 6, "View");
+        auto* menu = dynamic_cast<CSViewMenuControl*>(view->children[k]);
+        if (!menu)
+            continue;
+        auto* activity = dynamic_cast<CSViewActivityMenuControl*>(menu);
+        // The core activities, by number.
+        char const* const activities[] = {"File", "Object", "Curve", "Paint"};
+        long const a = activity ? activity->activity : -1;
+        std::string const title = !activity ? "View" : a >= 0 && a < 4 ? activities[a] : "?";
+        CPoint const at = Centre(menu->GetRect());
+        CPoint const origin = menu->GetOptionChooserOrigin();
+        CPoint const grid = menu->GetOptionsDimension(), size = menu->GetOptionSize();
+        for (long i = 0; i < menu->GetNumOptions(); ++i) {
+            std::string const label = menu->GetOptionText(i).str();
+            ClientPoint const to{int(origin.x + (i % grid.x) * size.x + size.x / 2),
+                                 int(origin.y + (i / grid.x) * size.y + size.y / 2)};
+            std::string const key = title + " > " + label;
+            if (label[0] != '-')
+                plan.rowInput[key] = PressMoveRelease({int(at.x), int(at.y)}, to);
         }
+        // The rows as the program holds them, against the table.
+        ViewMenu const* table = nullptr;
+        for (ViewMenu const& m : ViewMenus())
+            if (title == m.title)
+                table = &m;
+        if (!table) {
+            plan.problems.push_back("the Perspective view has a menu \"" + title + "\" the table lacks");
+            continue;
+        }
+        std::string ours, theirs;
+        for (long i = 0; i < menu->GetNumOptions(); ++i)
+            ours += menu->GetOptionText(i).str() + (menu->GetOptionValid(i) ? "" : " (not usable)") + "\n";
+        for (Row const& r : table->rows)
+            theirs += std::string(r.label) + (r.command[0] == '-' ? " (not usable)" : "") + "\n";
+        if (ours != theirs)
+            plan.problems.push_back("the view menu \"" + title + "\" holds\n" + ours + "where the table has\n" +
+                                    theirs);
     }
     delete app;
     return plan;
@@ -324,44 +288,122 @@ Plan const& ThePlan()
     return plan;
 }
 
-std::string ForWindow(std::string input, std::string const& id)
-{
-    for (size_t at; (at = input.find("%W")) != std::string::npos;)
-        input.replace(at, 2, id);
-    return input;
-}
-
-// The lines of a trace, split.
+// The trace cut into logical lines: a box whose text runs over several
+// lines is one line.
 std::vector<std::string> Lines(std::string const& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
+    bool open = false;
+    for (std::string line; std::getline(in, line);) {
+        if (open) {
+            lines.back() += "\n" + line;
+            open = line.find("\" answered \"") == std::string::npos;
+            continue;
+        }
         lines.push_back(line);
+        open = line.rfind("SMessageBox: \"", 0) == 0 && line.find("\" answered \"") == std::string::npos;
+    }
     return lines;
 }
 
-class EveryEntry : public EndToEndSceneFlow {
+bool IsEvidence(std::string const& line)
+{
+    for (char const* kind : kEvidenceKinds)
+        if (line.rfind(kind, 0) == 0)
+            return true;
+    return false;
+}
+
+bool Matches(Ev const& e, std::string const& text, std::string const& line)
+{
+    switch (e.match) {
+    case Ev::kExact: return line == text;
+    case Ev::kPrefix: return line.rfind(text, 0) == 0;
+    default:
+        return line.rfind("Web link: ", 0) == 0 && line.size() >= text.size() &&
+               line.compare(line.size() - text.size(), text.size(), text) == 0;
+    }
+}
+
+// What is wrong with an entry's part of the trace; empty when nothing is.
+std::string Judge(Entry const& e, unsigned state, std::vector<std::string> const& lines)
+{
+    std::ostringstream wrong;
+    std::vector<bool> used(lines.size(), false);
+    bool anyWord = false;
+    // What must come first: what may come takes only what is left.
+    std::vector<Ev const*> order;
+    for (bool optional : {false, true})
+        for (Ev const& ev : e.evidence)
+            if (ev.optional == optional)
+                order.push_back(&ev);
+    for (Ev const* each : order) {
+        Ev const& ev = *each;
+        if (!(ev.states & state))
+            continue;
+        std::string const& text = e.again && !ev.again.empty() ? ev.again : ev.first;
+        bool found = false;
+        for (size_t i = 0; i < lines.size() && !found; ++i)
+            if (!used[i] && Matches(ev, text, lines[i]))
+                used[i] = found = true;
+        anyWord |= found && text.rfind("Command: ", 0) == 0;
+        if (!found && !ev.optional)
+            wrong << "  left no " << (ev.match == Ev::kSuffix ? "Web link: ..." : "") << text
+                  << (ev.match == Ev::kPrefix ? "..." : "") << "\n";
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string const& line = lines[i];
+        if (line.find("Assert:") == 0 || line.find("MessageRouter: no listener") == 0) {
+            wrong << "  " << line << "\n";
+            continue;
+        }
+        if (used[i] || !IsEvidence(line))
+            continue;
+        // An edit the entry made is recorded for Undo first.
+        if (anyWord && line.rfind("Command: !UndoManager:SaveSelection:", 0) == 0)
+            continue;
+        if (e.anySetTool && line.rfind("Command: !ToolManager:SetTool:", 0) == 0) {
+            used[i] = true;
+            continue;
+        }
+        wrong << "  left " << line << ", which is not its evidence\n";
+    }
+    if (e.anySetTool && std::find(used.begin(), used.end(), true) == used.end())
+        wrong << "  chose no tool\n";
+    return wrong.str();
+}
+
+// ----------------------------------------------------------------------------
+
+class EveryEntry : public EndToEndFlow {
 protected:
-    // The program started on the script, with every dialog answered as the
-    // sweep asks and web pages opened by a stand-in that only notes them.
-    void StartSweep(std::string const& script)
+    // The program started on an empty scene, with every dialog answered
+    // "first" (a question's first button, a file panel's Cancel) and web
+    // pages opened by a stand-in that only notes them.
+    void StartSweep()
     {
+        ASSERT_TRUE(ThePlan().problems.empty()) << Join(ThePlan().problems);
         std::filesystem::create_directories(Path("bin"));
         std::ofstream(Path("bin/xdg-open")) << "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/../opened.txt\"\n";
         std::filesystem::permissions(Path("bin/xdg-open"), std::filesystem::perms::owner_all);
         char const* path = std::getenv("PATH");
         ChildEnvironment const opener("PATH", Path("bin").string() + ":" + (path ? path : ""));
-        std::ofstream(Path("setup.txt")) << script;
-        Start({"setup.txt"});
-        ASSERT_TRUE(WaitForTrace("Script: played to the end"));
         FillAnswers(0);
+        Start();
     }
 
-    // Every dialog from here on takes `answer`: by default "first", a
-    // question's first button and a file panel's Cancel. The program reads
-    // the file afresh for each dialog, past the answers it has used: at
-    // least `before`, which stay as they were.
+    static std::string Join(std::vector<std::string> const& lines)
+    {
+        std::string all;
+        for (std::string const& l : lines)
+            all += l + "\n";
+        return all;
+    }
+
+    // Every dialog from the one numbered `before` on takes `answer`. The
+    // program reads the file afresh for each dialog, past the answers it has
+    // used, which stay as they were.
     void FillAnswers(size_t before, std::string const& answer = "first")
     {
         std::ofstream out(answers);
@@ -370,7 +412,6 @@ protected:
         for (int i = 0; i < 4000; ++i)
             out << answer << "\n";
     }
-    // Dialogs answered so far, by their traces.
     size_t Answered() const
     {
         size_t n = 0;
@@ -385,91 +426,313 @@ protected:
             n += line.rfind(kMarkerTrace, 0) == 0;
         return n;
     }
-    // Waits until the trace holds `count` markers.
-    bool WaitForMarkers(size_t count, int seconds)
+    // Waits until the trace holds `count` markers, or until it has said
+    // nothing new for a minute.
+    bool WaitForMarkers(size_t count)
     {
-        Clock::time_point const end = Clock::now() + std::chrono::seconds(seconds);
+        size_t seen = morva->Output().size();
+        Clock::time_point quietSince = Clock::now();
         while (Markers() < count) {
-            auto const left = std::chrono::duration_cast<std::chrono::seconds>(end - Clock::now());
-            if (left.count() <= 0 || !morva->WaitForLine(kMarkerTrace, left))
-                return Markers() >= count;
+            morva->ReadFor(std::chrono::milliseconds(200));
+            if (morva->Output().size() != seen) {
+                seen = morva->Output().size();
+                quietSince = Clock::now();
+            } else if (Clock::now() - quietSince > std::chrono::seconds(60) || !morva->Running()) {
+                return false;
+            }
         }
         return true;
     }
 
     // Runs the entries, each after a marker, in one stream of input, and
-    // checks each by the trace lines between its marker and the next.
-    void RunEntries(std::vector<Entry> const& entries, char const* selection)
+    // judges each by the trace between its marker and the next.
+    void RunEntries(std::vector<Entry> const& entries, unsigned state)
     {
         size_t const before = Markers();
         std::string input;
-        // The marker that each entry's trace starts after, counted from 1.
-        std::vector<size_t> start;
-        size_t markers = 0;
-        for (Entry const& e : entries) {
+        for (Entry const& e : entries)
             input += std::string(kMarkerInput) + " " + e.input + " " + KeyInput("Escape") + " ";
-            start.push_back(++markers);
-            markers += size_t(e.markers);
-        }
         input += kMarkerInput;
-        Xdo(ForWindow(input, id));
-        ASSERT_TRUE(WaitForMarkers(before + markers + 1, 150))
-            << selection << ": the program stopped answering after " << Markers() - before << " markers";
+        Xdo(ForWindow(input));
+        // The About box an entry opens counts as a marker too.
+        size_t aboutBoxes = 0;
+        for (Entry const& e : entries)
+            for (Ev const& ev : e.evidence)
+                aboutBoxes += ev.first == std::string("SMessageBox: \"Morva 3D, version") && (ev.states & state);
+        size_t const expected = before + entries.size() + 1 + aboutBoxes;
+        ASSERT_TRUE(WaitForMarkers(expected))
+            << StateName(state) << ": " << Markers() - before << " markers came of " << expected - before
+            << "; the last entries were " << entries.back().name;
 
-        // The trace from the first marker of this run on, cut at markers.
-        std::vector<std::string> const lines = Lines(morva->Output());
-        size_t seen = 0, index = 0;
         std::vector<std::vector<std::string>> byEntry(entries.size());
-        bool inMarker = false;
-        for (std::string const& line : lines) {
-            // The marker's box text runs over three lines.
+        std::vector<bool> gotBox(entries.size(), false);
+        size_t seen = 0, index = 0;
+        for (std::string const& line : Lines(morva->Output())) {
             if (line.rfind(kMarkerTrace, 0) == 0) {
                 ++seen;
-                inMarker = true;
-                continue;
-            }
-            if (inMarker) {
-                inMarker = line.find("\" answered \"") == std::string::npos;
-                continue;
-            }
-            if (seen <= before || seen > before + markers)
-                continue;
-            while (index + 1 < entries.size() && start[index + 1] <= seen - before)
+                if (seen <= before + 1)
+                    continue;
+                // An entry that is itself the About box: its box is its evidence.
+                if (index < entries.size() && IsAboutEntry(entries[index], state) && !gotBox[index]) {
+                    gotBox[index] = true;
+                    byEntry[index].push_back(line);
+                    continue;
+                }
                 ++index;
+                continue;
+            }
+            if (seen <= before || index >= entries.size())
+                continue;
             byEntry[index].push_back(line);
         }
         for (size_t i = 0; i < entries.size(); ++i) {
+            Entry const& e = entries[i];
             std::ostringstream log;
-            bool ok = true, sent = entries[i].command.empty();
-            for (std::string const& line : byEntry[i]) {
+            for (std::string const& line : byEntry[i])
                 log << "    " << line << "\n";
-                if (line.find("Assert:") != std::string::npos || line.find("MessageRouter: no listener") != std::string::npos)
-                    ok = false;
-                if (!sent && line.find("Command: " + entries[i].command) == 0)
-                    sent = true;
-            }
-            std::cout << "[" << selection << "] " << entries[i].name << " (" << entries[i].input << ")\n" << log.str();
-            EXPECT_TRUE(ok) << selection << ": " << entries[i].name << " did:\n" << log.str();
-            EXPECT_TRUE(sent) << selection << ": " << entries[i].name << " never sent " << entries[i].command
-                              << "; it did:\n"
-                              << log.str();
+            std::cout << "[" << StateName(state) << "] " << e.name << "\n" << log.str();
+            std::string const wrong = Judge(e, state, byEntry[i]);
+            std::string const because =
+                e.nothingBecause ? std::string(" (must do nothing: ") + e.nothingBecause + ")" : std::string();
+            EXPECT_TRUE(wrong.empty()) << StateName(state) << ": " << e.name << because << "\n"
+                                       << wrong << "  its trace:\n"
+                                       << log.str();
         }
     }
-
-    // The document saved, opened again and saved again: both saves agree.
-    void ExpectReopensEqual(char const* selection)
+    static bool IsAboutEntry(Entry const& e, unsigned state)
     {
+        for (Ev const& ev : e.evidence)
+            if (ev.first == "SMessageBox: \"Morva 3D, version" && (ev.states & state))
+                return true;
+        return false;
+    }
+
+    std::string ForWindow(std::string input) const
+    {
+        for (size_t at; (at = input.find("%W")) != std::string::npos;)
+            input.replace(at, 2, id);
+        return input;
+    }
+
+    // -- the states ---------------------------------------------------------
+
+    // The strip item of the table, as an entry run in a state.
+    Entry MenuEntry(Item const& item, unsigned state, bool again = false) const
+    {
+        std::string const name = ItemName(item);
+        Entry e{"Menu " + name + (again ? " (again)" : ""), ThePlan().stripInput.at(name), {}};
+        Fill(e, item, state, again);
+        return e;
+    }
+    static void Fill(Entry& e, Item const& item, unsigned state, bool again)
+    {
+        e.again = again;
+        if (!(EnabledIn(item.needs) & state))
+            e.nothingBecause = WhyNothing(item.needs, state);
+        else
+            e.evidence = item.evidence;
+    }
+    static Item const& FindItem(char const* menu, char const* label)
+    {
+        for (Item const& item : MenuTree())
+            if (std::string(item.menu) == menu && std::string(item.label) == label)
+                return item;
+        ADD_FAILURE() << "no item " << menu << " > " << label;
+        return MenuTree().front();
+    }
+
+    // The input that makes the state from any other: File > New, a lathe
+    // drawn with Create Lathe in the Front view, then what the state needs.
+    Entry Restore(unsigned state) const
+    {
+        Plan const& plan = ThePlan();
+        Entry e{std::string("restore: ") + StateName(state), plan.stripInput.at("File > New"),
+                {Word("!Scene:File:Clear"), Ask("Clear current model and start with an empty scene?")}};
+        if (state == kNothing)
+            return e;
+        ClientPoint const c = endtoend::InView(EView::Front, 0.5, 0.5);
+        std::vector<ClientPoint> stroke;
+        for (int i = 0; i <= 10; ++i) {
+            int const y = -60 + 12 * i;
+            stroke.push_back({c.x + 25 - y * y / 150, c.y + y});
+        }
+        // The select tool, then C for the first creation tool.
+        e.input += " " + plan.selectTool + " " + KeyInput("c") + " " + Stroke(stroke);
+        e.evidence.push_back(Word("!ToolManager:SetTool:tSelect"));
+        e.evidence.push_back(Word("!ToolManager:SetTool:tCLathe"));
+        e.evidence.push_back(Word("!Misc:Create:Lathe"));
+        if (state == kCurve) {
+            // The curve picked where the stroke bows out furthest, and the
+            // Curve menu's Smooth to show that it is.
+            e.input += " " + plan.selectTool + " " + MoveTo({c.x + 25, c.y}) + " click 1 " +
+                       plan.stripInput.at("Curve > Smooth");
+            e.evidence.push_back(Word("!ToolManager:SetTool:tSelect"));
+            e.evidence.push_back(Word("!?SelectedObject:Smooth:Curve"));
+        } else if (state == kQMesh) {
+            e.input += " " + KeyInput("k");
+            e.evidence.push_back(Word("!Misc:Mesh:Convert"));
+            e.evidence.push_back(MayAsk(kAll));
+        } else if (state == kMerged) {
+            // The merge adds the mesh and selects it.
+            e.input += " " + plan.stripInput.at("Model > Merge Group");
+            e.evidence.push_back(Word("!?SelectedObject:Mesh:SMerge"));
+            e.evidence.push_back(MayAsk(kAll));
+        }
+        return e;
+    }
+
+    // The entries of a state: those that keep it first, then each that
+    // changes it followed by a restore.
+    std::vector<Entry> Entries(unsigned state) const
+    {
+        Plan const& plan = ThePlan();
+        std::vector<Entry> keep, change;
+        auto const add = [&](Entry e, bool toggles, unsigned changes) {
+            bool const changed = (changes & state) != 0;
+            std::vector<Entry>& to = changed ? change : keep;
+            to.push_back(e);
+            if (toggles) {
+                e.name += " (again)";
+                e.again = true;
+                to.push_back(e);
+            }
+            if (changed)
+                to.push_back(Restore(state));
+        };
+
+        // The view menus' rows shown in this state.
+        auto const addRows = [&](ViewMenu const& menu) {
+            for (Row const& row : menu.rows) {
+                if (row.command[0] == '-')
+                    continue;
+                std::string const key = std::string(menu.title) + " > " + row.label;
+                Entry e{"View menu " + key, plan.rowInput.at(key), {}};
+                std::string const command = row.command;
+                bool const enabled = !(row.flags & kRowNeedsSelection) || (state & kAnyItem);
+                if (!enabled) {
+                    e.nothingBecause = "a row for the selection does nothing with nothing selected";
+                } else {
+                    if (row.flags & kRowNeedsSelection)
+                        e.evidence.push_back(Word(std::string("!UndoManager:SaveSelection:") + row.label));
+                    e.evidence.push_back(command[0] == '!' ? Word(command) : ViewWord(command));
+                    e.evidence.insert(e.evidence.end(), row.more.begin(), row.more.end());
+                }
+                add(e, row.toggles, row.changes);
+            }
+        };
+        std::vector<Entry> paintRows;
+        for (ViewMenu const& menu : ViewMenus()) {
+            if (!(menu.shows & state))
+                continue;
+            if (std::string(menu.title) == "Paint") {
+                // Shown while a paint tool is chosen: the paint tools' button,
+                // the rows, then the select tool again.
+                Entry tool{"Tools button (paint tools)", plan.paintTool, {}};
+                tool.anySetTool = true;
+                keep.push_back(tool);
+                addRows(menu);
+                Entry select{"Tools button Select", plan.selectTool, {Word("!ToolManager:SetTool:tSelect")}};
+                keep.push_back(select);
+                continue;
+            }
+            addRows(menu);
+        }
+
+        // The strip's items.
+        for (Item const& item : MenuTree()) {
+            std::string const name = ItemName(item);
+            if (name == "Morva 3D > About Morva..." || name == "Morva 3D > Quit Morva")
+                continue;  // the marker itself, and the end
+            Entry e = MenuEntry(item, state);
+            add(e, item.toggles, item.changes);
+        }
+
+        // Each key text of the table once: the later item that carries it
+        // runs (the strip runs Ctrl and function keys, the menu manager the
+        // others; both take the later of two).
+        std::map<std::string, Item const*> byKey;
+        std::vector<std::string> keys;
+        for (Item const& item : MenuTree()) {
+            if (!*item.key || std::string(item.key) == "Ctrl+Q")
+                continue;
+            if (!byKey.count(item.key))
+                keys.push_back(item.key);
+            byKey[item.key] = &item;
+        }
+        for (std::string const& key : keys) {
+            Item const& item = *byKey[key];
+            Entry e{"Key " + key + " (" + ItemName(item) + ")", KeyInput(KeyName(key)), {}};
+            Fill(e, item, state, false);
+            add(e, item.toggles, item.changes);
+        }
+
+        // The Tools panel's buttons; the creation tools close the selection.
+        std::vector<Entry> tools;
+        for (auto const& [tip, click] : plan.toolButtons) {
+            Entry e{"Tools button " + tip, click, {}};
+            e.anySetTool = true;
+            tools.push_back(e);
+        }
+        tools.push_back(Restore(state));
+
+        std::vector<Entry> all = keep;
+        all.insert(all.end(), change.begin(), change.end());
+        all.insert(all.end(), tools.begin(), tools.end());
+        return all;
+    }
+
+    // -- the end ------------------------------------------------------------
+
+    // The stand-in browser was asked for exactly the pages the trace says.
+    void ExpectPagesOpened()
+    {
+        std::vector<std::string> traced, opened;
+        for (std::string const& line : Lines(morva->Output()))
+            if (line.rfind("Web link: ", 0) == 0)
+                traced.push_back(line.substr(10));
+        // The stand-in runs beside the program: its last note may come late.
+        Clock::time_point const end = Clock::now() + std::chrono::seconds(10);
+        do {
+            opened.clear();
+            std::ifstream in(Path("opened.txt"));
+            for (std::string line; std::getline(in, line);)
+                opened.push_back(line);
+            std::sort(opened.begin(), opened.end());
+        } while (opened.size() < traced.size() && Clock::now() < end &&
+                 (std::this_thread::sleep_for(std::chrono::milliseconds(100)), true));
+        std::sort(traced.begin(), traced.end());
+        EXPECT_EQ(opened, traced) << "the browser was not given the pages the program traced";
+    }
+
+    // The document saved, opened again on an empty scene and saved again:
+    // both saves agree. The first holds what the last restore made, and
+    // nothing that the entries before it left: File > New emptied the scene.
+    void ExpectReopensEqual(unsigned state)
+    {
+        char const* const selection = StateName(state);
         std::filesystem::path const first = Path("first.mrv"), second = Path("second.mrv");
         FillAnswers(Answered(), first.string());
         Keys("ctrl+s");
         ASSERT_TRUE(WaitForFile(first)) << selection << ": the document was not saved";
-        Menu("f", 1);
-        ASSERT_TRUE(WaitForTrace("SFileDialog: \"" )) << selection << ": File > Open asked nothing";
+        FillAnswers(Answered());
+        Xdo(ForWindow(ThePlan().stripInput.at("File > New")));
+        ASSERT_TRUE(WaitForTrace("SMessageBox: \"Clear current model")) << selection;
+        FillAnswers(Answered(), first.string());
+        Xdo(ForWindow(ThePlan().stripInput.at("File > Open...")));
+        ASSERT_TRUE(WaitForTrace("SFileDialog: \"")) << selection << ": File > Open asked nothing";
         FillAnswers(Answered(), second.string());
         Keys("ctrl+s");
         ASSERT_TRUE(WaitForFile(second, 60)) << selection << ": the reopened document was not saved";
         SavedScene const a = ReadSavedScene(first), b = ReadSavedScene(second);
         ASSERT_TRUE(a.read && b.read) << selection;
+        std::vector<uint32_t> kinds;
+        for (SavedItem const& item : a.items)
+            kinds.push_back(item.chunk);
+        std::vector<uint32_t> const made = state == kNothing ? std::vector<uint32_t>{}
+                                           : state == kQMesh  ? std::vector<uint32_t>{kQuadMeshChunk}
+                                           : state == kMerged ? std::vector<uint32_t>{kLatheChunk, kQuadMeshChunk}
+                                                              : std::vector<uint32_t>{kLatheChunk};
+        EXPECT_EQ(kinds, made) << selection << ": the items the last restore should have left";
         ASSERT_EQ(a.items.size(), b.items.size()) << selection;
         for (size_t i = 0; i < a.items.size(); ++i) {
             SavedItem const &x = a.items[i], &y = b.items[i];
@@ -487,85 +750,61 @@ protected:
         }
     }
 
-    // Quit Morva, last: the program ends by itself, cleanly.
-    void ExpectQuits(char const* selection)
+    // Quit, last, by the menu or by its key: the program ends by itself,
+    // cleanly.
+    void ExpectQuits(char const* selection, bool byKey)
     {
-        Xdo(ForWindow(ThePlan().quit.input, id));
+        Xdo(ForWindow(byKey ? KeyInput("ctrl+q") : ThePlan().stripInput.at("Morva 3D > Quit Morva")));
         int status = -1;
-        ASSERT_TRUE(morva->WaitForExit(std::chrono::seconds(30), &status)) << selection << ": Quit Morva left it running";
+        ASSERT_TRUE(morva->WaitForExit(std::chrono::seconds(30), &status))
+            << selection << ": Quit Morva " << (byKey ? "(Ctrl+Q) " : "") << "left it running";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << selection << ": status " << status;
         EXPECT_EQ(Errors().find("ERROR: "), std::string::npos) << Errors();
     }
 
-    // activity: the Perspective view's activity menu that the selection
-    // shows (0 File with nothing selected, 1 Object with an item).
-    void Sweep(std::string const& script, char const* selection, int activity)
+    void Sweep(unsigned state)
     {
-        ASSERT_NO_FATAL_FAILURE(StartSweep(script));
-        Plan const& plan = ThePlan();
-        ASSERT_FALSE(plan.paintTools.name.empty());
-        ASSERT_FALSE(plan.selectTool.name.empty());
-        ASSERT_FALSE(plan.quit.name.empty());
-        ASSERT_FALSE(plan.reselect.name.empty());
-        ASSERT_FALSE(plan.newScene.name.empty());
-        std::vector<Entry> run;
-        auto const add = [&run](std::vector<Entry> const& group) { run.insert(run.end(), group.begin(), group.end()); };
-        add(plan.viewRows);
-        add(plan.activityRows[activity]);
-        // With an item, the paint tools show the Paint activity's menu.
-        if (activity != 0) {
-            run.push_back(plan.paintTools);
-            add(plan.activityRows[3]);
-            run.push_back(plan.selectTool);
-        }
-        add(plan.menus);
-        add(plan.keys);
-        // Each of the rest finds an item selected again, where there was one.
-        auto const addLate = [&](std::vector<Entry> const& group) {
-            for (Entry const& e : group) {
-                if (activity != 0)
-                    run.push_back(plan.reselect);
-                run.push_back(e);
-            }
-        };
-        addLate(plan.lateActivityRows[activity]);
-        // The creation tools close the selected item.
-        add(plan.toolButtons);
-        addLate(plan.late);
-        ASSERT_GT(run.size(), 100u);
-        ASSERT_NO_FATAL_FAILURE(RunEntries(run, selection));
-        ASSERT_NO_FATAL_FAILURE(ExpectReopensEqual(selection));
-        ExpectQuits(selection);
+        ASSERT_NO_FATAL_FAILURE(StartSweep());
+        ASSERT_NO_FATAL_FAILURE(RunEntries({Restore(state)}, state));
+        ASSERT_NO_FATAL_FAILURE(RunEntries(Entries(state), state));
+        // Help > About, alone: its box is a marker's twin, so the count of
+        // markers tells whether it came.
+        Entry about = MenuEntry(FindItem("&Help", "&About Morva..."), state);
+        ASSERT_NO_FATAL_FAILURE(RunEntries({about}, state));
+        ExpectPagesOpened();
+        ASSERT_NO_FATAL_FAILURE(ExpectReopensEqual(state));
+        ExpectQuits(StateName(state), state == kNothing);
     }
-
-    static std::string Lathe() { return SpindleScript(0.5f, -0.6f, 1.2f, 0.3f); }
 };
 
-TEST_F(EveryEntry, WithNothingSelected) { Sweep("!Scene:Close:Object\n", "nothing", 0); }
-
-TEST_F(EveryEntry, WithALatheSelected) { Sweep(Lathe(), "lathe", 1); }
-
-TEST_F(EveryEntry, WithAQuadMeshFromALatheSelected) { Sweep(Lathe() + "!Misc:Mesh:Convert\n", "quad mesh", 1); }
-
-TEST_F(EveryEntry, WithAMergedSolidsMeshSelected)
+// The table and the program's tree agree item for item, key for key.
+TEST_F(EveryEntry, TheTableCoversTheProgramsMenuTree)
 {
-    // The lathe merged alone: its mesh is the scene's second item.
-    Sweep(Lathe() + "!?SelectedObject:Mesh:SMerge\n!Scene:SelectItem:2\n", "merged", 1);
+    Plan const& plan = ThePlan();
+    std::set<std::string> table;
+    for (Item const& item : MenuTree()) {
+        std::string const name = ItemName(item);
+        table.insert(name);
+        auto const at = plan.stripKey.find(name);
+        if (at == plan.stripKey.end()) {
+            ADD_FAILURE() << "the strip lacks " << name;
+            continue;
+        }
+        EXPECT_EQ(at->second, item.key) << name << ": the key text";
+    }
+    for (auto const& [name, input] : plan.stripInput)
+        EXPECT_TRUE(table.count(name)) << "the table lacks the strip's " << name;
+    EXPECT_TRUE(plan.problems.empty()) << Join(plan.problems);
 }
 
-// File > New on a scene of two lathes, the second selected.
-TEST_F(EveryEntry, NewEmptiesTheSceneAndTheProgramGoesOn)
-{
-    ASSERT_NO_FATAL_FAILURE(StartSweep(SpindleScript(-1.0f, -0.6f, 1.2f, 0.3f) + Lathe()));
-    ASSERT_NO_FATAL_FAILURE(RunEntries({ThePlan().newScene}, "new"));
-    std::filesystem::path const saved = Path("empty.mrv");
-    FillAnswers(Answered(), saved.string());
-    Keys("ctrl+s");
-    ASSERT_TRUE(WaitForFile(saved));
-    SavedScene const scene = ReadSavedScene(saved);
-    EXPECT_TRUE(scene.read);
-    EXPECT_TRUE(scene.items.empty());
-    ExpectQuits("new");
-}
+TEST_F(EveryEntry, WithNothingSelected) { Sweep(kNothing); }
+
+TEST_F(EveryEntry, WithALatheSelected) { Sweep(kLathe); }
+
+TEST_F(EveryEntry, WithALathesCurvePicked) { Sweep(kCurve); }
+
+TEST_F(EveryEntry, WithAQuadMeshFromALatheSelected) { Sweep(kQMesh); }
+
+TEST_F(EveryEntry, WithAMergedSolidsMeshSelected) { Sweep(kMerged); }
 
 } // namespace

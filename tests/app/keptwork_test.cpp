@@ -1,13 +1,20 @@
 // Edits that keep the user's work: every edit of the menu strip is taken
-// back by Undo to the very document it started from, strokes without extent
-// change nothing, a lathe's cloned profile keeps its surface, and sculpt
-// maps of items that share a name are all written.
+// back by Undo to the very document it started from, what cannot be undone
+// asks first, strokes without extent change nothing and record nothing, a
+// lathe's cloned profile keeps its surface, and sculpt maps of items that
+// share a name are all written.
 #include "app/MenuMgr.h"
 #include "app/ToolManager.h"
+#include "mesh/EditQMesh.h"
+#include "platform/MessageBox.h"
 #include "scene/EditLathe.h"
 #include "scene/LatheFactory.h"
+#include "scene/UndoManager.h"
 
+#include "support/ScriptedAnswers.h"
+#include "support/SolidCellSize.h"
 #include "support/ToolDragTest.h"
+#include "support/TraceRecorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +62,14 @@ protected:
         ADD_FAILURE() << "no item " << label;
     }
     std::vector<unsigned char> Document() { return Save(*scene); }
+    CUndoManager& Undo() { return gAppMgr->undoManager; }
+    // The next scripted answer no dialog took, or "" when all were taken.
+    static std::string UnusedAnswer()
+    {
+        std::string line;
+        NextScriptedAnswer(line);
+        return line;
+    }
 };
 
 float SurfaceArea(CTriMesh const& mesh)
@@ -132,6 +147,98 @@ TEST_F(KeptWork, EveryStripEditIsUndoneToTheDocumentItStartedFrom)
     EXPECT_EQ(gpGUIRectManager->dirty & 4u, 4u) << "the panels still show the undone values";
 }
 
+// Model > Convert to Mesh (K), Merge Group, Subtract Children and Boolean
+// And, each then Edit > Undo: the document is the one before. A conversion
+// keeps the undo ring: the edit before it is undone next.
+TEST_F(KeptWork, ConversionsAndMergesAreUndone)
+{
+    SolidCellSize const cells(0.1f);  // coarse: the merges stay quick
+    struct Case {
+        char const* label;
+        char const* undo;      // what Edit > Undo then offers
+        bool keepsEarlierUndo; // undoing a made item deletes it, which clears the ring
+    } const cases[] = {
+        {"&Model|Convert to &Mesh\tK", "Undo Convert to Mesh", true},
+        {"&Model|Merge Group", "Undo Merge Group", false},
+        {"&Model|Subtract Children", "Undo Subtract Children", false},
+        {"&Model|Boolean And", "Undo Boolean And", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        scene->EmptyScene(true);
+        // A parent lathe and a child lathe that overlaps it, the parent
+        // selected, with an edit of the parent recorded before.
+        CEditLathe* parent = Lathe(-0.15f);
+        CEditLathe* child = Lathe(0.15f);
+        ASSERT_TRUE(parent && child);
+        Send("!Misc:SetParent:1");
+        scene->Select(parent);
+        std::vector<unsigned char> const untouched = Document();
+        RunItem("&Object|Fog");
+        std::vector<unsigned char> const before = Document();
+        ASSERT_TRUE(before != untouched);
+
+        RunItem(c.label);
+        ASSERT_TRUE(Document() != before) << "the edit did nothing";
+        EXPECT_EQ(Undo().GetLastActionString(), SString(c.undo));
+        RunItem("&Edit |&Undo\tCtrl+Z");
+        EXPECT_TRUE(Document() == before) << "Undo did not put the document back";
+        ASSERT_EQ(scene->GetNumItems(), 2);
+        EXPECT_EQ(scene->GetItem(0), parent) << "not the very item back";
+        RunItem("&Edit |&Undo\tCtrl+Z");
+        EXPECT_EQ(Document() == untouched, c.keepsEarlierUndo);
+    }
+}
+
+// Operations that cannot be undone ask first, and say so: No leaves the
+// document as it was and asks nothing more; Yes goes on. Over an empty
+// scene File > Open asks nothing: there is nothing to lose.
+TEST_F(KeptWork, WhatCannotBeUndoneAsksFirstAndNoKeepsTheScene)
+{
+    SolidCellSize const cells(0.1f);
+    Lathe(0);
+    std::string const other = (m_dir / "other.mrv").string();
+    ASSERT_TRUE(scene->SaveChunkerFile(other.c_str()));
+    struct Case {
+        char const* label;
+        char const* question;               // a part of what is asked
+        std::vector<std::string> yes;       // the answers that go on
+        long itemsAfter;
+        bool meshAfter;
+    } const cases[] = {
+        {"&Model|Quick Merge All", "This cannot be undone.", {"yes"}, 1, true},
+        {"&File|&Open...", "Clear current model and open another scene?", {"yes", other}, 1, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        scene->EmptyScene(true);
+        Lathe(-0.5f);
+        Lathe(0.5f);
+        std::vector<unsigned char> const before = Document();
+        {
+            ScriptedAnswers answers({"no", "untouched"});
+            TraceRecorder trace;
+            RunItem(c.label);
+            EXPECT_EQ(trace.Count(std::string(c.question) + "\" answered \"no\""), 1);
+            EXPECT_EQ(UnusedAnswer(), "untouched") << "asked more than once";
+            EXPECT_TRUE(Document() == before) << "No did not keep the scene";
+            EXPECT_EQ(scene->GetNumItems(), 2);
+        }
+        {
+            ScriptedAnswers answers(c.yes);
+            RunItem(c.label);
+            EXPECT_EQ(UnusedAnswer(), "");
+            ASSERT_EQ(scene->GetNumItems(), c.itemsAfter);
+            EXPECT_EQ(dynamic_cast<CEditQMesh*>(scene->GetItem(0)) != nullptr, c.meshAfter);
+        }
+    }
+    // Nothing to lose: the panel comes at once.
+    scene->EmptyScene(true);
+    ScriptedAnswers answers({other});
+    RunItem("&File|&Open...");
+    EXPECT_EQ(scene->GetNumItems(), 1);
+}
+
 // A press held still (the window nudges a held button by one pixel), and a
 // click, with each creation tool and with Add Curve over a lathe: no curve,
 // no item, the same document, and the tool stays.
@@ -150,18 +257,27 @@ TEST_F(KeptWork, StrokesWithoutExtentChangeNothing)
             SCOPED_TRACE("tool " + std::to_string(tool) + ", " + std::to_string(stroke.size()) + " points");
             scene->Select(lathe);
             std::vector<unsigned char> const before = Document();
+            long const undoSteps = Undo().GetCount();
             ViewDrag(tool, stroke);
             EXPECT_EQ(scene->GetNumItems(), 1);
             EXPECT_EQ(lathe->GetNumCurves(), 1);
             EXPECT_TRUE(Document() == before);
             EXPECT_EQ(gpToolManager->selectedTool, tool);
+            EXPECT_EQ(Undo().GetCount(), undoSteps) << "an undo step for nothing";
+            EXPECT_EQ(Undo().GetLastActionString(), SString("Undo Create"));
         }
     }
-    // A stroke with extent still draws: the guard is only for strokes
-    // without one.
+    // A stroke with extent still draws, undone in one step: the guard is
+    // only for strokes without one.
     scene->Select(lathe);
     ViewDrag(kAddCurve, {on, CPoint(on.x, on.y + 20), CPoint(on.x, on.y + 60)});
     EXPECT_EQ(lathe->GetNumCurves(), 2);
+    EXPECT_EQ(Undo().GetLastActionString(), SString("Undo Add Curve"));
+    RunItem("&Edit |&Undo\tCtrl+Z");
+    EXPECT_EQ(lathe->GetNumCurves(), 1);
+    // The lathe's creation is next: one more Undo and the scene is empty.
+    RunItem("&Edit |&Undo\tCtrl+Z");
+    EXPECT_EQ(scene->GetNumItems(), 0);
 }
 
 // The commands the strokes end in, sent with a scratch curve of one point

@@ -402,6 +402,31 @@ TEST_F(MenuTree, ItemsShowTheirStateAndTheSelectionTheyNeed)
     EXPECT_FALSE(Checked("&View|Panels|Tools"));
 }
 
+// An item that shows disabled does nothing when run anyway: it records no
+// selection for Undo either, or Undo would pop a record of nothing.
+TEST_F(MenuTree, DisabledEditsRecordNothingForUndo)
+{
+    Log log;
+    Recorder undo("UndoManager", log);
+    gpMessageRouter->RegisterMessageListener("UndoManager", &undo);
+    char const* const edits[] = {"&Curve|&Smooth\tS", "&Model|&Smooth\tS", "&Object|Fog",
+                                 "&Object|Paste &Object Properties\tCtrl+D"};
+    for (char const* label : edits)
+        Run(label);
+    EXPECT_EQ(log, Log{}) << "with nothing selected";
+
+    DefaultMapsFolder maps;
+    auto* item = new SceneTestItem;
+    CScene::Get()->AppendItem(item);
+    CScene::Get()->Select(item);
+    for (char const* label : edits)
+        Run(label);
+    // An item with no curve picked that is no mesh: the two Smooth items
+    // stay disabled.
+    EXPECT_EQ(log, (Log{"UndoManager SaveSelection|Fog", "UndoManager SaveSelection|Paste Object Properties"}));
+    CScene::Get()->Select(nullptr);
+}
+
 TEST_F(MenuTree, HelpOpensTheUserGuideAndTheWebItemsTheirPages)
 {
     StandInTool opener("xdg-open");

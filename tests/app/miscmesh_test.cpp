@@ -115,10 +115,17 @@ TEST_F(MiscMeshOps, ConversionReplacesTheItemInPlaceWithItsIdentity)
         EXPECT_TRUE(made->GetFlag(EF_CLOSED_GROUP));
         EXPECT_EQ(scene->SelectedItem(), made);
         EXPECT_EQ(scene->GetSelection().GetCount(), 1);
-        // No undo state, and none left that holds the old item.
-        EXPECT_FALSE(CanUndo());
         scene->Select(parent);
         EXPECT_TRUE(scene->IsBelowSelection(made));
+        // Undo puts the very item back, in its place and below its parent;
+        // the state recorded before the conversion is still there.
+        Send("!Misc:Edit:Undo");
+        ASSERT_EQ(scene->GetNumItems(), 3);
+        EXPECT_EQ(scene->GetItem(1), child);
+        EXPECT_EQ(scene->SelectedItem(), child);
+        scene->Select(parent);
+        EXPECT_TRUE(scene->IsBelowSelection(child));
+        EXPECT_EQ(gAppMgr->undoManager.GetLastActionString(), SString("Undo Edit"));
     }
 }
 
@@ -202,9 +209,11 @@ TEST_F(MiscMeshOps, MergeAllReplacesOnlyTheVisibleItemsThatWentIn)
     MakeVase();
     CEditItem* bone = MakeBone();
     RecordUndo();
+    ScriptedAnswers answers({"yes"});
 
     Send("!Misc:Merge:All");
 
+    EXPECT_EQ(UnusedAnswer(), "");  // asked first
     ASSERT_EQ(scene->GetNumItems(), 3);
     EXPECT_EQ(scene->GetItem(0), hidden);
     EXPECT_EQ(scene->GetItem(1), bone);

@@ -9,6 +9,7 @@
 #include "gui/GUIRectManager.h"
 #include "mesh/DialogInflate.h"
 #include "platform/GLApp.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/EditLathe.h"
@@ -114,8 +115,9 @@ TEST_F(AppFrame, ASizeChangeDirtiesEverythingOnceAndTheIdleStepClearsIt)
     Idle();
     EXPECT_TRUE(app->SetWindowSize(800, 600));
     EXPECT_EQ(g_onsize, 10);
-    EXPECT_EQ(g_DirtyViewManager.viewMask, ~0u);
+    EXPECT_TRUE(gFrame.WholePending());
     EXPECT_EQ(Idle(), 7u);
+    EXPECT_FALSE(gFrame.WholePending());
     EXPECT_EQ(g_onsize, 0);
     EXPECT_FALSE(app->SetWindowSize(800, 600));
     // The views' area changed with the window: one base render follows.

@@ -100,6 +100,13 @@ TEST_F(SavePanel, ABareNameIsOfferedWhereTheUserWorksNeverAmongTheResources)
     EXPECT_EQ(offered("!Scene:File:Open"), start + "/objects_default.mrv");
     fs::remove(m_start / "objects_default.mrv");
 
+    // Run Script... offers its script by the same rule: never the one among
+    // the resources.
+    std::ofstream(m_dir / "MorvaHeadScript.txt") << "// the program's own";
+    EXPECT_EQ(offered("!Misc:Script:Playback"), start + "/");
+    std::ofstream(m_start / "MorvaHeadScript.txt") << "// the user's";
+    EXPECT_EQ(offered("!Misc:Script:Playback"), start + "/MorvaHeadScript.txt");
+
     // Once a document is open, its folder is offered.
     fs::path const elsewhere = m_dir / "models";
     fs::create_directories(elsewhere);

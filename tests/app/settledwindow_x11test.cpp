@@ -2,6 +2,10 @@
 // frame has settled, the window must look as it does when the program draws
 // it whole from the model, as it does after being hidden and shown again.
 // Whatever an action leaves stale, spilled or unshown shows as a difference.
+// The whole redraw starts from a window filled with magenta, so a pixel that
+// no path draws shows; the flow runs once for each way the frame reaches
+// the window: copied, swapped, and swapped with the back buffer trashed
+// after each swap as a driver may leave it.
 #include <gtest/gtest.h>
 
 #include "gui/GUIRectManager.h"
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -39,8 +44,57 @@ constexpr ClientPoint kToolsTitle{872, 8};
 constexpr ClientPoint kTopTextureButton{483, 39};
 constexpr ClientPoint kQuadSizeField{505, 195};
 
-class SettledWindow : public EndToEndSceneFlow {
+// How the program shows its frame in a run of the flow.
+struct PresentMode {
+    char const* name;
+    char const* present;  // MORVA_PRESENT
+    char const* trash;    // MORVA_PRESENT_TRASH
+    char const* traced;   // how the program names the path it took
+};
+PresentMode const kModes[] = {
+    {"Copy", "copy", "0", "Present: copy"},
+    {"Swap", "swap", "0", "Present: swap"},
+    {"SwapTrashed", "swap", "1", "Present: swap, the frame kept in a framebuffer, the back buffer trashed"},
+};
+
+// Pixels of the magenta a whole redraw starts from and a trashed back buffer
+// holds: none may ever show.
+int Magenta(Frame const& frame)
+{
+    return int(std::count_if(frame.pixels.begin(), frame.pixels.end(),
+                             [](uint32_t p) { return (p & 0xFFFFFF) == 0xFF00FF; }));
+}
+
+// What the program's frames have cost so far, as its last rest traced it.
+struct FrameCounts {
+    unsigned long renders = 0, scenes = 0, presents = 0;
+    bool read = false;
+};
+FrameCounts LastCounts(std::string const& out)
+{
+    FrameCounts c;
+    size_t const at = out.rfind("Frames: ");
+    if (at != std::string::npos)
+        c.read = std::sscanf(out.c_str() + at, "Frames: %lu renders, %lu scenes, %lu presents", &c.renders, &c.scenes,
+                             &c.presents) == 3;
+    return c;
+}
+
+void PrintTo(PresentMode const& mode, std::ostream* out)
+{
+    *out << mode.name;
+}
+
+class SettledWindow : public EndToEndSceneFlow, public ::testing::WithParamInterface<PresentMode> {
 protected:
+    void StartInMode()
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        // Traced before the first frame, which Start waited for.
+        ASSERT_NE(morva->Output().find(GetParam().traced), std::string::npos)
+            << "the program took another way to the window";
+    }
+
     // The settled frame, then the frame drawn whole, compared. An action
     // that changes the window is waited for until its change shows. A
     // failing step leaves both grabs and their difference in the flow's
@@ -77,6 +131,8 @@ protected:
             Save(name + "-whole.bmp", whole.pixels);
             Save(name + "-difference.bmp", diff);
         }
+        EXPECT_EQ(Magenta(settled), 0) << "after \"" << action << "\" the settled window shows undrawn pixels";
+        EXPECT_EQ(Magenta(whole), 0) << "after \"" << action << "\" a whole redraw leaves pixels undrawn";
         EXPECT_LE(differ, allowed) << "after \"" << action << "\" the window is not what a whole redraw shows";
         EXPECT_LE(inTile, kMostInTile) << "after \"" << action << "\" a part of the window is not what a whole "
                                        << "redraw shows";
@@ -86,21 +142,24 @@ protected:
     // The frame once it differs from the last step's (when the action must
     // change something), the program says it rests (MORVA_TRACE_FRAMES) and
     // neither has changed for a moment: a loaded machine may take a while
-    // to start on an action, and an action's renders may come apart.
-    Frame Quiet(bool changes)
+    // to start on an action, and an action's renders may come apart. An
+    // action whose change never shows, or a window that never rests, fails.
+    Frame Quiet(bool changes) { return QuietAfter(changes ? &m_last : nullptr); }
+    Frame QuietAfter(Frame const* before)
     {
         constexpr std::chrono::milliseconds kStill(300);
         Clock::time_point const end = Clock::now() + std::chrono::seconds(30);
         Frame last = Grab();
-        bool changed = !changes || m_last.Empty() || last.pixels != m_last.pixels;
+        bool changed = !before || before->Empty() || last.pixels != before->pixels;
         size_t seen = morva->Output().size();
         Clock::time_point still = Clock::now();
+        bool settled = false;
         while (Clock::now() < end) {
             morva->ReadFor(std::chrono::milliseconds(100));
             Frame next = Grab();
             std::string const& out = morva->Output();
             if (next.pixels != last.pixels || out.size() != seen) {
-                changed = changed || next.pixels != m_last.pixels;
+                changed = changed || (before && next.pixels != before->pixels);
                 last = std::move(next);
                 seen = out.size();
                 still = Clock::now();
@@ -108,11 +167,17 @@ protected:
             }
             size_t const idle = out.rfind("Window: idle"), busy = out.rfind("Window: busy");
             bool const resting = idle != std::string::npos && (busy == std::string::npos || idle > busy);
-            if (changed && resting && Clock::now() - still >= kStill)
+            if (changed && resting && Clock::now() - still >= kStill) {
+                settled = true;
                 break;
+            }
         }
+        EXPECT_TRUE(changed) << "the expected change never showed";
+        EXPECT_TRUE(settled) << "the window never came to rest";
         return last;
     }
+
+    FrameCounts Counts() const { return LastCounts(morva->Output()); }
 
     // The window hidden and shown again: the program draws it whole.
     Frame DrawnWhole()
@@ -135,16 +200,56 @@ protected:
 private:
     // The program traces its frames for Quiet and DrawnWhole to wait on.
     ChildEnvironment m_traceFrames{"MORVA_TRACE_FRAMES", "1"};
+    ChildEnvironment m_sentinel{"MORVA_FRAME_SENTINEL", "1"};
+    ChildEnvironment m_present{"MORVA_PRESENT", GetParam().present};
+    ChildEnvironment m_trash{"MORVA_PRESENT_TRASH", GetParam().trash};
     int m_saved = 0;
     Frame m_last;  // the last step's frame, drawn whole
 };
 
 } // namespace
 
-TEST_F(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
+TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartInMode());
     ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
+
+    // Overlays cost only themselves: a tooltip and a strip menu coming and
+    // going draw no view's scene.
+    {
+        FrameCounts const before = Counts();
+        ASSERT_TRUE(before.read);
+        Frame const plain = Grab();
+        Move(kToolsMoveButton);
+        Frame const tip = QuietAfter(&plain);
+        Move(InView(EView::Perspective, 0.9, 0.9));
+        Frame const untipped = QuietAfter(&tip);
+        Keys("alt+f");
+        Frame const open = QuietAfter(&untipped);
+        Keys("Down Down");
+        Frame const highlighted = QuietAfter(&open);
+        Keys("Escape");
+        Frame const closed = QuietAfter(&highlighted);
+        FrameCounts const after = Counts();
+        EXPECT_EQ(after.scenes, before.scenes) << "a tooltip or a menu drew a view's scene";
+        EXPECT_GT(after.presents, before.presents);
+        EXPECT_EQ(closed.Differ(untipped, {0, 0}, {endtoend::kClientWidth, endtoend::kClientHeight}), 0)
+            << "the closed menu left something behind";
+    }
+
+    // A question asked from a strip menu: while it waits, no menu shows.
+    {
+        Frame const plain = Grab();
+        Answer("hold");
+        Menu("f", 0);
+        ASSERT_TRUE(WaitForTrace("Dialog: held open", 20));
+        Frame const asking = Settled();
+        EXPECT_EQ(asking.Differ(plain, {0, 0}, {endtoend::kClientWidth, endtoend::kClientHeight}), 0)
+            << "the File menu still shows while its question waits";
+        Answer("no");
+        EXPECT_TRUE(WaitForTrace("answered \"no\"", 20));
+        Check("File > New answered No", false);
+    }
 
     // A lathe, then the views zoomed past their rectangles.
     CurvedStroke(0.5, 0.45);
@@ -226,6 +331,7 @@ TEST_F(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
     Frame const before = Grab();
     ClientPoint const rowFrom{kGroupsFirstRow.x - 25, kGroupsFirstRow.y - 6}, rowTo{kGroupsFirstRow.x + 60,
                                                                                   kGroupsFirstRow.y + 6};
+    Answer("yes");  // Quick Merge All asks first: it cannot be undone
     ModelMenu(0);
     Frame const merged = WaitForFrame([&](Frame const& f) { return f.Differ(before, rowFrom, rowTo) > 0; }, 120);
     ASSERT_GT(merged.Differ(before, rowFrom, rowTo), 0) << "the merge made nothing";
@@ -239,6 +345,9 @@ TEST_F(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
     Keys("Return Escape");
     Check("the dialog closed");
 
-    EXPECT_GE(checked, 20);
+    EXPECT_GE(checked, 21);
     EXPECT_TRUE(morva->Running());
 }
+
+INSTANTIATE_TEST_SUITE_P(Present, SettledWindow, ::testing::ValuesIn(kModes),
+                         [](::testing::TestParamInfo<PresentMode> const& info) { return info.param.name; });

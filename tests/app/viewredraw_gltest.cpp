@@ -3,6 +3,7 @@
 // controls over the views' kept pictures without drawing a scene, and leaves
 // the window as a whole redraw does.
 #include "gui/GUIRenderPrimitives.h"
+#include "render/FrameDamage.h"
 
 #include "ViewTest.h"
 #include "support/CurvedLathe.h"
@@ -179,28 +180,34 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
 
     CallLog log;
     gD3D->SetCallHook(&CallLog::Hook, &log);
-    std::vector<uint8_t> const guiPass = Frame(4);
+    unsigned long const scenes = gFrame.Scenes();
+    std::vector<uint8_t> const guiPass = Frame(kPassGui);
     gD3D->SetCallHook(nullptr, nullptr);
     EXPECT_EQ(log.Count(SGLCall::DRAW_INDEXED_PRIMITIVE), 0) << "a GUI pass drew the scene";
+    EXPECT_EQ(gFrame.Scenes(), scenes) << "a GUI pass drew a view's scene passes";
     // Two bands a view, along its top and bottom edges, under its controls.
     EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 8) << "each shown view's picture is put back";
     EXPECT_EQ(DifferingPixels(whole, guiPass), 0);
 
-    // A scene pass under a drag's focus draws that view alone and keeps no
-    // picture; once the drag rests, the view draws once more and keeps one.
+    // A scene pass under a drag's focus draws that view alone and keeps its
+    // picture as it goes: no second draw is owed once the drag rests, and a
+    // GUI pass after it puts the new picture back.
     log.calls.clear();
     gD3D->SetCallHook(&CallLog::Hook, &log);
     gui->views[VIEW_PERSPECTIVE]->Focus();
     std::vector<uint8_t> const one = Frame(1);
-    EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 0);
+    gD3D->SetCallHook(nullptr, nullptr);
+    EXPECT_GT(log.Count(SGLCall::DRAW_INDEXED_PRIMITIVE), 0) << "the focus view drew no scene";
+    EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 1);
     EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 0);
     EXPECT_EQ(DifferingPixels(whole, one), 0) << "the same scene drawn again";
-    ASSERT_TRUE(pTheApp->renderRequest);
+    EXPECT_FALSE(pTheApp->renderRequest) << "a draw is owed after the drag";
     log.calls.clear();
-    pTheApp->RenderImmediate();
+    gD3D->SetCallHook(&CallLog::Hook, &log);
+    std::vector<uint8_t> const after = Frame(4);
     gD3D->SetCallHook(nullptr, nullptr);
-    EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 1);
-    EXPECT_FALSE(pTheApp->renderRequest);
+    EXPECT_EQ(log.Count(SGLCall::DRAW_INDEXED_PRIMITIVE), 0);
+    EXPECT_EQ(DifferingPixels(whole, after), 0);
 }
 
 } // namespace

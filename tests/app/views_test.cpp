@@ -154,28 +154,28 @@ TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "0001");
     EXPECT_TRUE(pTheApp->renderRequest) << "the views held back must be drawn";
-    // With the drag at rest, the others draw, and the Front view draws once
-    // more to keep its picture, which it kept none of under the focus.
+    // With the drag at rest, the others draw; the Front view kept its
+    // picture as it drew under the focus and owes no second draw.
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "1112");
+    EXPECT_EQ(drawn(), "1111");
     EXPECT_FALSE(pTheApp->renderRequest);
     // A scene pass with no focus is for every shown view; one with a focus
-    // and nothing else marked, for that view only.
+    // and nothing else marked, for that view only, once.
     DirtyGui(kPassActive);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "2223");
+    EXPECT_EQ(drawn(), "2222");
     View(VIEW_PERSPECTIVE)->Focus();
     DirtyGui(kPassBase);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "3223");
-    pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "4223");
+    EXPECT_EQ(drawn(), "3222");
     EXPECT_FALSE(pTheApp->renderRequest);
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "3222");
     // A GUI pass lays the controls over the kept pictures.
     unsigned const guiBefore = View(VIEW_TOP)->guiCount;
     DirtyGui(kPassGui);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "4223");
+    EXPECT_EQ(drawn(), "3222");
     EXPECT_EQ(View(VIEW_TOP)->guiCount, guiBefore + 1);
 }
 
@@ -279,11 +279,14 @@ TEST_F(View3D, ZoomKeepsThePressPointFixedAndStaysInRange)
     Drag(press, {CPoint(press.x, press.y - 900)});
     EXPECT_GT(persp->camera.settings.zoom, 0.0f);
     EXPECT_NEAR(persp->camera.settings.zoom, 0.11f, 1e-6f);
+    // Out as far as the camera goes: with nothing in the scene, its widest
+    // field of view.
+    float const farthest = persp->camera.ZoomLimit();
     struct Case {
         char const* word;
         float zoom;
-    } const words[] = {{"0,10,10", 0.11f},     {"-2,10,10", 0.11f}, {"nan,10,10", 0.11f},
-                       {"1e9,10,10", 1000.0f}, {"1e-9,10,10", 0.001f}, {"2", 0.001f}};
+    } const words[] = {{"0,10,10", 0.11f},      {"-2,10,10", 0.11f},    {"nan,10,10", 0.11f},
+                       {"1e9,10,10", farthest}, {"1e-9,10,10", 0.001f}, {"2", 0.001f}};
     for (Case const& w : words) {
         persp->ExecuteAction("Zoom", w.word);
         EXPECT_NEAR(persp->camera.settings.zoom, w.zoom, 1e-6f) << w.word;

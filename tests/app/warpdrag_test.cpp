@@ -3,6 +3,7 @@
 // which takes the axis keys at the press.
 #include "app/ToolManager.h"
 #include "mesh/EditQMesh.h"
+#include "render/FramePasses.h"
 
 #include "support/ScriptedAnswers.h"
 #include "support/ToolDragTest.h"
@@ -95,6 +96,35 @@ TEST_F(MiscMeshOpsViewDrag, WarpOnALatheConvertsOnYesThenSculptsTheNewMesh)
     ViewDrag(kWarpAddTool, Stroke());
     EXPECT_EQ(scene->SelectedItem(), mesh);
     EXPECT_NE(Bases(*mesh), once);
+}
+
+// A move that sculpts shows at once; the active pass the mesh's own words
+// ask for belongs to that render, not to a second whole render of every view.
+TEST_F(MiscMeshOpsViewDrag, AWarpMoveLeavesNoScenePassForASecondRender)
+{
+    MakeVase();
+    Send("!Misc:Mesh:Convert");
+    auto* mesh = dynamic_cast<CEditQMesh*>(scene->SelectedItem());
+    ASSERT_NE(mesh, nullptr);
+    std::vector<CPoint> const points = Stroke();
+    gpToolManager->selectedTool = kWarpAddTool;
+    view.dragging = true;
+    MouseTo(points[0], points[0]);
+    view.AnyDragStart();
+    int sculpted = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        std::vector<CVec3> const before = Bases(*mesh);
+        gpGUIRectManager->dirty = 0;
+        MouseTo(points[i], points[0]);
+        view.AnyDragUpdate();
+        if (Bases(*mesh) == before)
+            continue;
+        ++sculpted;
+        EXPECT_EQ(gpGUIRectManager->dirty & (kPassBase | kPassActive), 0u) << "move " << i;
+    }
+    view.AnyDragFinish();
+    view.dragging = false;
+    EXPECT_GT(sculpted, 0);
 }
 
 TEST_F(MiscMeshOpsViewDrag, WidgetMoveTakesTheAxisKeysAtThePress)

@@ -179,6 +179,69 @@ TEST_F(FilesTest, ArchiveShortReadIsReportedOnceAndGivesZero)
     file.Close();
 }
 
+// Float arrays are stored byte for byte as the same floats one at a time,
+// whether they fit in the file's window, straddle it or pass it by; a read
+// cut short by the end gives zeros and one report.
+TEST_F(FilesTest, ArchiveFloatArraysAreTheirFloatsOneByOne)
+{
+    struct Case {
+        size_t before;  // single floats written first, to shift the block
+        size_t count;
+    } const cases[] = {{0, 0}, {0, 3}, {1, 16383}, {5, 16384}, {3, 100000}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " then " << c.count);
+        std::vector<float> values(c.count);
+        for (size_t i = 0; i < c.count; ++i)
+            values[i] = float(i) * -0.75f + 1e-3f * float(i % 7);
+        std::string const single = Path("single.bin"), block = Path("block.bin");
+        for (bool asArray : {false, true}) {
+            SFile file;
+            ASSERT_TRUE(file.Open((asArray ? block : single).c_str(), SFile::modeWrite));
+            SArchive ar(&file, SArchive::store);
+            for (size_t i = 0; i < c.before; ++i)
+                ar << float(i);
+            if (asArray)
+                EXPECT_TRUE(ar.WriteFloats(values.data(), values.size()));
+            else
+                for (float v : values)
+                    ar << v;
+            ar << uint32_t(0x51ED);
+            EXPECT_FALSE(ar.Failed());
+            EXPECT_EQ(file.Close(), 0);
+        }
+        ASSERT_EQ(Load(block), Load(single));
+
+        SFile file;
+        ASSERT_TRUE(file.Open(block.c_str(), SFile::modeRead));
+        SArchive ar(&file, SArchive::load);
+        float f = 0;
+        for (size_t i = 0; i < c.before; ++i)
+            ar >> f;
+        std::vector<float> back(c.count, 9.0f);
+        EXPECT_TRUE(ar.ReadFloats(back.data(), back.size()));
+        uint32_t end = 0;
+        ar >> end;
+        EXPECT_FALSE(ar.Failed());
+        EXPECT_EQ(back, values);
+        EXPECT_EQ(end, 0x51EDu);
+        file.Close();
+    }
+
+    std::string const path = Path("cut.bin");
+    Save(path, std::string("\x00\x00\xC0\x3F\x00\x00", 6));  // 1.5, then half a float
+    SFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), SFile::modeRead));
+    TraceRecorder trace;
+    SArchive ar(&file, SArchive::load);
+    float cut[2] = {9, 9};
+    EXPECT_FALSE(ar.ReadFloats(cut, 2));
+    EXPECT_TRUE(ar.Failed());
+    EXPECT_EQ(cut[0], 0.0f);
+    EXPECT_EQ(cut[1], 0.0f);
+    EXPECT_EQ(trace.Asserts(), 1);
+    file.Close();
+}
+
 TEST_F(FilesTest, ArchiveCountsAreBoundedByTheBytesLeft)
 {
     std::string path = Path("counts.bin");

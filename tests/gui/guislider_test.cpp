@@ -2,6 +2,7 @@
 // numbers their boxes show, the colour fields and the brush profile.
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/SliderControls.h"
+#include "gui/Text.h"
 
 #include "app/ToolManager.h"
 #include "mesh/Brush.h"
@@ -13,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -236,6 +242,63 @@ TEST_F(GuiSlider, ColourFieldsUseTheLastGoodHueForGreys)
     ASSERT_EQ(rec.log.size(), 2u);
     EXPECT_EQ(rec.log[1], "PaintBox:SetActiveColour:" + std::to_string(made.ToDWORD() | 0xFF000000UL));
     EXPECT_EQ(made.ToDWORD() & 0xFF0000, 0xFF0000UL);  // red, as remembered
+}
+
+// What the number boxes show, measured with the program's font: inside the
+// box, whatever the number. A text that fits stays as it is; a number too
+// long for the box keeps its value to a few digits and its sign after it;
+// typed text shows its end, where the typing goes on.
+TEST(GuiNumberBox, ShowsItsTextInsideTheBox)
+{
+    std::ifstream in(std::string(MORVA_RESOURCE_DIR) + "/font.bin", std::ios::binary);
+    std::vector<uint8_t> const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CSD3DFont font("Arial", 8, 1);
+    ASSERT_TRUE(font.LoadFromMemory(bytes.data(), bytes.size()));
+    CSD3DFont* const oldFont = g_text.font;
+    g_text.font = &font;
+    auto width = [](SString const& text) { return float(g_text.GetTextExtent(text.c_str()).cx); };
+    // The box's text starts 2 pixels in.
+    float const resolution = float(kResolutionBoxSize.x), brush = float(kBrushBoxSize.x);
+    struct Case {
+        char const* text;
+        float box;
+        bool typed;
+    } const cases[] = {
+        {"130380", resolution, false},  // "1e9" typed as a resolution: the most triangles
+        {"1303800", resolution, false}, {"999999", resolution, false}, {"-250000", resolution, false},
+        {"12", resolution, false},      {"64.00", brush, false},         {"100%", brush, false},
+        {"0.125%", brush, false},       {"1e9", resolution, true},       {"123456789", resolution, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        SString const text(c.text);
+        SString const shown = FitBoxText(text, c.box, c.typed);
+        EXPECT_LE(width(shown), c.box - 2.0f) << shown.str();
+        if (width(text) <= c.box - 2.0f) {
+            EXPECT_EQ(shown, text);
+            continue;
+        }
+        if (c.typed) {
+            EXPECT_FALSE(shown.IsEmpty());
+            EXPECT_EQ(text.Right(shown.GetLength()), shown);
+            continue;
+        }
+        // The value it reads as, to within half its last digit.
+        char* end = nullptr;
+        double const value = std::strtod(text.c_str(), &end);
+        char* shownEnd = nullptr;
+        double const read = std::strtod(shown.c_str(), &shownEnd);
+        std::string const number(shown.c_str(), size_t(shownEnd - shown.c_str()));
+        std::string rest = shownEnd;
+        double const scale = !rest.empty() && rest[0] == 'k' ? 1e3 : !rest.empty() && rest[0] == 'M' ? 1e6 : 1.0;
+        if (scale != 1.0)
+            rest.erase(0, 1);
+        size_t const point = number.find('.');
+        int const decimals = point == std::string::npos ? 0 : int(number.size() - point - 1);
+        EXPECT_EQ(rest, std::string(end));
+        EXPECT_NEAR(read * scale, value, 0.5 * std::pow(10.0, -decimals) * scale + 1e-9) << shown.str();
+    }
+    g_text.font = oldFont;
 }
 
 class GuiSliderDraw : public GuiSlider {

@@ -182,14 +182,14 @@ TEST_F(QMeshEditTest, QMeshCommandsMirrorSharesThePlane)
         EXPECT_TRUE(std::fabs(p.base.x) < 1e-6f || std::fabs(std::fabs(p.base.x) - 0.5f) < 1e-6f ||
                     std::fabs(std::fabs(p.base.x) - 1.0f) < 1e-6f);
 
-    // A mesh wholly at x < 0 mirrors to nothing.
+    // A mesh wholly at x < 0 is mirrored from its left: it is not lost.
     CEditQMesh left;
     MakeQMeshGrid(left, 2);
     for (QPoint& p : left.Points())
         p.base.x -= 2.0f;
     left.Mirror();
-    EXPECT_EQ(left.Faces().GetSize(), 0);
-    EXPECT_EQ(left.Points().GetSize(), 0);
+    EXPECT_EQ(left.Faces().GetSize(), 8);
+    EXPECT_EQ(left.Points().GetSize(), 18);
 
     // A tube along x (ends at x = 0.5 and 1.5): its open ends stay where
     // they are.

@@ -1,10 +1,17 @@
 // Alerts over a stand-in dialog tool, and the scripted answers of tests.
 #include "platform/MessageBox.h"
+#include "render/FrameDamage.h"
 #include "support/ScriptedAnswers.h"
 #include "support/StandInTool.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
 
 TEST(MessageBox, EachTypeMapsTheToolsAnswers)
 {
@@ -96,4 +103,29 @@ TEST(MessageBox, ScriptedAnswersInOrderThenTheSafeOne)
     EXPECT_EQ(SMessageBox("k", MB_OK, 0), IDCANCEL);
     EXPECT_EQ(trace.Count("no answer to \"k\""), 1);
     EXPECT_FALSE(zenity.Ran());
+}
+
+TEST(MessageBox, AHeldAnswerWaitsForTheLineAfterItAndTheWindowIsShownAroundTheWait)
+{
+    char path[] = "/tmp/morva-hold-XXXXXX";
+    int const fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "hold\n", 5), 5);
+    close(fd);
+    setenv("MORVA_DIALOG_ANSWERS", path, 1);
+    std::string shows;
+    gFrame.SetShowForBlocking([&](bool before) { shows += before ? "before " : "after "; });
+    // The answer comes while the question waits, as a user's would.
+    std::thread answer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::ofstream(path, std::ios::app) << "no\n";
+    });
+    TraceRecorder trace;
+    EXPECT_EQ(SMessageBox("Clear?", MB_YESNO, 0), IDNO);
+    answer.join();
+    EXPECT_EQ(trace.Count("Dialog: held open"), 1);
+    EXPECT_EQ(shows, "before after ");
+    gFrame.Reset();
+    unsetenv("MORVA_DIALOG_ANSWERS");
+    std::remove(path);
 }

@@ -55,7 +55,8 @@ TEST_F(SceneFileWords, SaveThenOpenGivesTheSameItems)
     AddDocument();
     std::vector<IdParent> const saved = Items(scene);
     {
-        ScriptedAnswers answers({Path("doc.mrv"), Path("doc.mrv")});
+        // Open over a scene with an item asks first.
+        ScriptedAnswers answers({Path("doc.mrv"), "yes", Path("doc.mrv")});
         scene.ExecuteAction("File", "Save");
         ASSERT_TRUE(std::filesystem::exists(Path("doc.mrv")));
         EXPECT_EQ(g_filepaths.GetLastPath(CFilePaths::FP_SCENE), Path("doc.mrv"));
@@ -114,7 +115,11 @@ TEST_F(SceneFileWords, ADocumentThatCannotBeReadIsReportedWithWhyAndTheSceneStay
     } const cases[] = {{"text.mrv", "it is not a Morva document"}, {"absent.mrv", "it could not be opened"}};
     for (Case const& c : cases) {
         for (char const* word : {"Open", "Merge"}) {
-            ScriptedAnswers answers({Path(c.name)});
+            // Open asks before it replaces the scene; Merge adds to it.
+            std::vector<std::string> lines = {Path(c.name)};
+            if (std::string(word) == "Open")
+                lines.insert(lines.begin(), "yes");
+            ScriptedAnswers answers(lines);
             TraceRecorder trace;
             scene.ExecuteAction("File", word);
             EXPECT_EQ(Items(scene), before) << word << " " << c.name;
@@ -131,7 +136,7 @@ TEST_F(SceneFileWords, ADocumentThatCannotBeReadIsReportedWithWhyAndTheSceneStay
     auto const size = std::filesystem::file_size(Path("whole.mrv"));
     std::filesystem::copy_file(Path("whole.mrv"), Path("cut.mrv"));
     std::filesystem::resize_file(Path("cut.mrv"), size - 10);
-    ScriptedAnswers answers({Path("cut.mrv")});
+    ScriptedAnswers answers({"yes", Path("cut.mrv")});
     TraceRecorder trace;
     scene.ExecuteAction("File", "Open");
     std::vector<IdParent> const whole(before.begin(), before.end() - 1);

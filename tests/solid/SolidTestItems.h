@@ -22,6 +22,7 @@ public:
         auto* item = new SoupItem;
         item->MakeEqual(this);
         item->positions = positions;
+        item->normals = normals;
         item->triangles = triangles;
         return item;
     }
@@ -39,15 +40,20 @@ public:
     {
         for (size_t i = 0; i < triangles.size(); ++i)
             indices[i] = triangles[i] + static_cast<uint32_t>(base);
-        for (size_t i = 0; i < positions.size(); ++i)
-            vertices[i] = PN_UV_VERTEX{positions[i].x, positions[i].y, positions[i].z, 0, 0, 1, 0, 0};
+        for (size_t i = 0; i < positions.size(); ++i) {
+            CVec3 const n = i < normals.size() ? normals[i] : CVec3(0, 0, 1);
+            vertices[i] = PN_UV_VERTEX{positions[i].x, positions[i].y, positions[i].z, n.x, n.y, n.z, 0, 0};
+        }
     }
 
     std::vector<CVec3> positions;
+    // Shading normals, one a position; (0, 0, 1) for those left out.
+    std::vector<CVec3> normals;
     std::vector<uint32_t> triangles;
 };
 
-// An icosahedron split `levels` times, pushed onto the sphere; outward winding.
+// An icosahedron split `levels` times, pushed onto the sphere; outward winding,
+// shaded by the sphere's own normals.
 inline SoupItem* MakeIcosphere(int levels, float radius, const CVec3& centre = CVec3())
 {
     float const t = (1.0f + std::sqrt(5.0f)) / 2.0f;
@@ -77,8 +83,10 @@ inline SoupItem* MakeIcosphere(int levels, float radius, const CVec3& centre = C
         f.swap(g);
     }
     auto* item = new SoupItem;
-    for (const CVec3& v : p)
+    for (const CVec3& v : p) {
         item->positions.push_back(v * radius + centre);
+        item->normals.push_back(v);
+    }
     item->triangles = f;
     return item;
 }

@@ -169,7 +169,7 @@ TEST(SolidMeshBuild, SaveWritesPointsUvsAndReversedFaces)
 // ---------------------------------------------------------------------------
 // The item's export
 
-TEST(SolidMeshExport, FillBuffersWritesScenePositionsPlanarUvsAndTwoTrianglesAFace)
+TEST(SolidMeshExport, FillBuffersWritesScenePositionsSurfaceNormalsPlanarUvsAndTwoTrianglesAFace)
 {
     CEditSolid item;
     item.SetCellSize(0.5f);
@@ -200,8 +200,17 @@ TEST(SolidMeshExport, FillBuffersWritesScenePositionsPlanarUvsAndTwoTrianglesAFa
         EXPECT_EQ(CVec3(v[i].x, v[i].y, v[i].z), p);
         EXPECT_FLOAT_EQ(v[i].u, (p.x - 1.0f) / 1.0f);
         EXPECT_FLOAT_EQ(v[i].v, 1.0f - (p.y - 0.5f) / 0.5f);
-        CVec3 const n = Normalised(p);
-        EXPECT_EQ(CVec3(v[i].nx, v[i].ny, v[i].nz), n);
+        // The surface's own normals: each looks out of the block, along
+        // every axis the point lies off its centre, and not along the
+        // others.
+        CVec3 const n(v[i].nx, v[i].ny, v[i].nz), off = p - CVec3(1.5f, 0.75f, 1.75f);
+        EXPECT_NEAR(Length(n), 1.0f, 1e-5f);
+        for (int a = 0; a < 3; ++a) {
+            if (std::fabs(off[a]) < 1e-6f)
+                EXPECT_NEAR(n[a], 0.0f, 1e-6f) << i << " axis " << a;
+            else
+                EXPECT_GT(n[a] * off[a], 0.0f) << i << " axis " << a;
+        }
     }
 }
 

@@ -1,0 +1,501 @@
+// The real window's speed: the Release program under a private Xvfb, driven
+// with xdotool, timed from its own frame trace (MORVA_TRACE_FRAMES): each
+// sample is one interaction from "Window: busy" to "Window: idle", read as
+// the lines arrive. Every scene holds five lathes at the default resolution
+// in the start-up layout. Prints the median and 90th percentile of each
+// interaction against its target; the wall clock of a shared machine, so
+// each figure is the better of two interleaved rounds.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One frame at 60 Hz, and the worst frame in ten we accept.
+constexpr double kMedianTarget = 16.7, kP90Target = 25.0;
+// The client area sits below the menu strip; the views lie between the
+// docked columns, two by two (as the end-to-end tests lay them out).
+constexpr int kStripHeight = 20;
+constexpr int kViewsLeft = 158, kViewsRight = 866, kClientHeight = 768;
+// A frame trace that never comes: the program is stuck or the step drew nothing.
+constexpr std::chrono::seconds kNoFrame(20);
+// Quiet after an idle line before the next step: the step's last frames.
+constexpr std::chrono::milliseconds kSettle(80);
+constexpr int kRounds = 2;
+
+enum class EView { Top, Perspective, Front, Left };
+
+struct Point {
+    int x, y;
+};
+
+// A point in a view at fractions of its size, in window coordinates.
+Point InView(EView view, double fx, double fy)
+{
+    int const w = (kViewsRight - kViewsLeft) / 2, h = kClientHeight / 2;
+    bool const right = view == EView::Perspective || view == EView::Left;
+    bool const bottom = view == EView::Front || view == EView::Left;
+    return {kViewsLeft + (right ? w : 0) + int(w * fx), kStripHeight + (bottom ? h : 0) + int(h * fy)};
+}
+
+// A child process with its standard output on a pipe (or none).
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+
+    // closeInChild: a descriptor of ours the child must not hold.
+    void Spawn(std::vector<std::string> const& args, bool pipeOut, char** env = environ, int closeInChild = -1)
+    {
+        int fds[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (closeInChild >= 0)
+            posix_spawn_file_actions_addclose(&actions, closeInChild);
+        if (pipeOut && pipe(fds) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose(&actions, fds[0]);
+        }
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (std::string const& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (fds[1] >= 0)
+            close(fds[1]);
+        out = fds[0];
+    }
+    void Stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0)
+            close(out);
+        pid = out = -1;
+    }
+};
+
+// Runs a command to its end; its standard output.
+std::string Run(std::vector<std::string> const& args)
+{
+    Child c;
+    c.Spawn(args, true);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while (c.out >= 0 && (n = read(c.out, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(n));
+    if (c.pid > 0)
+        waitpid(c.pid, nullptr, 0);
+    if (c.out >= 0)
+        close(c.out);
+    return text;
+}
+
+// The private display: Xvfb picks a free number and writes it to a pipe.
+class PrivateDisplay {
+public:
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        Child xvfb;
+        xvfb.Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                   false, environ, fds[0]);
+        m_pid = xvfb.pid;
+        bool const spawned = m_pid > 0;
+        close(fds[1]);
+        std::string number;
+        char c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (spawned && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            return false;
+        m_name = ":" + number;
+        return true;
+    }
+    ~PrivateDisplay()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string const& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+// The program, its trace lines with the time each arrived.
+class Morva {
+public:
+    Morva(std::string const& display, std::filesystem::path const& script)
+    {
+        std::vector<std::string> vars{"DISPLAY=" + display, "MORVA_TRACE_FRAMES=1",
+                                      "MORVA_DIALOG_ANSWERS=" + (script.parent_path() / "answers.txt").string()};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "MORVA_", 6) != 0)
+                vars.push_back(*e);
+        std::vector<char*> env;
+        for (std::string& v : vars)
+            env.push_back(v.data());
+        env.push_back(nullptr);
+        m_child.Spawn({MORVA_BIN_DIR "/morva", script.string()}, true, env.data());
+        m_display = display;
+    }
+    ~Morva() { m_child.Stop(); }
+
+    // Reads what arrives within the time.
+    void Pump(std::chrono::milliseconds wait)
+    {
+        pollfd p{m_child.out, POLLIN, 0};
+        if (m_child.out < 0 || poll(&p, 1, int(wait.count())) <= 0)
+            return;
+        char buffer[8192];
+        ssize_t const n = read(m_child.out, buffer, sizeof buffer);
+        Clock::time_point const now = Clock::now();
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                m_partial += buffer[i];
+                continue;
+            }
+            m_lines.push_back({now, m_partial});
+            m_partial.clear();
+        }
+    }
+    // The index of the first line at or after `from` holding the text, -1
+    // when none came in time.
+    long WaitFor(std::string const& text, size_t from, std::chrono::milliseconds limit = kNoFrame)
+    {
+        Clock::time_point const end = Clock::now() + limit;
+        for (;;) {
+            for (size_t i = from; i < m_lines.size(); ++i)
+                if (m_lines[i].text.find(text) != std::string::npos)
+                    return long(i);
+            from = m_lines.size();
+            if (Clock::now() >= end)
+                return -1;
+            Pump(std::chrono::milliseconds(20));
+        }
+    }
+    // Waits until the program rests and has traced nothing for a moment.
+    void Settle()
+    {
+        for (;;) {
+            size_t const seen = m_lines.size();
+            Pump(kSettle);
+            if (m_lines.size() != seen)
+                continue;
+            if (Resting())
+                return;
+            if (WaitFor("Window: idle", seen) < 0)
+                return;
+        }
+    }
+    // The milliseconds from the first busy line after `from` to the idle
+    // line that follows it; negative when no frame came.
+    double BusyToIdle(size_t from)
+    {
+        long const busy = WaitFor("Window: busy", from);
+        if (busy < 0)
+            return -1;
+        long const idle = WaitFor("Window: idle", size_t(busy));
+        if (idle < 0)
+            return -1;
+        return std::chrono::duration<double, std::milli>(m_lines[size_t(idle)].at - m_lines[size_t(busy)].at).count();
+    }
+    size_t Seen() const { return m_lines.size(); }
+
+    // The main window, once it is mapped.
+    bool Attach()
+    {
+        if (WaitFor("Script: played to the end", 0, std::chrono::seconds(120)) < 0)
+            return false;
+        setenv("DISPLAY", m_display.c_str(), 1);
+        std::string id = Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Morva"});
+        id = id.substr(0, id.find('\n'));
+        m_window = id;
+        return !id.empty();
+    }
+    // xdotool's commands, run against the window to their end.
+    void Xdo(std::string const& commands)
+    {
+        std::vector<std::string> args{"xdotool"};
+        size_t at = 0;
+        while (at < commands.size()) {
+            size_t const space = commands.find(' ', at);
+            std::string word = commands.substr(at, space - at);
+            if (word == "WIN")
+                word = m_window;
+            if (!word.empty())
+                args.push_back(word);
+            at = space == std::string::npos ? commands.size() : space + 1;
+        }
+        // The trace is read while xdotool runs: a frame may start and end
+        // before it exits, and each line is timed as it arrives.
+        Child c;
+        c.Spawn(args, false);
+        while (c.pid > 0 && waitpid(c.pid, nullptr, WNOHANG) == 0)
+            Pump(std::chrono::milliseconds(1));
+    }
+    void MoveTo(Point p) { Xdo("mousemove --window WIN " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+
+private:
+    bool Resting() const
+    {
+        for (size_t i = m_lines.size(); i-- > 0;) {
+            if (m_lines[i].text.find("Window: idle") != std::string::npos)
+                return true;
+            if (m_lines[i].text.find("Window: busy") != std::string::npos)
+                return false;
+        }
+        return true;
+    }
+
+    struct Line {
+        Clock::time_point at;
+        std::string text;
+    };
+    Child m_child;
+    std::string m_display, m_window, m_partial;
+    std::vector<Line> m_lines;
+};
+
+// Five lathes side by side, as a drag with the lathe tool draws each; the
+// middle one is made last and stays selected.
+std::string FiveLathes()
+{
+    std::string script;
+    for (float const x0 : {-1.6f, -0.8f, 0.8f, 1.6f, 0.0f}) {
+        float const y0 = -0.6f;
+        script += "!?ScratchCurve:Drawing:Prepare\nSetListener:?ScratchCurve\nSTART:AddPoint\n";
+        for (int i = 0; i < 12; ++i)
+            script += std::to_string(x0 + 0.03f * float(i * (12 - i)) / 6) + ", " + std::to_string(y0 + 0.1f * i) +
+                      ", 0\n";
+        script += "END:AddPoint\n!?ScratchCurve:Drawing:CleanUp\n!Misc:Create:Lathe\n";
+    }
+    return script;
+}
+
+using Samples = std::vector<double>;
+
+double Percentile(Samples s, double share)
+{
+    if (s.empty())
+        return NAN;
+    std::sort(s.begin(), s.end());
+    size_t const i = size_t(std::ceil(share * double(s.size()))) - 1;
+    return s[std::min(i, s.size() - 1)];
+}
+
+// One interaction: the steps it takes, and how each step's frame is taken.
+struct Interaction {
+    char const* name;
+    std::string setup;  // script lines after the five lathes
+    std::function<void(Morva&, Samples&)> run;
+};
+
+// Runs the step and adds its busy-to-idle time.
+void Sample(Morva& m, Samples& out, std::function<void()> const& step)
+{
+    m.Settle();
+    size_t const from = m.Seen();
+    step();
+    double const ms = m.BusyToIdle(from);
+    if (ms >= 0)
+        out.push_back(ms);
+}
+
+// A drag through the points, one frame sampled for each move.
+void Stroke(Morva& m, Samples& out, std::vector<Point> const& points, int button = 1)
+{
+    m.MoveTo(points.front());
+    m.Settle();
+    m.Xdo("mousedown " + std::to_string(button));
+    for (size_t i = 1; i < points.size(); ++i)
+        Sample(m, out, [&] { m.MoveTo(points[i]); });
+    m.Settle();
+    m.Xdo("mouseup " + std::to_string(button));
+    m.Settle();
+}
+
+// A horizontal stroke of the steps across a view's middle band.
+std::vector<Point> Across(EView view, double fy, double from, double to, int steps)
+{
+    std::vector<Point> points;
+    for (int i = 0; i <= steps; ++i)
+        points.push_back(InView(view, from + (to - from) * i / steps, fy));
+    return points;
+}
+
+std::vector<Interaction> Interactions()
+{
+    // The selected lathe, in the middle, converted to a quad mesh.
+    std::string const converted = "!Misc:Mesh:Convert\n";
+    return {
+        {"orbit key step", "",
+         [](Morva& m, Samples& s) {
+             m.MoveTo(InView(EView::Perspective, 0.9, 0.9));
+             for (int i = 0; i < 12; ++i)
+                 Sample(m, s, [&] { m.Xdo("key --window WIN Left"); });
+         }},
+        {"wheel step over Perspective", "",
+         [](Morva& m, Samples& s) {
+             m.MoveTo(InView(EView::Perspective, 0.5, 0.5));
+             for (int i = 0; i < 12; ++i)
+                 Sample(m, s, [&] { m.Xdo(std::string("click ") + (i % 2 ? "5" : "4")); });
+         }},
+        {"lathe stroke frame", "!ToolManager:SetTool:tCLathe\n",
+         [](Morva& m, Samples& s) {
+             for (int n = 0; n < 2; ++n) {
+                 std::vector<Point> path;
+                 Point const c = InView(EView::Front, 0.3 + 0.4 * n, 0.5);
+                 for (int i = 0; i <= 16; ++i) {
+                     int const y = -80 + 10 * i;
+                     path.push_back({c.x + 30 - y * y / 220, c.y + y});
+                 }
+                 Stroke(m, s, path);
+             }
+         }},
+        {"warp stroke frame", converted + "!ToolManager:SetTool:tWarpAdd\n",
+         [](Morva& m, Samples& s) {
+             for (int n = 0; n < 2; ++n)
+                 Stroke(m, s, Across(EView::Front, 0.45 + 0.1 * n, 0.42, 0.58, 12));
+         }},
+        {"paint stroke frame, map view",
+         converted + "!GUIManager:SwitchViews:6,10\n!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
+         [](Morva& m, Samples& s) {
+             for (int n = 0; n < 2; ++n)
+                 Stroke(m, s, Across(EView::Top, 0.4 + 0.2 * n, 0.2, 0.8, 12));
+         }},
+        {"paint stroke frame, 3D view", converted + "!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
+         [](Morva& m, Samples& s) {
+             for (int n = 0; n < 2; ++n)
+                 Stroke(m, s, Across(EView::Front, 0.45 + 0.1 * n, 0.42, 0.58, 12));
+         }},
+        {"tooltip appearing", "",
+         [](Morva& m, Samples& s) {
+             // Over a tool button, away from it, again: the tip's timer.
+             Point const button{kViewsRight + 66, kStripHeight + 31}, away = InView(EView::Left, 0.9, 0.9);
+             for (int i = 0; i < 6; ++i) {
+                 m.MoveTo(away);
+                 m.Settle();
+                 // The move's own frame first, then the tip's, once its
+                 // timer runs out.
+                 size_t const from = m.Seen();
+                 m.MoveTo(button);
+                 long const moved = m.WaitFor("Window: idle", from);
+                 double const ms = moved < 0 ? -1 : m.BusyToIdle(size_t(moved));
+                 if (ms >= 0)
+                     s.push_back(ms);
+             }
+             m.MoveTo(away);
+         }},
+        {"menu opened", "",
+         [](Morva& m, Samples& s) {
+             m.MoveTo(InView(EView::Left, 0.9, 0.9));
+             for (int i = 0; i < 8; ++i) {
+                 Sample(m, s, [&] { m.Xdo("key --window WIN alt+v"); });
+                 m.Xdo("key --window WIN Escape");
+             }
+         }},
+    };
+}
+
+} // namespace
+
+// Arguments that do not start with "--" pick the interactions whose names
+// hold them; the rest (the benchmark runner's flags) are ignored.
+int main(int argc, char** argv)
+{
+    std::vector<std::string> picked;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            picked.push_back(argv[i]);
+    auto const wanted = [&](std::string const& name) {
+        return picked.empty() || std::any_of(picked.begin(), picked.end(), [&](std::string const& p) {
+                   return name.find(p) != std::string::npos;
+               });
+    };
+    std::signal(SIGPIPE, SIG_IGN);
+    PrivateDisplay display;
+    if (!display.Start()) {
+        std::printf("window_bench: no Xvfb could start; nothing measured\n");
+        return 1;
+    }
+    char pattern[] = "/tmp/morva-window-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    std::filesystem::path const folder = pattern;
+    std::ofstream(folder / "answers.txt").flush();
+
+    std::vector<Interaction> interactions = Interactions();
+    interactions.erase(std::remove_if(interactions.begin(), interactions.end(),
+                                      [&](Interaction const& it) { return !wanted(it.name); }),
+                       interactions.end());
+    std::map<std::string, std::vector<Samples>> rounds;
+    bool failed = false;
+    for (int round = 0; round < kRounds; ++round)
+        for (Interaction const& it : interactions) {
+            std::filesystem::path const script = folder / "scene.txt";
+            std::ofstream(script) << FiveLathes() << it.setup;
+            Morva morva(display.Name(), script);
+            Samples samples;
+            if (morva.Attach()) {
+                morva.Settle();
+                it.run(morva, samples);
+            }
+            if (samples.empty())
+                failed = true;
+            rounds[it.name].push_back(samples);
+        }
+    std::filesystem::remove_all(folder);
+
+    std::printf("Window benchmark: Release program, Xvfb 1280x1024x24, start-up layout, five lathes;\n"
+                "busy to idle per step (MORVA_TRACE_FRAMES), the better of %d rounds, wall clock\n", kRounds);
+    std::printf("%-30s %6s %9s %7s %9s %7s %8s\n", "interaction", "steps", "median", "target", "p90", "target",
+                "");
+    for (Interaction const& it : interactions) {
+        double median = INFINITY, p90 = INFINITY;
+        size_t steps = 0;
+        for (Samples const& s : rounds[it.name]) {
+            if (s.empty())
+                continue;
+            median = std::min(median, Percentile(s, 0.5));
+            p90 = std::min(p90, Percentile(s, 0.9));
+            steps = std::max(steps, s.size());
+        }
+        bool const met = median <= kMedianTarget && p90 <= kP90Target;
+        std::printf("%-30s %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s\n", it.name, steps, median, kMedianTarget, p90,
+                    kP90Target, met ? "met" : "MISSED");
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,252 @@
+#include "platform/FramePresent.h"
+
+#include "foundation/Trace.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// A swap interval of 1 at the usual refresh, where nothing waits for it.
+constexpr std::chrono::microseconds kRefreshPeriod(16667);
+
+bool EnvIs(char const* name, char const* value)
+{
+    char const* v = std::getenv(name);
+    return v && std::strcmp(v, value) == 0;
+}
+
+// The fixed-function state a screen-space copy or fill needs, kept around it.
+class ScreenSpace {
+public:
+    ScreenSpace(int width, int height)
+    {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+            glActiveTexture(unit);
+            glDisable(GL_TEXTURE_2D);
+        }
+        for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST, GL_BLEND, GL_SCISSOR_TEST,
+                           GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2,
+                           GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5})
+            glDisable(cap);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glViewport(0, 0, width, height);
+        glMatrixMode(GL_TEXTURE);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        // GL rows: the bottom of the window is row 0.
+        glOrtho(0, width, 0, height, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    ~ScreenSpace()
+    {
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+    }
+    ScreenSpace(ScreenSpace const&) = delete;
+    ScreenSpace& operator=(ScreenSpace const&) = delete;
+};
+
+// A window rectangle (the strip's rows on top) in GL rows, cut to the window.
+bool GLRows(CRect const& r, int width, int height, int* x, int* y, int* w, int* h)
+{
+    long const left = std::max(r.left, 0L), right = std::min(r.right, long(width));
+    long const top = std::max(r.top, 0L), bottom = std::min(r.bottom, long(height));
+    if (left >= right || top >= bottom)
+        return false;
+    *x = int(left);
+    *y = int(height - bottom);
+    *w = int(right - left);
+    *h = int(bottom - top);
+    return true;
+}
+
+} // namespace
+
+CFramePresenter::~CFramePresenter() = default;
+
+void CFramePresenter::Start(SWindow window)
+{
+    m_window = std::move(window);
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    m_target = GLuint(target);
+    bool const swapAsked = EnvIs("MORVA_PRESENT", "swap");
+    m_path = m_window.copy && !swapAsked ? EPresentPath::Copy : EPresentPath::Swap;
+    m_trash = EnvIs("MORVA_PRESENT_TRASH", "1") && m_path == EPresentPath::Swap;
+    gFrame.SetPresentPath(m_path);
+    char const* const way = m_path == EPresentPath::Copy ? "copy, the back buffer keeps the frame"
+                            : KeepsNoFrame()                ? "swap, nothing kept: every frame drawn whole"
+                                                            : "swap, the frame kept in a framebuffer";
+    CX_Trace("Present: %s%s%s", way,
+             m_trash ? ", the back buffer trashed after each swap" : "",
+             m_window.swapWaits || m_window.waitForRefresh ? ", paced by the display" : ", paced by the clock");
+}
+
+void CFramePresenter::Prepare(int width, int height)
+{
+    if (m_path != EPresentPath::Swap || KeepsNoFrame())
+        return;
+    if (m_frame == 0 || width != m_frameWidth || height != m_frameHeight) {
+        MakeKeptFrame(width, height);
+        gFrame.DamageWhole();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
+}
+
+void CFramePresenter::MakeKeptFrame(int width, int height)
+{
+    if (m_frame == 0) {
+        glGenFramebuffers(1, &m_frame);
+        glGenRenderbuffers(1, &m_colour);
+        glGenRenderbuffers(1, &m_depth);
+    }
+    m_frameWidth = width;
+    m_frameHeight = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        CX_Trace("Present: the kept frame (%d x %d) is incomplete", width, height);
+}
+
+void CFramePresenter::Pace()
+{
+    using Clock = std::chrono::steady_clock;
+    if (m_path == EPresentPath::Swap && m_window.swapWaits)
+        return;
+    if (m_window.waitForRefresh) {
+        m_window.waitForRefresh();
+        return;
+    }
+    // No refresh to wait for: at most one present a refresh period, so a
+    // copy never lands twice within one refresh.
+    Clock::time_point const due = m_lastPresent + kRefreshPeriod;
+    Clock::time_point const now = Clock::now();
+    if (now < due)
+        std::this_thread::sleep_for(due - now);
+}
+
+void CFramePresenter::KeepUnderOverlays(int width, int height)
+{
+    for (int i = 0; i < int(EOverlay::Count); ++i)
+        m_kept[i] = gFrame.OverlayRect(EOverlay(i));
+    bool any = false;
+    for (CRect const& r : m_kept)
+        any |= !IsRectEmpty(&r);
+    if (!any)
+        return;
+    GLint binding = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    if (m_under == 0)
+        glGenTextures(1, &m_under);
+    glBindTexture(GL_TEXTURE_2D, m_under);
+    if (m_underWidth != width || m_underHeight != height) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        m_underWidth = width;
+        m_underHeight = height;
+    }
+    for (CRect const& r : m_kept) {
+        int x, y, w, h;
+        if (GLRows(r, width, height, &x, &y, &w, &h))
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, w, h);
+    }
+    glBindTexture(GL_TEXTURE_2D, GLuint(binding));
+}
+
+void CFramePresenter::PutBackUnderOverlays(int width, int height)
+{
+    if (m_under == 0 || m_underWidth != width || m_underHeight != height)
+        return;
+    ScreenSpace const screen(width, height);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_under);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    for (CRect& r : m_kept) {
+        int x, y, w, h;
+        if (!GLRows(r, width, height, &x, &y, &w, &h))
+            continue;
+        float const u0 = float(x) / float(width), u1 = float(x + w) / float(width);
+        float const v0 = float(y) / float(height), v1 = float(y + h) / float(height);
+        glTexCoord2f(u0, v0);
+        glVertex2i(x, y);
+        glTexCoord2f(u1, v0);
+        glVertex2i(x + w, y);
+        glTexCoord2f(u1, v1);
+        glVertex2i(x + w, y + h);
+        glTexCoord2f(u0, v1);
+        glVertex2i(x, y + h);
+        r = CRect(0, 0, 0, 0);
+    }
+    glEnd();
+}
+
+void CFramePresenter::Trash(int width, int height)
+{
+    if (!m_trash)
+        return;
+    ScreenSpace const screen(width, height);
+    glClearColor(kTrash[0] / 255.0f, kTrash[1] / 255.0f, kTrash[2] / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void CFramePresenter::Present(int width, int height, std::function<void()> const& drawOverlays)
+{
+    if (m_path == EPresentPath::Copy) {
+        KeepUnderOverlays(width, height);
+        if (drawOverlays)
+            drawOverlays();
+        Pace();
+        m_window.copy(0, 0, width, height);
+        PutBackUnderOverlays(width, height);
+    } else {
+        bool const kept = !KeepsNoFrame();
+        if (kept) {
+            Prepare(width, height);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_target);
+            {
+                ScreenSpace const screen(width, height);
+                glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, m_target);
+        }
+        if (drawOverlays)
+            drawOverlays();
+        Pace();
+        if (m_window.swap)
+            m_window.swap();
+        Trash(width, height);
+        if (kept)
+            glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
+        else
+            gFrame.DamageWhole();
+    }
+    m_lastPresent = std::chrono::steady_clock::now();
+}

@@ -1,0 +1,73 @@
+// How the kept frame reaches the window (see render/FrameDamage.h): copied
+// where the driver offers a copy, which leaves the back buffer as it was,
+// else drawn from a framebuffer the program owns into the back buffer and
+// swapped. Either way the overlays are laid over it at the present only.
+#pragma once
+
+#include "render/FrameDamage.h"
+
+#include <chrono>
+#include <functional>
+
+class CFramePresenter {
+public:
+    // The window system's side of a present, where there is one.
+    struct SWindow {
+        // Copies a window rectangle (GL rows) from the back buffer to the
+        // window; null where the driver offers no such copy.
+        std::function<void(int x, int y, int w, int h)> copy;
+        std::function<void()> swap;
+        // Waits for the display's next refresh; null where it cannot.
+        std::function<void()> waitForRefresh;
+        // Whether swaps already wait for the refresh (a swap interval of 1).
+        bool swapWaits = false;
+        // Whether the context offers framebuffer objects to keep the frame in.
+        bool framebuffers = true;
+    };
+
+    // Chooses the path: the copy where the window offers it, unless
+    // MORVA_PRESENT=swap; the swap otherwise, over a framebuffer of the
+    // program's own. MORVA_PRESENT_TRASH=1 fills the back buffer with
+    // magenta after every swap, as a driver may leave it. The framebuffer
+    // bound now is the one the frame is shown in.
+    void Start(SWindow window);
+    EPresentPath Path() const { return m_path; }
+
+    // Makes the kept frame ready to draw into at the window's size (GL
+    // pixels, the strip included); a kept frame made anew holds nothing, and
+    // the whole window is damaged.
+    void Prepare(int width, int height);
+
+    // Shows the kept frame with the overlays drawOverlays draws over it.
+    void Present(int width, int height, std::function<void()> const& drawOverlays);
+
+    // Swapped with no framebuffer to keep the frame in: every present is of a
+    // frame rendered whole just before, and each swap damages it whole again.
+    bool KeepsNoFrame() const { return m_path == EPresentPath::Swap && !m_window.framebuffers; }
+
+    // The colour a trashed back buffer is filled with.
+    static constexpr unsigned char kTrash[3] = {255, 0, 255};
+
+    ~CFramePresenter();
+
+private:
+    void MakeKeptFrame(int width, int height);
+    // Fills the back buffer as a driver may leave it (MORVA_PRESENT_TRASH).
+    void Trash(int width, int height);
+    void Pace();
+    // The copy path: the pixels under the overlays, kept on the GPU while
+    // the overlays are shown, so that the back buffer stays the frame.
+    void KeepUnderOverlays(int width, int height);
+    void PutBackUnderOverlays(int width, int height);
+
+    SWindow m_window;
+    EPresentPath m_path = EPresentPath::Copy;
+    bool m_trash = false;
+    unsigned m_target = 0;  // the framebuffer the window shows
+    unsigned m_frame = 0, m_colour = 0, m_depth = 0;
+    int m_frameWidth = 0, m_frameHeight = 0;
+    unsigned m_under = 0;
+    int m_underWidth = 0, m_underHeight = 0;
+    CRect m_kept[int(EOverlay::Count)] = {};
+    std::chrono::steady_clock::time_point m_lastPresent{};
+};

@@ -1,0 +1,171 @@
+// The present on an offscreen context, the test's framebuffer standing for
+// the window: what the window is shown never depends on what a swap leaves
+// in the back buffer, and the overlays never stay in the kept frame.
+#include "platform/FramePresent.h"
+
+#include "support/EglContext.h"
+
+#include <gtest/gtest.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 64, kH = 48;
+// The overlay's place in window pixels (rows from the top).
+CRect const kOverlay(8, 4, 40, 20);
+
+// Every pixel of a framebuffer, as 0xRRGGBB.
+std::vector<uint32_t> Pixels(GLuint framebuffer)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    std::vector<uint8_t> rgba(size_t(kW) * kH * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(bound));
+    std::vector<uint32_t> out(size_t(kW) * kH);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+    return out;
+}
+
+long Count(std::vector<uint32_t> const& pixels, uint32_t colour)
+{
+    long n = 0;
+    for (uint32_t p : pixels)
+        n += p == colour;
+    return n;
+}
+
+// Fills what is bound for drawing: the frame the program renders.
+void Render(float r, float g, float b)
+{
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(r, g, b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// The overlay: a green box at kOverlay, over a projection of window pixels.
+void DrawOverlay()
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, kW, kH);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, kW, kH, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor3f(0, 1, 0);
+    glRecti(kOverlay.left, kOverlay.top, kOverlay.right, kOverlay.bottom);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+class FramePresent : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_gl.Ok()) << m_gl.Error();
+        gFrame.Reset();
+        GLint target = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        m_target = GLuint(target);
+    }
+    void TearDown() override
+    {
+        unsetenv("MORVA_PRESENT");
+        unsetenv("MORVA_PRESENT_TRASH");
+        gFrame.Reset();
+    }
+
+    // The window: what each present shows in it, read as the present ends.
+    CFramePresenter::SWindow Window()
+    {
+        CFramePresenter::SWindow w;
+        w.swap = [this] { shown.push_back(Pixels(m_target)); };
+        w.swapWaits = true;
+        return w;
+    }
+
+    EglContext m_gl{kW, kH};
+    GLuint m_target = 0;
+    std::vector<std::vector<uint32_t>> shown;
+};
+
+TEST_F(FramePresent, ASwappedFrameShowsTheKeptFrameWhateverTheSwapLeft)
+{
+    setenv("MORVA_PRESENT", "swap", 1);
+    setenv("MORVA_PRESENT_TRASH", "1", 1);
+    CFramePresenter presenter;
+    presenter.Start(Window());
+    ASSERT_EQ(presenter.Path(), EPresentPath::Swap);
+    presenter.Prepare(kW, kH);
+    EXPECT_TRUE(gFrame.TakeWhole()) << "a kept frame made anew holds nothing";
+    Render(1, 0, 0);
+    presenter.Present(kW, kH, DrawOverlay);
+    // Nothing rendered since: shown again from the kept frame, not from the
+    // magenta the last swap left.
+    presenter.Present(kW, kH, nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    long const overlay = long(kOverlay.Width() * kOverlay.Height());
+    EXPECT_EQ(Count(shown[0], 0x00FF00), overlay);
+    EXPECT_EQ(Count(shown[0], 0xFF0000), long(kW) * kH - overlay);
+    EXPECT_EQ(Count(shown[1], 0xFF0000), long(kW) * kH) << "the overlay stayed, or the trash showed";
+    EXPECT_EQ(Count(Pixels(m_target), 0xFF00FF), long(kW) * kH) << "the back buffer was not trashed";
+    EXPECT_FALSE(gFrame.TakeWhole()) << "the same size keeps its frame";
+}
+
+TEST_F(FramePresent, WithNoFramebufferEachSwapAsksTheNextRenderToDrawWhole)
+{
+    setenv("MORVA_PRESENT", "swap", 1);
+    setenv("MORVA_PRESENT_TRASH", "1", 1);
+    CFramePresenter::SWindow window = Window();
+    window.framebuffers = false;
+    CFramePresenter presenter;
+    presenter.Start(window);
+    ASSERT_TRUE(presenter.KeepsNoFrame());
+    presenter.Prepare(kW, kH);
+    EXPECT_FALSE(gFrame.WholePending());
+    // Drawn straight into the back buffer, which the swap then shows.
+    Render(1, 0, 0);
+    presenter.Present(kW, kH, nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Count(shown[0], 0xFF0000), long(kW) * kH);
+    EXPECT_TRUE(gFrame.WholePending()) << "what the swap left would be built on";
+    EXPECT_EQ(Count(Pixels(m_target), 0xFF00FF), long(kW) * kH);
+}
+
+TEST_F(FramePresent, ACopiedFrameKeepsTheBackBufferFreeOfOverlays)
+{
+    setenv("MORVA_PRESENT_TRASH", "1", 1);
+    CFramePresenter::SWindow window = Window();
+    window.copy = [this](int, int, int, int) { shown.push_back(Pixels(m_target)); };
+    CFramePresenter presenter;
+    presenter.Start(window);
+    ASSERT_EQ(presenter.Path(), EPresentPath::Copy);
+    presenter.Prepare(kW, kH);
+    Render(0, 0, 1);
+    gFrame.SetOverlay(EOverlay::Menus, kOverlay);
+    presenter.Present(kW, kH, DrawOverlay);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Count(shown[0], 0x00FF00), long(kOverlay.Width() * kOverlay.Height()));
+    // The back buffer is the kept frame: as rendered, the overlay gone, and
+    // never trashed.
+    EXPECT_EQ(Count(Pixels(m_target), 0x0000FF), long(kW) * kH);
+}
+
+} // namespace
