@@ -253,6 +253,10 @@ std::string ReadText(std::filesystem::path const& path)
 // none.
 struct FileCounts {
     long points = 0, faces = 0, triangles = 0, refused = 0;
+    // Each "v" line's point as stored (z turned to the program's side),
+    // and each face's points.
+    std::vector<CVec3> positions;
+    std::vector<std::set<long>> faceSets;
 };
 
 FileCounts CountFile(std::filesystem::path const& path)
@@ -270,7 +274,15 @@ FileCounts CountFile(std::filesystem::path const& path)
         std::istringstream words(line);
         std::string key;
         words >> key;
-        n.points += key == "v";
+        if (key == "v") {
+            float xyz[3] = {0, 0, 0};
+            std::string word;
+            for (float& c : xyz)
+                if (words >> word)
+                    c = std::strtof(word.c_str(), nullptr);
+            n.positions.push_back(CVec3(xyz[0], xyz[1], -xyz[2]));
+            ++n.points;
+        }
         if (key != "f")
             continue;
         std::vector<long> ids;
@@ -286,7 +298,9 @@ FileCounts CountFile(std::filesystem::path const& path)
         while (named && ids.size() > 1 && ids.back() == ids.front())
             ids.pop_back();
         auto face = [&](std::vector<long> const& corners) {
-            if (std::set<long>(corners.begin(), corners.end()).size() == corners.size()) {
+            std::set<long> const points(corners.begin(), corners.end());
+            if (points.size() == corners.size()) {
+                n.faceSets.push_back(points);
                 n.faces += 1;
                 n.triangles += long(corners.size()) - 2;
             }
@@ -338,6 +352,31 @@ protected:
         }
         EXPECT_EQ(triangles, expected.triangles);
         ASSERT_NO_FATAL_FAILURE(ExpectCornersBound(*mesh));
+        // Each point where its line puts it, each face on the points its
+        // line names.
+        if (mesh->Points().GetSize() == expected.points) {
+            long wrong = 0, first = -1;
+            for (long i = 0; i < expected.points; ++i) {
+                CVec3 const& at = mesh->Points()[i].base;
+                CVec3 const& want = expected.positions[size_t(i)];
+                bool const same = (std::isnan(want.x) ? std::isnan(at.x) : at.x == want.x) &&
+                                  (std::isnan(want.y) ? std::isnan(at.y) : at.y == want.y) &&
+                                  (std::isnan(want.z) ? std::isnan(at.z) : at.z == want.z);
+                if (!same && wrong++ == 0)
+                    first = i;
+            }
+            EXPECT_EQ(wrong, 0) << "points away from their lines, the first " << first;
+        }
+        if (mesh->Faces().GetSize() == expected.faces) {
+            long wrong = 0, first = -1;
+            for (long i = 0; i < expected.faces; ++i) {
+                QFace const& f = mesh->Faces()[i];
+                long const p[4] = {f.p0, f.p1, f.p2, f.p3};
+                if (std::set<long>(p, p + f.NumCorners()) != expected.faceSets[size_t(i)] && wrong++ == 0)
+                    first = i;
+            }
+            EXPECT_EQ(wrong, 0) << "faces on other points than their lines name, the first " << first;
+        }
 
         // The index loader reads the same points, and hands out only
         // indices inside its arrays.
@@ -353,8 +392,7 @@ protected:
             for (long i : t.v)
                 ASSERT_TRUE(i >= 0 && size_t(i) < loader.verts.size());
 
-        if (!HaveAssimp())
-            return;
+        ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
         ASSERT_EQ(app->misc->ExportOBJ((m_dir / "out.obj").c_str()), 1);
         ASSERT_EQ(app->misc->Export3DS((m_dir / "out.3ds").c_str()), 1);
         for (char const* out : {"out.obj", "out.3ds"}) {
@@ -368,8 +406,7 @@ protected:
 TEST_F(ObjCorpus, EveryFileComesInAsItsOwnLinesSayOrIsRefusedAndExportsOpenWithItsTriangles)
 {
     std::vector<std::filesystem::path> const files = TestModelObjs();
-    if (files.empty())
-        GTEST_SKIP() << "assimp-testmodels is not installed";
+    ASSERT_FALSE(files.empty()) << kMissingTestModels;
     for (std::filesystem::path const& path : files) {
         SCOPED_TRACE(path.string());
         Check(path);
