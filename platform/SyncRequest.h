@@ -8,3 +8,7 @@
 // Called once a frame, after the frame is shown; `resting` says the window
 // has nothing left to draw.
 void AnswerSyncRequest(bool resting);
+
+// Called while a question holds the window: nothing more can be handled
+// until it is answered, so a new request is answered at once.
+void AnswerSyncRequestWhileHeld();
