@@ -30,8 +30,10 @@ protected:
     void SetUp() override
     {
         char const* display = std::getenv("MORVA_TEST_DISPLAY");
-        ASSERT_TRUE(display && *display) << "no test display: x11 tests run in a program linked with "
-                                            "tests/support/x11/PrivateDisplay.cpp";
+        char const* why = std::getenv("MORVA_NO_TEST_DISPLAY");
+        ASSERT_TRUE(display && *display) << (why ? why
+                                                 : "no test display: x11 tests run in a program linked with "
+                                                   "tests/support/x11/PrivateDisplay.cpp");
         setenv("DISPLAY", display, 1);
         x = XOpenDisplay(display);
         ASSERT_NE(x, nullptr) << "cannot open the test display " << display;

@@ -27,24 +27,17 @@ namespace {
 
 class PrivateDisplay : public ::testing::Environment {
 public:
+    // A display that cannot start is a failure each case shows too (see
+    // WindowUnderTest): a fatal one here would have gtest call them skipped.
     void SetUp() override
     {
-        for (auto const& [tool, package] : {std::pair{"Xvfb", "xvfb"}, std::pair{"xdotool", "xdotool"}}) {
-            std::string const missing = MissingTool(tool, package);
-            ASSERT_TRUE(missing.empty()) << missing;
+        std::string const error = Prepare();
+        if (!error.empty()) {
+            setenv("MORVA_NO_TEST_DISPLAY", error.c_str(), 1);
+            unsetenv("MORVA_TEST_DISPLAY");
+            unsetenv("DISPLAY");
+            ADD_FAILURE() << error;
         }
-        char const* given = std::getenv("MORVA_TEST_DISPLAY");
-        std::string display = given && *given ? given : "";
-        if (display.empty()) {
-            ASSERT_NO_FATAL_FAILURE(Start(&display));
-        }
-        setenv("MORVA_TEST_DISPLAY", display.c_str(), 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        // The programs started answer the tests' sync requests.
-        setenv("MORVA_TRACE_SYNC", "1", 1);
-        // A request about a window the program has just closed is no
-        // reason to end the test program, as Xlib's own handler would.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     void TearDown() override
     {
@@ -56,13 +49,40 @@ public:
     }
 
 private:
-    void Start(std::string* display)
+    // Starts the display; what is wrong if it cannot.
+    std::string Prepare()
+    {
+        for (auto const& [tool, package] : {std::pair{"Xvfb", "xvfb"}, std::pair{"xdotool", "xdotool"}}) {
+            std::string const missing = MissingTool(tool, package);
+            if (!missing.empty())
+                return missing;
+        }
+        char const* given = std::getenv("MORVA_TEST_DISPLAY");
+        std::string display = given && *given ? given : "";
+        if (display.empty()) {
+            std::string const error = Start(&display);
+            if (!error.empty())
+                return error;
+        }
+        setenv("MORVA_TEST_DISPLAY", display.c_str(), 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        // The programs started answer the tests' sync requests.
+        setenv("MORVA_TRACE_SYNC", "1", 1);
+        // A request about a window the program has just closed is no
+        // reason to end the test program, as Xlib's own handler would.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        return "";
+    }
+
+    std::string Start(std::string* display)
     {
         int fds[2];
-        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return "pipe2: errno " + std::to_string(errno);
         pid_t const parent = getpid();
         m_pid = fork();
-        ASSERT_GE(m_pid, 0) << "fork: " << errno;
+        if (m_pid < 0)
+            return "fork: errno " + std::to_string(errno);
         if (m_pid == 0) {
             // The server ends with the test program, however that ends.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -93,8 +113,10 @@ private:
             number += c;
         }
         close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start (the Debian package xvfb)";
+        if (number.empty())
+            return "Xvfb did not start (the Debian package xvfb)";
         *display = ":" + number;
+        return "";
     }
 
     pid_t m_pid = -1;
