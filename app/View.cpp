@@ -23,10 +23,6 @@ bool gRenderAlphaChannel = false;
 namespace {
 // The clip-plane switch the scene passes set; off once a view is done.
 constexpr uint32_t kRenderStateClipPlanes = 152;
-// Stencil states: the switch, the test and its reference; the tests that
-// pass where the stencil equals the reference, or always.
-constexpr uint32_t kRenderStateStencil = 52, kRenderStateStencilFunc = 56, kRenderStateStencilRef = 57;
-constexpr uint32_t kStencilEqual = 3, kStencilAlways = 8;
 // The debug counters: labels left of the middle, numbers right of it, one
 // row each.
 constexpr long kCounterLabelX = -30, kCounterValueX = 60, kCounterRow = 16;
@@ -311,9 +307,9 @@ void CSView::PrepareStencil()
 {
     if (!gD3D)
         return;
-    gD3D->SetRenderState(kRenderStateStencil, 1);
-    gD3D->SetRenderState(kRenderStateStencilFunc, kStencilEqual);
-    gD3D->SetRenderState(kRenderStateStencilRef, 1);
+    gD3D->SetRenderState(D3DRS_STENCILENABLE, 1);
+    gD3D->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    gD3D->SetRenderState(D3DRS_STENCILREF, 1);
 }
 
 void CSView::ClearRectStencil(bool target, bool depth, float z, uint8_t stencil)
@@ -328,8 +324,8 @@ void CSView::CleanUpStencil()
     ClearRectStencil(false, false, 1.0f, 0);
     if (!gD3D)
         return;
-    gD3D->SetRenderState(kRenderStateStencil, 0);
-    gD3D->SetRenderState(kRenderStateStencilFunc, kStencilAlways);
+    gD3D->SetRenderState(D3DRS_STENCILENABLE, 0);
+    gD3D->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
 }
 
 void CSView::RenderDebugCounters()

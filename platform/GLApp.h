@@ -44,6 +44,8 @@ public:
     void NoteBusy();
     // Traces the rest once the frame loop has nothing left to do.
     void NoteRest(bool moreWork);
+    // Whether the last frame left nothing to draw.
+    bool Resting() const { return m_resting; }
     long Resize3DEnvironment() { return 0; }
     // Reads the window size from GLUT and reacts to a change.
     void UpdateParams();

@@ -10,6 +10,7 @@
 #include "platform/GLUTInput.h"
 #include "platform/MenuStrip.h"
 #include "platform/Services.h"
+#include "platform/SyncRequest.h"
 #include "platform/ToolTip.h"
 #include "render/FrameDamage.h"
 
@@ -347,6 +348,7 @@ void draw()
     if (gFrame.NeedsPresent())
         ShowFrame();
     gShellGLApp->NoteRest(moreWork);
+    AnswerSyncRequest(gShellGLApp->Resting());
 
     int now = glutGet(GLUT_ELAPSED_TIME);
     if (gFirstFrame)

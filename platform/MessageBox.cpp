@@ -2,6 +2,7 @@
 
 #include "foundation/Trace.h"
 #include "platform/ChildProcess.h"
+#include "platform/SyncRequest.h"
 #include "render/FrameDamage.h"
 
 #include <GL/glx.h>
@@ -130,6 +131,7 @@ bool NextScriptedAnswer(std::string& line)
         while (!lineAt(s_used, next)) {
             if (std::chrono::steady_clock::now() > end)
                 return true;
+            AnswerSyncRequestWhileHeld();
             std::this_thread::sleep_for(kHoldPoll);
         }
         ++s_used;

@@ -373,6 +373,14 @@ long SGLDevice::SetRenderState(uint32_t state, uint32_t value)
     }
     if (state == D3DRS_CULLMODE)
         glCullFace(value == D3DCULL_CW ? GL_BACK : GL_FRONT);
+    if (state == D3DRS_STENCILENABLE) {
+        if (value)
+            glEnable(GL_STENCIL_TEST);
+        else
+            glDisable(GL_STENCIL_TEST);
+    }
+    if (state == D3DRS_STENCILFUNC || state == D3DRS_STENCILREF)
+        ApplyStencilFunc();
     if (state == D3DRS_SCISSORTESTENABLE) {
         m_ScissorOn = value != 0;
         if (m_ScissorOn)
@@ -406,7 +414,8 @@ long SGLDevice::SetTransform(uint32_t state, CMat4 const* matrix)
     return 0;
 }
 
-long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float z, uint32_t)
+long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float z,
+                      uint32_t stencil)
 {
     // No rectangles: the whole window.
     D3DRECT const whole{0, 0, int32_t(GetWindowWidth()), int32_t(GetWindowHeight())};
@@ -416,6 +425,8 @@ long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DC
     }
     if (flags & D3DCLEAR_ZBUFFER)
         ClearDepthRects(count, rects, z);
+    if (flags & D3DCLEAR_STENCIL)
+        ClearStencilRects(count, rects, stencil);
     if (!(flags & D3DCLEAR_TARGET))
         return 0;
     glDisable(GL_DEPTH_TEST);
@@ -440,6 +451,23 @@ void SGLDevice::ClearDepthRects(uint32_t count, D3DRECT const* rects, float z)
     glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
     glDepthMask(GL_TRUE);
     glClearDepth(z);
+    ClearBufferRects(count, rects, GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glDepthMask(write);
+}
+
+void SGLDevice::ClearStencilRects(uint32_t count, D3DRECT const* rects, uint32_t stencil)
+{
+    if (!HasGLContext())
+        return;
+    glStencilMask(0xFF);
+    glClearStencil(GLint(stencil & 0xFF));
+    ClearBufferRects(count, rects, GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+}
+
+void SGLDevice::ClearBufferRects(uint32_t count, D3DRECT const* rects, unsigned bits)
+{
     glEnable(GL_SCISSOR_TEST);
     long const height = GetWindowHeight();
     for (uint32_t i = 0; i < count; ++i) {
@@ -454,13 +482,21 @@ void SGLDevice::ClearDepthRects(uint32_t count, D3DRECT const* rects, float z)
         if (left >= right || top >= bottom)
             continue;
         glScissor(GLint(left), GLint(height - bottom), GLsizei(right - left), GLsizei(bottom - top));
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glClear(bits);
     }
     ApplyScissor();
     if (!m_ScissorOn)
         glDisable(GL_SCISSOR_TEST);
-    glClearDepth(1.0);
-    glDepthMask(write);
+}
+
+void SGLDevice::ApplyStencilFunc()
+{
+    // Comparisons in D3D's order, from D3DCMP_NEVER (1) on.
+    static GLenum const kCompare[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                      GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    uint32_t const func = m_RenderStateGiven[D3DRS_STENCILFUNC] ? m_RenderStates[D3DRS_STENCILFUNC] : D3DCMP_ALWAYS;
+    GLenum const compare = func >= 1 && func <= 8 ? kCompare[func - 1] : GL_ALWAYS;
+    glStencilFunc(compare, GLint(m_RenderStates[D3DRS_STENCILREF] & 0xFF), 0xFF);
 }
 
 void SGLDevice::ClearDepth()

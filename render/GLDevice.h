@@ -47,9 +47,10 @@ constexpr uint32_t D3DRS_SCISSORTESTENABLE = 174;
 // Accepted and ignored, so code written for the full interface keeps them.
 constexpr uint32_t D3DRS_ZENABLE = 7, D3DRS_ZWRITEENABLE = 14, D3DRS_ALPHATESTENABLE = 15, D3DRS_SRCBLEND = 19,
                    D3DRS_DESTBLEND = 20, D3DRS_ALPHAREF = 24, D3DRS_ALPHAFUNC = 25, D3DRS_ALPHABLENDENABLE = 27,
-                   D3DRS_SPECULARENABLE = 29, D3DRS_WRAP0 = 128, D3DRS_LIGHTING = 137, D3DRS_DEPTHBIAS = 195;
+                   D3DRS_SPECULARENABLE = 29, D3DRS_STENCILENABLE = 52, D3DRS_STENCILFUNC = 56, D3DRS_STENCILREF = 57,
+                   D3DRS_WRAP0 = 128, D3DRS_LIGHTING = 137, D3DRS_DEPTHBIAS = 195;
 constexpr uint32_t D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6;
-constexpr uint32_t D3DCMP_GREATER = 5;
+constexpr uint32_t D3DCMP_EQUAL = 3, D3DCMP_GREATER = 5, D3DCMP_ALWAYS = 8;
 constexpr uint32_t D3DTSS_COLOROP = 1, D3DTSS_ALPHAOP = 4, D3DTSS_TEXCOORDINDEX = 11,
                    D3DTSS_TEXTURETRANSFORMFLAGS = 24;
 constexpr uint32_t D3DTOP_DISABLE = 1;
@@ -444,6 +445,11 @@ private:
     // The scissor box in OpenGL's terms, from the rectangle and the window.
     void ApplyScissor() const;
     void ClearDepthRects(uint32_t count, D3DRECT const* rects, float z);
+    void ClearStencilRects(uint32_t count, D3DRECT const* rects, uint32_t stencil);
+    // Clears the buffers (GL bits) in each rectangle, inside the scissor box.
+    void ClearBufferRects(uint32_t count, D3DRECT const* rects, unsigned bits);
+    // The stencil test the stencil states ask for.
+    void ApplyStencilFunc();
 
     uint32_t m_FVF = 0;
     SGLVertexBuffer* m_Stream = nullptr;

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ninja-build lld
   freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libgles-dev
   libegl-mesa0 libgl1-mesa-dri
   libjpeg-dev libtiff-dev libxcursor-dev libfreetype-dev fonts-dejavu-core

@@ -35,24 +35,6 @@ protected:
         });
     }
 
-    // A row of the Front view's File menu (nothing selected): pressed on
-    // its title in the view's bottom right corner, released on the row. The
-    // menu stands on the view's bottom edge, 18 pixels a row or separator.
-    void ViewFileMenu(int row)
-    {
-        auto const box = endtoend::ViewBox(EView::Front);
-        ClientPoint const title{box.second.x - 50, box.second.y - 12};
-        ClientPoint const at{box.second.x - 40, box.second.y - 292 + 18 * row};
-        endtoend::Frame const closed = Grab();
-        Press(title);
-        WaitForFrame([&](endtoend::Frame const& now) {
-            return now.Differ(closed, {at.x - 20, at.y - 8}, {at.x + 40, at.y + 8}) > 0;
-        });
-        Move(at);
-        Release(at);
-    }
-    static constexpr int kRunScript = 9, kRecordScript = 10, kStopRecording = 11;
-
     // Pixels a small stroke's item changes in a view, at the least.
     static constexpr int kShownPixels = 40;
 };
@@ -224,9 +206,7 @@ TEST_F(EndToEndDraw, ScriptsRunFromTheViewMenuAndRecordedStrokesPlayBackEqually)
     // The view's File menu runs a lathe script.
     std::ofstream(Path("lathe.txt")) << StrokeScript("Lathe", 0.3f, -0.5f);
     ASSERT_NO_FATAL_FAILURE(Start());
-    Answer(Path("lathe.txt").string());
-    ViewFileMenu(kRunScript);
-    ASSERT_TRUE(WaitForTrace("Script: played to the end"));
+    ASSERT_NO_FATAL_FAILURE(RunScript(Path("lathe.txt")));
     SavedScene const played = Save("played.mrv");
     ASSERT_EQ(played.items.size(), 1u);
     EXPECT_EQ(played.items[0].chunk, uint32_t(CHUNK_EDIT_LATHE));

@@ -53,7 +53,7 @@ struct Counts {
 
 TEST_F(EndToEndExport, ObjMtlAnd3dsOpenElsewhereWithTheProgramsCountsAndSculptMapsAreWritten)
 {
-    ASSERT_TRUE(HaveAssimp()) << kNoAssimp;
+    ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
     std::ofstream(Path("cube.obj")) << kObjCube;
     std::ofstream(Path("lathe.txt")) << endtoend::StrokeScript("Lathe", 0.3f, 0.0f);
     ASSERT_NO_FATAL_FAILURE(Start({"lathe.txt"}));
@@ -134,8 +134,8 @@ TEST_F(EndToEndExport, ObjMtlAnd3dsOpenElsewhereWithTheProgramsCountsAndSculptMa
 TEST_F(EndToEndExport, AnotherProgramsModelGoesOutWithTheTrianglesItCameInWith)
 {
     std::filesystem::path const model = "/usr/share/assimp/models/OBJ/WusonOBJ.obj";
-    ASSERT_TRUE(HaveAssimp()) << kNoAssimp;
-    ASSERT_TRUE(std::filesystem::exists(model)) << kNoTestModels;
+    ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
+    ASSERT_TRUE(std::filesystem::exists(model)) << kMissingTestModels;
     std::filesystem::copy_file(model, Path("wuson.obj"));
     long const triangles = InfoNumber(Assimp("wuson.obj"), "Faces");
     ASSERT_GT(triangles, 0);

@@ -380,7 +380,7 @@ TEST_F(Export3DS, ItemsWriteTheirObjectsInsideTheEditor)
 
 TEST_F(ExportInterop, ObjOpensWithItsFacesCornersMaterialsAndBox)
 {
-    ASSERT_TRUE(HaveAssimp()) << kNoAssimp;
+    ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
     AddLathe();
     AddGrid("Sym", 3, true);
     std::string const path = Path("scene.obj");
@@ -426,7 +426,7 @@ TEST_F(ExportInterop, ObjOpensWithItsFacesCornersMaterialsAndBox)
 
 TEST_F(ExportInterop, ThreeDSOpensWithTheObjectsWritten)
 {
-    ASSERT_TRUE(HaveAssimp()) << kNoAssimp;
+    ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
     AddLathe();
     AddGrid("Sym", 3, true);
     std::string const path = Path("scene.3ds");

@@ -9,6 +9,7 @@
 
 #include "ViewTest.h"
 #include "support/ScriptedAnswers.h"
+#include "support/TestModels.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,8 +26,7 @@ protected:
     void SetUp() override
     {
         ViewTest::SetUp();
-        if (!std::filesystem::exists(kSpider))
-            GTEST_SKIP() << kSpider << " is missing (assimp-testmodels)";
+        ASSERT_TRUE(std::filesystem::exists(kSpider)) << kMissingTestModels;
         ScriptedAnswers answers({"ok"});  // a model imported in part is told so
         ASSERT_TRUE(gpMisc->ImportObj(kSpider));
         model = CScene::Get()->SelectedItem();

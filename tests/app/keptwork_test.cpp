@@ -89,30 +89,28 @@ TEST_F(KeptWork, EveryStripEditIsUndoneToTheDocumentItStartedFrom)
 {
     struct Case {
         char const* label;
-        // Whether the edit is known to change the saved document; the
-        // pastes may not (the items may not take the word yet), and Undo
-        // must put the document back either way.
-        bool changes;
+        // For the pastes: B takes A's render flags, A's flag 0 among them.
+        bool paste;
     } const cases[] = {
-        {"&Curve|&Smooth\tS", true},
-        {"&Curve|&Clone", true},
-        {"&Curve|&Mirror Clone", true},
-        {"&Curve|Straight-Line", true},
-        {"&Curve|Semi-Circle", true},
-        {"&Curve|Semi-Ellipse", true},
-        {"&Curve|Circle-Arc", true},
-        {"&Curve|Ellipse-Arc", true},
-        {"&Curve|Bezier-Curve", true},
-        {"&Object|Paste &Object Properties\tCtrl+D", false},
-        {"&Object|Paste Mate&rial\tCtrl+F", false},
-        {"&Object|Local Mirror\tM", true},
-        {"&Object|Symmetrical Clone\tL", true},
-        {"&Object|Fog", true},
-        {"&Object|Glow", true},
-        {"&Object|Double Sided", true},
-        {"&Object|Skinned", true},
-        {"&Object|Cap Ends", true},
-        {"&Object|Hide\tH", true},
+        {"&Curve|&Smooth\tS", false},
+        {"&Curve|&Clone", false},
+        {"&Curve|&Mirror Clone", false},
+        {"&Curve|Straight-Line", false},
+        {"&Curve|Semi-Circle", false},
+        {"&Curve|Semi-Ellipse", false},
+        {"&Curve|Circle-Arc", false},
+        {"&Curve|Ellipse-Arc", false},
+        {"&Curve|Bezier-Curve", false},
+        {"&Object|Paste &Object Properties\tCtrl+D", true},
+        {"&Object|Paste Mate&rial\tCtrl+F", true},
+        {"&Object|Local Mirror\tM", false},
+        {"&Object|Symmetrical Clone\tL", false},
+        {"&Object|Fog", false},
+        {"&Object|Glow", false},
+        {"&Object|Double Sided", false},
+        {"&Object|Skinned", false},
+        {"&Object|Cap Ends", false},
+        {"&Object|Hide\tH", false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -127,9 +125,12 @@ TEST_F(KeptWork, EveryStripEditIsUndoneToTheDocumentItStartedFrom)
         ASSERT_TRUE(scene->IsCurveSelected());
         std::vector<unsigned char> const before = Document();
 
+        ASSERT_NE(b->GetProperties().GetRenderFlags(), a->GetProperties().GetRenderFlags());
         RunItem(c.label);
-        if (c.changes) {
-            EXPECT_TRUE(Document() != before) << "the edit did not do what it does";
+        EXPECT_TRUE(Document() != before) << "the edit did not do what it does";
+        if (c.paste) {
+            EXPECT_EQ(b->GetProperties().GetRenderFlags(), a->GetProperties().GetRenderFlags())
+                << "B did not take A's render flags";
         }
         RunItem("&Edit |&Undo\tCtrl+Z");
         ASSERT_EQ(scene->GetNumItems(), 2);

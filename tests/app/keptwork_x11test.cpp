@@ -8,10 +8,12 @@
 // After gtest: Xlib's macros would clash with its names.
 #include "support/EndToEnd.h"
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,10 +23,13 @@ using endtoend::InView;
 class KeptWorkWindow : public EndToEndFlow {
 protected:
     // The left button pressed and held still at the point for half a
-    // second, long enough for the window's nudge of a held button.
+    // second, long enough for the window's nudge of a held button (its
+    // timer runs 150 ms): the hold is the input, not a wait.
     void HoldStill(ClientPoint p)
     {
-        PointerAt(p.x, p.y + kMenuStripHeight, "mousedown 1 sleep 0.5 mouseup 1 sleep 0.15");
+        Press(p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Release(p);
     }
     // The Curve menu's rows below its first, past the separators.
     static constexpr int kCurveSemiCircle = 4;

@@ -54,7 +54,7 @@ TEST_F(Map2D, TheUnitSquareFitsTheSmallerSideAboutTheCentre)
     ExpectNear(Pos(v, CPoint(c.x - 150, c.y - 150)), CVec2(0, 0), "corner point");
     ExpectNear(Pos(v, CPoint(c.x + 150, c.y)), CVec2(1, 0.5f), "right edge");
     EXPECT_EQ(v->name, "Base Colour");
-    EXPECT_EQ(v->mapKind, 3u);
+    EXPECT_EQ(v->mapKind, (unsigned long)MM_BASECOLOUR) << "the view shows another slot";
 }
 
 TEST_F(Map2D, PointsAreRelativeToTheTextureWindowExceptOnTheMorvaMap)

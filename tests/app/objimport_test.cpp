@@ -317,8 +317,8 @@ protected:
 TEST_F(ObjCorpus, EveryFileComesInAsItsOwnLinesSayAndExportsOpenElsewhereWithItsTriangles)
 {
     std::vector<std::filesystem::path> const files = TestModelObjs();
-    ASSERT_FALSE(files.empty()) << kNoTestModels;
-    ASSERT_TRUE(HaveAssimp()) << kNoAssimp;
+    ASSERT_FALSE(files.empty()) << kMissingTestModels;
+    ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
     for (std::filesystem::path const& path : files) {
         SCOPED_TRACE(path.string());
         Check(path);

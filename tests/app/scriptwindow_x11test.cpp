@@ -31,11 +31,6 @@ int CountWord(std::vector<unsigned char> const& bytes, uint32_t word)
 
 TEST(ScriptWindow, AStartUpScriptDrawsCreatesALatheAndSavesIt)
 {
-    char const* display = std::getenv("MORVA_TEST_DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
-    setenv("DISPLAY", display, 1);
-
     char pattern[] = "/tmp/morva-scriptwindow-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::filesystem::path const dir = pattern;
@@ -60,7 +55,7 @@ TEST(ScriptWindow, AStartUpScriptDrawsCreatesALatheAndSavesIt)
         ASSERT_TRUE(morva.WaitForLine("CMisc::Initialise", std::chrono::seconds(60)));
         auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!std::filesystem::exists(saved) && std::chrono::steady_clock::now() < end && morva.Running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(morva.Running());
     }
     unsetenv("MORVA_DIALOG_ANSWERS");

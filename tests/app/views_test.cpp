@@ -408,20 +408,30 @@ TEST_F(View3D, TrimAndRuleNameTheCurvePointUnderTheMouseOrNothing)
         EXPECT_EQ(line.find("SetWidgitParams"), std::string::npos) << line;
 }
 
-TEST_F(View3D, BackdropOffsetsByView)
+// Each 3D view's backdrop stands on its camera's line of sight through the
+// origin, beyond it as the camera sees it and as far as the backdrop is
+// tall; the perspective view's, seen from nearby, is drawn larger.
+TEST_F(View3D, TheBackdropStandsBehindTheOriginOnEachViewsLineOfSight)
 {
-    struct Case {
-        int view;
-        CVec3 offset;
-        float size;
-    } const cases[] = {{0, CVec3(0, 0, 2), 3}, {1, CVec3(0, 0, 2), 2},  {2, CVec3(0, 0, 2), 2},
-                       {3, CVec3(0, 0, -2), 2}, {4, CVec3(-2, 0, 0), 2}, {5, CVec3(2, 0, 0), 2},
-                       {6, CVec3(0, -2, 0), 2}, {7, CVec3(0, 2, 0), 2},  {9, CVec3(0, 0, 2), 2}};
-    for (Case const& k : cases) {
+    float axisSize = 0, perspectiveSize = 0;
+    for (int vp : {VIEW_PERSPECTIVE, VIEW_FRONT, VIEW_BACK, VIEW_LEFT, VIEW_RIGHT, VIEW_TOP, VIEW_BOTTOM}) {
+        SCOPED_TRACE(vp);
+        CS3DView* v = View(vp);
+        v->Init(vp);
+        v->SetDimension(CVec4(0, 0, 0.5f, 0.5f));
+        ASSERT_TRUE(v->UpdateCamera());
+        CCamera const& c = v->camera;
+        CVec3 const forward = Normalised(c.lookAt - c.eye);
+        CVec3 const right = Normalised(Cross(forward, c.up));
         float size = 2;
-        EXPECT_EQ(GetZOffset(k.view, size, CVec3(1, 0, 0), CVec3(0, 1, 0)), k.offset) << k.view;
-        EXPECT_EQ(size, k.size) << k.view;
+        CVec3 const at = GetZOffset(vp, size, c.up, right);
+        EXPECT_NEAR(Length(Cross(at, forward)), 0.0f, 1e-4f) << "off the line of sight";
+        EXPECT_GT(Dot(at, forward), 0.0f) << "in front of the origin";
+        EXPECT_NEAR(Length(at), 2.0f, 1e-4f);
+        (vp == VIEW_PERSPECTIVE ? perspectiveSize : axisSize) = size;
     }
+    EXPECT_EQ(axisSize, 2.0f);
+    EXPECT_GT(perspectiveSize, axisSize);
 }
 
 // An item of the scene named for the scene camera, with its box centre.

@@ -3,19 +3,15 @@
 // floated and docked again by its title bar, and a layer cell clicked.
 #include "platform/MenuStrip.h"
 #include "render/BitmapFile.h"
-#include "support/ProgramUnderTest.h"
 #include "tools/resgen/Skin.h"
 
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros would clash with its names.
-#include "support/X11Screen.h"
+#include "support/ProgramWindow.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <functional>
-#include <memory>
-#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,51 +47,29 @@ const Probe kNameField{"name field", 995, 101};
 // Layer 2's cell in the layers panel's grid.
 const Probe kLayerCell{"layer cell", 35, 42};
 
-class GuiWindow : public ::testing::Test {
+class GuiWindow : public ProgramWindow {
 protected:
-    void SetUp() override
-    {
-        display = std::getenv("MORVA_TEST_DISPLAY");
-        if (!display || !*display)
-            GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
-        setenv("DISPLAY", display, 1);
-        morva = std::make_unique<Program>(MORVA_BIN_DIR "/morva");
-        ASSERT_TRUE(morva->Started());
-        ASSERT_TRUE(morva->WaitForLine("GL_", std::chrono::seconds(60)));
-        id = FindMainWindow();
-        ASSERT_FALSE(id.empty());
-        window = std::strtoul(id.c_str(), nullptr, 10);
-        screen = std::make_unique<ServerScreen>(display);
-        ASSERT_TRUE(screen->Ok());
-    }
-
     // The pointer rests over the views, so that no tooltip covers a probe.
-    void PointerOff() { RunCommand("xdotool mousemove --window " + id + " 500 420 sleep 0.3"); }
+    void PointerOff() { PointerAt(500, 420); }
     void Key(char const* key)
     {
-        RunCommand(std::string("xdotool key --window ") + id + " " + key + " sleep 0.3");
+        Keys(key);
         PointerOff();
     }
     bool Shows(Probe const& p, std::function<bool(unsigned long)> const& test)
     {
         unsigned long last = 0;
-        bool const ok = screen->WaitFor(window, p.x, p.y + kMenuStripHeight, test, &last);
+        bool const ok = PixelShows(p.x, p.y + kMenuStripHeight, test, &last);
         if (!ok)
             ADD_FAILURE() << p.what << " at (" << p.x << ", " << p.y << ") shows " << std::hex << last;
         return ok;
     }
     unsigned long Read(Probe const& p)
     {
-        unsigned long rgb = 0;
-        screen->Pixel(window, p.x, p.y + kMenuStripHeight, &rgb);
-        return rgb;
+        std::vector<unsigned long> const pixel = GrabWindowArea(x, window, 1, 1, p.y + kMenuStripHeight, p.x);
+        return pixel.empty() ? 0 : pixel[0];
     }
 
-    char const* display = nullptr;
-    std::unique_ptr<Program> morva;
-    std::string id;
-    Window window = 0;
-    std::unique_ptr<ServerScreen> screen;
     std::function<bool(unsigned long)> const isFill = Near(Rgb(kPanelFill), 0);
     std::function<bool(unsigned long)> const isView = Near(SkinPalette(1));
 };
@@ -105,8 +79,8 @@ TEST_F(GuiWindow, FirstFrameShowsTheStripPanelsAndViews)
     PointerOff();
     // The strip: light grey across the top rows, right of its titles.
     unsigned long strip = 0;
-    EXPECT_TRUE(screen->WaitFor(window, 1010, kMenuStripHeight / 4,
-                                [](unsigned long p) { return (p & 255) > 200 && ((p >> 16) & 255) > 200; }, &strip))
+    EXPECT_TRUE(PixelShows(1010, kMenuStripHeight / 4,
+                           [](unsigned long p) { return (p & 255) > 200 && ((p >> 16) & 255) > 200; }, &strip))
         << std::hex << strip;
     for (auto const& p : kFreePanelPoints)
         Shows(p, isFill);
@@ -148,23 +122,21 @@ TEST_F(GuiWindow, LayersPanelFloatsAndDocksAndItsCellsToggle)
 
     // A click on a layer cell hides the layer (a darker cell); a second
     // click shows it again.
-    RunCommand("xdotool mousemove --window " + id + " " + std::to_string(kLayerCell.x) + " " +
-               std::to_string(kLayerCell.y + y) + " sleep 0.5 mousedown 1 sleep 0.2 mouseup 1 sleep 0.3");
+    Click(kLayerCell.x, kLayerCell.y + y);
     PointerOff();
     Shows(kLayerCell, Not(Near(shown, 0)));
-    RunCommand("xdotool mousemove --window " + id + " " + std::to_string(kLayerCell.x) + " " +
-               std::to_string(kLayerCell.y + y) + " sleep 0.5 mousedown 1 sleep 0.2 mouseup 1 sleep 0.3");
+    Click(kLayerCell.x, kLayerCell.y + y);
     PointerOff();
     Shows(kLayerCell, Near(shown, 0));
 
     // Dropped in the middle of the views, the layers panel floats there
     // and the groups panel moves up into its place.
-    DragInWindow(id, 6, y + 6, 500, y + 300);
+    Drag(6, y + 6, 500, y + 300);
     PointerOff();
     Shows({"floating layers", 574, 389}, isFill);
     Shows({"groups moved up", 80, 60}, Near(0x000000, 0));
     // Dragged past the left edge, it docks again.
-    DragInWindow(id, 500, y + 300, 0, y + 300);
+    Drag(500, y + 300, 0, y + 300);
     PointerOff();
     Shows({"floating layers", 574, 389}, Not(isFill));
     Shows({"layers docked", 80, 95}, isFill);

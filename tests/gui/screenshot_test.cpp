@@ -7,9 +7,9 @@
 
 namespace {
 
-using Screenshot = GuiAppTest;
+using ScreenshotNoContext = GuiAppTest;
 
-TEST_F(Screenshot, WithoutABackBufferNothingIsWritten)
+TEST_F(ScreenshotNoContext, WithoutABackBufferNothingIsWritten)
 {
     unsigned char* pixels = reinterpret_cast<unsigned char*>(1);
     unsigned short w = 1, h = 1;

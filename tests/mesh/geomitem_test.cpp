@@ -380,7 +380,7 @@ TEST_F(GeomItemFile, RunTestLoadsTheFixedFileIntoTheItemOrChangesNothing)
 TEST(GeomItemTestModels, EveryFileLoadsAndRebuilds)
 {
     std::vector<std::filesystem::path> const files = TestModelObjs();
-    ASSERT_FALSE(files.empty()) << kNoTestModels;
+    ASSERT_FALSE(files.empty()) << kMissingTestModels;
     CMisc misc; // option bytes
     for (std::filesystem::path const& path : files) {
         SCOPED_TRACE(path.string());

@@ -3,10 +3,12 @@
 // into a quad mesh, which the program reports.
 #include "platform/MenuStrip.h"
 #include "render/BitmapFile.h"
-#include "support/ProgramUnderTest.h"
 #include "support/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
+
+// After gtest: Xlib's macros would clash with its names.
+#include "support/ProgramWindow.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,33 +41,26 @@ std::string WriteDisk(std::string const& dir)
     return WriteBMP(path.c_str(), px.data(), kDiskSide, kDiskSide, kDiskSide * 3) ? path : std::string();
 }
 
+using InflateWindow = WindowUnderTest;
+
 } // namespace
 
-TEST(InflateWindow, AutoOfADiskChosenInTheDialogImportsAQuadMesh)
+TEST_F(InflateWindow, AutoOfADiskChosenInTheDialogImportsAQuadMesh)
 {
-    char const* display = std::getenv("MORVA_TEST_DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
-    setenv("DISPLAY", display, 1);
     char dir[] = "/tmp/morva_inflatexXXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     std::string const disk = WriteDisk(dir);
     ASSERT_FALSE(disk.empty());
     ScriptedAnswers answers({disk});
 
-    auto morva = std::make_unique<Program>(MORVA_BIN_DIR "/morva");
-    ASSERT_TRUE(morva->Started());
-    ASSERT_TRUE(morva->WaitForLine("GL_", std::chrono::seconds(60)));
-    std::string const id = FindMainWindow();
-    ASSERT_FALSE(id.empty());
+    morva = std::make_unique<Program>(MORVA_BIN_DIR "/morva");
+    ASSERT_NO_FATAL_FAILURE(AttachWhenTraced("GL_"));
     auto clickAt = [&](int const (&at)[2]) {
-        int const x = kDialogLeft + at[0], y = kMenuStripHeight + kDialogTop + at[1];
-        RunCommand("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
-                   " sleep 0.3 click 1 sleep 0.5");
+        PointerAt(kDialogLeft + at[0], kMenuStripHeight + kDialogTop + at[1], "click 1");
     };
-    RunCommand("xdotool mousemove --window " + id + " 700 600 sleep 0.3");
+    PointerAt(700, 600);
     // The Model menu (left of Image) and its last item.
-    RunCommand("xdotool key --window " + id + " --delay 300 alt+i Left Up Return sleep 1");
+    Keys("alt+i Left Up Return");
     clickAt(kAutoRadio);
     clickAt(kImageButton);
     clickAt(kOkButton);

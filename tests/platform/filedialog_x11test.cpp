@@ -3,6 +3,7 @@
 #include "gui/FileDialog.h"
 #include "platform/FileDialog.h"
 
+#include "support/RequiredTool.h"
 #include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,8 @@ class FileDialogX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char const* display = std::getenv("MORVA_TEST_DISPLAY");
-        if (!display || !*display)
-            GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
-        setenv("DISPLAY", display, 1);
+        std::string const missing = MissingTool("zenity", "zenity");
+        ASSERT_TRUE(missing.empty()) << missing;
         char pattern[] = "/tmp/morva-dialog-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_dir = pattern;

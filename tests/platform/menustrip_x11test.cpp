@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// After gtest: Xlib's macros would clash with its names.
+#include "support/X11Screen.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -71,34 +69,21 @@ private:
 
 TEST(MenuStripWindow, TheStripTopsTheClientArea)
 {
-    char const* display = std::getenv("MORVA_TEST_DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
-    setenv("DISPLAY", display, 1);
-
     Program morva(MORVA_BIN_DIR "/morva");
     ASSERT_TRUE(morva.Started());
     ASSERT_TRUE(morva.WaitForLine("GL_", std::chrono::seconds(60)));
-    std::string const id =
-        RunCommand("xdotool search --sync --name '^Vindrell Morva 3D$' 2>/dev/null | head -n 1");
+    std::string const id = FindMainWindow();
     ASSERT_FALSE(id.empty());
     std::string const info = RunCommand("xwininfo -id " + id);
     int const width = static_cast<int>(Field(info, "Width: "));
     int const height = static_cast<int>(Field(info, "Height: "));
     EXPECT_EQ(width, 1024) << info;
     EXPECT_EQ(height, 768 + kMenuStripHeight) << info;
-    Display* x = XOpenDisplay(display);
+    Display* x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr);
     Window const window = std::strtoul(id.c_str(), nullptr, 10);
-    // On a loaded machine the first frame can take a while: wait until the
-    // strip shows, then a little longer so the frame below is whole too.
-    for (int tries = 0; tries < 100; ++tries) {
-        WindowPixels const early(x, window, width, height);
-        if (early.Read() && early.At(width - 5, early.FirstRow() + 1).r > 200)
-            break;
-        usleep(200 * 1000);
-    }
-    sleep(1);
+    // The first frame shown whole, strip and client area.
+    ASSERT_TRUE(SyncedWindow(x, window, morva).Sync(std::chrono::seconds(60)));
     {
         WindowPixels const pixels(x, window, width, height);
         ASSERT_TRUE(pixels.Read());

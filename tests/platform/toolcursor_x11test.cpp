@@ -43,10 +43,6 @@ bool WriteTiff(char const* path, uint32_t side)
 
 TEST(ToolCursorX11, ShownOnceAndResetWithoutADisplayRequest)
 {
-    char const* display = std::getenv("MORVA_TEST_DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
-    setenv("DISPLAY", display, 1);
     auto const old = std::filesystem::current_path();
     char pattern[] = "/tmp/morva-xcursor-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);

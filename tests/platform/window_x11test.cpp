@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+// After gtest: Xlib's macros would clash with its names.
+#include "support/X11Screen.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -21,11 +23,6 @@ long Field(std::string const& text, std::string const& name)
 
 TEST(Window, OpensDrawsAndKeepsRunning)
 {
-    char const* display = std::getenv("MORVA_TEST_DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "MORVA_TEST_DISPLAY is not set";
-    setenv("DISPLAY", display, 1);
-
     Program morva(MORVA_BIN_DIR "/morva");
     ASSERT_TRUE(morva.Started());
     // The first display pass sets up the application, then traces the GL extensions.
@@ -39,8 +36,14 @@ TEST(Window, OpensDrawsAndKeepsRunning)
     EXPECT_EQ(Field(info, "Height: "), 768 + kMenuStripHeight) << info;
     EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
 
-    // Frames go on; the program ends only when it is stopped.
-    sleep(2);
+    // Frames go on: each sync request is answered by a frame drawn after it
+    // was made. The program ends only when it is stopped.
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    SyncedWindow synced(x, std::strtoul(id.c_str(), nullptr, 10), morva);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(synced.Sync(std::chrono::seconds(60))) << "no frame after sync request " << frame + 1;
+    XCloseDisplay(x);
     EXPECT_TRUE(morva.Running());
     morva.Stop();
     EXPECT_FALSE(morva.Running());

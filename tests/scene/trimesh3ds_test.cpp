@@ -292,7 +292,7 @@ TEST_F(TriMesh3DS, BadTrianglesAreLeftOut)
 
 TEST_F(TriMesh3DS, AnotherReaderCountsTheSameVerticesAndFaces)
 {
-    ASSERT_TRUE(HaveAssimp()) << kNoAssimp;
+    ASSERT_TRUE(HaveAssimp()) << MissingAssimp();
 
     // A mesh of two objects (past 65,535 faces) and a small one, in a whole
     // 3DS file: main chunk, version, editor with mesh version and scale.

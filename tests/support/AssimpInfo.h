@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/Vec.h"
+#include "support/RequiredTool.h"
 #include "support/RunCommand.h"
 
 #include <cmath>
@@ -13,11 +14,10 @@
 #include <utility>
 #include <vector>
 
-inline bool HaveAssimp() { return RunCommand("command -v assimp").find("assimp") != std::string::npos; }
-// What a test that needs it says when it is missing: it fails, so that a
-// check nobody ran never passes.
-inline char const kNoAssimp[] =
-    "`assimp` is not on the PATH: install the Debian package assimp-utils (scripts/install-deps.sh does)";
+// Empty when `assimp` can be run; otherwise what to install. A test that
+// needs it fails with this, it does not skip.
+inline std::string MissingAssimp() { return MissingTool("assimp", "assimp-utils"); }
+inline bool HaveAssimp() { return MissingAssimp().empty(); }
 
 // "Name:   value" lines of `assimp info`.
 inline long InfoNumber(std::string const& info, std::string const& name)

@@ -1,6 +1,6 @@
 // An offscreen desktop OpenGL context for tests: no window and no DISPLAY.
 // EGL's surfaceless platform gives the context; a framebuffer object of the
-// asked size (colour RGBA8 and a 24-bit depth buffer) is bound for drawing and
+// asked size (colour RGBA8, a 24-bit depth buffer and 8 stencil bits) is bound for drawing and
 // reading, with the viewport set to it.
 #pragma once
 
@@ -25,7 +25,7 @@ public:
     std::vector<uint8_t> ReadRGBA() const;
     // One pixel as 0xRRGGBBAA, (0, 0) at the top left.
     uint32_t Pixel(int x, int y) const;
-    // Clears colour (to the given RGBA, 0 to 1) and depth.
+    // Clears colour (to the given RGBA, 0 to 1), depth and stencil.
     void ClearAll(float r = 0, float g = 0, float b = 0, float a = 0) const;
 
 private:

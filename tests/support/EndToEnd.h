@@ -117,7 +117,7 @@ protected:
     void SetUp() override
     {
         WindowUnderTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (HasFatalFailure())
             return;
         char pattern[] = "/tmp/morva-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -202,27 +202,52 @@ protected:
         Keys(keys + " Return");
     }
     void Move(ClientPoint p) { At(p); }
-    void Click(ClientPoint p, int button = 1) { At(p, "click " + std::to_string(button) + " sleep 0.15"); }
+    void Click(ClientPoint p, int button = 1) { At(p, "click " + std::to_string(button)); }
     // The button pressed or released at the point, alone: for menus that
     // show while it is held.
-    void Press(ClientPoint p, int button = 1) { At(p, "mousedown " + std::to_string(button) + " sleep 0.1"); }
-    void Release(ClientPoint p, int button = 1) { At(p, "mouseup " + std::to_string(button) + " sleep 0.1"); }
-    // A drag with the button through the points, in small steps.
+    void Press(ClientPoint p, int button = 1) { At(p, "mousedown " + std::to_string(button)); }
+    void Release(ClientPoint p, int button = 1) { At(p, "mouseup " + std::to_string(button)); }
+    // A drag with the button through the points, in small steps, each
+    // handled before the next.
     void Drag(std::vector<ClientPoint> const& points, int button = 1)
     {
         if (points.empty())
             return;
         std::string const b = std::to_string(button);
-        std::string c = "sleep 0.05 mousedown " + b + " sleep 0.15";
+        At(points[0], "mousedown " + b);
         constexpr int kSteps = 3;
         for (size_t i = 1; i < points.size(); ++i)
-            for (int s = 1; s <= kSteps; ++s) {
-                ClientPoint const p{points[i - 1].x + (points[i].x - points[i - 1].x) * s / kSteps,
-                                    points[i - 1].y + (points[i].y - points[i - 1].y) * s / kSteps};
-                c += " mousemove --window " + id + " " + std::to_string(p.x) + " " +
-                     std::to_string(p.y + kMenuStripHeight) + " sleep 0.03";
-            }
-        At(points[0], c + " sleep 0.15 mouseup " + b + " sleep 0.15");
+            for (int s = 1; s <= kSteps; ++s)
+                At({points[i - 1].x + (points[i].x - points[i - 1].x) * s / kSteps,
+                    points[i - 1].y + (points[i].y - points[i - 1].y) * s / kSteps});
+        Xdo("mouseup " + b);
+        Sync();
+    }
+
+    // A row of the Front view's File menu (nothing selected), counted from
+    // its first: pressed on its title in the view's bottom right corner,
+    // released on the row once it shows. The menu stands on the view's
+    // bottom edge, 18 pixels a row or separator.
+    void ViewFileMenu(int row)
+    {
+        auto const box = endtoend::ViewBox(EView::Front);
+        ClientPoint const title{box.second.x - 50, box.second.y - 12};
+        ClientPoint const at{box.second.x - 40, box.second.y - 292 + 18 * row};
+        endtoend::Frame const closed = Grab();
+        Press(title);
+        WaitForFrame([&](endtoend::Frame const& now) {
+            return now.Differ(closed, {at.x - 20, at.y - 8}, {at.x + 40, at.y + 8}) > 0;
+        });
+        Move(at);
+        Release(at);
+    }
+    static constexpr int kRunScript = 9, kRecordScript = 10, kStopRecording = 11;
+    // The script run from the view's File menu and played to the end.
+    void RunScript(std::filesystem::path const& script)
+    {
+        Answer(script.string());
+        ViewFileMenu(kRunScript);
+        ASSERT_TRUE(WaitForTrace("Script: played to the end")) << script;
     }
 
     // A stroke in the Front view that bows to the right of the point at the
@@ -256,7 +281,9 @@ protected:
     {
         return morva->WaitForLine(text, std::chrono::seconds(seconds));
     }
-    // Waits for the file to exist with a size that holds still.
+    // Waits for the file to exist with something in it, then for the
+    // program to rest (it writes its files as it handles the input that
+    // asks) and the file's size to hold still.
     bool WaitForFile(std::filesystem::path const& file, int seconds = 20)
     {
         Clock::time_point const end = Clock::now() + std::chrono::seconds(seconds);
@@ -267,7 +294,10 @@ protected:
             if (!ec && size > 0 && size == last)
                 return true;
             last = ec ? std::uintmax_t(-1) : size;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (last != std::uintmax_t(-1) && last > 0 && synced && morva->Running())
+                synced->Sync(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
@@ -276,31 +306,38 @@ protected:
     // The client area as the server shows it now.
     endtoend::Frame Grab()
     {
-        std::vector<unsigned long> const area =
-            GrabWindowArea(x, window, endtoend::kClientWidth, endtoend::kClientHeight, kMenuStripHeight);
         endtoend::Frame frame;
-        frame.pixels.assign(area.begin(), area.end());
+        Window child;
+        int ox = 0, oy = 0;
+        if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, kMenuStripHeight, &ox, &oy, &child))
+            return frame;
+        constexpr int w = endtoend::kClientWidth, h = endtoend::kClientHeight;
+        if (ox < 0 || oy < 0 || ox + w > DisplayWidth(x, DefaultScreen(x)) || oy + h > DisplayHeight(x, DefaultScreen(x))) {
+            std::vector<unsigned long> const area = GrabWindowArea(x, window, w, h, kMenuStripHeight);
+            frame.pixels.assign(area.begin(), area.end());
+            return frame;
+        }
+        XImage* image = XGetImage(x, DefaultRootWindow(x), ox, oy, w, h, AllPlanes, ZPixmap);
+        if (!image)
+            return frame;
+        frame.pixels.resize(size_t(w) * h);
+        ReadImageRows(image, frame.pixels.data(), size_t(w));
+        XDestroyImage(image);
         return frame;
     }
-    // The frame once two grabs in a row agree.
+    // The frame once the program rests.
     endtoend::Frame Settled()
     {
-        std::vector<uint32_t> pixels =
-            SettleOn<std::vector<uint32_t>>([&] { return Grab().pixels; }, nullptr, std::chrono::seconds(9));
-        return {std::move(pixels)};
+        return {SyncedUntil<std::vector<uint32_t>>([&] { return Grab().pixels; }, nullptr, std::chrono::seconds(60))};
     }
     // Waits until the frame passes the test; the last frame read is returned.
     endtoend::Frame WaitForFrame(std::function<bool(endtoend::Frame const&)> const& test, int seconds = 15)
     {
-        Clock::time_point const end = Clock::now() + std::chrono::seconds(seconds);
-        endtoend::Frame frame;
-        do {
-            frame = Grab();
-            if (!frame.Empty() && test(frame))
-                return Settled();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (Clock::now() < end);
-        return frame;
+        return {SyncedUntil<std::vector<uint32_t>>([&] { return Grab().pixels; },
+                                                   [&](std::vector<uint32_t> const& pixels) {
+                                                       return test(endtoend::Frame{pixels});
+                                                   },
+                                                   std::chrono::seconds(seconds))};
     }
 
     // -- the end ----------------------------------------------------------
@@ -315,6 +352,7 @@ protected:
 
 private:
     int m_starts = 0;
-    // The pointer at a client point, then the xdotool commands given.
+    // The pointer at a client point, then the xdotool commands given, each
+    // handled.
     void At(ClientPoint p, std::string const& then = "") { PointerAt(p.x, p.y + kMenuStripHeight, then); }
 };

@@ -2,10 +2,10 @@
 // for tests that run it under Xvfb; stopped when dropped.
 #pragma once
 
-#include "support/RunCommand.h"
-
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -81,77 +81,104 @@ public:
         *status = m_status;
         return true;
     }
-    // Every line read so far, whether or not a wait matched it.
+    // Every line read so far, whether or not a wait matched it; the
+    // answers to sync requests (see SyncedWindow) are left out.
     std::string const& Output() const { return m_seen; }
 
-    // Reads output until a line contains text or the time runs out.
-    bool WaitForLine(std::string const& text, std::chrono::seconds limit)
+    // Reads output until a line after those a wait has passed contains the
+    // text, or the time runs out.
+    bool WaitForLine(std::string const& text, std::chrono::milliseconds limit)
     {
-        Clock::time_point end = Clock::now() + limit;
+        Clock::time_point const end = Clock::now() + limit;
         for (;;) {
-            size_t at;
-            while ((at = m_buffer.find('\n')) != std::string::npos) {
-                std::string line = m_buffer.substr(0, at);
-                m_buffer.erase(0, at + 1);
-                m_seen += line + "\n";
-                if (line.find(text) != std::string::npos)
+            while (m_next < m_lines.size())
+                if (m_lines[m_next++].find(text) != std::string::npos)
                     return true;
-            }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (left.count() <= 0)
-                return false;
-            if (Pump(static_cast<int>(left.count())) < 0)
+            if (!PumpUntil(end))
                 return false;
         }
     }
 
     // Reads what the program writes for the time given into Output(), line
-    // by line, waiting for no line in particular.
+    // by line, waiting for no line in particular; later waits look past it.
     void ReadFor(std::chrono::milliseconds limit)
     {
         Clock::time_point const end = Clock::now() + limit;
+        while (PumpUntil(end)) {
+        }
+        m_next = m_lines.size();
+    }
+
+    // Waits for the program to answer the sync request of this number.
+    bool WaitForSyncAnswer(long number, std::chrono::milliseconds limit)
+    {
+        std::string const answer = kSyncAnswer + std::to_string(number);
+        Clock::time_point const end = Clock::now() + limit;
         for (;;) {
-            size_t at;
-            while ((at = m_buffer.find('\n')) != std::string::npos) {
-                m_seen += m_buffer.substr(0, at + 1);
-                m_buffer.erase(0, at + 1);
-            }
-            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (left.count() <= 0 || Pump(static_cast<int>(left.count())) < 0)
-                return;
+            for (; m_nextSync < m_syncs.size(); ++m_nextSync)
+                if (m_syncs[m_nextSync] == answer)
+                    return true;
+            if (!PumpUntil(end))
+                return false;
         }
     }
 
+    // Whether the program's output has ended: it has ended or is ending.
+    bool OutputEnded() const { return m_ended; }
+
+    static constexpr char const* kSyncAnswer = "Window: synced ";
+
 private:
-    // Reads what the program wrote within ms milliseconds: the bytes read,
-    // 0 for none, -1 once the output has ended.
+    // Reads what the program wrote until the time given or a whole line
+    // came: false once the time is up or the output has ended.
+    bool PumpUntil(Clock::time_point end)
+    {
+        size_t const lines = m_lines.size(), syncs = m_syncs.size();
+        while (m_lines.size() == lines && m_syncs.size() == syncs) {
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            if (left.count() <= 0 || Pump(static_cast<int>(left.count())) < 0)
+                return false;
+        }
+        return true;
+    }
+    // Reads what the program wrote within ms milliseconds into whole
+    // lines: the bytes read, 0 for none, -1 once the output has ended.
     int Pump(int ms)
     {
         pollfd p{m_out, POLLIN, 0};
         if (m_out < 0 || poll(&p, 1, ms) <= 0)
             return 0;
         char chunk[4096];
-        ssize_t n = read(m_out, chunk, sizeof chunk);
-        if (n <= 0)
+        ssize_t const n = read(m_out, chunk, sizeof chunk);
+        if (n <= 0) {
+            m_ended = true;
             return -1;
+        }
         m_buffer.append(chunk, static_cast<size_t>(n));
+        size_t at;
+        while ((at = m_buffer.find('\n')) != std::string::npos) {
+            std::string line = m_buffer.substr(0, at);
+            m_buffer.erase(0, at + 1);
+            if (line.compare(0, std::strlen(kSyncAnswer), kSyncAnswer) == 0) {
+                m_syncs.push_back(std::move(line));
+                continue;
+            }
+            m_seen += line + "\n";
+            m_lines.push_back(std::move(line));
+        }
         return static_cast<int>(n);
     }
 
     pid_t m_pid = -1;
     int m_out = -1;
     int m_status = 0;
+    bool m_ended = false;
     std::string m_buffer;
     std::string m_seen;
+    std::vector<std::string> m_lines, m_syncs;
+    size_t m_next = 0, m_nextSync = 0;
 };
 
-
-// The X window id of the program's main window, waiting for it to map;
-// empty when there is none.
-inline std::string FindMainWindow()
-{
-    std::string id = RunCommand("xdotool search --sync --name '^Vindrell Morva 3D$' 2>/dev/null | head -n 1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id;
-}
+// The X window id of the program's main window on $DISPLAY, as xdotool
+// takes it, waiting up to a minute for it to map; empty when there is none.
+std::string FindMainWindow();

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-inline char const kNoTestModels[] = "/usr/share/assimp/models holds no OBJ file: install the Debian package "
-                                   "assimp-testmodels (scripts/install-deps.sh does)";
+// What a test that needs the collection fails with when it is missing.
+constexpr char const* kMissingTestModels =
+    "/usr/share/assimp/models is missing: install the Debian package assimp-testmodels "
+    "(scripts/install-deps.sh does)";
 
 // Every OBJ file of the collection, in name order; none when it is missing.
 inline std::vector<std::filesystem::path> TestModelObjs()

@@ -3,13 +3,16 @@
 // gtest: Xlib's macros would clash with its names.
 #pragma once
 
+#include "support/ProgramUnderTest.h"
 #include "support/RunCommand.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -43,14 +46,15 @@ public:
                  unsigned long* last = nullptr)
     {
         unsigned long rgb = 0;
-        for (int tries = 0; tries < 100; ++tries) {
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
             if (Pixel(window, x, y, &rgb) && test(rgb)) {
                 if (last)
                     *last = rgb;
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < end);
         if (last)
             *last = rgb;
         return false;
@@ -88,15 +92,36 @@ inline void DragInWindow(std::string const& window, int x0, int y0, int x1, int 
                " sleep 0.3 mousedown 1 sleep 0.3" + steps + " mouseup 1");
 }
 
-// The window's width x height pixels as 0xRRGGBB, row by row, from its left
-// edge and `top` pixels down, read from the root window (a window partly off
-// the screen cannot be read itself); what lies off the screen reads 0. Empty
-// when nothing can be read.
-inline std::vector<unsigned long> GrabWindowArea(Display* x, Window window, int width, int height, int top = 0)
+// The image's pixels as 0xRRGGBB into rows `stride` pixels apart: straight
+// from its buffer when it holds 32-bit 8:8:8 pixels in this machine's byte
+// order, as a 24-bit server gives them, else pixel by pixel.
+template <class Pixel>
+void ReadImageRows(XImage* image, Pixel* out, size_t stride)
+{
+    bool const direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF && image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
+    for (int y = 0; y < image->height; ++y, out += stride) {
+        if (direct) {
+            auto const* row = reinterpret_cast<uint32_t const*>(image->data + size_t(y) * image->bytes_per_line);
+            for (int x = 0; x < image->width; ++x)
+                out[x] = Pixel(row[x] & 0xFFFFFF);
+        } else {
+            for (int x = 0; x < image->width; ++x)
+                out[x] = Pixel(XGetPixel(image, x, y) & 0xFFFFFF);
+        }
+    }
+}
+
+// The window's width x height pixels as 0xRRGGBB, row by row, from `left`
+// pixels right of its left edge and `top` pixels down, read from the root
+// window (a window partly off the screen cannot be read itself); what lies
+// off the screen reads 0. Empty when nothing can be read.
+inline std::vector<unsigned long> GrabWindowArea(Display* x, Window window, int width, int height, int top = 0,
+                                                 int left0 = 0)
 {
     Window child;
     int ox = 0, oy = 0;
-    if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, top, &ox, &oy, &child))
+    if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), left0, top, &ox, &oy, &child))
         return {};
     int const left = std::max(0, ox), upper = std::max(0, oy);
     int const right = std::min(ox + width, DisplayWidth(x, DefaultScreen(x)));
@@ -108,9 +133,7 @@ inline std::vector<unsigned long> GrabWindowArea(Display* x, Window window, int 
     if (!image)
         return {};
     std::vector<unsigned long> pixels(size_t(width) * height, 0);
-    for (int y = upper; y < bottom; ++y)
-        for (int px = left; px < right; ++px)
-            pixels[size_t(y - oy) * width + (px - ox)] = XGetPixel(image, px - left, y - upper) & 0xFFFFFF;
+    ReadImageRows(image, pixels.data() + size_t(upper - oy) * width + (left - ox), size_t(width));
     XDestroyImage(image);
     return pixels;
 }
@@ -144,3 +167,35 @@ inline PixelBox DifferingPixels(std::vector<unsigned long> const& a, std::vector
         }
     return box;
 }
+
+// The program's main window on the display, waiting up to a minute for it
+// to map; 0 when there is none.
+Window FindMainWindow(Display* x);
+
+// Asks the program's window when everything sent to it so far is handled
+// and its frame rests (platform/SyncRequest.h); the x11 test programs start
+// the program with MORVA_TRACE_SYNC set, so it answers.
+class SyncedWindow {
+public:
+    SyncedWindow(Display* x, Window window, Program& program)
+        : m_x(x), m_window(window), m_program(program), m_property(XInternAtom(x, "MORVA_SYNC", False))
+    {
+    }
+    // False when no answer came in time: the program is busy, stopped or
+    // gone.
+    bool Sync(std::chrono::milliseconds limit = std::chrono::seconds(120))
+    {
+        long const number = ++m_requests;
+        XChangeProperty(m_x, m_window, m_property, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char const*>(&number), 1);
+        XFlush(m_x);
+        return m_program.WaitForSyncAnswer(number, limit);
+    }
+
+private:
+    Display* m_x;
+    Window m_window;
+    Program& m_program;
+    Atom m_property;
+    long m_requests = 0;
+};
