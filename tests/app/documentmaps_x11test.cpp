@@ -48,10 +48,7 @@ TEST_F(DocumentMapsFlow, APaintedDocumentSavedIntoAnotherFolderOpensWithItsPaint
     endtoend::Frame const before = Settled();
     ClientPoint const from = endtoend::InView(EView::Top, kStrokeFrom, kStrokeAt);
     ClientPoint const to = endtoend::InView(EView::Top, kStrokeTo, kStrokeAt);
-    std::vector<ClientPoint> stroke;
-    for (int i = 0; i <= kStrokeSteps; ++i)
-        stroke.push_back({from.x + (to.x - from.x) * i / kStrokeSteps, from.y + (to.y - from.y) * i / kStrokeSteps});
-    Drag(stroke);
+    Drag(endtoend::Steps(from, to, kStrokeSteps));
     auto const front = endtoend::ViewBox(EView::Front);
     endtoend::Frame const painted =
         WaitForFrame([&](endtoend::Frame const& f) { return f.Differ(before, front.first, front.second) > kShownPaint; });

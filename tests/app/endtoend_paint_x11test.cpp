@@ -62,12 +62,7 @@ TEST_F(EndToEndPaint, ADragInTheBaseColourViewPaintsTheMapTheViewsShowAndTheSave
 
     ClientPoint const from = endtoend::InView(EView::Top, kStrokeFrom, kStrokeAt);
     ClientPoint const to = endtoend::InView(EView::Top, kStrokeTo, kStrokeAt);
-    // In small steps, as a hand moves: the paint box skips a jump of more
-    // than a tenth of the map.
-    std::vector<ClientPoint> stroke;
-    for (int i = 0; i <= kStrokeSteps; ++i)
-        stroke.push_back({from.x + (to.x - from.x) * i / kStrokeSteps, from.y + (to.y - from.y) * i / kStrokeSteps});
-    Drag(stroke);
+    Drag(endtoend::Steps(from, to, kStrokeSteps));
 
     // The Front view changes where the mesh shows, and only there.
     auto const front = ViewInside(EView::Front);

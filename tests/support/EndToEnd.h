@@ -50,6 +50,16 @@ inline ClientPoint InView(EView view, double fx, double fy)
     return {kViewsLeft + (right ? w : 0) + static_cast<int>(w * fx), (bottom ? h : 0) + static_cast<int>(h * fy)};
 }
 
+// A straight stroke in even steps, as a hand moves: tools that skip long
+// jumps (the paint box skips more than a tenth of its map) see every step.
+inline std::vector<ClientPoint> Steps(ClientPoint from, ClientPoint to, int steps)
+{
+    std::vector<ClientPoint> points;
+    for (int i = 0; i <= steps; ++i)
+        points.push_back({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    return points;
+}
+
 // The client area's pixels as 0xRRGGBB, row by row.
 struct Frame {
     std::vector<uint32_t> pixels;
