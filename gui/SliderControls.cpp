@@ -96,10 +96,11 @@ int WholeDigits(double value)
     return int(std::floor(std::log10(std::max(1.0, std::fabs(value))))) + 1;
 }
 
-SString Formatted(char const* format, double value, char const* suffix)
+// The value with that many significant digits, then the suffix.
+SString Formatted(int digits, double value, char const* suffix)
 {
     SString text;
-    text.Format(format, value);
+    text.Format("%.*g", digits, value);
     return text + suffix;
 }
 
@@ -131,16 +132,12 @@ SString FitBoxText(SString const& text, float boxWidth, bool typed)
             // Never fewer digits than the whole part has: "130k", not
             // "1.3e+02k".
             double const scaled = value / scale.size;
-            for (int digits = 3; digits >= WholeDigits(scaled); --digits) {
-                SString const format = "%." + ToString(long(digits)) + "g";
-                tries.push_back(Formatted(format.c_str(), scaled, (scale.suffix + suffix).c_str()));
-            }
+            for (int digits = 3; digits >= WholeDigits(scaled); --digits)
+                tries.push_back(Formatted(digits, scaled, (scale.suffix + suffix).c_str()));
             break;
         }
-    for (int digits = kMostBoxDigits; digits >= std::min(WholeDigits(value), kMostBoxDigits); --digits) {
-        SString const format = "%." + ToString(long(digits)) + "g";
-        tries.push_back(Formatted(format.c_str(), value, suffix.c_str()));
-    }
+    for (int digits = kMostBoxDigits; digits >= std::min(WholeDigits(value), kMostBoxDigits); --digits)
+        tries.push_back(Formatted(digits, value, suffix.c_str()));
     for (SString const& t : tries)
         if (TextWidth(t) <= room)
             return t;

@@ -46,10 +46,8 @@ void OnShadedSurface(const CVec3& q, CVec3* position, CVec3* normal)
     float const den = d00 * d11 - d01 * d01;
     if (!(den > 0.0f))
         return;
-    float b[3];
-    b[1] = std::max(0.0f, (d11 * d20 - d01 * d21) / den);
-    b[2] = std::max(0.0f, (d00 * d21 - d01 * d20) / den);
-    b[0] = std::max(0.0f, 1.0f - (d11 * d20 - d01 * d21) / den - (d00 * d21 - d01 * d20) / den);
+    float const u = (d11 * d20 - d01 * d21) / den, v = (d00 * d21 - d01 * d20) / den;
+    float b[3] = {std::max(0.0f, 1.0f - u - v), std::max(0.0f, u), std::max(0.0f, v)};
     float const sum = b[0] + b[1] + b[2];
     if (!(sum > 0.0f))
         return;
