@@ -5,6 +5,8 @@
 // in the start-up layout. Prints the median and 90th percentile of each
 // interaction against its target; the wall clock of a shared machine, so
 // each figure is the better of two interleaved rounds.
+#include "support/x11/StartXvfb.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -62,14 +64,11 @@ struct Child {
     pid_t pid = -1;
     int out = -1;
 
-    // closeInChild: a descriptor of ours the child must not hold.
-    void Spawn(std::vector<std::string> const& args, bool pipeOut, char** env = environ, int closeInChild = -1)
+    void Spawn(std::vector<std::string> const& args, bool pipeOut, char** env = environ)
     {
         int fds[2] = {-1, -1};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (closeInChild >= 0)
-            posix_spawn_file_actions_addclose(&actions, closeInChild);
         if (pipeOut && pipe(fds) == 0) {
             posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
             posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -118,28 +117,7 @@ std::string Run(std::vector<std::string> const& args)
 // The private display: Xvfb picks a free number and writes it to a pipe.
 class PrivateDisplay {
 public:
-    bool Start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        Child xvfb;
-        xvfb.Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                   false, environ, fds[0]);
-        m_pid = xvfb.pid;
-        bool const spawned = m_pid > 0;
-        close(fds[1]);
-        std::string number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (spawned && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        m_name = ":" + number;
-        return true;
-    }
+    bool Start() { return StartXvfb(&m_pid, &m_name).empty(); }
     ~PrivateDisplay()
     {
         if (m_pid > 0) {
