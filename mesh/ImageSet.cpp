@@ -6,11 +6,13 @@
 #include "render/BitmapFile.h"
 #include "render/GLDevice.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -315,10 +317,7 @@ long CImageSet::LoadDocumentMap(char const* name, char const* fallback)
     }
     long const slot = CndLoad(load, fallback);
     if (file.empty() || GetName(slot) != ClipFileName(load)) {
-        bool known = false;
-        for (SString const& missing : m_missingMaps)
-            known = known || missing == name;
-        if (!known)
+        if (std::find(m_missingMaps.begin(), m_missingMaps.end(), name) == m_missingMaps.end())
             m_missingMaps.push_back(name);
         return slot;
     }
@@ -349,23 +348,24 @@ std::vector<CImageSet::SMapCopy> CImageSet::PlanDocumentMaps(char const* documen
     std::error_code error;
     std::string const here = std::filesystem::current_path(error).string();
     std::string const folder = FolderOf(Resolved(documentPath ? documentPath : "", here));
-    std::set<long> const unique(slots.begin(), slots.end());
+    // Each map in use with its file, looked up once.
+    std::map<long, std::string> files;
+    for (long slot : slots)
+        if (InUse(slot) && !files.count(slot))
+            files[slot] = ExistingFile(m_names[slot].str());
     // Files in that folder that maps of this scene use already: no copy may
     // take their names.
     std::set<std::string> taken;
-    for (long slot : unique) {
-        std::string const file = InUse(slot) ? ExistingFile(m_names[slot].str()) : std::string();
+    for (auto const& [slot, file] : files)
         if (!file.empty() && FolderOf(file) == folder)
             taken.insert(file);
-    }
     std::vector<SMapCopy> copies;
-    for (long slot : unique) {
+    for (auto const& [slot, file] : files) {
         if (!IsDocumentMap(slot))
             continue;
         std::string const name = m_names[slot].str();
         if (name.empty() || name[0] == '?' || name[0] == '!')
             continue;
-        std::string const file = ExistingFile(name);
         if (!file.empty() && FolderOf(file) == folder)
             continue;
         // A map whose file is gone is written from the image, as a BMP.

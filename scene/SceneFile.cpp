@@ -7,6 +7,7 @@
 #include "foundation/Trace.h"
 #include "scene/EditItem.h"
 #include "scene/ItemFactory.h"
+#include "scene/ObjProperties.h"
 #include "scene/Scene.h"
 #include "scene/Services.h"
 #include "scene/Thumbnail.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-// Chunk ids the reader looks for when it searches damaged bytes.
-constexpr uint32_t kPropertiesID = 0x45010002;
 // Bytes searched at once for the next sound chunk.
 constexpr long long kScanBlock = 1 << 16;
 
@@ -211,7 +210,7 @@ bool CDocumentReader::IsSoundChunkAt(long long pos)
 bool CDocumentReader::IsPropertiesAt(long long pos)
 {
     SChunkHeader header;
-    return Peek(pos, m_length, header) && header.id == kPropertiesID && header.size > kChunkHeaderSize
+    return Peek(pos, m_length, header) && header.id == CObjProperties::kChunkID && header.size > kChunkHeaderSize
            && header.size <= m_length - pos && header.subChunkOffset == header.size;
 }
 
@@ -223,8 +222,9 @@ long long CDocumentReader::FindNextChunk(long long from, long long limit, int& r
     long long found = limit;
     for (long long at = from; at < limit && found == limit;) {
         // Four bytes of id at every position below limit, read a block at a
-        // time; each block starts where the last one's ids ended.
-        long long const n = std::min(kScanBlock, m_length - at);
+        // time; each block starts where the last one's ids ended. No more is
+        // read than those ids need.
+        long long const n = std::min(kScanBlock, std::min(limit + 3, m_length) - at);
         if (n < 4)
             break;
         block.resize(static_cast<size_t>(n));
@@ -234,7 +234,7 @@ long long CDocumentReader::FindNextChunk(long long from, long long limit, int& r
         long long const last = std::min(at + n - 4, limit - 1);
         for (long long q = at; q <= last; ++q) {
             uint32_t const id = S_LoadLE32(block.data() + (q - at));
-            if (id == kPropertiesID && IsPropertiesAt(q)) {
+            if (id == CObjProperties::kChunkID && IsPropertiesAt(q)) {
                 ++remains;
             } else if ((CEditItemFactory::IsItemID(id) || id == CThumbnail::kChunkID) && IsSoundChunkAt(q)) {
                 found = q;
@@ -307,28 +307,24 @@ void CDocumentReader::ReadItems(long long pos)
             continue;
         }
 
+        // A sound chunk of another kind is skipped whole, unless an item
+        // starts inside it, which shows its size to be junk; the search
+        // through it is the one that finds that item.
         int remains = 0;
-        if (end > 0) {
-            // A sound chunk of another kind: skipped whole, unless an item
-            // starts inside it, which shows its size to be junk.
-            long long const next = FindNextChunk(pos + 1, end, remains);
-            if (next == end) {
-                SChunkHeader first;
-                bool const itemShaped = header.subChunkOffset < header.size
-                                        && Peek(pos + header.subChunkOffset, m_length, first)
-                                        && first.id == kPropertiesID;
-                CX_Trace("Scene: the chunk %08x at byte %lld is of no kind Morva reads; left out", id, pos);
-                if (m_report.unknownAt < 0)
-                    m_report.unknownAt = pos;
-                if (itemShaped)
-                    ++m_report.objectsLost;
-                pos = end;
-                continue;
-            }
-            remains = 0;
+        long long const next = FindNextChunk(pos + 1, end > 0 ? end : m_length, remains);
+        if (end > 0 && next == end) {
+            SChunkHeader first;
+            bool const itemShaped = header.subChunkOffset < header.size
+                                    && Peek(pos + header.subChunkOffset, m_length, first)
+                                    && first.id == CObjProperties::kChunkID;
+            CX_Trace("Scene: the chunk %08x at byte %lld is of no kind Morva reads; left out", id, pos);
+            if (m_report.unknownAt < 0)
+                m_report.unknownAt = pos;
+            if (itemShaped)
+                ++m_report.objectsLost;
+            pos = end;
+            continue;
         }
-
-        long long const next = FindNextChunk(pos + 1, m_length, remains);
         // Bytes after the document's end that hold no item were added to
         // it, not damaged in it.
         if (pos >= rootEnd && next == m_length && !isItem && remains == 0) {
