@@ -69,8 +69,10 @@ void CObjLoader::ReadRecord(ObjLine& line, std::vector<Vector>& records, ObjReco
 
 bool CObjLoader::Full()
 {
-    if (!m_full && (positions.size() >= kMaxRecords || normals.size() >= kMaxRecords ||
-                    uvs.size() >= kMaxRecords || verts.size() >= kMaxRecords || tris.size() >= kMaxRecords)) {
+    // Refused lines count too: each is remembered, so a file of nothing
+    // else must not grow without end.
+    if (!m_full && (m_positionNumbers.Count() >= kMaxRecords || m_normalNumbers.Count() >= kMaxRecords ||
+                    m_uvNumbers.Count() >= kMaxRecords || verts.size() >= kMaxRecords || tris.size() >= kMaxRecords)) {
         CX_Trace("ObjLoader.cpp: more than %zu records, the rest of the file is ignored", kMaxRecords);
         m_full = true;
     }
