@@ -58,13 +58,10 @@ template <class Vector, class Read>
 void CObjLoader::ReadRecord(ObjLine& line, std::vector<Vector>& records, ObjRecordNumbers& numbers, Read read)
 {
     Vector v;
-    if (read(line, v)) {
+    if (numbers.Take(read(line, v)))
         records.push_back(v);
-        numbers.Add();
-    } else {
-        numbers.Refuse();
+    else
         ++badNumberLines;
-    }
 }
 
 bool CObjLoader::Full()
