@@ -34,7 +34,8 @@ void ObjFaceSplitter::Clip()
     // Only a corner that does not turn left can lie in an ear, so only
     // those go into a grid over the face, about one to a cell.
     double minX = m_x[0], maxX = m_x[0], minY = m_y[0], maxY = m_y[0];
-    std::vector<int32_t> reflex;
+    std::vector<int32_t>& reflex = m_reflexList;
+    reflex.clear();
     for (int32_t k = 0; k < n; ++k) {
         minX = std::min(minX, m_x[size_t(k)]);
         maxX = std::max(maxX, m_x[size_t(k)]);
@@ -53,21 +54,21 @@ void ObjFaceSplitter::Clip()
             return 0;
         return t >= side - 1 ? side - 1 : static_cast<int>(t);
     };
+    auto cellAt = [&](int32_t k) {
+        return size_t(cellOf(m_y[size_t(k)], minY, cellY)) * size_t(side) +
+               size_t(cellOf(m_x[size_t(k)], minX, cellX));
+    };
+    // The reflex corners sorted by cell: cell c holds m_cellItems from
+    // m_cellStart[c] up to m_cellStart[c + 1].
     m_cellStart.assign(size_t(side) * size_t(side) + 1, 0);
     for (int32_t k : reflex)
-        ++m_cellStart[size_t(cellOf(m_y[size_t(k)], minY, cellY)) * size_t(side) +
-                      size_t(cellOf(m_x[size_t(k)], minX, cellX)) + 1];
+        ++m_cellStart[cellAt(k) + 1];
     for (size_t c = 1; c < m_cellStart.size(); ++c)
         m_cellStart[c] += m_cellStart[c - 1];
     m_cellItems.resize(reflex.size());
-    {
-        std::vector<int32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
-        for (int32_t k : reflex) {
-            size_t const c = size_t(cellOf(m_y[size_t(k)], minY, cellY)) * size_t(side) +
-                             size_t(cellOf(m_x[size_t(k)], minX, cellX));
-            m_cellItems[size_t(fill[c]++)] = k;
-        }
-    }
+    m_cellFill.assign(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (int32_t k : reflex)
+        m_cellItems[size_t(m_cellFill[cellAt(k)]++)] = k;
 
     size_t work = 0;
     // Small faces may take their square; large ones a fixed share a corner.

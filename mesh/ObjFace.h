@@ -39,8 +39,9 @@ private:
     };
     template <class At>
     static Plane Newell(size_t n, At const& at);
+    // Whether the fan from the first corner covers the face without folds.
     template <class At>
-    static bool FanFits(size_t n, At const& at, Plane const& plane, bool firstQuad);
+    static bool FanFits(size_t n, At const& at, Plane const& plane);
     // Whether the first four corners read as a face of their own keep the
     // quad.
     template <class At>
@@ -52,6 +53,7 @@ private:
     std::vector<double> m_x, m_y;
     std::vector<int32_t> m_tris; // three places each
     std::vector<int32_t> m_prev, m_next, m_cellStart, m_cellItems;
+    std::vector<int32_t> m_reflexList, m_cellFill; // scratch of the grid
     std::vector<uint8_t> m_reflex;
 };
 
@@ -76,7 +78,7 @@ ObjFaceSplitter::Plane ObjFaceSplitter::Newell(size_t n, At const& at)
 }
 
 template <class At>
-bool ObjFaceSplitter::FanFits(size_t n, At const& at, Plane const& plane, bool firstQuad)
+bool ObjFaceSplitter::FanFits(size_t n, At const& at, Plane const& plane)
 {
     CVec3 const o = at(0);
     // Whether the triangle a, b, c faces the face's way; a corner whose
@@ -100,7 +102,7 @@ bool ObjFaceSplitter::FanFits(size_t n, At const& at, Plane const& plane, bool f
     for (size_t k = 2; k < n; ++k)
         if (!facing(o, at(k - 1), at(k)))
             return false;
-    return !firstQuad || n == 4 || QuadStands(at);
+    return true;
 }
 
 template <class At>
@@ -108,7 +110,7 @@ bool ObjFaceSplitter::QuadStands(At const& at)
 {
     Plane const own = Newell(4, at);
     double const len = std::sqrt(own.nx * own.nx + own.ny * own.ny + own.nz * own.nz);
-    return own.Flat() || !std::isfinite(len) || FanFits(4, at, own, true);
+    return own.Flat() || !std::isfinite(len) || FanFits(4, at, own);
 }
 
 template <class At, class Emit>
@@ -128,17 +130,20 @@ void ObjFaceSplitter::Split(size_t n, At const& at, bool firstQuad, Emit const& 
     double const len = std::sqrt(plane.nx * plane.nx + plane.ny * plane.ny + plane.nz * plane.nz);
     // A face of no area, or of one beyond a double's range, has no plane to
     // clip on: it keeps the fan.
-    if (plane.Flat() || !std::isfinite(len) || FanFits(n, at, plane, firstQuad)) {
+    bool const noPlane = plane.Flat() || !std::isfinite(len);
+    if (noPlane || FanFits(n, at, plane)) {
         // The first quad must stand as the face of four corners it becomes,
         // on its own plane, so that read back from the file it is written
-        // to it stays one.
+        // to it stays one. A convex face whose first quad folds is clipped.
         if (firstQuad && (n == 4 || QuadStands(at))) {
             emit(ObjPiece{{0, 1, 2, 3}, 4});
             fan(4);
-        } else {
-            fan(2);
+            return;
         }
-        return;
+        if (noPlane || !firstQuad) {
+            fan(2);
+            return;
+        }
     }
     // Two axes across the normal, so that the face winds counter-clockwise
     // on them.

@@ -58,19 +58,18 @@ template <class Vector, class Read>
 void CObjLoader::ReadRecord(ObjLine& line, std::vector<Vector>& records, ObjRecordNumbers& numbers, Read read)
 {
     Vector v;
-    if (read(line, v)) {
+    if (numbers.Take(read(line, v)))
         records.push_back(v);
-        numbers.Add();
-    } else {
-        numbers.Refuse();
+    else
         ++badNumberLines;
-    }
 }
 
 bool CObjLoader::Full()
 {
-    if (!m_full && (positions.size() >= kMaxRecords || normals.size() >= kMaxRecords ||
-                    uvs.size() >= kMaxRecords || verts.size() >= kMaxRecords || tris.size() >= kMaxRecords)) {
+    // Refused lines count too: each is remembered, so a file of nothing
+    // else must not grow without end.
+    if (!m_full && (m_positionNumbers.Count() >= kMaxRecords || m_normalNumbers.Count() >= kMaxRecords ||
+                    m_uvNumbers.Count() >= kMaxRecords || verts.size() >= kMaxRecords || tris.size() >= kMaxRecords)) {
         CX_Trace("ObjLoader.cpp: more than %zu records, the rest of the file is ignored", kMaxRecords);
         m_full = true;
     }

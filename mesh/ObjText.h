@@ -59,10 +59,15 @@ long ObjIndex(long number, size_t count);
 // that the records after it keep theirs, but stands for nothing.
 class ObjRecordNumbers {
 public:
-    void Add() { ++m_count; }
-    void Refuse() { m_refused.push_back(m_count++); }
+    // Numbers the next line of the kind, kept or refused; returns kept.
+    bool Take(bool kept)
+    {
+        if (!kept)
+            m_refused.push_back(m_count);
+        ++m_count;
+        return kept;
+    }
     size_t Count() const { return m_count; }
-    size_t Refused() const { return m_refused.size(); }
     // The file's 1-based or relative number as an index among the records
     // kept: -1 when it names none, kRefused when it names a refused line.
     long Kept(long number) const;

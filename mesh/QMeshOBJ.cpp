@@ -360,24 +360,18 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
             if (!reader.Room(reader.pointNumbers.Count()))
                 break;
             CVec3 v;
-            if (ReadVector3(line, v)) {
+            if (reader.pointNumbers.Take(ReadVector3(line, v)))
                 reader.AddPoint(v);
-                reader.pointNumbers.Add();
-            } else {
-                reader.pointNumbers.Refuse();
+            else
                 ++reader.report.badNumberLines;
-            }
         } else if (IsAction(action, "vt")) {
             if (!reader.Room(reader.uvNumbers.Count()))
                 break;
             CVec2 t;
-            if (ReadVector2(line, t)) {
+            if (reader.uvNumbers.Take(ReadVector2(line, t)))
                 uvs.push_back(QUVPoint{CVec2(t.x, 1.0f - t.y), -1, 0});
-                reader.uvNumbers.Add();
-            } else {
-                reader.uvNumbers.Refuse();
+            else
                 ++reader.report.badNumberLines;
-            }
         } else if (IsAction(action, "f")) {
             reader.ReadFace(line, lines);
         } else if (IsAction(text, "f")) {

@@ -189,8 +189,9 @@ bool CMesh::BuildQuad(const CImageF& image, float cell)
     double quads = 0, searches = 0;
     for (long j = 0; j < RH; ++j)
         for (long i = 0; i < RW; ++i) {
-            int const cells = covered(i - 1, j - 1) + covered(i, j - 1) + covered(i - 1, j) + covered(i, j);
-            quads += covered(i, j) ? 1 : 0;
+            bool const here = covered(i, j);
+            int const cells = covered(i - 1, j - 1) + covered(i, j - 1) + covered(i - 1, j) + here;
+            quads += here ? 1 : 0;
             // A point off the shape searches for it, a border point for the
             // outline.
             if (cells > 0)
