@@ -344,15 +344,12 @@ void CEditGeom::ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long
     // Each text carries its own line feeds besides the one WriteString adds.
     auto write = [&file](SString const& text) { file.WriteString(text.c_str()); };
     write("o " + (GetName().IsEmpty() ? SString("NoName") : GetName()) + "\n\n");
-    // Every number as the shortest text that reads back as the same float,
-    // so that no two points merge; one no float holds goes as 0. Adding 0
-    // turns a negated 0 into 0.
     ObjLineWriter out;
     auto numbers = [&](char const* key, float const* values, int count) {
         out.Clear();
         out.Text(key);
         for (int i = 0; i < count; ++i)
-            out.Char(' ').Float(std::isfinite(values[i]) ? values[i] + 0.0f : 0.0f);
+            out.Char(' ').Float(values[i]);
         file.WriteString(out.Char('\n').Line());
     };
     for (CModelVert const& v : m_mesh.Verts()) {

@@ -94,7 +94,8 @@ ObjLineWriter& ObjLineWriter::Float(float value, int digits)
 
 ObjLineWriter& ObjLineWriter::Float(float value)
 {
-    return Number(value, std::chars_format::general);
+    // Adding 0 turns a negated 0 into 0.
+    return Number(std::isfinite(value) ? value + 0.0f : 0.0f, std::chars_format::general);
 }
 
 ObjLineWriter& ObjLineWriter::Fixed(float value, int decimals)

@@ -38,7 +38,9 @@ public:
     ObjLineWriter& Char(char c);
     // At most `digits` significant digits, the %g form (as ToString).
     ObjLineWriter& Float(float value, int digits);
-    // The shortest text that reads back as the same float.
+    // The shortest text that reads back as the same float, so that no two
+    // points merge; a value no float holds goes as 0 (another program could
+    // not read the file), and a negated 0 as 0.
     ObjLineWriter& Float(float value);
     // Fixed point with `decimals` decimals (the %.Nf form).
     ObjLineWriter& Fixed(float value, int decimals);

@@ -417,17 +417,11 @@ void CEditQMesh::_ExportOBJ(SStdioFile& file, long& vertexCounter, long& uvCount
     bool const sculptie = g_options && g_options[OP_SCULPTIE_MODE];
     float const xSign = mirrored ? -1.0f : 1.0f;
     ObjLineWriter line;
-    // Every number as the shortest text that reads back as the same float,
-    // so that no two points merge. A value no float holds would make the
-    // file unreadable elsewhere: it is written as 0, and said.
+    // A value no float holds is written as 0, and said.
     long nonFinite = 0;
     auto number = [&](float v) {
-        if (!std::isfinite(v)) {
-            ++nonFinite;
-            v = 0.0f;
-        }
-        // Adding 0 turns a negated 0 into 0: no "-0" in the file.
-        line.Float(v + 0.0f);
+        nonFinite += !std::isfinite(v);
+        line.Float(v);
     };
     auto writeVertex = [&](CVec3 const& p) {
         line.Clear();
