@@ -143,11 +143,10 @@ void CMorvaApp::RenderImmediate()
     RenderScene(flags);
     gui->dirty = 0;
     gui->singleView = nullptr;
-    // Views a focus view held back keep their marks, and the focus view
-    // owes a picture to keep: they draw on the next frame, with no focus
-    // unless the drag goes on.
-    if (unsigned const again = heldBack | gui->ViewsOwingPictures()) {
-        g_DirtyViewManager.viewMask |= again;
+    // Views a focus view held back keep their marks: they draw on the next
+    // frame, with no focus unless the drag goes on.
+    if (heldBack) {
+        g_DirtyViewManager.viewMask |= heldBack;
         renderRequest = true;
     }
 }

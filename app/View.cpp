@@ -411,7 +411,6 @@ bool CSView::DrawScene(unsigned passes)
     // A view a drag redraws keeps its picture too: the copy costs less than
     // the whole redraw a view that kept none would owe once the drag rests.
     pictureRect = GetRect();
-    pictureOwed = false;
     pictureKept = !activeOnly && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
     return !activeOnly;
 }

@@ -124,10 +124,8 @@ public:
     CVec4 dimension{0, 0, 1, 1};
     unsigned renderFrameCount = 0, baseCount = 0, activeCount = 0, guiCount = 0;
     // Whether the device's screen copy holds the view's picture, at that
-    // place; and whether the view drew under the focus of a drag and owes
-    // one more draw to keep it.
+    // place.
     bool pictureKept = false;
-    bool pictureOwed = false;
     CRect pictureRect{0, 0, 0, 0};
     long tool = 0;  // the tool resolved at drag start
     uint32_t clearedWord = 0;

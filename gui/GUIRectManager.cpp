@@ -305,15 +305,6 @@ unsigned CGUIRectManager::HeldBackViews()
     return held;
 }
 
-unsigned CGUIRectManager::ViewsOwingPictures()
-{
-    unsigned owed = 0;
-    for (int i = 0; i < activeCount; ++i)
-        if (activeViews[i]->HasArea() && activeViews[i]->pictureOwed)
-            owed |= 1u << activeViews[i]->viewport;
-    return owed;
-}
-
 bool CGUIRectManager::HasFloatingContent()
 {
     if (floater || (CModalMgr::Get() && CModalMgr::Get()->dialog))

@@ -60,8 +60,6 @@ public:
     // The shown views marked dirty that the focus view keeps from drawing in
     // this render, as dirty-view bits.
     unsigned HeldBackViews();
-    // The shown views that drew under a drag's focus and keep no picture.
-    unsigned ViewsOwingPictures();
     // Whether a floating panel, an open chooser or a modal dialog shows.
     bool HasFloatingContent();
     // Clears what lies outside the views: the docks and any gaps.

@@ -22,48 +22,6 @@ bool EnvIs(char const* name, char const* value)
     return v && std::strcmp(v, value) == 0;
 }
 
-// The fixed-function state a screen-space copy or fill needs, kept around it.
-class ScreenSpace {
-public:
-    ScreenSpace(int width, int height)
-    {
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
-            glActiveTexture(unit);
-            glDisable(GL_TEXTURE_2D);
-        }
-        for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST, GL_BLEND, GL_SCISSOR_TEST,
-                           GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2,
-                           GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5})
-            glDisable(cap);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glViewport(0, 0, width, height);
-        glMatrixMode(GL_TEXTURE);
-        glPushMatrix();
-        glLoadIdentity();
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        // GL rows: the bottom of the window is row 0.
-        glOrtho(0, width, 0, height, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-    }
-    ~ScreenSpace()
-    {
-        glMatrixMode(GL_TEXTURE);
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-        glPopAttrib();
-    }
-    ScreenSpace(ScreenSpace const&) = delete;
-    ScreenSpace& operator=(ScreenSpace const&) = delete;
-};
-
 // A window rectangle (the strip's rows on top) in GL rows, cut to the window.
 bool GLRows(CRect const& r, int width, int height, int* x, int* y, int* w, int* h)
 {
@@ -80,6 +38,45 @@ bool GLRows(CRect const& r, int width, int height, int* x, int* y, int* w, int* 
 
 } // namespace
 
+CScreenSpace::CScreenSpace(int width, int height, ERows rows)
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST, GL_BLEND, GL_SCISSOR_TEST,
+                       GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2,
+                       GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5})
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    if (rows == ERows::Up)
+        glOrtho(0, width, 0, height, -1, 1);
+    else
+        glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+CScreenSpace::~CScreenSpace()
+{
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
 CFramePresenter::~CFramePresenter() = default;
 
 void CFramePresenter::Start(SWindow window)
@@ -91,7 +88,6 @@ void CFramePresenter::Start(SWindow window)
     bool const swapAsked = EnvIs("MORVA_PRESENT", "swap");
     m_path = m_window.copy && !swapAsked ? EPresentPath::Copy : EPresentPath::Swap;
     m_trash = EnvIs("MORVA_PRESENT_TRASH", "1") && m_path == EPresentPath::Swap;
-    gFrame.SetPresentPath(m_path);
     char const* const way = m_path == EPresentPath::Copy ? "copy, the back buffer keeps the frame"
                             : KeepsNoFrame()                ? "swap, nothing kept: every frame drawn whole"
                                                             : "swap, the frame kept in a framebuffer";
@@ -149,7 +145,7 @@ void CFramePresenter::Pace()
         std::this_thread::sleep_for(due - now);
 }
 
-void CFramePresenter::KeepUnderOverlays(int width, int height)
+bool CFramePresenter::KeepUnderOverlays(int width, int height)
 {
     for (int i = 0; i < int(EOverlay::Count); ++i)
         m_kept[i] = gFrame.OverlayRect(EOverlay(i));
@@ -157,7 +153,7 @@ void CFramePresenter::KeepUnderOverlays(int width, int height)
     for (CRect const& r : m_kept)
         any |= !IsRectEmpty(&r);
     if (!any)
-        return;
+        return false;
     GLint binding = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
     if (m_under == 0)
@@ -176,19 +172,20 @@ void CFramePresenter::KeepUnderOverlays(int width, int height)
             glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, w, h);
     }
     glBindTexture(GL_TEXTURE_2D, GLuint(binding));
+    return true;
 }
 
 void CFramePresenter::PutBackUnderOverlays(int width, int height)
 {
     if (m_under == 0 || m_underWidth != width || m_underHeight != height)
         return;
-    ScreenSpace const screen(width, height);
+    CScreenSpace const screen(width, height, CScreenSpace::ERows::Up);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_under);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glBegin(GL_QUADS);
-    for (CRect& r : m_kept) {
+    for (CRect const& r : m_kept) {
         int x, y, w, h;
         if (!GLRows(r, width, height, &x, &y, &w, &h))
             continue;
@@ -202,7 +199,6 @@ void CFramePresenter::PutBackUnderOverlays(int width, int height)
         glVertex2i(x + w, y + h);
         glTexCoord2f(u0, v1);
         glVertex2i(x, y + h);
-        r = CRect(0, 0, 0, 0);
     }
     glEnd();
 }
@@ -211,7 +207,7 @@ void CFramePresenter::Trash(int width, int height)
 {
     if (!m_trash)
         return;
-    ScreenSpace const screen(width, height);
+    CScreenSpace const screen(width, height, CScreenSpace::ERows::Up);
     glClearColor(kTrash[0] / 255.0f, kTrash[1] / 255.0f, kTrash[2] / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -219,14 +215,15 @@ void CFramePresenter::Trash(int width, int height)
 void CFramePresenter::Present(int width, int height, std::function<void()> const& drawOverlays, CRect const* part)
 {
     if (m_path == EPresentPath::Copy) {
-        KeepUnderOverlays(width, height);
+        bool const under = KeepUnderOverlays(width, height);
         if (drawOverlays)
             drawOverlays();
         Pace();
         int x = 0, y = 0, w = width, h = height;
         if (!part || GLRows(*part, width, height, &x, &y, &w, &h))
             m_window.copy(x, y, w, h);
-        PutBackUnderOverlays(width, height);
+        if (under)
+            PutBackUnderOverlays(width, height);
     } else {
         bool const kept = !KeepsNoFrame();
         if (kept) {
@@ -234,7 +231,7 @@ void CFramePresenter::Present(int width, int height, std::function<void()> const
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_target);
             {
-                ScreenSpace const screen(width, height);
+                CScreenSpace const screen(width, height, CScreenSpace::ERows::Up);
                 glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             }
             glBindFramebuffer(GL_FRAMEBUFFER, m_target);

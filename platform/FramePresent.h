@@ -9,6 +9,25 @@
 #include <chrono>
 #include <functional>
 
+// How the window shows the kept frame.
+enum class EPresentPath {
+    Copy,  // copied to the window; the back buffer keeps the frame
+    Swap,  // swapped; the frame is kept in a framebuffer the program owns
+};
+
+// The fixed-function state a screen-space draw needs, held for the object's
+// life: nothing on that could hide, tint or move what is drawn, one unit a
+// window pixel. Rows count up from the window's bottom as GL's do, or down
+// from its top as the overlays' do.
+class CScreenSpace {
+public:
+    enum class ERows { Up, Down };
+    CScreenSpace(int width, int height, ERows rows);
+    ~CScreenSpace();
+    CScreenSpace(CScreenSpace const&) = delete;
+    CScreenSpace& operator=(CScreenSpace const&) = delete;
+};
+
 class CFramePresenter {
 public:
     // The window system's side of a present, where there is one.
@@ -58,8 +77,9 @@ private:
     void Trash(int width, int height);
     void Pace();
     // The copy path: the pixels under the overlays, kept on the GPU while
-    // the overlays are shown, so that the back buffer stays the frame.
-    void KeepUnderOverlays(int width, int height);
+    // the overlays are shown, so that the back buffer stays the frame; false
+    // when no overlay is open and nothing was kept.
+    bool KeepUnderOverlays(int width, int height);
     void PutBackUnderOverlays(int width, int height);
 
     SWindow m_window;

@@ -27,7 +27,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -170,18 +169,25 @@ void SetFrustum()
     glMatrixMode(GL_MODELVIEW);
 }
 
+// A GLX function, where the display offers the extension that holds it;
+// null otherwise.
+template <class Function>
+Function FindGLX(char const* extension, char const* name)
+{
+    Display* display = glXGetCurrentDisplay();
+    char const* ext = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
+    if (!ext || !std::strstr(ext, extension))
+        return nullptr;
+    return reinterpret_cast<Function>(glXGetProcAddress(reinterpret_cast<GLubyte const*>(name)));
+}
+
 // The driver's copy of a back-buffer rectangle to the window, which leaves
 // the back buffer as it was; null where it is not offered.
 using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
 
 CopySubBuffer FindCopySubBuffer()
 {
-    Display* display = glXGetCurrentDisplay();
-    char const* ext = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
-    if (ext && std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
-        return reinterpret_cast<CopySubBuffer>(
-            glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXCopySubBufferMESA")));
-    return nullptr;
+    return FindGLX<CopySubBuffer>("GLX_MESA_copy_sub_buffer", "glXCopySubBufferMESA");
 }
 
 // Waits for the display's next refresh, where the driver can tell it: the
@@ -190,14 +196,8 @@ std::function<void()> FindRefreshWait()
 {
     using GetSync = int (*)(unsigned*);
     using WaitSync = int (*)(int, int, unsigned*);
-    Display* display = glXGetCurrentDisplay();
-    char const* ext = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
-    if (!ext || !std::strstr(ext, "GLX_SGI_video_sync"))
-        return nullptr;
-    auto const get = reinterpret_cast<GetSync>(
-        glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXGetVideoSyncSGI")));
-    auto const wait = reinterpret_cast<WaitSync>(
-        glXGetProcAddress(reinterpret_cast<GLubyte const*>("glXWaitVideoSyncSGI")));
+    auto const get = FindGLX<GetSync>("GLX_SGI_video_sync", "glXGetVideoSyncSGI");
+    auto const wait = FindGLX<WaitSync>("GLX_SGI_video_sync", "glXWaitVideoSyncSGI");
     if (!get || !wait)
         return nullptr;
     unsigned count = 0;
@@ -215,25 +215,14 @@ bool SetSwapInterval()
 {
     using SwapEXT = void (*)(Display*, GLXDrawable, int);
     using SwapInt = int (*)(int);
-    auto name = [](char const* s) { return reinterpret_cast<GLubyte const*>(s); };
-    Display* display = glXGetCurrentDisplay();
-    GLXDrawable drawable = glXGetCurrentDrawable();
-    char const* ext = display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
-    auto has = [&](char const* e) { return ext && std::strstr(ext, e); };
-    if (has("GLX_EXT_swap_control")) {
-        if (auto f = reinterpret_cast<SwapEXT>(glXGetProcAddress(name("glXSwapIntervalEXT")))) {
-            f(display, drawable, 1);
-            return true;
-        }
+    if (auto f = FindGLX<SwapEXT>("GLX_EXT_swap_control", "glXSwapIntervalEXT")) {
+        f(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 1);
+        return true;
     }
-    if (has("GLX_MESA_swap_control")) {
-        if (auto f = reinterpret_cast<SwapInt>(glXGetProcAddress(name("glXSwapIntervalMESA"))))
-            return f(1) == 0;
-    }
-    if (has("GLX_SGI_swap_control")) {
-        if (auto f = reinterpret_cast<SwapInt>(glXGetProcAddress(name("glXSwapIntervalSGI"))))
-            return f(1) == 0;
-    }
+    if (auto f = FindGLX<SwapInt>("GLX_MESA_swap_control", "glXSwapIntervalMESA"))
+        return f(1) == 0;
+    if (auto f = FindGLX<SwapInt>("GLX_SGI_swap_control", "glXSwapIntervalSGI"))
+        return f(1) == 0;
     return false;
 }
 
@@ -241,32 +230,12 @@ bool SetSwapInterval()
 void DrawOverlays()
 {
     int const w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
-        glActiveTexture(unit);
-        glDisable(GL_TEXTURE_2D);
-    }
-    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST, GL_BLEND, GL_SCISSOR_TEST,
-                       GL_STENCIL_TEST, GL_COLOR_MATERIAL})
-        glDisable(cap);
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, h, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    CScreenSpace const screen(w, h, CScreenSpace::ERows::Down);
     if (gpMenuStrip)
         gpMenuStrip->Draw(w);
     // The tip is placed in the client area, below the strip.
     glTranslatef(0.0f, static_cast<float>(kMenuStripHeight), 0.0f);
     DrawToolTip();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
 }
 
 CFramePresenter gPresenter;

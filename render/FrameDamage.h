@@ -42,12 +42,6 @@
 // The overlays a present lays over the kept frame.
 enum class EOverlay { Menus, Tip, Count };
 
-// How the window shows the kept frame.
-enum class EPresentPath {
-    Copy,  // copied to the window; the back buffer keeps the frame
-    Swap,  // swapped; the frame is kept in a framebuffer the program owns
-};
-
 class CFrameDamage {
 public:
     // -- the whole window ----------------------------------------------------
@@ -100,10 +94,6 @@ public:
     void SetOverlay(EOverlay overlay, CRect const& rect);
     CRect OverlayRect(EOverlay overlay) const { return m_overlays[int(overlay)]; }
 
-    // -- the present path, chosen by the shell --------------------------------
-    void SetPresentPath(EPresentPath path) { m_path = path; }
-    EPresentPath PresentPath() const { return m_path; }
-
     // -- blocking -------------------------------------------------------------
     // What shows the window with nothing over it; the shell sets it once its
     // window exists. Without one blocking shows nothing.
@@ -127,7 +117,6 @@ private:
     CRect m_drawn = {}, m_overlaysMoved = {};
     unsigned long m_renders = 0, m_scenes = 0, m_presents = 0;
     CRect m_overlays[int(EOverlay::Count)] = {};
-    EPresentPath m_path = EPresentPath::Copy;
     std::function<void(bool)> m_showForBlocking;
 };
 
