@@ -245,12 +245,11 @@ void ShowFrame()
 {
     gShellGLApp->NoteBusy();
     int const width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
-    CRect part;
-    if (gFrame.ChangedPart(kMenuStripHeight, &part)) {
+    SDamageRects parts;
+    if (gFrame.ChangedPart(kMenuStripHeight, &parts)) {
         // The strip is drawn over every present.
-        CRect const strip(0, 0, width, kMenuStripHeight);
-        UnionRect(&part, &part, &strip);
-        gPresenter.Present(width, height, DrawOverlays, &part);
+        parts.Add(CRect(0, 0, width, kMenuStripHeight));
+        gPresenter.Present(width, height, DrawOverlays, &parts);
     } else {
         gPresenter.Present(width, height, DrawOverlays);
     }
@@ -415,6 +414,8 @@ void RunGLUTShell(CGLUTApp* app)
     window.swapWaits = SetSwapInterval();
     window.waitForRefresh = FindRefreshWait();
     window.framebuffers = OffersFramebuffers();
+    window.display = glXGetCurrentDisplay();
+    window.drawable = glXGetCurrentDrawable();
     gPresenter.Start(std::move(window));
     gFrame.SetShowForBlocking(ShowForBlocking);
 

@@ -4,7 +4,9 @@
 // the lines arrive. Every scene holds five lathes at the default resolution
 // in the start-up layout. Prints the median and 90th percentile of each
 // interaction against its target; the wall clock of a shared machine, so
-// each figure is the better of two interleaved rounds.
+// each figure is the better of two interleaved rounds. Beside them, the
+// processor time the program and the X server spent on a step (every thread
+// counted), which a loaded machine inflates far less.
 #include "support/x11/StartXvfb.h"
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +60,17 @@ Point InView(EView view, double fx, double fy)
     bool const right = view == EView::Perspective || view == EView::Left;
     bool const bottom = view == EView::Front || view == EView::Left;
     return {kViewsLeft + (right ? w : 0) + int(w * fx), kStripHeight + (bottom ? h : 0) + int(h * fy)};
+}
+
+// Milliseconds of processor time a process has used, every thread counted;
+// 0 when it cannot be read.
+double ProcessorMs(pid_t pid)
+{
+    clockid_t clock;
+    timespec t{};
+    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return 0;
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 // A child process with its standard output on a pipe (or none).
@@ -126,6 +140,7 @@ public:
         }
     }
     std::string const& Name() const { return m_name; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
@@ -135,7 +150,7 @@ private:
 // The program, its trace lines with the time each arrived.
 class Morva {
 public:
-    Morva(std::string const& display, std::filesystem::path const& script)
+    Morva(std::string const& display, pid_t server, std::filesystem::path const& script) : m_server(server)
     {
         std::vector<std::string> vars{"DISPLAY=" + display, "MORVA_TRACE_FRAMES=1",
                                       "MORVA_DIALOG_ANSWERS=" + (script.parent_path() / "answers.txt").string()};
@@ -211,6 +226,8 @@ public:
         return std::chrono::duration<double, std::milli>(m_lines[size_t(idle)].at - m_lines[size_t(busy)].at).count();
     }
     size_t Seen() const { return m_lines.size(); }
+    // The processor time of the program and its X server so far.
+    double ProcessorMs() const { return ::ProcessorMs(m_child.pid) + ::ProcessorMs(m_server); }
 
     // The main window, once it is mapped.
     bool Attach()
@@ -263,6 +280,7 @@ private:
         std::string text;
     };
     Child m_child;
+    pid_t m_server = -1;
     std::string m_display, m_window, m_partial;
     std::vector<Line> m_lines;
 };
@@ -283,9 +301,19 @@ std::string FiveLathes()
     return script;
 }
 
-using Samples = std::vector<double>;
+// A step's busy-to-idle milliseconds and the processor time it took.
+struct Samples {
+    std::vector<double> wall, cpu;
+    bool empty() const { return wall.empty(); }
+    size_t size() const { return wall.size(); }
+    void push_back(double ms, double cpuMs)
+    {
+        wall.push_back(ms);
+        cpu.push_back(cpuMs);
+    }
+};
 
-double Percentile(Samples s, double share)
+double Percentile(std::vector<double> s, double share)
 {
     if (s.empty())
         return NAN;
@@ -306,10 +334,11 @@ void Sample(Morva& m, Samples& out, std::function<void()> const& step)
 {
     m.Settle();
     size_t const from = m.Seen();
+    double const cpu = m.ProcessorMs();
     step();
     double const ms = m.BusyToIdle(from);
     if (ms >= 0)
-        out.push_back(ms);
+        out.push_back(ms, m.ProcessorMs() - cpu);
 }
 
 // A drag through the points, one frame sampled for each move.
@@ -391,9 +420,10 @@ std::vector<Interaction> Interactions()
                  size_t const from = m.Seen();
                  m.MoveTo(button);
                  long const moved = m.WaitFor("Window: idle", from);
+                 double const cpu = m.ProcessorMs();
                  double const ms = moved < 0 ? -1 : m.BusyToIdle(size_t(moved));
                  if (ms >= 0)
-                     s.push_back(ms);
+                     s.push_back(ms, m.ProcessorMs() - cpu);
              }
              m.MoveTo(away);
          }},
@@ -445,7 +475,7 @@ int main(int argc, char** argv)
         for (Interaction const& it : interactions) {
             std::filesystem::path const script = folder / "scene.txt";
             std::ofstream(script) << FiveLathes() << it.setup;
-            Morva morva(display.Name(), script);
+            Morva morva(display.Name(), display.Pid(), script);
             Samples samples;
             if (morva.Attach()) {
                 morva.Settle();
@@ -458,22 +488,25 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder);
 
     std::printf("Window benchmark: Release program, Xvfb 1280x1024x24, start-up layout, five lathes;\n"
-                "busy to idle per step (MORVA_TRACE_FRAMES), the better of %d rounds, wall clock\n", kRounds);
-    std::printf("%-30s %6s %9s %7s %9s %7s %8s\n", "interaction", "steps", "median", "target", "p90", "target",
-                "");
+                "busy to idle per step (MORVA_TRACE_FRAMES), the better of %d rounds, wall clock; processor\n"
+                "time of the program and the X server per step (median, p90), for a loaded machine\n", kRounds);
+    std::printf("%-30s %6s %9s %7s %9s %7s %8s %10s %9s\n", "interaction", "steps", "median", "target", "p90",
+                "target", "", "cpu median", "cpu p90");
     for (Interaction const& it : interactions) {
-        double median = INFINITY, p90 = INFINITY;
+        double median = INFINITY, p90 = INFINITY, cpuMedian = INFINITY, cpuP90 = INFINITY;
         size_t steps = 0;
         for (Samples const& s : rounds[it.name]) {
             if (s.empty())
                 continue;
-            median = std::min(median, Percentile(s, 0.5));
-            p90 = std::min(p90, Percentile(s, 0.9));
+            median = std::min(median, Percentile(s.wall, 0.5));
+            p90 = std::min(p90, Percentile(s.wall, 0.9));
+            cpuMedian = std::min(cpuMedian, Percentile(s.cpu, 0.5));
+            cpuP90 = std::min(cpuP90, Percentile(s.cpu, 0.9));
             steps = std::max(steps, s.size());
         }
         bool const met = median <= kMedianTarget && p90 <= kP90Target;
-        std::printf("%-30s %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s\n", it.name, steps, median, kMedianTarget, p90,
-                    kP90Target, met ? "met" : "MISSED");
+        std::printf("%-30s %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s %8.1fms %7.1fms\n", it.name, steps, median,
+                    kMedianTarget, p90, kP90Target, met ? "met" : "MISSED", cpuMedian, cpuP90);
     }
     return failed ? 1 : 0;
 }
