@@ -62,6 +62,9 @@ bool Option(int n)
 // How far past its outline a line, a point or a multisampled edge may
 // colour pixels.
 constexpr float kDrawingReach = 3.0f;
+// How far past a part a scissor box keeps its edges, when the depth keeps
+// the scene inside the part.
+constexpr long kScissorMargin = 2;
 // Bounds far off the window are held here, where a long holds them.
 constexpr float kFarPixels = 1.0e6f;
 
@@ -526,10 +529,17 @@ void CSView::DrawScenePart(CRect const& pixels)
     scissor(pixels);
     if (gD3D)
         gD3D->ClearExactly(pixels, gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR), 1.0f);
-    // A view whose scene the depth keeps to the part draws inside the same
-    // scissor box as a whole redraw; what it draws without depth is opaque
-    // and lands on what it drew before.
-    scissor(PartClippedByDepth() ? GetActiveRect() : pixels);
+    // A view whose scene the depth keeps to the part draws inside a scissor
+    // box a little wider: the pixels along a box's edges may be drawn
+    // otherwise than a whole redraw draws them. What it draws without depth
+    // is opaque and lands on what it drew before.
+    CRect box = pixels;
+    if (PartClippedByDepth()) {
+        CRect const inside = GetActiveRect();
+        box.InflateRect(kScissorMargin, kScissorMargin);
+        IntersectRect(&box, &box, &inside);
+    }
+    scissor(box);
     SetupClipPlanes();
     PrepareForRender();
     partBeingDrawn = pixels;
