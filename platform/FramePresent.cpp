@@ -95,6 +95,10 @@ void CFramePresenter::Start(SWindow window)
     char const* const way = m_path == EPresentPath::Copy ? "copy, the back buffer keeps the frame"
                             : KeepsNoFrame()                ? "swap, nothing kept: every frame drawn whole"
                                                             : "swap, the frame kept in a framebuffer";
+    // The driver builds what a resolve needs on its first use: before the
+    // first frame, not during a stroke.
+    if (m_path == EPresentPath::Copy && CanPutParts())
+        Resolve(0, 0, 1, 1);
     CX_Trace("Present: %s%s%s", way,
              m_trash ? ", the back buffer trashed after each swap" : "",
              m_window.swapWaits || m_window.waitForRefresh ? ", paced by the display" : ", paced by the clock");
@@ -299,9 +303,8 @@ bool CFramePresenter::CanPutParts()
     return m_putState == 1;
 }
 
-bool CFramePresenter::PutPart(int x, int y, int w, int h, int height)
+bool CFramePresenter::Resolve(int x, int y, int w, int h)
 {
-    auto* display = static_cast<Display*>(m_window.display);
     if (m_resolve == 0) {
         glGenFramebuffers(1, &m_resolve);
         glGenRenderbuffers(1, &m_resolveColour);
@@ -334,13 +337,19 @@ bool CFramePresenter::PutPart(int x, int y, int w, int h, int height)
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
-    if (!ok)
+    return ok;
+}
+
+bool CFramePresenter::PutPart(int x, int y, int w, int h, int height)
+{
+    if (!Resolve(x, y, w, h))
         return false;
     // X rows run down from the top.
     size_t const row = size_t(w) * 4;
     m_image.resize(m_rows.size());
     for (int r = 0; r < h; ++r)
         std::memcpy(&m_image[size_t(h - 1 - r) * row], &m_rows[size_t(r) * row], row);
+    auto* display = static_cast<Display*>(m_window.display);
     XImage* image = XCreateImage(display, static_cast<Visual*>(m_visual), 24, ZPixmap, 0,
                                  reinterpret_cast<char*>(m_image.data()), unsigned(w), unsigned(h), 32, int(row));
     if (!image)

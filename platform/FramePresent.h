@@ -94,7 +94,9 @@ private:
     // Whether the frame is multisampled and the presenter can resolve and
     // put a part of it itself: an X window of 24-bit true colour.
     bool CanPutParts();
-    // Resolves a window rectangle (GL rows) and puts it into the window.
+    // Resolves a window rectangle (GL rows) into m_rows, the bottom row
+    // first; and puts it into the window.
+    bool Resolve(int x, int y, int w, int h);
     bool PutPart(int x, int y, int w, int h, int height);
 
     SWindow m_window;
