@@ -662,6 +662,17 @@ TEST_F(DocumentMaps, ASaveIntoAnotherFolderTakesTheMapsAndTheyAreFoundWhereverTh
     EXPECT_NE(message.find("painted_i2."), std::string::npos) << message;
     EXPECT_NE(message.find("could not be found"), std::string::npos) << message;
     EXPECT_EQ(Marks(), (std::vector<int>{7, 128}));
+
+    // A map that is there but cannot be read is named with why, not as lost.
+    std::filesystem::path const cut = doc3.parent_path() / "painted_i1.BMP";
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 1);
+    std::string const told = Open(doc3);
+    EXPECT_NE(told.find("The map \"" + cut.string() +
+                        "\" is cut short: the file ends before its pixels do. Its objects show a default map instead."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("painted_i1.BMP\" could not be found"), std::string::npos) << told;
+    EXPECT_EQ(Marks(), (std::vector<int>{128, 128}));
 }
 
 TEST_F(DocumentMaps, CarryingMapsAsksBeforeReplacingAFileOfTheSameName)
