@@ -40,7 +40,6 @@ bool CFrameDamage::NoteFloating(bool shownNow)
 void CFrameDamage::NoteRender()
 {
     ++m_renders;
-    ++m_unshownRenders;
     m_drawnEverywhere = m_drawnEverywhere || m_renderEverywhere;
     m_renderEverywhere = true;
 }
@@ -50,13 +49,20 @@ void CFrameDamage::NoteDrawn(CRect const& clientRect)
     UnionRect(&m_drawn, &m_drawn, &clientRect);
 }
 
-bool CFrameDamage::ChangedPart(long clientTop, CRect* windowRect) const
+bool CFrameDamage::HasUnshownRender() const
 {
-    if (m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown)
+    return m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown || !IsRectEmpty(&m_drawn);
+}
+
+bool CFrameDamage::ChangedPart(long windowWidth, long clientTop, CRect* windowRect) const
+{
+    if (m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown || m_waited)
         return false;
     CRect part = m_drawn;
     if (!IsRectEmpty(&part))
         part.OffsetRect(0, clientTop);
+    CRect const strip(0, 0, windowWidth, clientTop);
+    UnionRect(&part, &part, &strip);
     UnionRect(&part, &part, &m_overlaysMoved);
     for (CRect const& r : m_overlays)
         UnionRect(&part, &part, &r);
@@ -67,9 +73,8 @@ bool CFrameDamage::ChangedPart(long clientTop, CRect* windowRect) const
 bool CFrameDamage::NotePresented()
 {
     ++m_presents;
-    m_unshownRenders = 0;
     m_presentAsked = false;
-    m_drawnEverywhere = m_renderEverywhere = false;
+    m_drawnEverywhere = m_renderEverywhere = m_waited = false;
     m_drawn = m_overlaysMoved = CRect(0, 0, 0, 0);
     bool const whole = m_wholeUnshown;
     m_wholeUnshown = false;
@@ -79,9 +84,6 @@ bool CFrameDamage::NotePresented()
 void CFrameDamage::SetOverlay(EOverlay overlay, CRect const& rect)
 {
     CRect& now = m_overlays[int(overlay)];
-    bool const bothEmpty = IsRectEmpty(&now) && IsRectEmpty(&rect);
-    if (bothEmpty || now == rect)
-        return;
     // What it covered shows again.
     UnionRect(&m_overlaysMoved, &m_overlaysMoved, &now);
     now = rect;
@@ -98,7 +100,7 @@ void CFrameDamage::AfterBlocking()
 {
     // Whatever the wait left over the window goes at the next frame too.
     m_presentAsked = true;
-    m_drawnEverywhere = true;
+    m_waited = true;
     if (m_showForBlocking)
         m_showForBlocking(false);
 }
