@@ -70,9 +70,11 @@ struct ObjReadReport {
     // Lines that are no OBJ statement.
     long linesLeftOut = 0;
     // "v" and "vt" lines refused for a number no float holds (not a number,
-    // infinite, beyond the float range), the faces naming their points and
-    // the corners naming their texture coordinates.
+    // infinite, beyond the float range, or with other characters after it
+    // in its word), the faces naming their points and the corners naming
+    // their texture coordinates; of those lines, the "v" ones.
     long badNumberLines = 0;
+    long badPointLines = 0;
     long facesOnRefusedPoints = 0;
     long uvCornersRefused = 0;
     // The file held more records than a mesh may have; the rest was not read.

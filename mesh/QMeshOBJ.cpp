@@ -91,6 +91,10 @@ struct Reader {
     std::vector<QPoint>& points;
     std::vector<QUVPoint>& uvs;
     std::vector<QFace>& faces;
+    // The base positions while the file is read: a quarter of a point's
+    // record, so that growing the list moves less. The points are made
+    // from them at the end.
+    std::vector<CVec3> positions;
     // Per point: its lowest "vt", its first and its newest copy; -1 for none.
     struct PointUVs {
         int32_t first = -1;
@@ -123,6 +127,7 @@ struct Reader {
     }
 
     void AddPoint(CVec3 const& v);
+    void MakePoints();
     void ReadFace(ObjLine line, ObjLineReader& lines);
     bool ReadCorners(ObjLine line, ObjLineReader& lines);
     long Slot(Corner const& corner);
@@ -133,12 +138,19 @@ struct Reader {
 
 void Reader::AddPoint(CVec3 const& v)
 {
-    QPoint point;
-    point.base = CVec3(v.x, v.y, -v.z);
-    point.display = point.base;
-    point.normal = CVec3(0.0f, 0.0f, -1.0f);
-    points.push_back(point);
-    pointUVs.emplace_back();
+    positions.emplace_back(v.x, v.y, -v.z);
+}
+
+void Reader::MakePoints()
+{
+    points.reserve(positions.size());
+    for (CVec3 const& base : positions) {
+        QPoint point;
+        point.base = base;
+        point.display = base;
+        point.normal = CVec3(0.0f, 0.0f, -1.0f);
+        points.push_back(point);
+    }
 }
 
 // The corner's UV slot code; the first corner to use a "vt" binds it.
@@ -179,7 +191,8 @@ long Reader::CopyFor(long uv, long point)
 }
 
 // A face of three or four of the line's corners, given by their places in
-// it; one that repeats a point has no area and is left out.
+// it; one that repeats a point has no area and is left out. The file's
+// winding is the reverse of ours: stored backwards.
 bool Reader::AddFace(int32_t const* ids, int n)
 {
     long p[4], t[4];
@@ -193,9 +206,9 @@ bool Reader::AddFace(int32_t const* ids, int n)
     if (!Room(faces.size()))
         return false;
     if (n == 3)
-        faces.emplace_back(p[0], p[1], p[2], t[0], t[1], t[2]);
+        faces.emplace_back(p[2], p[1], p[0], t[2], t[1], t[0]);
     else
-        faces.emplace_back(p[0], p[1], p[2], p[3], t[0], t[1], t[2], t[3]);
+        faces.emplace_back(p[3], p[2], p[1], p[0], t[3], t[2], t[1], t[0]);
     return true;
 }
 
@@ -249,6 +262,9 @@ void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
     long const uvsLeftOut = report.uvCornersLeftOut, uvsRefused = report.uvCornersRefused;
     if (!ReadCorners(line, lines))
         return;
+    // The points read so far, at once: files give them before their faces.
+    if (pointUVs.size() < positions.size())
+        pointUVs.resize(positions.size());
     while (corners.size() > 1 && corners.back().point == corners.front().point)
         corners.pop_back();
     size_t const n = corners.size();
@@ -257,10 +273,13 @@ void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
         slots.resize(n);
         for (size_t i = 0; i < n; ++i)
             slots[i] = static_cast<int32_t>(Slot(corners[i]));
-        // A long face's pieces in one allocation, not a doubling each.
-        if (faces.size() + n > faces.capacity())
-            faces.reserve(std::min(kMaxRecords, std::max(faces.size() + n, 2 * faces.capacity())));
-        auto const at = [this](size_t k) { return points[static_cast<size_t>(corners[k].point)].base; };
+        // A long face's pieces in one allocation, not a doubling each. The
+        // first face expects about a face a point, as a quad mesh has.
+        if (faces.size() + n > faces.capacity()) {
+            size_t const expected = faces.empty() ? positions.size() : 2 * faces.capacity();
+            faces.reserve(std::min(kMaxRecords, std::max(faces.size() + n, expected)));
+        }
+        auto const at = [this](size_t k) { return positions[static_cast<size_t>(corners[k].point)]; };
         splitter.Split(n, at, true, [&](ObjPiece const& piece) {
             if (AddFace(piece.corner, piece.count)) {
                 made = true;
@@ -284,9 +303,12 @@ void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
 
 // The copies follow the "vt" lines. A corner without a UV point takes its
 // point's first one, or a new one at the origin that is then the point's
-// first. A triangle's repeated corner is its third.
+// first; they are made in the file's order of faces and corners. A
+// triangle's repeated corner is its third.
 void Reader::ResolveUVs()
 {
+    if (noUVCorners == 0 && copies.empty())
+        return; // every slot names its "vt"
     long const base = static_cast<long>(uvs.size());
     // Each point without a UV point makes at most one.
     size_t const fromPoints = std::min(static_cast<size_t>(noUVCorners), points.size());
@@ -297,7 +319,8 @@ void Reader::ResolveUVs()
         long* const us[4] = {&face.uv0, &face.uv1, &face.uv2, &face.uv3};
         long const ps[4] = {face.p0, face.p1, face.p2, face.p3};
         int const n = face.NumCorners();
-        for (int i = 0; i < n; ++i) {
+        // Stored backwards: the file's first corner is the last.
+        for (int i = n - 1; i >= 0; --i) {
             long& slot = *us[i];
             if (slot <= kCopyOf) {
                 slot = base + (kCopyOf - slot);
@@ -315,15 +338,6 @@ void Reader::ResolveUVs()
         if (n == 3)
             face.uv3 = face.uv2;
     }
-}
-
-// The file's winding is the reverse of ours.
-void ReverseFace(QFace& f)
-{
-    if (f.NumCorners() == 3)
-        f = QFace(f.p2, f.p1, f.p0, f.uv2, f.uv1, f.uv0);
-    else
-        f = QFace(f.p3, f.p2, f.p1, f.p0, f.uv3, f.uv2, f.uv1, f.uv0);
 }
 
 } // namespace
@@ -360,10 +374,12 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
             if (!reader.Room(reader.pointNumbers.Count()))
                 break;
             CVec3 v;
-            if (reader.pointNumbers.Take(ReadVector3(line, v)))
+            if (reader.pointNumbers.Take(ReadVector3(line, v))) {
                 reader.AddPoint(v);
-            else
+            } else {
                 ++reader.report.badNumberLines;
+                ++reader.report.badPointLines;
+            }
         } else if (IsAction(action, "vt")) {
             if (!reader.Room(reader.uvNumbers.Count()))
                 break;
@@ -385,9 +401,12 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
         }
     }
 
+    reader.MakePoints();
     reader.ResolveUVs();
-    for (QFace& face : faces)
-        ReverseFace(face);
+    // Far fewer faces than points (a cloud with a face or two) leave the
+    // first guess mostly empty.
+    if (faces.capacity() > 2 * faces.size() + 1024)
+        faces.shrink_to_fit();
     // A "vt" no face used still needs a point; without points it has none.
     if (points.empty()) {
         uvs.clear();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <fstream>
@@ -109,7 +110,9 @@ TEST_F(ObjRead, TriangleIsReversedWithZNegatedAndUVPointsFromPoints)
     EXPECT_FLOAT_EQ(mesh.Points()[2].base.z, -0.5f);
     ASSERT_EQ(FacePoints(mesh), (std::vector<P4>{{2, 1, 0, 0}}));
     ASSERT_EQ(mesh.UVPoints().GetSize(), 3);
+    long point = 0; // made in the file's order of corners
     for (QUVPoint const& uv : mesh.UVPoints()) {
+        EXPECT_EQ(uv.index, point++);
         EXPECT_EQ(uv.flags, uint32_t{QUVF_FROM_POINT});
         EXPECT_EQ(uv.uv.x, 0.0f);
         EXPECT_EQ(uv.uv.y, 0.0f);
@@ -174,8 +177,13 @@ TEST_F(ObjRead, NumbersNoFloatHoldsRefuseTheirLineAndTheRecordsAfterKeepTheirNum
         {"-inf", true, 0},      {"infinity", true, 0},      {"1e39", true, 0},     {"-3.5e38", true, 0},
         {"1e400", true, 0},     {"-0.5e400", true, 0},      {"1.#QNAN", true, 0},  {"-1.#IND", true, 0},
         {"1.#INF", true, 0},    {"3.4028235e38", false, 3.4028235e38f},            {"1e-50", false, 0},
-        {"1e-400", false, 0},   {"-1e-40", false, -1e-40f}, {"2,5", false, 2},
-        {"abc", false, 0},      {"+7.25", false, 7.25f},
+        {"1e-400", false, 0},   {"-1e-40", false, -1e-40f}, {"abc", false, 0},     {"+7.25", false, 7.25f},
+        // More of the word after a number makes it none.
+        {"3.1+e2", true, 0},    {"2,5", true, 0},           {"12abc", true, 0},    {"1.5.3", true, 0},
+        {"1e", true, 0},        {"0x10", true, 0},          {"+-3", false, 0},
+        // Every other form of a decimal.
+        {"1e5", false, 1e5f},   {"-.5", false, -0.5f},      {"+3", false, 3},      {"1.", false, 1},
+        {"1E-3", false, 1e-3f}, {"-0", false, 0},           {"007.50", false, 7.5f}, {"6.02e+23", false, 6.02e23f},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.number);
@@ -214,6 +222,69 @@ TEST_F(ObjRead, NumbersNoFloatHoldsRefuseTheirLineAndTheRecordsAfterKeepTheirNum
         EXPECT_EQ(loader.badNumberLines, c.refused ? 2 : 0);
         EXPECT_EQ(loader.facesLeftOut, c.refused ? 2 : 0);
         EXPECT_EQ(loader.uvs.size(), c.refused ? 2u : 3u);
+    }
+}
+
+TEST_F(ObjRead, WhatMayFollowTheNumbersOfALine)
+{
+    struct Case {
+        char const* line;
+        bool refused;
+    } const cases[] = {
+        {"v 0 1 3.1+e2", true},   {"v 0 1 3.1e2#", true},     {"v 0 1 310 # a note", false},
+        {"v 0 1 310   \t", false}, {"v 0 1 310\r", false},    {"v 0 1 310 1", false}, // with a weight
+        {"v\t0\t1\t310", false},  {"vt 0 1 310", false},      {"vt 0 1x", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        CEditQMesh mesh;
+        SStdioFile file;
+        ASSERT_TRUE(file.Open(Write("v 0 0 0\n" + std::string(c.line) + "\n").c_str(), SStdioFile::modeRead));
+        ObjReadReport const report = mesh.ReadOBJ(file);
+        EXPECT_EQ(report.badNumberLines, c.refused ? 1 : 0);
+        bool const vertex = c.line[1] != 't';
+        EXPECT_EQ(report.badPointLines, c.refused && vertex ? 1 : 0);
+        if (c.refused)
+            continue;
+        if (vertex) {
+            ASSERT_EQ(mesh.Points().GetSize(), 2);
+            EXPECT_EQ(mesh.Points()[1].base.z, -310.0f);
+        } else {
+            ASSERT_EQ(mesh.UVPoints().GetSize(), 1);
+            EXPECT_EQ(mesh.UVPoints()[0].uv.y, 0.0f); // v flipped
+        }
+    }
+}
+
+// The fast reading of plain decimals against the C library, on numbers
+// written every way a program writes them, and on those nearest the points
+// halfway between two floats, where a second rounding would show.
+TEST_F(ObjRead, NumbersReadAsTheCLibraryReadsThem)
+{
+    std::mt19937 random(7);
+    std::vector<std::string> words = {"0", "-0.0", "0.000020", "1e-12", "9007199254740991", "9007199254740993",
+                                      "123456789012345678", "1234567890123456789", "0.1234567890123"};
+    char text[64];
+    for (int i = 0; i < 50000; ++i) {
+        // A float from anywhere in the range a model uses, and the point
+        // halfway to the next one.
+        float const f = std::ldexp(float(random() % (1 << 24)), int(random() % 60) - 40);
+        double const half = 0.5 * (double(f) + double(std::nextafter(f, INFINITY)));
+        int const digits = 1 + int(random() % 17);
+        double const value = i % 2 ? double(f) : half;
+        std::snprintf(text, sizeof text, i % 3 ? "%.*g" : "%.*e", digits, i % 5 ? value : -value);
+        words.push_back(text);
+        std::snprintf(text, sizeof text, "%.*f", int(random() % 13), value);
+        words.push_back(text);
+    }
+    for (std::string const& word : words) {
+        std::string const line = word + " 1";
+        ObjLine in(line.data(), line.size());
+        float got = -1.0f;
+        ASSERT_TRUE(ReadFloat(in, got)) << word;
+        float const expected = std::strtof(word.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << word << " read as " << got << ", not " << expected;
+        ASSERT_EQ(std::string(in.p, in.end), " 1") << word;
     }
 }
 
