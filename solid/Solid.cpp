@@ -63,10 +63,7 @@ void CVoxMap::Rehash(size_t n)
 
 CVox* CVoxMap::Find(uint32_t id)
 {
-    if (m_index.empty())
-        return nullptr;
-    Slot const s = m_index[Probe(id)];
-    return s.at ? &m_entries[s.at - 1].second : nullptr;
+    return const_cast<CVox*>(static_cast<const CVoxMap*>(this)->Find(id));
 }
 
 const CVox* CVoxMap::Find(uint32_t id) const
