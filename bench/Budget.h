@@ -1,6 +1,10 @@
-// Times a benchmark's loop by wall clock and by this thread's processor
-// time, and labels the benchmark with the figure against its budget, e.g.
-// "lathe rebuild 4.1 ms / 5 ms budget (0.82), cpu 4.0 ms".
+// Targets and budgets in a benchmark's own line. A verdict reads "met" or
+// "MISSED" right after the figure it judges, so one word finds every miss in
+// a run; a miss is reported, never an error (a loaded machine would fail the
+// run). Google Benchmark reports the last batch only: set the label there,
+// from that batch's figures, never print from each batch (the first is a
+// cold warm-up). Where a line has processor time it is the figure judged:
+// the load of a shared machine lengthens the wall clock, not the work.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,6 +14,35 @@
 #include <ctime>
 #include <string>
 
+// This thread's processor time, in milliseconds.
+inline double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+inline char const* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// "target <= 8 ms met", "target >= 0.8 MISSED"; unit as printed after the
+// number, e.g. " ms" or "x".
+inline std::string AtMost(double figure, double target, char const* unit = "")
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "target <= %g%s %s", target, unit, Verdict(figure <= target));
+    return text;
+}
+
+inline std::string AtLeast(double figure, double target, char const* unit = "")
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "target >= %g%s %s", target, unit, Verdict(figure >= target));
+    return text;
+}
+
+// Times a benchmark's loop by wall clock and by this thread's processor
+// time, and labels the benchmark with the figure against its budget, e.g.
+// "lathe rebuild 4.10 ms, cpu 4.00 ms (0.80 of the budget) target <= 5 ms met".
 class BudgetClock {
 public:
     BudgetClock() : m_wall(std::chrono::steady_clock::now()), m_cpu(ThreadCpuMs()) {}
@@ -21,20 +54,13 @@ public:
         double const wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wall).count() / n;
         double const cpu = (ThreadCpuMs() - m_cpu) / n;
         char line[200];
-        std::snprintf(line, sizeof line, "%s %.2f ms / %g ms budget (%.2f), cpu %.2f ms", what, wall, budgetMs,
-                      wall / budgetMs, cpu);
+        std::snprintf(line, sizeof line, "%s %.2f ms, cpu %.2f ms (%.2f of the budget) %s", what, wall, cpu,
+                      cpu / budgetMs, AtMost(cpu, budgetMs, " ms").c_str());
         state.SetLabel(line);
-        state.counters["budget_ratio"] = wall / budgetMs;
+        state.counters["budget_ratio"] = cpu / budgetMs;
     }
 
 private:
-    static double ThreadCpuMs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-    }
-
     std::chrono::steady_clock::time_point m_wall;
     double m_cpu;
 };
