@@ -1,10 +1,14 @@
 // Targets and budgets in a benchmark's own line. A verdict reads "met" or
 // "MISSED" right after the figure it judges, so one word finds every miss in
 // a run; a miss is reported, never an error (a loaded machine would fail the
-// run). Google Benchmark reports the last batch only: set the label there,
-// from that batch's figures, never print from each batch (the first is a
-// cold warm-up). Where a line has processor time it is the figure judged:
-// the load of a shared machine lengthens the wall clock, not the work.
+// run). Google Benchmark reports only its last batch of iterations, so a
+// label set at the end of the benchmark function carries the final figures,
+// where a line printed from every batch also carries the first, cold one.
+// The figure judged: for one thread's work its processor
+// time, since the load of a shared machine lengthens the wall clock, not the
+// work; for work the GL driver spreads over threads of its own the wall
+// clock, since their processor time adds up past it; for a ratio to an
+// anchor, processor time on both sides where the line has it.
 #pragma once
 
 #include <benchmark/benchmark.h>
