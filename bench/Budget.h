@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -43,6 +44,22 @@ inline std::string AtLeast(double figure, double target, char const* unit = "")
     std::snprintf(text, sizeof text, "target >= %g%s %s", target, unit, Verdict(figure >= target));
     return text;
 }
+
+// The least wall-clock and thread processor times of the pieces of work it
+// timed, in milliseconds: on a busy machine the least is the work's own.
+struct SBestMs {
+    double wall = 1e30, cpu = 1e30;
+
+    template <class F>
+    void Time(F&& work)
+    {
+        auto const start = std::chrono::steady_clock::now();
+        double const cpu0 = ThreadCpuMs();
+        work();
+        cpu = std::min(cpu, ThreadCpuMs() - cpu0);
+        wall = std::min(wall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+};
 
 // Times a benchmark's loop by wall clock and by this thread's processor
 // time, and labels the benchmark with the figure against its budget, e.g.
