@@ -4,9 +4,9 @@
 # Fails, naming each, when a program crashes or exits non-zero, or when one
 # of its benchmarks stops with an error or is skipped (read from the JSON
 # report Google Benchmark writes beside its console table; a plain program
-# such as window_bench writes none and is judged by its exit status). Lines
-# saying MISSED are gathered at the end too: a missed target is reported,
-# not a failure.
+# such as window_bench writes none and is judged by its exit status, its
+# lines starting "FAILED: " quoted). Lines saying MISSED are gathered at the
+# end too: a missed target is reported, not a failure.
 set -u
 build=${1:?usage: run-benches.sh <build dir> [bench names...]}
 shift
@@ -54,6 +54,9 @@ for b in "$build"/bench/*_bench; do
     failed+=("$name: killed by signal $((status - 128))")
   elif [ "$status" -ne 0 ]; then
     failed+=("$name: exit status $status")
+    while IFS= read -r line; do
+      failed+=("$name: ${line#FAILED: }")
+    done < <(grep '^FAILED: ' "$reports/$name.txt")
   fi
   [ -f "$json" ] && reported+=("$json")
   while IFS= read -r line; do
