@@ -288,7 +288,9 @@ void BM_FloodFill(benchmark::State& state)
     }
     double const ms = total / double(std::max(n, 1L));
     state.counters["FloodFill_ms"] = ms;
-    state.SetLabel("flood fill " + AtMost(ms, kFloodFillTargetMs, " ms"));
+    char line[80];
+    std::snprintf(line, sizeof line, "flood fill %.2f ms %s", ms, AtMost(ms, kFloodFillTargetMs, " ms").c_str());
+    state.SetLabel(line);
 }
 
 } // namespace
