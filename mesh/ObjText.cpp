@@ -171,6 +171,30 @@ char const* PlainDecimal(char const* p, char const* end, float& value)
     return p;
 }
 
+// Counts the lines that start in p[3] .. p[n - 1]: the window of four
+// bytes from each line feed in p[0] .. p[n - 4]. The library's search finds
+// the line feeds many bytes a step; only a line's first bytes are looked at.
+void CountLineStarts(unsigned char const* p, size_t n, ObjLineCounts& counts)
+{
+    if (n < 4)
+        return;
+    auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+    unsigned char const* const last = p + n - 3; // past the last window's start
+    for (unsigned char const* q = p; q < last; ++q) {
+        q = static_cast<unsigned char const*>(std::memchr(q, '\n', static_cast<size_t>(last - q)));
+        if (!q)
+            break;
+        if (q[1] == 'v') {
+            if (blank(q[2]))
+                ++counts.points;
+            else if (q[2] == 't' && blank(q[3]))
+                ++counts.uvs;
+        } else if (q[1] == 'f' && blank(q[2])) {
+            ++counts.faces;
+        }
+    }
+}
+
 } // namespace
 
 void ObjLine::TrimLeft()
@@ -310,6 +334,30 @@ long ObjRecordNumbers::Kept(long number) const
 
 // ---------------------------------------------------------------------------
 // ObjLineReader
+
+ObjLineCounts ObjLineReader::Count()
+{
+    ObjLineCounts counts;
+    constexpr size_t kBlock = size_t{1} << 16;
+    // Three bytes carried from the block before; the file's first line
+    // starts after a line feed of its own.
+    constexpr size_t kCarry = 3;
+    m_raw.assign(kCarry + kBlock, 0);
+    m_raw[kCarry - 1] = '\n';
+    uint64_t at = 0;
+    for (;;) {
+        size_t const got = m_file.PeekBytes(m_raw.data() + kCarry, kBlock, at);
+        if (got == 0)
+            break;
+        at += got;
+        CountLineStarts(m_raw.data(), kCarry + got, counts);
+        std::copy_n(m_raw.data() + got, kCarry, m_raw.data());
+    }
+    // The last line's window runs past the end.
+    std::fill_n(m_raw.data() + kCarry, kCarry, 0);
+    CountLineStarts(m_raw.data(), 2 * kCarry, counts);
+    return counts;
+}
 
 bool ObjLineReader::Next(ObjLine& line)
 {

@@ -85,6 +85,17 @@ private:
     std::vector<size_t> m_refused; // file indices, ascending
 };
 
+// How many lines of each kind a file holds, counted on its bytes before it
+// is read, so that a reader sizes its arrays once. A line counts by the
+// bytes after its line feed ("v", "vt" or "f" and a blank), so one that
+// starts with blanks, or a file of lone carriage returns or in UTF-16,
+// counts fewer or none; a line of another kind never counts.
+struct ObjLineCounts {
+    size_t points = 0; // "v"
+    size_t uvs = 0;    // "vt"
+    size_t faces = 0;  // "f"
+};
+
 // An OBJ file's lines as the readers take them. The text is decoded before
 // it is split: a UTF-8 byte-order mark is dropped, and UTF-16 of either byte
 // order (told by its mark, or by the zero byte beside its first character)
@@ -94,6 +105,9 @@ private:
 class ObjLineReader {
 public:
     explicit ObjLineReader(SStdioFile& file) : m_file(file) {}
+    // The lines the file holds from here on, each read once more on its
+    // own; before the first Next.
+    ObjLineCounts Count();
     // The first piece of the next line, without its leading blanks; the
     // rest of the line before it is passed over. False at the end of the
     // file.

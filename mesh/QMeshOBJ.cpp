@@ -91,17 +91,13 @@ struct Reader {
     std::vector<QPoint>& points;
     std::vector<QUVPoint>& uvs;
     std::vector<QFace>& faces;
-    // The base positions while the file is read: a quarter of a point's
-    // record, so that growing the list moves less. The points are made
-    // from them at the end.
-    std::vector<CVec3> positions;
-    // Per point: its lowest "vt", its first and its newest copy; -1 for none.
-    struct PointUVs {
-        int32_t first = -1;
-        int32_t firstCopy = -1;
-        int32_t lastCopy = -1;
-    };
-    std::vector<PointUVs> pointUVs;
+    // The "f" lines counted ahead; 0 for a file that could not be counted.
+    size_t expectedFaces = 0;
+    // Per point its lowest "vt"; -1 for none.
+    std::vector<int32_t> firstUVs;
+    // Per point its newest copy, -1 for none; only once a copy is made,
+    // for the points read by then.
+    std::vector<int32_t> lastCopies;
     // Placed after the "vt" lines once the file is read; slots name them
     // as kCopyOf - copy until then.
     std::vector<UVCopy> copies;
@@ -110,6 +106,8 @@ struct Reader {
     ObjRecordNumbers uvNumbers;
     std::vector<Corner> corners; // of the face line being read
     std::vector<int32_t> slots;
+    // At most so many more faces of the line being read.
+    size_t piecesLeft = 0;
     ObjFaceSplitter splitter;
     long noUVCorners = 0;
     bool full = false;
@@ -126,8 +124,8 @@ struct Reader {
         return false;
     }
 
+    void Reserve(ObjLineCounts const& counts);
     void AddPoint(CVec3 const& v);
-    void MakePoints();
     void ReadFace(ObjLine line, ObjLineReader& lines);
     bool ReadCorners(ObjLine line, ObjLineReader& lines);
     long Slot(Corner const& corner);
@@ -136,21 +134,23 @@ struct Reader {
     void ResolveUVs();
 };
 
-void Reader::AddPoint(CVec3 const& v)
+// Each array in one allocation of the size it ends at, so that none is
+// grown and copied, nor mapped twice. A count short of the file (lines
+// starting with blanks) leaves the rest to grow as it comes.
+void Reader::Reserve(ObjLineCounts const& counts)
 {
-    positions.emplace_back(v.x, v.y, -v.z);
+    points.reserve(std::min(counts.points, kMaxRecords));
+    uvs.reserve(std::min(counts.uvs, kMaxRecords));
+    expectedFaces = std::min(counts.faces, kMaxRecords);
 }
 
-void Reader::MakePoints()
+void Reader::AddPoint(CVec3 const& v)
 {
-    points.reserve(positions.size());
-    for (CVec3 const& base : positions) {
-        QPoint point;
-        point.base = base;
-        point.display = base;
-        point.normal = CVec3(0.0f, 0.0f, -1.0f);
-        points.push_back(point);
-    }
+    QPoint point;
+    point.base = CVec3(v.x, v.y, -v.z);
+    point.display = point.base;
+    point.normal = CVec3(0.0f, 0.0f, -1.0f);
+    points.push_back(point);
 }
 
 // The corner's UV slot code; the first corner to use a "vt" binds it.
@@ -163,7 +163,7 @@ long Reader::Slot(Corner const& corner)
     QUVPoint& uv = uvs[static_cast<size_t>(corner.uv)];
     if (uv.index < 0) {
         uv.index = corner.point;
-        int32_t& first = pointUVs[static_cast<size_t>(corner.point)].first;
+        int32_t& first = firstUVs[static_cast<size_t>(corner.point)];
         if (first < 0 || corner.uv < first)
             first = static_cast<int32_t>(corner.uv);
     }
@@ -175,8 +175,9 @@ long Reader::Slot(Corner const& corner)
 
 long Reader::CopyFor(long uv, long point)
 {
-    PointUVs& mine = pointUVs[static_cast<size_t>(point)];
-    int32_t& last = mine.lastCopy;
+    if (lastCopies.size() < firstUVs.size())
+        lastCopies.resize(firstUVs.size(), -1);
+    int32_t& last = lastCopies[static_cast<size_t>(point)];
     for (int32_t c = last; c >= 0; c = copies[static_cast<size_t>(c)].next)
         if (copies[static_cast<size_t>(c)].source == uv)
             return c;
@@ -185,8 +186,6 @@ long Reader::CopyFor(long uv, long point)
     auto const copy = static_cast<int32_t>(copies.size());
     copies.push_back(UVCopy{static_cast<int32_t>(uv), static_cast<int32_t>(point), last});
     last = copy;
-    if (mine.firstCopy < 0)
-        mine.firstCopy = copy;
     return copy;
 }
 
@@ -205,6 +204,15 @@ bool Reader::AddFace(int32_t const* ids, int n)
     }
     if (!Room(faces.size()))
         return false;
+    if (faces.size() == faces.capacity()) {
+        // The first face expects a face a line, or without a count about a
+        // face a point, as a quad mesh has; a long face's pieces come in one
+        // allocation, not a doubling each.
+        size_t const expected =
+            !faces.empty() ? 2 * faces.capacity() : expectedFaces > 0 ? expectedFaces : points.size();
+        faces.reserve(std::min(kMaxRecords, std::max(faces.size() + piecesLeft, expected)));
+    }
+    piecesLeft -= piecesLeft > 0;
     if (n == 3)
         faces.emplace_back(p[2], p[1], p[0], t[2], t[1], t[0]);
     else
@@ -263,8 +271,10 @@ void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
     if (!ReadCorners(line, lines))
         return;
     // The points read so far, at once: files give them before their faces.
-    if (pointUVs.size() < positions.size())
-        pointUVs.resize(positions.size());
+    if (firstUVs.size() < points.size()) {
+        firstUVs.reserve(points.capacity());
+        firstUVs.resize(points.size(), -1);
+    }
     while (corners.size() > 1 && corners.back().point == corners.front().point)
         corners.pop_back();
     size_t const n = corners.size();
@@ -273,13 +283,8 @@ void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
         slots.resize(n);
         for (size_t i = 0; i < n; ++i)
             slots[i] = static_cast<int32_t>(Slot(corners[i]));
-        // A long face's pieces in one allocation, not a doubling each. The
-        // first face expects about a face a point, as a quad mesh has.
-        if (faces.size() + n > faces.capacity()) {
-            size_t const expected = faces.empty() ? positions.size() : 2 * faces.capacity();
-            faces.reserve(std::min(kMaxRecords, std::max(faces.size() + n, expected)));
-        }
-        auto const at = [this](size_t k) { return positions[static_cast<size_t>(corners[k].point)]; };
+        piecesLeft = n - 2;
+        auto const at = [this](size_t k) { return points[static_cast<size_t>(corners[k].point)].base; };
         splitter.Split(n, at, true, [&](ObjPiece const& piece) {
             if (AddFace(piece.corner, piece.count)) {
                 made = true;
@@ -316,23 +321,27 @@ void Reader::ResolveUVs()
     for (UVCopy const& copy : copies)
         uvs.push_back(QUVPoint{uvs[static_cast<size_t>(copy.source)].uv, copy.point, 0});
     for (QFace& face : faces) {
-        long* const us[4] = {&face.uv0, &face.uv1, &face.uv2, &face.uv3};
+        int32_t* const us[4] = {&face.uv0, &face.uv1, &face.uv2, &face.uv3};
         long const ps[4] = {face.p0, face.p1, face.p2, face.p3};
         int const n = face.NumCorners();
         // Stored backwards: the file's first corner is the last.
         for (int i = n - 1; i >= 0; --i) {
-            long& slot = *us[i];
+            int32_t& slot = *us[i];
             if (slot <= kCopyOf) {
                 slot = base + (kCopyOf - slot);
             } else if (slot == kNoUV) {
-                PointUVs& mine = pointUVs[static_cast<size_t>(ps[i])];
-                if (mine.first < 0) {
-                    mine.first = static_cast<int32_t>(mine.firstCopy >= 0 ? base + mine.firstCopy
-                                                                          : static_cast<long>(uvs.size()));
-                    if (mine.firstCopy < 0)
+                auto const point = static_cast<size_t>(ps[i]);
+                int32_t& first = firstUVs[point];
+                if (first < 0) {
+                    // The point's first copy ends its list.
+                    int32_t copy = point < lastCopies.size() ? lastCopies[point] : -1;
+                    while (copy >= 0 && copies[static_cast<size_t>(copy)].next >= 0)
+                        copy = copies[static_cast<size_t>(copy)].next;
+                    first = static_cast<int32_t>(copy >= 0 ? base + copy : static_cast<long>(uvs.size()));
+                    if (copy < 0)
                         uvs.push_back(QUVPoint{CVec2(0.0f, 0.0f), ps[i], QUVF_FROM_POINT});
                 }
-                slot = mine.first;
+                slot = first;
             }
         }
         if (n == 3)
@@ -366,6 +375,7 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
     Reader reader(points, uvs, faces);
 
     ObjLineReader lines(file);
+    reader.Reserve(lines.Count());
     ObjLine line;
     while (!reader.full && lines.Next(line)) {
         ObjLine const text = line;
@@ -401,7 +411,6 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
         }
     }
 
-    reader.MakePoints();
     reader.ResolveUVs();
     // Far fewer faces than points (a cloud with a face or two) leave the
     // first guess mostly empty.
