@@ -35,6 +35,9 @@ void Tell(std::string const& text)
     SMessageBox(text.c_str(), MB_OK, 0);
 }
 
+// Why a "v" or "vt" line was refused.
+char const kBadNumber[] = " a number that is malformed, not finite or too large for a float";
+
 // What of the file did not come in, one clause each.
 std::vector<std::string> LeftOut(ObjReadReport const& report)
 {
@@ -48,8 +51,7 @@ std::vector<std::string> LeftOut(ObjReadReport const& report)
         if (report.uvCornersRefused > 0)
             leaning.push_back(Count(report.uvCornersRefused, "corner uses", "corners use") +
                              (report.badNumberLines == 1 ? " its texture coordinate" : " their texture coordinates"));
-        std::string part = Count(report.badNumberLines, "line holds", "lines hold") +
-                           " a number that is not finite or too large for a float";
+        std::string part = Count(report.badNumberLines, "line holds", "lines hold") + kBadNumber;
         if (!leaning.empty())
             part += " (" + leaning[0] + (leaning.size() > 1 ? ", " + leaning[1] : "") + ")";
         parts.push_back(part);
@@ -122,7 +124,13 @@ bool CMisc::ImportObj(SString const& path)
     ObjReadReport const report = mesh.ImportOBJ(file);
     file.Close();
     if (mesh.Points().IsEmpty()) {
-        Refuse(path, "holds no OBJ vertex");
+        // Vertex lines that are there but were refused are no missing ones.
+        std::string const why = report.badPointLines == 0
+                                    ? ""
+                                    : " that can be read (" +
+                                          Count(report.badPointLines, "vertex line holds", "vertex lines hold") +
+                                          kBadNumber + ")";
+        Refuse(path, "holds no OBJ vertex" + why);
         return false;
     }
     // Points alone are nothing to sculpt or paint.

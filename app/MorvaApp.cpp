@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Services.h"
 #include "platform/WebLink.h"
+#include "render/BitmapFile.h"
 #include "render/Effects.h"
 #include "render/FrameDamage.h"
 #include "render/GLDevice.h"
@@ -330,7 +331,9 @@ void CMorvaApp::DoInflate()
     if (result == CSmoothInflator::RESULT_NO_IMAGE && gDInf.m_imagePath.IsEmpty())
         text = "No image was chosen; nothing was inflated.";
     else if (result == CSmoothInflator::RESULT_NO_IMAGE)
-        text = "The image \"" + gDInf.m_imagePath.str() + "\" could not be read; nothing was inflated.";
+        text = UnreadImageText("The image", gDInf.m_imagePath.c_str(),
+                               inflator ? inflator->ImageFailure() : SImageReadFailure()) +
+               " Nothing was inflated.";
     else if (result != CSmoothInflator::RESULT_DONE)
         text = "The image \"" + gDInf.m_imagePath.str() + "\" gave no model; nothing was inflated.";
     if (!text.empty())

@@ -597,8 +597,8 @@ void CS3DView::ExecuteAction(SString const& action, SString const& args)
             SString const start = gpPaintBox ? gpPaintBox->GetActiveTexturePath() : SString();
             SFileDialog dialog(true, nullptr, start, 0, "All Files (*.*) |*.*|JPEG (*.jpg) |*.jpg|BMP (*.bmp) |*.bmp||");
             if (dialog.DoModal() == 1)
-                backgroundImage = g_imageset.CndLoad(dialog.GetPathName(),
-                                                     CMaterial::GetDefaultMapName(MM_BASECOLOUR));
+                backgroundImage = g_imageset.LoadChosen(dialog.GetPathName(),
+                                                        CMaterial::GetDefaultMapName(MM_BASECOLOUR));
             DirtyGui(kPassBase);
         } else if (args == "Clear") {
             backgroundImage = INVALID_IMAGE;

@@ -1,15 +1,69 @@
-// Times a benchmark's loop by wall clock and by this thread's processor
-// time, and labels the benchmark with the figure against its budget, e.g.
-// "lathe rebuild 4.1 ms / 5 ms budget (0.82), cpu 4.0 ms".
+// Targets and budgets in a benchmark's own line. A verdict reads "met" or
+// "MISSED" right after the figure it judges, so one word finds every miss in
+// a run; a miss is reported, never an error (a loaded machine would fail the
+// run). Google Benchmark reports only its last batch of iterations, so a
+// label set at the end of the benchmark function carries the final figures,
+// where a line printed from every batch also carries the first, cold one.
+// The figure judged: for one thread's work its processor
+// time, since the load of a shared machine lengthens the wall clock, not the
+// work; for work the GL driver spreads over threads of its own the wall
+// clock, since their processor time adds up past it; for a ratio to an
+// anchor, processor time on both sides where the line has it.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
+// This thread's processor time, in milliseconds.
+inline double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+inline char const* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// "target <= 8 ms met", "target >= 0.8 MISSED"; unit as printed after the
+// number, e.g. " ms" or "x".
+inline std::string AtMost(double figure, double target, char const* unit = "")
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "target <= %g%s %s", target, unit, Verdict(figure <= target));
+    return text;
+}
+
+inline std::string AtLeast(double figure, double target, char const* unit = "")
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "target >= %g%s %s", target, unit, Verdict(figure >= target));
+    return text;
+}
+
+// The least wall-clock and thread processor times of the pieces of work it
+// timed, in milliseconds: on a busy machine the least is the work's own.
+struct SBestMs {
+    double wall = 1e30, cpu = 1e30;
+
+    template <class F>
+    void Time(F&& work)
+    {
+        auto const start = std::chrono::steady_clock::now();
+        double const cpu0 = ThreadCpuMs();
+        work();
+        cpu = std::min(cpu, ThreadCpuMs() - cpu0);
+        wall = std::min(wall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+};
+
+// Times a benchmark's loop by wall clock and by this thread's processor
+// time, and labels the benchmark with the figure against its budget, e.g.
+// "lathe rebuild 4.10 ms, cpu 4.00 ms (0.80 of the budget) target <= 5 ms met".
 class BudgetClock {
 public:
     BudgetClock() : m_wall(std::chrono::steady_clock::now()), m_cpu(ThreadCpuMs()) {}
@@ -21,20 +75,13 @@ public:
         double const wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wall).count() / n;
         double const cpu = (ThreadCpuMs() - m_cpu) / n;
         char line[200];
-        std::snprintf(line, sizeof line, "%s %.2f ms / %g ms budget (%.2f), cpu %.2f ms", what, wall, budgetMs,
-                      wall / budgetMs, cpu);
+        std::snprintf(line, sizeof line, "%s %.2f ms, cpu %.2f ms (%.2f of the budget) %s", what, wall, cpu,
+                      cpu / budgetMs, AtMost(cpu, budgetMs, " ms").c_str());
         state.SetLabel(line);
-        state.counters["budget_ratio"] = wall / budgetMs;
+        state.counters["budget_ratio"] = cpu / budgetMs;
     }
 
 private:
-    static double ThreadCpuMs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-    }
-
     std::chrono::steady_clock::time_point m_wall;
     double m_cpu;
 };

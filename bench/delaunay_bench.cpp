@@ -3,7 +3,11 @@
 // inexact constructions) inserting the same points one by one. Our insertion
 // tests every face for each point where CGAL walks to it, so the ratio falls
 // as the count grows; at 1,000 points CGAL's time / ours should be 0.2 or more.
+// Both sides are each one's best processor time in the final batch of
+// iterations, the cold first batch being Google Benchmark's warm-up.
 #include "solid/Delaunay.h"
+
+#include "bench/Budget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <random>
 #include <vector>
 
@@ -25,13 +28,6 @@ using CgalDelaunay = CGAL::Delaunay_triangulation_2<Kernel>;
 constexpr double kTargetAt1000 = 0.2;
 // Each side is timed as the best of this many runs of its own.
 constexpr int kCgalRuns = 5;
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
 
 std::vector<CVec2> RandomPoints(long n)
 {
@@ -75,10 +71,10 @@ void BM_DelaunayRandom(benchmark::State& state)
     state.counters["morva_ms"] = best;
     state.counters["cgal_ms"] = cgal;
     state.counters["vs_cgal"] = ratio;
-    char const* verdict =
-        n == 1000 ? (ratio >= kTargetAt1000 ? " (target 0.2 met)" : " (BELOW target 0.2)") : " (reported)";
-    std::fprintf(stderr, "Delaunay %ld random points: morva %.2f ms, CGAL %.2f ms, vs_cgal %.3f%s\n", n, best, cgal,
-                 ratio, verdict);
+    char label[160];
+    std::snprintf(label, sizeof label, "morva %.2f ms, CGAL %.2f ms, vs_cgal %.3f %s", best, cgal, ratio,
+                  n == 1000 ? AtLeast(ratio, kTargetAt1000).c_str() : "(reported)");
+    state.SetLabel(label);
 }
 BENCHMARK(BM_DelaunayRandom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 

@@ -2,6 +2,7 @@
 // around and along) into a 1024 x 768 offscreen target: each camera applied
 // and its view's passes drawn through the editor, beside the same items drawn
 // in the same four viewports by a plain loop of their Render calls.
+#include "Budget.h"
 #include "BuiltResources.h"
 #include "ProcessClock.h"
 #include "app/Camera.h"
@@ -18,6 +19,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -28,6 +30,8 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kItems = 20;
 constexpr long kSegments = 64;
+// The editor frame's processor time against the plain loop's.
+constexpr double kTarget = 1.1;
 constexpr ER_PASS kPasses[] = {ER_OPAQUE, ER_CUTOUT, ER_ADDITIVE};
 
 
@@ -152,10 +156,13 @@ void BM_EditorFrame(benchmark::State& state)
     double const n = double(state.iterations());
     state.counters["ms_per_frame"] = editor.wall / n * 1e3;
     state.counters["cpu_ms_per_frame"] = editor.cpu / n * 1e3;
-    // Target: at most 1.1.
     if (plain.cpu > 0.0 && plain.wall > 0.0) {
-        state.counters["x_plain"] = editor.cpu / plain.cpu;
+        double const ratio = editor.cpu / plain.cpu;
+        state.counters["x_plain"] = ratio;
         state.counters["x_plain_wall"] = editor.wall / plain.wall;
+        char line[120];
+        std::snprintf(line, sizeof line, "cpu %.3f x the plain loop's %s", ratio, AtMost(ratio, kTarget).c_str());
+        state.SetLabel(line);
     }
 }
 BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

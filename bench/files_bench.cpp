@@ -18,6 +18,8 @@
 #include "foundation/SArchive.h"
 #include "foundation/SFile.h"
 
+#include "bench/Budget.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +35,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The archive's floats against warm fwrite and fread.
+constexpr double kArchiveTarget = 0.8;
 
 // Each side's time in every iteration, in seconds.
 struct Times {
@@ -333,6 +338,11 @@ void BM_Archive10MFloats(benchmark::State& state)
             PlainCopy(raw, warm, plainPath.c_str(), times);
     }
     SetCounters(state, static_cast<double>(raw.size()), times);
+    double const write = Times::Ratio(times.plainWrite, times.write), read = Times::Ratio(times.plainReadWarm, times.read);
+    char line[160];
+    std::snprintf(line, sizeof line, " | write/fwrite_warm %.2f %s, read/fread_warm %.2f %s", write,
+                  AtLeast(write, kArchiveTarget).c_str(), read, AtLeast(read, kArchiveTarget).c_str());
+    state.SetLabel(LabelOf(times) + line);
     std::remove(path.c_str());
     std::remove(plainPath.c_str());
 }

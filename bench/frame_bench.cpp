@@ -2,10 +2,10 @@
 // font, into a 1024 x 768 offscreen target, over five lathes at the default
 // resolution:
 // - BM_OneViewFrame, the anchor: the Perspective view's scene drawn alone
-//   (its passes, nothing else);
+//   (its passes, nothing else of the program) and presented as a frame is;
 // - BM_OrbitStepFrame: the frame after one orbit step in that view, through
 //   the program's render and its present; target at most 1.2 times the
-//   anchor. Run first under the C library's own heap policy, then under the
+//   anchor's processor time. Run first under the C library's own heap policy, then under the
 //   one the program once set for the GL driver's scratch blocks (freed heap
 //   kept up to 64 MiB, blocks under 32 MiB from the heap): it bought nothing
 //   beyond the noise of this machine, and the program no longer sets it;
@@ -16,6 +16,7 @@
 // the tooltip need a GLUT window and are left out.
 // Timed by wall clock and processor time, the anchor and the frame taken in
 // turns so that a shared machine's load falls on both alike.
+#include "Budget.h"
 #include "BuiltResources.h"
 #include "ProcessClock.h"
 #include "app/Camera.h"
@@ -105,7 +106,8 @@ struct Program {
         Present();
     }
 
-    // The view's scene alone: border, clears, its two passes.
+    // The view's scene alone (border, clears, its two passes), then the same
+    // present as the program's frames: the anchor, like for like.
     void OneView()
     {
         CMat4 identity;
@@ -115,7 +117,7 @@ struct Program {
         view->RenderViewBase();
         view->RenderViewActive();
         view->CleanUpScreen();
-        glFinish();
+        Present();
     }
 
     // One orbit step as a drag sends it, then the frame the program renders.
@@ -227,17 +229,17 @@ void BM_OrbitStepFrame(benchmark::State& state)
     state.counters["cpu_ms_per_frame"] = cpuMs;
     state.counters["x_one_view"] = ratio;
     state.counters["x_one_view_cpu"] = cpuRatio;
+    std::string const verdict = AtMost(cpuRatio, kOrbitTarget);
     char line[240];
     if (!tunedHeap) {
         gDefaultHeapCpuMs = cpuMs;
-        std::snprintf(line, sizeof line,
-                      "C library heap: orbit step %.2f ms / one view %.2f ms = %.2f, cpu %.2f (target <= %.1f)", ms,
-                      one.wall / n * 1e3, ratio, cpuRatio, kOrbitTarget);
+        std::snprintf(line, sizeof line, "C library heap: orbit step %.2f ms / one view %.2f ms = %.3f, cpu %.3f %s",
+                      ms, one.wall / n * 1e3, ratio, cpuRatio, verdict.c_str());
     } else {
         std::snprintf(line, sizeof line,
-                      "tuned heap: orbit step %.2f ms / one view %.2f ms = %.2f, cpu %.2f (target <= %.1f); "
+                      "tuned heap: orbit step %.2f ms / one view %.2f ms = %.3f, cpu %.3f %s; "
                       "cpu a frame %.2f ms against the library policy's %.2f ms = %.2f",
-                      ms, one.wall / n * 1e3, ratio, cpuRatio, kOrbitTarget, cpuMs, gDefaultHeapCpuMs,
+                      ms, one.wall / n * 1e3, ratio, cpuRatio, verdict.c_str(), cpuMs, gDefaultHeapCpuMs,
                       gDefaultHeapCpuMs > 0 ? cpuMs / gDefaultHeapCpuMs : 0.0);
     }
     state.SetLabel(line);
@@ -261,8 +263,8 @@ void BM_GuiOnlyPass(benchmark::State& state)
     state.counters["cpu_ms_per_frame"] = cpuMs;
     state.counters["scene_passes"] = double(scenes);
     char line[200];
-    std::snprintf(line, sizeof line, "GUI pass %.2f ms / %.0f ms budget (%.2f), cpu %.2f ms, scene passes %ld (target 0)",
-                  ms, kGuiTargetMs, ms / kGuiTargetMs, cpuMs, scenes);
+    std::snprintf(line, sizeof line, "GUI pass %.2f ms %s, cpu %.2f ms, scene passes %ld %s", ms,
+                  AtMost(ms, kGuiTargetMs, " ms").c_str(), cpuMs, scenes, AtMost(double(scenes), 0).c_str());
     state.SetLabel(line);
 }
 BENCHMARK(BM_GuiOnlyPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -26,6 +26,8 @@
 #include "support/EglContext.h"
 #include "support/GuiTestFiles.h"
 
+#include "bench/Budget.h"
+
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -415,8 +417,9 @@ void BM_GuiPass(benchmark::State& state)
     state.counters["scene_triangles"] = double(counter.sceneTriangles);
     state.counters["whole_frame_scene_triangles"] = double(whole.sceneTriangles);
     char line[200];
-    std::snprintf(line, sizeof line, "GUI pass %.2f ms / %.0f ms budget (%.2f), scene triangles %ld (whole frame %ld)",
-                  ms, kGuiPassBudgetMs, ms / kGuiPassBudgetMs, counter.sceneTriangles, whole.sceneTriangles);
+    std::snprintf(line, sizeof line, "GUI pass %.2f ms %s, scene triangles %ld %s (whole frame %ld)", ms,
+                  AtMost(ms, kGuiPassBudgetMs, " ms").c_str(), counter.sceneTriangles,
+                  AtMost(double(counter.sceneTriangles), 0).c_str(), whole.sceneTriangles);
     state.SetLabel(line);
     delete pTheApp;
     gGUIRenderManager.Release();

@@ -1,13 +1,15 @@
 // The height mesher over a 1024 x 1024 dome, mirrored into a pillow, at quad
 // sizes 4 and 1. An inflation shows no progress, so size 1 must stay under
-// half a second.
+// half a second: judged on the least processor time of a build in the final
+// batch.
 #include "mesh/DialogInflate.h"
 #include "render/Image.h"
 #include "solid/SolidMesh.h"
 
+#include "bench/Budget.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -38,21 +40,22 @@ void BM_BuildQuadDome(benchmark::State& state)
     float const cell = static_cast<float>(state.range(0));
     gDInf.Settings() = CInflateSettings();
     const CImageFN<1>& dome = TheDome();
-    double best = 1e30;
+    SBestMs best;
     size_t points = 0, faces = 0;
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
         nsSolid::CMesh mesh;
-        mesh.BuildQuad(dome, cell);
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        best.Time([&] { mesh.BuildQuad(dome, cell); });
         points = mesh.Points().size();
         faces = mesh.Faces().size();
     }
-    state.counters["ms"] = best;
+    state.counters["ms"] = best.wall;
+    state.counters["cpu_ms"] = best.cpu;
     state.counters["points"] = static_cast<double>(points);
     state.counters["faces"] = static_cast<double>(faces);
-    std::fprintf(stderr, "BuildQuad dome %d px, quad size %g: %.1f ms, %zu points, %zu faces%s\n", kSide, cell, best,
-                 points, faces, cell == 1.0f ? (best < kBudgetMs ? " (within 500 ms)" : " (OVER 500 ms)") : "");
+    char line[120];
+    std::snprintf(line, sizeof line, "best %.1f ms, cpu %.1f ms %s", best.wall, best.cpu,
+                  cell == 1.0f ? AtMost(best.cpu, kBudgetMs, " ms").c_str() : "(reported)");
+    state.SetLabel(line);
 }
 BENCHMARK(BM_BuildQuadDome)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -1,11 +1,15 @@
 // Image loading and texture painting costs: a 4096 × 4096 BMP and JPEG read
 // through CBitmapFile (beside libjpeg's own decode of the same file), and 100
-// lock/write/unlock cycles of a 2048 × 2048 texture.
+// lock/write/unlock cycles of a 2048 × 2048 texture. The BMP load's target:
+// at most twice a plain fread of the file, the two taken in turns after a
+// warm-up.
 #include "render/BitmapFile.h"
 #include "render/GLDevice.h"
 
 #include "support/EglContext.h"
 #include "support/JpegMaker.h"
+
+#include "bench/Budget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSide = 4096;
+constexpr double kLoadTarget = 2.0;
 
 // The benchmark's files, made once per run in a private temp folder.
 struct Files {
@@ -127,9 +132,10 @@ void BM_LoadBmp4096(benchmark::State& state)
     state.counters["load_ms"] = loadMs / n;
     state.counters["fread_ms"] = freadMs / n;
     state.counters["pixels_per_s"] = benchmark::Counter(double(kSide) * kSide * n, benchmark::Counter::kIsRate);
+    double const ratio = freadMs > 0.0 ? loadMs / freadMs : 0.0;
     char line[160];
-    std::snprintf(line, sizeof line, "BMP load %.1f ms / fread %.1f ms = %.2fx (budget 2x)", loadMs / n, freadMs / n,
-                  freadMs > 0.0 ? loadMs / freadMs : 0.0);
+    std::snprintf(line, sizeof line, "BMP load %.1f ms / fread %.1f ms = %.2fx %s", loadMs / n, freadMs / n, ratio,
+                  AtMost(ratio, kLoadTarget, "x").c_str());
     state.SetLabel(line);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
 }
@@ -191,7 +197,7 @@ void BM_TextureCycles2048Upload(benchmark::State& state) { TextureCycles(state, 
 
 } // namespace
 
-BENCHMARK(BM_LoadBmp4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBmp4096)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
 BENCHMARK(BM_LoadJpeg4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextureCycles2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextureCycles2048Upload)->Unit(benchmark::kMillisecond)->UseRealTime();

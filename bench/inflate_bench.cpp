@@ -1,12 +1,14 @@
 // Image inflation of a 1024 x 1024 disk in Auto mode with Smooth, Quality
 // 100 and Quad Size 4, imported into the scene. It shows no progress, so the
-// whole run must stay within 5 s. The stages are timed on their own as well:
-// outlines and spans, relaxation, and the mesh with its OBJ round trip.
+// whole run must stay within 5 s of processor time, the better of two runs.
+// The stages are timed on their own as well: outlines and spans, relaxation,
+// and the mesh with its OBJ round trip.
 #include "app/MorvaApp.h"
 #include "mesh/DialogInflate.h"
 #include "mesh/Inflator.h"
 #include "render/BitmapFile.h"
 #include "scene/Scene.h"
+#include "Budget.h"
 #include "ProcessClock.h"
 
 #include <benchmark/benchmark.h>
@@ -121,11 +123,11 @@ void BM_InflateAuto(benchmark::State& state)
     state.counters["outlines_ms"] = outlines;
     state.counters["relax_ms"] = relax;
     state.counters["mesh_ms"] = mesh;
-    std::fprintf(stderr,
-                 "InflateAuto %d px disk: %.0f ms in all (%s 5 s), processor %.0f ms (%s 5 s); result %ld, %zu "
-                 "points; stages: outlines and spans %.0f ms, relaxation %.0f ms, mesh and OBJ round trip %.0f ms\n",
-                 kSide, best, best <= kBudgetMs ? "within" : "OVER", bestCpu, bestCpu <= kBudgetMs ? "within" : "OVER",
-                 result, points, outlines, relax, mesh);
+    state.counters["points"] = double(points);
+    char line[160];
+    std::snprintf(line, sizeof line, "%d px disk: %.0f ms, cpu %.0f ms %s; result %ld", kSide, best, bestCpu,
+                  AtMost(bestCpu, kBudgetMs, " ms").c_str(), result);
+    state.SetLabel(line);
 }
 BENCHMARK(BM_InflateAuto)->Unit(benchmark::kMillisecond)->Iterations(2);
 

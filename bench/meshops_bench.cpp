@@ -2,7 +2,8 @@
 // segments (budget 1 s) and "Mesh:Convert" of one lathe at 256 segments
 // (budget 100 ms). Each is set beside the floor of the same work: the
 // lathes' export triangles copied into one buffer (BM_CopyBuffers, run
-// first), and the ratio is printed.
+// first), and the ratio is printed. A budget is judged on the least
+// processor time of the iterations.
 #include "app/AppMgr.h"
 #include "app/Misc.h"
 #include "app/MorvaApp.h"
@@ -13,6 +14,8 @@
 #include "scene/PolyLine.h"
 #include "scene/Scene.h"
 #include "support/MapsFolder.h"
+
+#include "bench/Budget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,18 +98,19 @@ double Ms(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best time against its budget and the anchor, as the label and counters.
-// The best of the iterations shows the code's own cost on a busy machine.
-void Report(benchmark::State& state, char const* what, double best, double budget, double anchor)
+// The best times against the budget and the anchor, as the label and
+// counters. The best of the iterations shows the code's own cost on a busy
+// machine.
+void Report(benchmark::State& state, char const* what, SBestMs const& best, double budget, double anchor)
 {
     char line[200];
-    std::snprintf(line, sizeof line, "%s %.1f ms / %g ms budget (%.2f), %.1fx the plain copy", what, best, budget,
-                  best / budget, anchor > 0.0 ? best / anchor : 0.0);
+    std::snprintf(line, sizeof line, "%s %.1f ms, cpu %.1f ms %s, %.1fx the plain copy", what, best.wall, best.cpu,
+                  AtMost(best.cpu, budget, " ms").c_str(), anchor > 0.0 ? best.wall / anchor : 0.0);
     state.SetLabel(line);
-    state.counters["best_ms"] = best;
-    state.counters["budget_ratio"] = best / budget;
+    state.counters["best_ms"] = best.wall;
+    state.counters["budget_ratio"] = best.cpu / budget;
     if (anchor > 0.0)
-        state.counters["ratio_to_copy"] = best / anchor;
+        state.counters["ratio_to_copy"] = best.wall / anchor;
 }
 
 // The export triangles of the items, taken once; each iteration copies them
@@ -163,11 +167,9 @@ void BM_JoinLathes(benchmark::State& state)
     App();
     CEditItem* root = FillJoinScene();
     CScene* scene = CScene::Get();
-    double best = 1e30;
+    SBestMs best;
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        gpMessageRouter->EmitInstantMessage("!Misc:Mesh:Join");
-        best = std::min(best, Ms(start));
+        best.Time([] { gpMessageRouter->EmitInstantMessage("!Misc:Mesh:Join"); });
         state.PauseTiming();
         // The joined mesh goes again, so every iteration joins the same lathes.
         scene->DeleteByID(scene->GetItem(scene->GetNumItems() - 1)->GetItemID());
@@ -182,15 +184,13 @@ void BM_ConvertLathe(benchmark::State& state)
 {
     App();
     CScene* scene = CScene::Get();
-    double best = 1e30;
+    SBestMs best;
     for (auto _ : state) {
         state.PauseTiming();
         scene->EmptyScene(true);
         MakeLathe(0.0f, kConvertSegments);
         state.ResumeTiming();
-        auto const start = std::chrono::steady_clock::now();
-        gpMessageRouter->EmitInstantMessage("!Misc:Mesh:Convert");
-        best = std::min(best, Ms(start));
+        best.Time([] { gpMessageRouter->EmitInstantMessage("!Misc:Mesh:Convert"); });
     }
     Report(state, "conversion of a lathe", best, kConvertBudgetMs, g_copyConvertMs);
 }

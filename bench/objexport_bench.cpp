@@ -1,16 +1,20 @@
 // The quad mesh's OBJ writer on a 512 x 512-quad grid, beside a plain
-// fprintf loop writing the same lines in the same run. Both files must come
-// out equal, byte for byte.
+// fprintf loop writing the same lines in the same run, its numbers in the
+// writer's form (the shortest text that reads back as the same float, from
+// std::to_chars). Both files must come out equal, byte for byte. Target:
+// the writer's processor time at most the loop's (cpu_ratio <= 1).
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
 #include "support/MapsFolder.h"
 #include "support/QMeshGrid.h"
 
+#include "ProcessClock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -20,12 +24,17 @@
 namespace {
 
 constexpr int kGrid = 512;
+constexpr double kTarget = 1.0;
 
-using Clock = std::chrono::steady_clock;
+// Wall and processor milliseconds of one write.
+struct STimes {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
 
-double MsSince(Clock::time_point start)
+STimes Since(ProcessClock const& clock)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return STimes{clock.WallSeconds() * 1e3, clock.CpuSecondsSince() * 1e3};
 }
 
 std::string TempPath(char const* name)
@@ -47,35 +56,41 @@ CEditQMesh& Grid()
     return *mesh;
 }
 
-double ObjExportMs(std::string const& path)
+STimes ObjExportMs(std::string const& path)
 {
     CEditQMesh& mesh = Grid();
-    auto const start = Clock::now();
+    ProcessClock const start;
     SStdioFile file;
     file.Open(path.c_str(), SStdioFile::modeWrite);
     long v = 1, t = 1, n = 1;
     mesh.ExportOBJ(file, &v, &t, &n);
     file.Close();
-    return MsSince(start);
+    return Since(start);
 }
 
+// A number as the writer gives it: shortest, a negated 0 as 0.
+struct SNumber {
+    explicit SNumber(float value) { *std::to_chars(text, text + sizeof text - 1, value + 0.0f).ptr = '\0'; }
+    char text[32];
+};
+
 // The same lines as the writer, each followed by an empty one.
-double PrintfObjMs(std::string const& path)
+STimes PrintfObjMs(std::string const& path)
 {
     CEditQMesh& mesh = Grid();
-    auto const start = Clock::now();
+    ProcessClock const start;
     FILE* f = std::fopen(path.c_str(), "w");
     std::fprintf(f, "o %s\n\n", mesh.GetName().c_str());
     for (QPoint const& p : mesh.Points())
-        std::fprintf(f, "v %.5g %.5g %.5g\n\n", double(p.display.x + 0.0f), double(p.display.y),
-                     double(-p.display.z + 0.0f));
+        std::fprintf(f, "v %s %s %s\n\n", SNumber(p.display.x).text, SNumber(p.display.y).text,
+                     SNumber(-p.display.z).text);
     for (QUVPoint const& uv : mesh.UVPoints())
-        std::fprintf(f, "vt %.3g %.3g\n\n", double(uv.uv.x), double(1.0f - uv.uv.y));
+        std::fprintf(f, "vt %s %s\n\n", SNumber(uv.uv.x).text, SNumber(1.0f - uv.uv.y).text);
     for (QFace const& q : mesh.Faces())
         std::fprintf(f, "f %ld/%ld %ld/%ld %ld/%ld %ld/%ld\n\n", q.p3 + 1, q.uv3 + 1, q.p2 + 1, q.uv2 + 1,
                      q.p1 + 1, q.uv1 + 1, q.p0 + 1, q.uv0 + 1);
     std::fclose(f);
-    return MsSince(start);
+    return Since(start);
 }
 
 std::string Contents(std::string const& path)
@@ -89,23 +104,37 @@ void BM_ObjExport(benchmark::State& state)
     CMisc misc; // option bytes: Sculptie Mode off
     std::string const ours = TempPath("ours.obj");
     std::string const plain = TempPath("plain.obj");
-    double best = 1e30, anchor = 1e30;
+    STimes best{1e30, 1e30}, anchor{1e30, 1e30};
     for (auto _ : state) {
-        double const ms = ObjExportMs(ours);
-        state.SetIterationTime(ms / 1000.0);
-        best = std::min(best, ms);
+        STimes const a = ObjExportMs(ours);
+        state.SetIterationTime(a.wall / 1000.0);
         // Interleaved, so that both meet the same load.
-        anchor = std::min(anchor, PrintfObjMs(plain));
+        STimes const b = PrintfObjMs(plain);
+        best = STimes{std::min(best.wall, a.wall), std::min(best.cpu, a.cpu)};
+        anchor = STimes{std::min(anchor.wall, b.wall), std::min(anchor.cpu, b.cpu)};
     }
-    if (Contents(ours) != Contents(plain))
-        state.SkipWithError("the writer and the fprintf loop wrote different files");
-    state.counters["quads"] = double(Grid().Faces().GetSize());
-    state.counters["ObjExport_ms"] = best;
-    state.counters["PrintfObj_ms"] = anchor;
-    state.counters["ratio"] = best / anchor;
-    state.counters["target_ratio"] = 1.0;
+    bool const same = Contents(ours) == Contents(plain);
     std::remove(ours.c_str());
     std::remove(plain.c_str());
+    if (!same) {
+        state.SkipWithError("the writer and the fprintf loop wrote different files");
+        return;
+    }
+    double const cpuRatio = best.cpu / anchor.cpu;
+    state.counters["quads"] = double(Grid().Faces().GetSize());
+    state.counters["ObjExport_ms"] = best.wall;
+    state.counters["PrintfObj_ms"] = anchor.wall;
+    state.counters["ratio"] = best.wall / anchor.wall;
+    state.counters["ObjExport_cpu_ms"] = best.cpu;
+    state.counters["PrintfObj_cpu_ms"] = anchor.cpu;
+    state.counters["cpu_ratio"] = cpuRatio;
+    state.counters["target_ratio"] = kTarget;
+    bool const met = cpuRatio <= kTarget;
+    state.SetLabel(met ? "" : "MISSED");
+    std::fprintf(stderr,
+                 "OBJ export, %d x %d quads: processor %.1f ms against the fprintf loop's %.1f ms, cpu_ratio %.2f "
+                 "(target <= %.2f, %s)\n",
+                 kGrid, kGrid, best.cpu, anchor.cpu, cpuRatio, kTarget, met ? "met" : "MISSED");
 }
 BENCHMARK(BM_ObjExport)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
@@ -113,7 +142,7 @@ void BM_PrintfObj(benchmark::State& state)
 {
     std::string const plain = TempPath("plain.obj");
     for (auto _ : state)
-        state.SetIterationTime(PrintfObjMs(plain) / 1000.0);
+        state.SetIterationTime(PrintfObjMs(plain).wall / 1000.0);
     std::remove(plain.c_str());
 }
 BENCHMARK(BM_PrintfObj)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();

@@ -5,6 +5,8 @@
 // (target 16 ms). A driver may copy an upload lazily: every upload timing
 // ends with glFinish, and the "Drawn" figures go on to the end of a draw that
 // samples the whole map, as a frame would; the fill ends with that draw.
+// Like for like, the message's target is judged on medians: of its own times
+// and of whole-map uploads taken in turn with the messages, every tenth.
 #include "app/Misc.h"
 #include "app/ToolManager.h"
 #include "mesh/EditQMesh.h"
@@ -17,6 +19,7 @@
 #include "support/MapsFolder.h"
 #include "support/QMeshGrid.h"
 
+#include "Budget.h"
 #include "ProcessClock.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +39,9 @@ namespace {
 constexpr int kSide = 1024;
 constexpr float kBrushSize = 64.0f;
 constexpr int kSpacingsPerMessage = 4;
+// A whole-map upload after every this many messages, for the ratio.
+constexpr int kFullUploadEvery = 10;
+constexpr double kMessageTargetMs = 4.0, kMessageTarget = 0.5, kFloodFillTargetMs = 16.0;
 
 double Ms(std::chrono::steady_clock::time_point since)
 {
@@ -122,12 +128,22 @@ struct STimes {
     static STimes Huge() { return STimes{1e30, 1e30}; }
 };
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
+// Each timing of one piece of work, for the medians.
+struct SSamples {
+    std::vector<double> wall, cpu;
+    void Add(ProcessClock const& start)
+    {
+        wall.push_back(start.WallSeconds() * 1e3);
+        cpu.push_back(start.CpuSecondsSince() * 1e3);
+    }
+    static double Median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
+};
 
 // The least of ten uploads of the texels a rectangle holds (null: the whole
 // map), each finished by glFinish, and (drawn) each finished by a draw that
@@ -161,7 +177,8 @@ void BM_PaintMessage(benchmark::State& state)
     float u = 0.1f, v = 0.1f;
     // Each message is timed to its glFinish, then on to the end of a draw
     // that samples the map; its own work is timed in this thread.
-    STimes finished, drawn;
+    STimes drawn;
+    SSamples each, fullEach;
     double work = 0.0;
     long messages = 0;
     char message[64];
@@ -182,10 +199,18 @@ void BM_PaintMessage(benchmark::State& state)
         s.box.ExecuteMessage(message);
         work += ThreadCpuMs() - thread;
         glFinish();
-        finished.Add(start);
+        each.Add(start);
         DrawSampled(s.box.target);
         drawn.Add(start);
-        ++messages;
+        if (++messages % kFullUploadEvery == 0) {
+            state.PauseTiming();
+            ProcessClock const full;
+            s.box.LockTarget(nullptr);
+            s.box.UnlockTarget();
+            glFinish();
+            fullEach.Add(full);
+            state.ResumeTiming();
+        }
     }
     double const n = double(std::max(messages, 1L));
     STimes full, fullDrawn;
@@ -197,22 +222,27 @@ void BM_PaintMessage(benchmark::State& state)
     long const rect[4] = {kSide / 2 - reach, kSide / 2 - reach, kSide / 2 + reach + spread, kSide / 2 + reach};
     STimes rows, rowsDrawn;
     BestUploads(s, rect, rows, rowsDrawn);
-    state.counters["PaintMessage_ms"] = finished.wall / n;
-    state.counters["PaintMessage_cpu_ms"] = finished.cpu / n;
+    double const messageMs = SSamples::Median(each.wall), messageCpu = SSamples::Median(each.cpu);
+    double const fullMs = SSamples::Median(fullEach.wall), fullCpu = SSamples::Median(fullEach.cpu);
+    double const cpuRatio = fullCpu > 0.0 ? messageCpu / fullCpu : 0.0;
+    state.counters["PaintMessage_ms"] = messageMs;
+    state.counters["PaintMessage_cpu_ms"] = messageCpu;
     state.counters["MessageWork_cpu_ms"] = work / n;
     state.counters["MessageUpload_ms"] = rows.wall;
-    state.counters["FullUpload_ms"] = full.wall;
-    state.counters["FullUpload_cpu_ms"] = full.cpu;
-    state.counters["ratio"] = finished.wall / n / full.wall;
-    state.counters["cpu_ratio"] = finished.cpu / n / full.cpu;
+    state.counters["FullUpload_ms"] = fullMs;
+    state.counters["FullUpload_cpu_ms"] = fullCpu;
+    state.counters["ratio"] = fullMs > 0.0 ? messageMs / fullMs : 0.0;
+    state.counters["cpu_ratio"] = cpuRatio;
     // The same to the end of a sampling draw: the draw's own cost is in
     // both, so these ratios sit nearer 1.
     state.counters["Drawn_PaintMessage_ms"] = drawn.wall / n;
     state.counters["Drawn_FullUpload_ms"] = fullDrawn.wall;
     state.counters["Drawn_ratio"] = drawn.wall / n / fullDrawn.wall;
     state.counters["Drawn_cpu_ratio"] = drawn.cpu / n / fullDrawn.cpu;
-    state.counters["target_ratio"] = 0.5;
-    state.counters["target_ms"] = 4.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "median message %.3f ms %s; cpu %.2f x a whole-map upload's %s", messageMs,
+                  AtMost(messageMs, kMessageTargetMs, " ms").c_str(), cpuRatio, AtMost(cpuRatio, kMessageTarget).c_str());
+    state.SetLabel(line);
 }
 
 void BM_FullUpload(benchmark::State& state)
@@ -256,8 +286,11 @@ void BM_FloodFill(benchmark::State& state)
         total += Ms(start);
         ++n;
     }
-    state.counters["FloodFill_ms"] = total / double(std::max(n, 1L));
-    state.counters["target_ms"] = 16.0;
+    double const ms = total / double(std::max(n, 1L));
+    state.counters["FloodFill_ms"] = ms;
+    char line[80];
+    std::snprintf(line, sizeof line, "flood fill %.2f ms %s", ms, AtMost(ms, kFloodFillTargetMs, " ms").c_str());
+    state.SetLabel(line);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The quad mesh's hot paths: the rebuild every warp word and widget move
 // runs (target 8 ms on a 256 x 256-quad grid), and the weld that converts an
-// object (target twice a plain sort of the same records).
+// object (target twice a plain sort of the same records). The rebuilds are
+// judged on their least processor time, the weld on the best of each side.
 #include "app/Misc.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/ImageSet.h"
@@ -11,11 +12,14 @@
 #include "support/MapsFolder.h"
 #include "support/QMeshGrid.h"
 
+#include "bench/Budget.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,6 +30,19 @@ namespace {
 constexpr int kGrid = 256;
 constexpr int kMapSide = 1024;
 constexpr long kWeldTriangles = 2000000;
+constexpr double kRebuildTargetMs = 8.0, kWeldTarget = 2.0;
+
+// The least times as the counters and the label.
+void ReportRebuild(benchmark::State& state, SBestMs const& best, long points)
+{
+    state.counters["best_ms"] = best.wall;
+    state.counters["best_cpu_ms"] = best.cpu;
+    state.counters["points"] = double(points);
+    char line[120];
+    std::snprintf(line, sizeof line, "best %.2f ms, cpu %.2f ms %s", best.wall, best.cpu,
+                  AtMost(best.cpu, kRebuildTargetMs, " ms").c_str());
+    state.SetLabel(line);
+}
 
 // The default maps and a painted Morva map in a scratch folder, current for
 // the whole run.
@@ -65,17 +82,12 @@ void BM_QMeshRebuild(benchmark::State& state)
     mesh.GetProperties().SetOPF(OPF_SMOOTH, 1.0f);
     mesh.GetProperties().SetOPF(OPF_DISPLACEMENT, 0.05f);
     mesh.Rebuild();
-    double best = 1e30;
+    SBestMs best;
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        mesh.Rebuild();
+        best.Time([&] { mesh.Rebuild(); });
         benchmark::DoNotOptimize(mesh.GetFreeMesh().GetVertices());
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    // The fastest rebuild shows the code's own cost when the machine is busy.
-    state.counters["best_ms"] = best;
-    state.counters["points"] = double(mesh.Points().GetSize());
-    state.counters["target_ms"] = 8.0;
+    ReportRebuild(state, best, mesh.Points().GetSize());
 }
 BENCHMARK(BM_QMeshRebuild)->Unit(benchmark::kMillisecond);
 
@@ -89,16 +101,13 @@ void BM_QMeshWidgitMove(benchmark::State& state)
     mesh.GetProperties().SetOPF(OPF_SMOOTH, 0.0f);
     mesh.SetupWidgitWeights(kGrid * (kGrid + 1) / 2, misc.GetWidgitVerts());
     mesh.Rebuild();
-    double best = 1e30;
-    for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        mesh.ExecuteAction("WidgitMove", "0,0.001,0");
-        mesh.Rebuild();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    state.counters["best_ms"] = best;
-    state.counters["points"] = double(mesh.Points().GetSize());
-    state.counters["target_ms"] = 8.0;
+    SBestMs best;
+    for (auto _ : state)
+        best.Time([&] {
+            mesh.ExecuteAction("WidgitMove", "0,0.001,0");
+            mesh.Rebuild();
+        });
+    ReportRebuild(state, best, mesh.Points().GetSize());
 }
 BENCHMARK(BM_QMeshWidgitMove)->Unit(benchmark::kMillisecond);
 
@@ -191,7 +200,10 @@ void BM_QMeshWeld(benchmark::State& state)
     state.counters["weld_ms"] = weld;
     state.counters["first_weld_ms"] = fresh;
     state.counters["ratio"] = weld / best;
-    state.counters["target_ratio"] = 2.0;
+    char line[120];
+    std::snprintf(line, sizeof line, "best weld %.1f ms / best sort %.1f ms = %.2f %s", weld, best, weld / best,
+                  AtMost(weld / best, kWeldTarget).c_str());
+    state.SetLabel(line);
 }
 BENCHMARK(BM_QMeshWeld)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

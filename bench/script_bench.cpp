@@ -1,6 +1,7 @@
 // Script playback against the same commands sent straight through the
 // router: reading and interpreting lines must cost little beside the work
 // the commands do (strokes and lathe creations).
+#include "Budget.h"
 #include "ProcessClock.h"
 #include "app/MorvaApp.h"
 #include "render/BitmapFile.h"
@@ -22,6 +23,8 @@ namespace {
 // Lines of the script: strokes of this many points, each made into a lathe.
 constexpr int kScriptLines = 10000;
 constexpr int kStrokePoints = 12;
+// Playback's processor time against the direct commands'.
+constexpr double kTarget = 2.0;
 
 // Seconds per run of the direct commands (wall, processor), for the
 // playback's ratios.
@@ -146,10 +149,13 @@ void BM_ScriptPlayback(benchmark::State& state)
     }
     double const n = static_cast<double>(state.iterations());
     state.counters["lines"] = static_cast<double>(session.lines.size());
-    // Target: at most 2.
     if (g_directCpu > 0.0 && g_directWall > 0.0) {
-        state.counters["x_direct"] = cpu / n / g_directCpu;
+        double const ratio = cpu / n / g_directCpu;
+        state.counters["x_direct"] = ratio;
         state.counters["x_direct_wall"] = wall / n / g_directWall;
+        char line[120];
+        std::snprintf(line, sizeof line, "cpu %.3f x the direct commands' %s", ratio, AtMost(ratio, kTarget).c_str());
+        state.SetLabel(line);
     }
 }
 BENCHMARK(BM_ScriptPlayback)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,14 @@
 // Meshing the fine sphere solid of the voxelise benchmark beside OpenVDB's
-// volumeToMesh of its level set at the same voxel size, and a whole
-// subtraction (two spheres voxelised, subtracted, meshed) beside OpenVDB's
-// two level sets, csgDifference and volumeToMesh; OpenVDB on one thread.
+// volumeToMesh of its level set at the same voxel size (both a quad mesh of
+// the same surface, about 480,000 quads), and a whole subtraction (two
+// spheres voxelised, subtracted, meshed) beside OpenVDB's two level sets,
+// csgDifference and volumeToMesh; OpenVDB on one thread, as Morva runs.
+// Each iteration runs the two in turn, so both meet the same load; the best
+// processor time of each is compared, and a ratio below its target says
+// MISSED in the label.
 #include "solid/EditSolid.h"
 #include "solid/SolidMesh.h"
+#include "ProcessClock.h"
 #include "SolidBench.h"
 
 #include <benchmark/benchmark.h>
@@ -12,10 +17,16 @@
 #include <openvdb/tools/VolumeToMesh.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 // The second sphere of the subtraction sits this far along x.
 constexpr float kApart = 0.4f;
+// How many times OpenVDB's speed each must reach.
+constexpr double kMeshTarget = 1.3;
+constexpr double kSubtractTarget = 2.0;
 
 struct Spheres {
     std::unique_ptr<SoupItem> a = FineSphere();
@@ -37,68 +48,79 @@ size_t VdbMesh(const openvdb::FloatGrid& grid)
     return quads.size() + tris.size();
 }
 
+// Processor milliseconds of one call.
+template <class F>
+double CpuMs(F&& f)
+{
+    double const start = ProcessClock::CpuSeconds();
+    f();
+    return (ProcessClock::CpuSeconds() - start) * 1e3;
+}
+
+// The best of each side, their ratio and the target in the counters and
+// the label.
+void Report(benchmark::State& state, char const* what, double morvaMs, double vdbMs, double target)
+{
+    double const ratio = vdbMs / morvaMs;
+    state.counters["morva_cpu_ms"] = morvaMs;
+    state.counters["openvdb_cpu_ms"] = vdbMs;
+    state.counters["vs_openvdb"] = ratio;
+    char label[160];
+    std::snprintf(label, sizeof label, "%s %.1f ms, OpenVDB %.1f ms (cpu): %.2fx, target %.1fx%s", what, morvaMs,
+                  vdbMs, ratio, target, ratio >= target ? "" : " MISSED");
+    state.SetLabel(label);
+}
+
 void BM_BuildSolidFine(benchmark::State& state)
 {
+    tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
     CEditSolid solid;
     solid.SetCellSize(kFine);
     solid.SolidFromItems({TheSpheres().a.get()});
-    double best = 1e30;
-    size_t faces = 0;
-    for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        nsSolid::CMesh mesh;
-        mesh.BuildSolid(solid.GetSolid(), 1.0f);
-        faces = mesh.Faces().size();
-        best = std::min(best, MsSince(start));
-    }
-    tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
     auto grid = VdbLevelSet(*TheSpheres().a);
-    double vdb = 1e30;
-    size_t vdbFaces = 0;
-    for (int i = 0; i < 3; ++i) {
-        auto const start = std::chrono::steady_clock::now();
-        vdbFaces = VdbMesh(*grid);
-        vdb = std::min(vdb, MsSince(start));
+    double morva = 1e30, vdb = 1e30;
+    size_t faces = 0, vdbFaces = 0;
+    for (auto _ : state) {
+        morva = std::min(morva, CpuMs([&] {
+                             nsSolid::CMesh mesh;
+                             mesh.BuildSolid(solid.GetSolid(), 1.0f);
+                             faces = mesh.Faces().size();
+                         }));
+        vdb = std::min(vdb, CpuMs([&] { vdbFaces = VdbMesh(*grid); }));
     }
     state.counters["quads"] = double(faces);
     state.counters["openvdb_faces"] = double(vdbFaces);
-    state.counters["morva_ms"] = best;
-    state.counters["openvdb_ms"] = vdb;
-    state.counters["vs_openvdb"] = vdb / best;
+    Report(state, "mesh", morva, vdb, kMeshTarget);
 }
-BENCHMARK(BM_BuildSolidFine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildSolidFine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SubtractFine(benchmark::State& state)
 {
-    double best = 1e30;
-    size_t faces = 0;
-    for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        CEditSolid a, b;
-        a.SetCellSize(kFine);
-        b.SetCellSize(kFine);
-        a.SolidFromItems({TheSpheres().a.get()});
-        b.SolidFromItems({TheSpheres().b.get()});
-        a.BooleanOp(&b, false);
-        nsSolid::CMesh mesh;
-        mesh.BuildSolid(a.GetSolid(), 1.0f);
-        faces = mesh.Faces().size();
-        best = std::min(best, MsSince(start));
-    }
     tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-    double vdb = 1e30;
-    for (int i = 0; i < 2; ++i) {
-        auto const start = std::chrono::steady_clock::now();
-        auto a = VdbLevelSet(*TheSpheres().a);
-        auto b = VdbLevelSet(*TheSpheres().b);
-        openvdb::tools::csgDifference(*a, *b);
-        benchmark::DoNotOptimize(VdbMesh(*a));
-        vdb = std::min(vdb, MsSince(start));
+    double morva = 1e30, vdb = 1e30;
+    size_t faces = 0, vdbFaces = 0;
+    for (auto _ : state) {
+        morva = std::min(morva, CpuMs([&] {
+                             CEditSolid a, b;
+                             a.SetCellSize(kFine);
+                             b.SetCellSize(kFine);
+                             a.SolidFromItems({TheSpheres().a.get()});
+                             b.SolidFromItems({TheSpheres().b.get()});
+                             a.BooleanOp(&b, false);
+                             nsSolid::CMesh mesh;
+                             mesh.BuildSolid(a.GetSolid(), 1.0f);
+                             faces = mesh.Faces().size();
+                         }));
+        vdb = std::min(vdb, CpuMs([&] {
+                           auto a = VdbLevelSet(*TheSpheres().a);
+                           auto b = VdbLevelSet(*TheSpheres().b);
+                           openvdb::tools::csgDifference(*a, *b);
+                           vdbFaces = VdbMesh(*a);
+                       }));
     }
     state.counters["quads"] = double(faces);
-    state.counters["morva_ms"] = best;
-    state.counters["openvdb_ms"] = vdb;
-    state.counters["vs_openvdb"] = vdb / best;
+    state.counters["openvdb_faces"] = double(vdbFaces);
+    Report(state, "subtract", morva, vdb, kSubtractTarget);
 }
 BENCHMARK(BM_SubtractFine)->Unit(benchmark::kMillisecond)->Iterations(3);
 

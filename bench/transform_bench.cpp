@@ -1,7 +1,8 @@
 // A Move drag over a detailed lathe: four 500-point profiles at 256
 // segments, selected. One drag step is the "Move" word through the router to
 // the selected item (its mesh and curves moved, its box updated) and the
-// render buffers refilled; beside it, a plain loop moving the same vertices.
+// render buffers refilled; beside it, a plain loop moving the same vertices
+// (run first, the anchor); target at most 5 times its processor time.
 // Also the undo record that a drag's start takes of that lathe.
 #include "app/AppMgr.h"
 #include "app/Editor.h"
@@ -15,18 +16,20 @@
 #include "scene/UndoManager.h"
 #include "support/MapsFolder.h"
 
+#include "bench/Budget.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// A drag step's processor time against the plain loop's.
+constexpr double kTarget = 5.0;
 
 // The application's objects, and the lathe selected in its scene.
 class DragScene {
@@ -80,44 +83,9 @@ void Counters(benchmark::State& state, CEditLathe& item)
     state.counters["vertices"] = double(item.GetLathe().GetVertexCount());
 }
 
-// The two loops of one run, for the ratio.
-double gMoveStepNs = 0.0, gTranslateNs = 0.0;
-
-// Once, at exit: the figures of the last (final) run of each benchmark.
-void PrintRatio()
-{
-    static bool const once = [] {
-        std::atexit([] {
-            if (gMoveStepNs > 0.0 && gTranslateNs > 0.0)
-                std::fprintf(stderr,
-                             "move drag step %.3f ms / plain translate loop %.3f ms: %.2fx (target at most 5x)\n",
-                             gMoveStepNs * 1e-6, gTranslateNs * 1e-6, gMoveStepNs / gTranslateNs);
-        });
-        return true;
-    }();
-    (void)once;
-}
-
-void BM_MoveDragStep(benchmark::State& state)
-{
-    DragScene scene;
-    CSMessageRouter& router = *gpMessageRouter;
-    router.SetActiveListener("?SelectedItem");
-    router.StartAction("Move");
-    float sign = 1.0f;
-    auto const start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        router.SendSVector3ToActiveListener(CVec3(0.01f * sign, 0.02f * sign, 0.0f));
-        scene.Item().GetLathe().RebuildRenderMesh();
-        sign = -sign;
-    }
-    gMoveStepNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                  double(state.iterations());
-    router.EndAction();
-    Counters(state, scene.Item());
-    PrintRatio();
-}
-BENCHMARK(BM_MoveDragStep)->Unit(benchmark::kMillisecond);
+// The plain loop's processor time per iteration, from its final batch: the
+// anchor, run first.
+double gTranslateCpuMs = 0.0;
 
 void BM_TranslateLoop(benchmark::State& state)
 {
@@ -126,7 +94,7 @@ void BM_TranslateLoop(benchmark::State& state)
     SIMPLEVERTEX* v = mesh.GetVertices();
     long const n = mesh.GetVertexCount();
     float sign = 1.0f;
-    auto const start = std::chrono::steady_clock::now();
+    double const cpu = ThreadCpuMs();
     for (auto _ : state) {
         CVec3 const d(0.01f * sign, 0.02f * sign, 0.0f);
         for (long i = 0; i < n; ++i) {
@@ -137,12 +105,37 @@ void BM_TranslateLoop(benchmark::State& state)
         benchmark::ClobberMemory();
         sign = -sign;
     }
-    gTranslateNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                   double(state.iterations());
+    gTranslateCpuMs = (ThreadCpuMs() - cpu) / double(state.iterations());
     Counters(state, scene.Item());
-    PrintRatio();
 }
 BENCHMARK(BM_TranslateLoop)->Unit(benchmark::kMillisecond);
+
+void BM_MoveDragStep(benchmark::State& state)
+{
+    DragScene scene;
+    CSMessageRouter& router = *gpMessageRouter;
+    router.SetActiveListener("?SelectedItem");
+    router.StartAction("Move");
+    float sign = 1.0f;
+    double const cpu = ThreadCpuMs();
+    for (auto _ : state) {
+        router.SendSVector3ToActiveListener(CVec3(0.01f * sign, 0.02f * sign, 0.0f));
+        scene.Item().GetLathe().RebuildRenderMesh();
+        sign = -sign;
+    }
+    double const stepCpuMs = (ThreadCpuMs() - cpu) / double(state.iterations());
+    router.EndAction();
+    Counters(state, scene.Item());
+    if (gTranslateCpuMs > 0.0) {
+        double const ratio = stepCpuMs / gTranslateCpuMs;
+        state.counters["x_translate"] = ratio;
+        char line[160];
+        std::snprintf(line, sizeof line, "cpu %.3f ms / plain translate loop %.3f ms = %.2f %s", stepCpuMs,
+                      gTranslateCpuMs, ratio, AtMost(ratio, kTarget).c_str());
+        state.SetLabel(line);
+    }
+}
+BENCHMARK(BM_MoveDragStep)->Unit(benchmark::kMillisecond);
 
 void BM_DragStartUndo(benchmark::State& state)
 {

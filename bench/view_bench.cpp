@@ -32,6 +32,8 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kW = 1024, kH = 768;
 // Every 6 pixels of a 30-pixel move.
 constexpr int kStep = 30;
+// The step's budget, and its processor time against the plain loop's.
+constexpr double kStepBudgetMs = 8.0, kStepTarget = 1.2;
 
 // The program's views over a scene holding one selected detailed lathe.
 class PaintScene {
@@ -103,13 +105,6 @@ private:
 // wall clock mostly measures the queue for the processors.
 double gStepMs = 0.0, gStepCpuMs = 0.0;
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 double MsSince(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -166,7 +161,7 @@ void BM_Get2DPosStep(benchmark::State& state)
     state.counters["samples"] = double(samples);
     gStepMs = MsSince(t0) / double(std::max<int64_t>(state.iterations(), 1));
     gStepCpuMs = (ThreadCpuMs() - cpu0) / double(std::max<int64_t>(state.iterations(), 1));
-    clock.Label(state, "paint step", 8.0);
+    clock.Label(state, "paint step", kStepBudgetMs);
 }
 BENCHMARK(BM_Get2DPosStep)->Unit(benchmark::kMillisecond);
 
@@ -192,9 +187,8 @@ void BM_RayLoop(benchmark::State& state)
     double const ratio = loopMs > 0 ? gStepMs / loopMs : 0.0;
     double const cpuRatio = loopCpuMs > 0 ? gStepCpuMs / loopCpuMs : 0.0;
     char line[200];
-    std::snprintf(line, sizeof line,
-                  "plain loop %.2f ms (cpu %.2f); paint step / loop = %.2f, cpu %.2f (target <= 1.2)", loopMs,
-                  loopCpuMs, ratio, cpuRatio);
+    std::snprintf(line, sizeof line, "plain loop %.2f ms (cpu %.2f); paint step / loop = %.2f, cpu %.2f %s", loopMs,
+                  loopCpuMs, ratio, cpuRatio, AtMost(cpuRatio, kStepTarget).c_str());
     state.SetLabel(line);
     state.counters["step_ratio"] = ratio;
     state.counters["step_ratio_cpu"] = cpuRatio;

@@ -1,7 +1,7 @@
 // Sculpting strokes on a 256 x 256-quad grid (66,049 points), R = 0.05: a
 // dab should cost at most 0.5 ms and a word (five dabs and the rebuild) at
 // most 8 ms. PointScan, a bare distance loop over every point, is the floor
-// of a dab that visits them all.
+// of a dab that visits them all. Both targets are judged on processor time.
 #include "app/Misc.h"
 #include "app/ToolManager.h"
 #include "mesh/EditQMesh.h"
@@ -11,12 +11,14 @@
 #include "support/MapsFolder.h"
 #include "support/QMeshGrid.h"
 
+#include "Budget.h"
 #include "ProcessClock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ constexpr int kWords = 200;
 constexpr float kWordMove = 5.02f * kSpacing;
 // The stroke circles the grid's middle.
 constexpr float kPathRadius = 0.3f;
+constexpr double kWordTargetMs = 8.0, kDabTargetMs = 0.5;
 CVec3 const kEye(0.5f, 0.5f, 10.0f);
 
 CVec3 PathPoint(int word)
@@ -110,13 +113,16 @@ void BM_WarpStroke(benchmark::State& state, std::string const& word)
             restCpu += rest.CpuSecondsSince() * 1e3;
         }
     }
+    double const wordCpuMs = wordCpu / double(words), dabCpuMs = (wordCpu - restCpu) / double(std::max(dabs, 1L));
     state.counters["WarpWord_ms"] = wordMs / double(words);
     state.counters["WarpDab_ms"] = (wordMs - restMs) / double(std::max(dabs, 1L));
-    state.counters["WarpWord_cpu_ms"] = wordCpu / double(words);
-    state.counters["WarpDab_cpu_ms"] = (wordCpu - restCpu) / double(std::max(dabs, 1L));
+    state.counters["WarpWord_cpu_ms"] = wordCpuMs;
+    state.counters["WarpDab_cpu_ms"] = dabCpuMs;
     state.counters["dabs_per_word"] = double(dabs) / double(words);
-    state.counters["word_target_ms"] = 8.0;
-    state.counters["dab_target_ms"] = 0.5;
+    char line[160];
+    std::snprintf(line, sizeof line, "word cpu %.2f ms %s, dab cpu %.3f ms %s", wordCpuMs,
+                  AtMost(wordCpuMs, kWordTargetMs, " ms").c_str(), dabCpuMs, AtMost(dabCpuMs, kDabTargetMs, " ms").c_str());
+    state.SetLabel(line);
 }
 
 void BM_PointScan(benchmark::State& state)

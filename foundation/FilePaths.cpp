@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,12 +112,27 @@ SString GetUserFolder()
         if (IsFolder(folder))
             return folder;
     }
-    bool const resources = gp_working_root && !gp_working_root->IsEmpty();
-    if (IsFolder(g_startFolder) && !(resources && SameFolder(g_startFolder, *gp_working_root)))
+    if (IsFolder(g_startFolder) && !IsResourcesFolder(g_startFolder))
         return g_startFolder;
     char const* home = std::getenv("HOME");
     if (IsFolder(g_startFolder) && home && IsFolder(home))
         return SString(home);
     char buffer[PATH_MAX];
     return S_getcwd(buffer, sizeof buffer) ? SString(buffer) : SString(".");
+}
+
+SString GetHomeFolder()
+{
+    char const* home = std::getenv("HOME");
+    if (home && IsFolder(home))
+        return SString(home);
+    if (passwd const* entry = ::getpwuid(::getuid()))
+        if (entry->pw_dir && IsFolder(entry->pw_dir))
+            return SString(entry->pw_dir);
+    return SString("/");
+}
+
+bool IsResourcesFolder(SString const& folder)
+{
+    return gp_working_root && !gp_working_root->IsEmpty() && SameFolder(folder, *gp_working_root);
 }

@@ -55,3 +55,9 @@ void SetStartFolder(SString const& folder);
 // started there, the user's home folder stands in. Without either, the
 // current folder.
 SString GetUserFolder();
+// The user's home folder: $HOME, else the one the password database names,
+// else "/".
+SString GetHomeFolder();
+// Whether folder is the resources folder (the working root), however it is
+// spelled.
+bool IsResourcesFolder(SString const& folder);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -599,6 +600,26 @@ size_t SStdioFile::ReadBytes(void* buffer, size_t size)
     if (!m_stream || !buffer)
         return 0;
     return std::fread(buffer, 1, size, m_stream);
+}
+
+size_t SStdioFile::PeekBytes(void* buffer, size_t size, uint64_t ahead)
+{
+    if (!m_stream || !buffer)
+        return 0;
+    off_t const at = ::ftello(m_stream);
+    if (at < 0 || ahead > uint64_t(INT64_MAX - at))
+        return 0;
+    int const fd = ::fileno(m_stream);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t const n = ::pread(fd, static_cast<char*>(buffer) + got, size - got, at + off_t(ahead + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
 }
 
 void SStdioFile::WriteString(char const* text)

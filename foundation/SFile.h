@@ -6,6 +6,7 @@
 #include "foundation/SString.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -223,6 +224,10 @@ public:
     // text before splitting it into lines; not to be mixed with ReadString.
     // 0 at the end of the file.
     size_t ReadBytes(void* buffer, size_t size);
+    // Up to size bytes from ahead bytes past the read position, which stays
+    // where it is: a reader's look over the file before it reads it. 0 past
+    // the end and for a stream that cannot seek (a pipe).
+    size_t PeekBytes(void* buffer, size_t size, uint64_t ahead);
 
     bool IsOpen() const { return m_stream != nullptr; }
     void Abandon();

@@ -6,6 +6,7 @@
 #include "gui/Services.h"
 #include "gui/Text.h"
 #include "platform/MessageBox.h"
+#include "render/BitmapFile.h"
 
 #include <cstring>
 
@@ -31,6 +32,8 @@ uint16_t const kInnerBorderIndices[30] = {0, 4, 1, 5, 2, 6, 3, 7, 7, 4, 4, 8, 5,
                                           6, 6, 10, 7, 11, 11, 8, 8, 12, 9, 13, 10, 14, 11, 15};
 // Text-box outline offsets: four diagonal copies around the text.
 constexpr float kTextBoxInsetX = 5.0f, kTextBoxInsetY = -1.0f;
+// The GUI skin atlas, beside the program in its resources.
+char const kSkinFile[] = "GUI.BMP";
 
 // Z-writes go through the GUI manager so that a forced value wins; without
 // a manager nothing is forced.
@@ -104,8 +107,9 @@ void FlatQuad(SGLDevice* d, CVec2 const& pos, float w, float h, D3DCOLOR tl, D3D
 bool LoadGuiResources()
 {
     SString missing;
-    if (!gGUIRenderManager.UpdateFromFile("GUI.BMP", "GUI_Alpha.BMP"))
-        missing += " \"GUI.BMP\"";
+    SImageReadFailure skinFailure;
+    if (!gGUIRenderManager.UpdateFromFile(kSkinFile, "GUI_Alpha.BMP", &skinFailure))
+        missing += SString(" \"") + kSkinFile + "\"";
     if (!g_text.Init())
         missing += " \"font.bin\"";
     if (missing.IsEmpty())
@@ -114,6 +118,8 @@ bool LoadGuiResources()
     message.Format("Morva could not read its interface files:%s. Panels and text will not be drawn until they "
                    "are restored.",
                    missing.c_str());
+    if (skinFailure.reason != SImageReadFailure::NONE)
+        message += (" " + UnreadImageText("The image", kSkinFile, skinFailure)).c_str();
     CX_Trace("%s", message.c_str());
     SMessageBox(message, MB_OK, 0);
     return false;
@@ -133,15 +139,12 @@ void GUIRenderManager::Release()
     std::memset(palette, 0, sizeof(palette));
 }
 
-bool GUIRenderManager::UpdateFromFile(SString const& skinPath, SString const& alphaPath)
+bool GUIRenderManager::UpdateFromFile(SString const& skinPath, SString const& alphaPath, SImageReadFailure* why)
 {
     Release();
     ChangeToWorkingRoot();
-    D3DXIMAGE_INFO info{};
-    SGLTexture* atlas = nullptr;
-    if (SCreateTextureFromFileExA(gD3D, skinPath, 0, 0, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, 0, 0, &info,
-                                  nullptr, &atlas) != 0 ||
-        !atlas) {
+    SGLTexture* atlas = LoadTextureFile(skinPath, true, why);
+    if (!atlas) {
         CX_Trace("GUI skin: cannot read \"%s\"", skinPath.c_str());
         return false;
     }

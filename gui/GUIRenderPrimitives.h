@@ -63,9 +63,10 @@ public:
     GUIRenderManager& operator=(GUIRenderManager const&) = delete;
 
     // Loads the atlas and merges the alpha image's red plane into its alpha.
-    // False (and no atlas) when the skin cannot be read or is unusable; a
-    // missing or mismatched alpha image leaves the atlas opaque.
-    bool UpdateFromFile(SString const& skinPath, SString const& alphaPath);
+    // False (and no atlas) when the skin cannot be read, with the reader's
+    // reason in why when it is given, or is unusable; a missing or
+    // mismatched alpha image leaves the atlas opaque.
+    bool UpdateFromFile(SString const& skinPath, SString const& alphaPath, SImageReadFailure* why = nullptr);
     // Drops the atlas and the palette.
     void Release();
     bool HasSkin() const { return skin != nullptr; }

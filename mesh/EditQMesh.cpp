@@ -334,7 +334,7 @@ void CEditQMesh::RemovePoint(long index)
     if (!SCHECK(index >= 0 && index < m_points.GetSize()))
         return;
     m_points.RemoveAt(index);
-    auto closeUp = [](long& slot, long removed) {
+    auto closeUp = [](int32_t& slot, long removed) {
         if (slot > removed)
             --slot;
     };
@@ -345,7 +345,7 @@ void CEditQMesh::RemovePoint(long index)
         }
         m_uvPoints.RemoveAt(u);
         for (QFace& f : m_faces)
-            for (long* slot : {&f.uv0, &f.uv1, &f.uv2, &f.uv3})
+            for (int32_t* slot : {&f.uv0, &f.uv1, &f.uv2, &f.uv3})
                 closeUp(*slot, u);
     }
     for (long i = m_faces.GetSize() - 1; i >= 0; --i) {
@@ -354,7 +354,7 @@ void CEditQMesh::RemovePoint(long index)
             m_faces.RemoveAt(i);
             continue;
         }
-        for (long* slot : {&f.p0, &f.p1, &f.p2, &f.p3})
+        for (int32_t* slot : {&f.p0, &f.p1, &f.p2, &f.p3})
             closeUp(*slot, index);
     }
 }

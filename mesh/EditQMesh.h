@@ -27,30 +27,38 @@ enum : uint32_t {
     QUVF_DELETE = 2,     // deletion mark of FastDeletePoints
 };
 
+// Counts and indices in the records are 32 bits, as the document stores
+// them: a face takes half the memory and a mesh about a third less, which
+// a large import and every copy of the mesh feel.
 struct QPoint {
     CVec3 base;    // the edited position; the only part that is saved
     CVec3 display; // base after mapping and smoothing; drawn and exported
     CVec3 normal;
     uint32_t flags = 0;
-    long uvCount = 0; // UV points that refer to the point, set by the rebuild
+    int32_t uvCount = 0; // UV points that refer to the point, set by the rebuild
 };
 
 struct QUVPoint {
     CVec2 uv;
-    long index = 0; // its point
+    int32_t index = 0; // its point
     uint32_t flags = 0;
+
+    QUVPoint() = default;
+    QUVPoint(CVec2 const& at, long point, uint32_t bits) : uv(at), index(static_cast<int32_t>(point)), flags(bits) {}
 };
 
 // A triangle repeats its third corner: p3 == p2, uv3 == uv2.
 struct QFace {
-    long p0 = 0, p1 = 0, p2 = 0, p3 = 0;
-    long uv0 = 0, uv1 = 0, uv2 = 0, uv3 = 0;
+    int32_t p0 = 0, p1 = 0, p2 = 0, p3 = 0;
+    int32_t uv0 = 0, uv1 = 0, uv2 = 0, uv3 = 0;
 
     QFace() = default;
-    QFace(long a, long b, long c, long ua, long ub, long uc)
-        : p0(a), p1(b), p2(c), p3(c), uv0(ua), uv1(ub), uv2(uc), uv3(uc) {}
+    QFace(long a, long b, long c, long ua, long ub, long uc) : QFace(a, b, c, c, ua, ub, uc, uc) {}
     QFace(long a, long b, long c, long d, long ua, long ub, long uc, long ud)
-        : p0(a), p1(b), p2(c), p3(d), uv0(ua), uv1(ub), uv2(uc), uv3(ud) {}
+        : p0(int32_t(a)), p1(int32_t(b)), p2(int32_t(c)), p3(int32_t(d)), uv0(int32_t(ua)), uv1(int32_t(ub)),
+          uv2(int32_t(uc)), uv3(int32_t(ud))
+    {
+    }
     int NumCorners() const { return p2 != p3 ? 4 : 3; }
 };
 
@@ -70,9 +78,11 @@ struct ObjReadReport {
     // Lines that are no OBJ statement.
     long linesLeftOut = 0;
     // "v" and "vt" lines refused for a number no float holds (not a number,
-    // infinite, beyond the float range), the faces naming their points and
-    // the corners naming their texture coordinates.
+    // infinite, beyond the float range, or with other characters after it
+    // in its word), the faces naming their points and the corners naming
+    // their texture coordinates; of those lines, the "v" ones.
     long badNumberLines = 0;
+    long badPointLines = 0;
     long facesOnRefusedPoints = 0;
     long uvCornersRefused = 0;
     // The file held more records than a mesh may have; the rest was not read.

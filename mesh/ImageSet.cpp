@@ -3,6 +3,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
+#include "platform/MessageBox.h"
 #include "render/BitmapFile.h"
 #include "render/GLDevice.h"
 
@@ -160,20 +161,19 @@ void CImageSet::ClipFileName(char const* text, SString& name)
         name = name.Mid(n + 1);
 }
 
-SGLTexture* CImageSet::LoadFile(char const* name, unsigned mipLevels, CSize& size)
+SGLTexture* CImageSet::LoadFile(char const* name, unsigned mipLevels, CSize& size, SImageReadFailure* why)
 {
-    SGLTexture* texture = nullptr;
-    D3DXIMAGE_INFO info{};
-    if (SCreateTextureFromFileExA(gD3D, name, 0, 0, mipLevels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, 0,
-                                  0, &info, nullptr, &texture) != 0)
-        return nullptr;
-    size = CSize(static_cast<int>(info.Width), static_cast<int>(info.Height));
+    SGLTexture* texture = LoadTextureFile(name, mipLevels == 1, why);
+    if (texture)
+        size = CSize(static_cast<int>(texture->GetWidth()), static_cast<int>(texture->GetHeight()));
     return texture;
 }
 
 long CImageSet::CndLoad(char const* name, char const* fallback)
 {
     ChangeToWorkingRoot();
+    if (!m_inFallback)
+        m_lastFailure = SImageReadFailure();
     SString const clipped = ClipFileName(name);
     SASSERT(FirstChar(clipped) != '?');
     // A known name needs no new slot, so it is served even when the store
@@ -192,12 +192,15 @@ long CImageSet::CndLoad(char const* name, char const* fallback)
     m_index.SetAt(clipped, slot);
     ReleaseSlot(slot);
     CSize size;
-    m_textures[slot] = LoadFile(clipped, 0, size);
+    SImageReadFailure why;
+    m_textures[slot] = LoadFile(clipped, 0, size, &why);
     if (m_textures[slot]) {
         m_names[slot] = clipped;
         m_sizes[slot] = size;
         return slot;
     }
+    if (!m_inFallback)
+        m_lastFailure = why;
     // A failed load gives its slot back at once.
     --m_count;
     m_index.RemoveKey(clipped);
@@ -218,8 +221,11 @@ long CImageSet::ReLoad(char const* name, char const* fallback)
         return slot;
     ReleaseSlot(slot);
     CSize size;
-    m_textures[slot] = LoadFile(name, 0, size);
+    SImageReadFailure why;
+    m_textures[slot] = LoadFile(name, 0, size, &why);
     if (!m_textures[slot]) {
+        if (!m_inFallback)
+            m_lastFailure = why;
         CX_Trace("   Reload Failed - Bad Error: %s", name);
         return FailSafeImage(name, fallback);
     }
@@ -239,6 +245,18 @@ long CImageSet::FailSafeImage(char const* name, char const* fallback)
     m_inFallback = true;
     long const slot = CndLoad(fallback, fallback);
     m_inFallback = false;
+    return slot;
+}
+
+long CImageSet::LoadChosen(char const* path, char const* fallback)
+{
+    long const slot = CndLoad(path, fallback);
+    if (m_lastFailure.reason != SImageReadFailure::NONE) {
+        std::string const text =
+            UnreadImageText("The image", path, m_lastFailure) + " A default map shows in its place.";
+        CX_Trace("%s", text.c_str());
+        SMessageBox(text.c_str(), MB_OK, 0);
+    }
     return slot;
 }
 
@@ -289,12 +307,14 @@ void CImageSet::BeginDocument(char const* documentPath)
     std::string const here = std::filesystem::current_path(error).string();
     m_documentFolder = FolderOf(Resolved(documentPath ? documentPath : "", here));
     m_missingMaps.clear();
+    m_unreadMaps.clear();
 }
 
 void CImageSet::EndDocument()
 {
     m_documentFolder = SString();
     m_missingMaps.clear();
+    m_unreadMaps.clear();
 }
 
 long CImageSet::LoadDocumentMap(char const* name, char const* fallback)
@@ -316,9 +336,16 @@ long CImageSet::LoadDocumentMap(char const* name, char const* fallback)
         }
     }
     long const slot = CndLoad(load, fallback);
-    if (file.empty() || GetName(slot) != ClipFileName(load)) {
+    if (file.empty()) {
         if (std::find(m_missingMaps.begin(), m_missingMaps.end(), name) == m_missingMaps.end())
             m_missingMaps.push_back(name);
+        return slot;
+    }
+    if (GetName(slot) != ClipFileName(load)) {
+        // There, but not an image Morva reads: the user must hear why.
+        auto const same = [&](SUnreadImage const& u) { return u.path == file; };
+        if (std::none_of(m_unreadMaps.begin(), m_unreadMaps.end(), same))
+            m_unreadMaps.push_back({file, m_lastFailure});
         return slot;
     }
     if (FolderOf(file) == m_documentFolder.str() && !IsDefaultMap(GetName(slot)))

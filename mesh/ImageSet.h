@@ -5,6 +5,7 @@
 #include "foundation/SArray.h"
 #include "foundation/SString.h"
 #include "foundation/WinGeometry.h"
+#include "render/BitmapFile.h"
 
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
     // known); the fallback's slot when it cannot be loaded; slot 0 when the
     // fallback fails too.
     long CndLoad(char const* name, char const* fallback);
+    // Why the name asked of the last CndLoad or ReLoad (not its fallback)
+    // was not read; NONE when it was, or when it was served without reading.
+    SImageReadFailure const& LastFailure() const { return m_lastFailure; }
+    // CndLoad of a file the user chose; when it cannot be read the user is
+    // told why, and that the fallback shows in its place.
+    long LoadChosen(char const* path, char const* fallback);
     // As CndLoad, but a known name gives its slot without reading the file.
     long LazyCndLoad(char const* name, char const* fallback);
     // Reads the file of a known name into its slot again.
@@ -63,9 +70,11 @@ public:
     void BeginDocument(char const* documentPath);
     void EndDocument();
     long LoadDocumentMap(char const* name, char const* fallback);
-    // The stored names of the maps not found (or not readable) since
-    // BeginDocument, each once.
+    // The stored names of the maps not found since BeginDocument, each once.
     std::vector<SString> const& MissingDocumentMaps() const { return m_missingMaps; }
+    // The files of the maps found but not read since BeginDocument, each once
+    // with the reader's reason.
+    std::vector<SUnreadImage> const& UnreadDocumentMaps() const { return m_unreadMaps; }
     bool IsDocumentMap(long slot) const { return InUse(slot) && m_documentMaps[slot]; }
     void SetDocumentMap(long slot, bool on);
 
@@ -102,7 +111,7 @@ private:
     bool InUse(long slot) const { return slot >= 0 && slot < m_count; }
     static bool IsDefaultMap(SString const& name);
     // Reads an image file into a new texture; null when it cannot be read.
-    static SGLTexture* LoadFile(char const* name, unsigned mipLevels, CSize& size);
+    static SGLTexture* LoadFile(char const* name, unsigned mipLevels, CSize& size, SImageReadFailure* why = nullptr);
     void ReleaseSlot(long slot);
 
     SGLTexture* m_textures[kMaxImages] = {};
@@ -113,11 +122,13 @@ private:
     SMap<SString, char const*, long, long> m_index;
     // Set while a fallback is being loaded: a failure then ends in slot 0.
     bool m_inFallback = false;
+    SImageReadFailure m_lastFailure;
     bool m_documentMaps[kMaxImages] = {};
     // The folder of the document being read (empty when none is), and the
     // maps it names that were not found.
     SString m_documentFolder;
     std::vector<SString> m_missingMaps;
+    std::vector<SUnreadImage> m_unreadMaps;
 };
 
 extern CImageSet g_imageset;

@@ -102,7 +102,7 @@ void CSmoothInflator::RunInternal()
 
 void CSmoothInflator::LoadImages(SString const& path)
 {
-    m_source.LoadFile(path.c_str());
+    m_source.LoadFile(path.c_str(), &m_imageFailure);
     std::string const p = path.str();
     m_stem = p.size() < kExtensionLength ? SString() : SString(p.substr(0, p.size() - kExtensionLength).c_str());
     if (!m_source.HasPixels()) {

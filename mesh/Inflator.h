@@ -7,6 +7,7 @@
 #include "foundation/SString.h"
 #include "mesh/DialogInflate.h"
 #include "mesh/RegionLoops.h"
+#include "render/BitmapFile.h"
 #include "render/Image.h"
 #include "solid/SolidMesh.h"
 
@@ -19,6 +20,8 @@ public:
     static CInflator* Factory();
     // Runs the whole inflation on this thread: 0 when a model was imported.
     virtual long Run() = 0;
+    // Why the image gave no pixels, when the run found none.
+    virtual SImageReadFailure const& ImageFailure() const = 0;
 };
 
 // ----------------------------------------------------------------------------
@@ -39,6 +42,7 @@ public:
     CSmoothInflator();
 
     long Run() override;
+    SImageReadFailure const& ImageFailure() const override { return m_imageFailure; }
 
     // The stages, in the order Run takes them.
     void RunInternal();
@@ -102,6 +106,7 @@ private:
     SString m_progressText;
     nsSolid::CMesh m_mesh;
     CImageRGB m_source;
+    SImageReadFailure m_imageFailure;
     // Only the first receives a file (stem + "D.BMP").
     CImageRGB m_detail[5];
     std::vector<CArc> m_loops;

@@ -46,6 +46,11 @@ private:
     // quad.
     template <class At>
     static bool QuadStands(At const& at);
+    // The common case, a quad whose every corner turns the way the quad
+    // faces, told without the plane: true when it certainly fits, false
+    // when the whole test must decide.
+    template <class At>
+    static bool PlainQuad(At const& at);
     // Ear clipping over the corners placed on the face's plane (m_x, m_y,
     // counter-clockwise); fills m_tris.
     void Clip();
@@ -113,6 +118,29 @@ bool ObjFaceSplitter::QuadStands(At const& at)
     return own.Flat() || !std::isfinite(len) || FanFits(4, at, own);
 }
 
+template <class At>
+bool ObjFaceSplitter::PlainQuad(At const& at)
+{
+    CVec3 const a = at(0), b = at(1), c = at(2), d = at(3);
+    // The sides, each from the corner before; a corner's turn is the cross
+    // of the sides meeting there, the quad's normal that of its diagonals
+    // (Newell's normal for four corners).
+    double const s0x = double(b.x) - a.x, s0y = double(b.y) - a.y, s0z = double(b.z) - a.z;
+    double const s1x = double(c.x) - b.x, s1y = double(c.y) - b.y, s1z = double(c.z) - b.z;
+    double const s2x = double(d.x) - c.x, s2y = double(d.y) - c.y, s2z = double(d.z) - c.z;
+    double const s3x = double(a.x) - d.x, s3y = double(a.y) - d.y, s3z = double(a.z) - d.z;
+    double const px = s0x + s1x, py = s0y + s1y, pz = s0z + s1z; // a to c
+    double const qx = s1x + s2x, qy = s1y + s2y, qz = s1z + s2z; // b to d
+    double const nx = py * qz - pz * qy, ny = pz * qx - px * qz, nz = px * qy - py * qx;
+    auto turns = [&](double ux, double uy, double uz, double vx, double vy, double vz) {
+        return (uy * vz - uz * vy) * nx + (uz * vx - ux * vz) * ny + (ux * vy - uy * vx) * nz > 0;
+    };
+    // Each fan triangle is the turn at a corner (a, b, c at b; a, c, d at
+    // d), so the four turns decide the whole test.
+    return turns(s3x, s3y, s3z, s0x, s0y, s0z) && turns(s0x, s0y, s0z, s1x, s1y, s1z) &&
+           turns(s1x, s1y, s1z, s2x, s2y, s2z) && turns(s2x, s2y, s2z, s3x, s3y, s3z);
+}
+
 template <class At, class Emit>
 void ObjFaceSplitter::Split(size_t n, At const& at, bool firstQuad, Emit const& emit)
 {
@@ -124,6 +152,13 @@ void ObjFaceSplitter::Split(size_t n, At const& at, bool firstQuad, Emit const& 
     };
     if (n == 3) {
         fan(2);
+        return;
+    }
+    if (n == 4 && PlainQuad(at)) {
+        if (firstQuad)
+            emit(ObjPiece{{0, 1, 2, 3}, 4});
+        else
+            fan(2);
         return;
     }
     Plane const plane = Newell(n, at);

@@ -7,7 +7,9 @@
 #include <climits>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -84,6 +86,115 @@ bool PastOne(char const* p, char const* end)
     return (digits > 0 ? digits + exponent : exponent - zeros) > 0;
 }
 
+// Powers of ten a double holds exactly.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Integers below this are exact in a double.
+constexpr double kExactBound = 9007199254740992.0; // 2^53
+constexpr uint64_t kExactDigits = uint64_t{1} << 53;
+// Dividing by at most 10^12 leaves the double so far from any point halfway
+// between two floats that rounding it to a float rounds the exact quotient:
+// the distance is at least 2^-1 / 5^12 of a float step, the double's error
+// at most 2^-30 of one.
+constexpr long kMostDecimals = 12;
+
+// A decimal of at most 2^53 significant units scaled by a power of ten,
+// which one double operation gives exactly or rounded once. The end of the
+// number, with its value; null when the text is not such a number (no
+// digits, "inf", "nan", more digits or a larger exponent), for the library.
+char const* PlainDecimal(char const* p, char const* end, float& value)
+{
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    // Leading zeros are no significant digits; a number of more than 18
+    // wraps the units, which are then not used.
+    char const* const start = p;
+    while (p < end && *p == '0')
+        ++p;
+    uint64_t units = 0;
+    char const* first = p;
+    for (; p < end && IsDigit(*p); ++p)
+        units = units * 10 + static_cast<uint64_t>(*p - '0');
+    long significant = p - first;
+    bool digits = p > start;
+    long exponent = 0;
+    if (p < end && *p == '.') {
+        char const* const point = ++p;
+        if (units == 0)
+            while (p < end && *p == '0')
+                ++p;
+        first = p;
+        for (; p < end && IsDigit(*p); ++p)
+            units = units * 10 + static_cast<uint64_t>(*p - '0');
+        significant += p - first;
+        exponent = -(p - point);
+        digits = digits || p > point;
+    }
+    if (!digits)
+        return nullptr;
+    if (significant > 18)
+        return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        // Without digits the 'e' is no exponent and ends the number.
+        char const* q = p + 1;
+        bool const down = q < end && *q == '-';
+        q += q < end && (*q == '-' || *q == '+');
+        if (q < end && IsDigit(*q)) {
+            long e = 0;
+            for (; q < end && IsDigit(*q); ++q)
+                e = std::min(kExponentBound, e * 10 + (*q - '0'));
+            exponent += down ? -e : e;
+            p = q;
+        }
+    }
+    if (units == 0) {
+        value = negative ? -0.0f : 0.0f;
+        return p;
+    }
+    if (units >= kExactDigits)
+        return nullptr;
+    double d = static_cast<double>(units);
+    if (exponent < 0) {
+        if (exponent < -kMostDecimals)
+            return nullptr;
+        d /= kPow10[-exponent];
+    } else if (exponent > 0) {
+        // Exact while the product stays an integer a double holds.
+        if (exponent >= long(std::size(kPow10)))
+            return nullptr;
+        d *= kPow10[exponent];
+        if (d >= kExactBound)
+            return nullptr;
+    }
+    value = static_cast<float>(negative ? -d : d);
+    return p;
+}
+
+// Counts the lines that start in p[3] .. p[n - 1]: the window of four
+// bytes from each line feed in p[0] .. p[n - 4]. The library's search finds
+// the line feeds many bytes a step; only a line's first bytes are looked at.
+void CountLineStarts(unsigned char const* p, size_t n, ObjLineCounts& counts)
+{
+    if (n < 4)
+        return;
+    auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+    unsigned char const* const last = p + n - 3; // past the last window's start
+    for (unsigned char const* q = p; q < last; ++q) {
+        q = static_cast<unsigned char const*>(std::memchr(q, '\n', static_cast<size_t>(last - q)));
+        if (!q)
+            break;
+        if (q[1] == 'v') {
+            if (blank(q[2]))
+                ++counts.points;
+            else if (q[2] == 't' && blank(q[3]))
+                ++counts.uvs;
+        } else if (q[1] == 'f' && blank(q[2])) {
+            ++counts.faces;
+        }
+    }
+}
+
 } // namespace
 
 void ObjLine::TrimLeft()
@@ -114,19 +225,34 @@ bool ReadFloat(ObjLine& line, float& value)
 {
     value = 0.0f;
     line.TrimLeft();
+    // Nearly every number of a file is a plain decimal the fast reading
+    // takes; the rest go through the library.
+    float fast = 0.0f;
+    if (char const* const after = PlainDecimal(line.p, line.end, fast)) {
+        if (after == line.end || IsBlank(*after)) {
+            line.p = after;
+            value = fast;
+            return true;
+        }
+        // Other characters in the same word make it no number.
+        TakeUntilBlank(line);
+        return false;
+    }
     ObjLine const token = TakeUntilBlank(line);
     char const* p = token.p;
-    if (p < token.end && *p == '+')
+    // from_chars takes no plus sign; one before another sign is no number.
+    if (p + 1 < token.end && *p == '+' && p[1] != '-' && p[1] != '+')
         ++p;
     // from_chars ignores the locale, unlike atof.
     float v = 0.0f;
     auto const result = std::from_chars(p, token.end, v);
     if (result.ec == std::errc::invalid_argument)
         return true; // no number: 0, as atof reads it
+    // "3.1+e2", "2,5", "1.#INF": a number with more after it is none.
+    if (result.ptr != token.end)
+        return false;
     if (result.ec == std::errc()) {
-        // "1.#INF", "-1.#IND", "1.#QNAN": another C library's text for the
-        // values no float holds.
-        if (!std::isfinite(v) || (result.ptr < token.end && *result.ptr == '#'))
+        if (!std::isfinite(v))
             return false;
         value = v;
         return true;
@@ -184,12 +310,6 @@ bool ReadVert(ObjLine& line, ObjCorner& corner)
     return true;
 }
 
-bool IsAction(ObjLine const& action, char const* text)
-{
-    size_t const n = std::strlen(text);
-    return action.Length() == n && std::memcmp(action.p, text, n) == 0;
-}
-
 long ObjIndex(long number, size_t count)
 {
     long const n = static_cast<long>(std::min<size_t>(count, LONG_MAX));
@@ -214,6 +334,30 @@ long ObjRecordNumbers::Kept(long number) const
 
 // ---------------------------------------------------------------------------
 // ObjLineReader
+
+ObjLineCounts ObjLineReader::Count()
+{
+    ObjLineCounts counts;
+    constexpr size_t kBlock = size_t{1} << 16;
+    // Three bytes carried from the block before; the file's first line
+    // starts after a line feed of its own.
+    constexpr size_t kCarry = 3;
+    m_raw.assign(kCarry + kBlock, 0);
+    m_raw[kCarry - 1] = '\n';
+    uint64_t at = 0;
+    for (;;) {
+        size_t const got = m_file.PeekBytes(m_raw.data() + kCarry, kBlock, at);
+        if (got == 0)
+            break;
+        at += got;
+        CountLineStarts(m_raw.data(), kCarry + got, counts);
+        std::copy_n(m_raw.data() + got, kCarry, m_raw.data());
+    }
+    // The last line's window runs past the end.
+    std::fill_n(m_raw.data() + kCarry, kCarry, 0);
+    CountLineStarts(m_raw.data(), 2 * kCarry, counts);
+    return counts;
+}
 
 bool ObjLineReader::Next(ObjLine& line)
 {

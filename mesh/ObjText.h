@@ -7,6 +7,7 @@
 #include "foundation/Vec.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,10 @@ struct ObjCorner {
 // The text before the first blank (tabs count as blanks); the line keeps
 // the blank and what follows. Without a blank: empty, line unchanged.
 ObjLine ReadAction(ObjLine& line);
-// The next number; a malformed one reads as 0 (what follows its digits is
-// ignored), a missing one too. False, with 0, for a number that no float
-// holds: not a number, infinite, beyond the float range.
+// The next number; a word with no number reads as 0, a missing one too.
+// False, with 0, for a number that no float holds (not a number, infinite,
+// beyond the float range) and for one with more of its word after it
+// ("3.1+e2", "2,5"): that word is no number.
 bool ReadFloat(ObjLine& line, float& value);
 // Two or three numbers in a row; false when any of them is no float.
 bool ReadVector2(ObjLine& line, CVec2& v);
@@ -47,8 +49,13 @@ bool ReadVector3(ObjLine& line, CVec3& v);
 // else (a comment, a dot, a byte above 127), so that callers stop reading
 // the line there.
 bool ReadVert(ObjLine& line, ObjCorner& corner);
-// A whole action word equal to text.
-bool IsAction(ObjLine const& action, char const* text);
+// A whole action word equal to text. Inline, so that a literal's length
+// is known where every line is sorted.
+inline bool IsAction(ObjLine const& action, char const* text)
+{
+    size_t const n = std::strlen(text);
+    return action.Length() == n && std::memcmp(action.p, text, n) == 0;
+}
 // A corner's number as a 0-based index among the count records of its kind
 // read so far: positive numbers count from the first, negative ones back
 // from the last (count + number). -1 for 0 and for a number still outside.
@@ -78,6 +85,17 @@ private:
     std::vector<size_t> m_refused; // file indices, ascending
 };
 
+// How many lines of each kind a file holds, counted on its bytes before it
+// is read, so that a reader sizes its arrays once. A line counts by the
+// bytes after its line feed ("v", "vt" or "f" and a blank), so one that
+// starts with blanks, or a file of lone carriage returns or in UTF-16,
+// counts fewer or none; a line of another kind never counts.
+struct ObjLineCounts {
+    size_t points = 0; // "v"
+    size_t uvs = 0;    // "vt"
+    size_t faces = 0;  // "f"
+};
+
 // An OBJ file's lines as the readers take them. The text is decoded before
 // it is split: a UTF-8 byte-order mark is dropped, and UTF-16 of either byte
 // order (told by its mark, or by the zero byte beside its first character)
@@ -87,6 +105,9 @@ private:
 class ObjLineReader {
 public:
     explicit ObjLineReader(SStdioFile& file) : m_file(file) {}
+    // The lines the file holds from here on, each read once more on its
+    // own; before the first Next.
+    ObjLineCounts Count();
     // The first piece of the next line, without its leading blanks; the
     // rest of the line before it is passed over. False at the end of the
     // file.

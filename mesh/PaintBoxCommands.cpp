@@ -213,7 +213,7 @@ void CImagePaintBox::LoadTexture(SString const& path)
     if (!item || slot < 0)
         return;
     // A file that cannot be read gives the kind's default map.
-    material->SetMap(slot, g_imageset.CndLoad(path.c_str(), CMaterial::GetDefaultMapName(slot).c_str()));
+    material->SetMap(slot, g_imageset.LoadChosen(path.c_str(), CMaterial::GetDefaultMapName(slot).c_str()));
     item->SetMaterial(*material, true);
     DirtyGui(kPassActiveGui);
     PerStrokeAction();

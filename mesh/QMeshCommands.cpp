@@ -484,7 +484,7 @@ void CEditQMesh::UVFrontBack()
         CVec3 const& b = m_points[f.p1].base;
         CVec3 const& c = m_points[f.p2].base;
         int const side = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < 0.0f ? 1 : 0;
-        long* slots[4][2] = {{&f.p0, &f.uv0}, {&f.p1, &f.uv1}, {&f.p2, &f.uv2}, {&f.p3, &f.uv3}};
+        int32_t* slots[4][2] = {{&f.p0, &f.uv0}, {&f.p1, &f.uv1}, {&f.p2, &f.uv2}, {&f.p3, &f.uv3}};
         int const n = f.NumCorners();
         for (int k = 0; k < n; ++k) {
             long const point = *slots[k][0];

@@ -91,13 +91,13 @@ struct Reader {
     std::vector<QPoint>& points;
     std::vector<QUVPoint>& uvs;
     std::vector<QFace>& faces;
-    // Per point: its lowest "vt", its first and its newest copy; -1 for none.
-    struct PointUVs {
-        int32_t first = -1;
-        int32_t firstCopy = -1;
-        int32_t lastCopy = -1;
-    };
-    std::vector<PointUVs> pointUVs;
+    // The "f" lines counted ahead; 0 for a file that could not be counted.
+    size_t expectedFaces = 0;
+    // Per point its lowest "vt"; -1 for none.
+    std::vector<int32_t> firstUVs;
+    // Per point its newest copy, -1 for none; only once a copy is made,
+    // for the points read by then.
+    std::vector<int32_t> lastCopies;
     // Placed after the "vt" lines once the file is read; slots name them
     // as kCopyOf - copy until then.
     std::vector<UVCopy> copies;
@@ -106,6 +106,8 @@ struct Reader {
     ObjRecordNumbers uvNumbers;
     std::vector<Corner> corners; // of the face line being read
     std::vector<int32_t> slots;
+    // At most so many more faces of the line being read.
+    size_t piecesLeft = 0;
     ObjFaceSplitter splitter;
     long noUVCorners = 0;
     bool full = false;
@@ -122,6 +124,7 @@ struct Reader {
         return false;
     }
 
+    void Reserve(ObjLineCounts const& counts);
     void AddPoint(CVec3 const& v);
     void ReadFace(ObjLine line, ObjLineReader& lines);
     bool ReadCorners(ObjLine line, ObjLineReader& lines);
@@ -131,6 +134,16 @@ struct Reader {
     void ResolveUVs();
 };
 
+// Each array in one allocation of the size it ends at, so that none is
+// grown and copied, nor mapped twice. A count short of the file (lines
+// starting with blanks) leaves the rest to grow as it comes.
+void Reader::Reserve(ObjLineCounts const& counts)
+{
+    points.reserve(std::min(counts.points, kMaxRecords));
+    uvs.reserve(std::min(counts.uvs, kMaxRecords));
+    expectedFaces = std::min(counts.faces, kMaxRecords);
+}
+
 void Reader::AddPoint(CVec3 const& v)
 {
     QPoint point;
@@ -138,7 +151,6 @@ void Reader::AddPoint(CVec3 const& v)
     point.display = point.base;
     point.normal = CVec3(0.0f, 0.0f, -1.0f);
     points.push_back(point);
-    pointUVs.emplace_back();
 }
 
 // The corner's UV slot code; the first corner to use a "vt" binds it.
@@ -151,7 +163,7 @@ long Reader::Slot(Corner const& corner)
     QUVPoint& uv = uvs[static_cast<size_t>(corner.uv)];
     if (uv.index < 0) {
         uv.index = corner.point;
-        int32_t& first = pointUVs[static_cast<size_t>(corner.point)].first;
+        int32_t& first = firstUVs[static_cast<size_t>(corner.point)];
         if (first < 0 || corner.uv < first)
             first = static_cast<int32_t>(corner.uv);
     }
@@ -163,8 +175,9 @@ long Reader::Slot(Corner const& corner)
 
 long Reader::CopyFor(long uv, long point)
 {
-    PointUVs& mine = pointUVs[static_cast<size_t>(point)];
-    int32_t& last = mine.lastCopy;
+    if (lastCopies.size() < firstUVs.size())
+        lastCopies.resize(firstUVs.size(), -1);
+    int32_t& last = lastCopies[static_cast<size_t>(point)];
     for (int32_t c = last; c >= 0; c = copies[static_cast<size_t>(c)].next)
         if (copies[static_cast<size_t>(c)].source == uv)
             return c;
@@ -173,13 +186,12 @@ long Reader::CopyFor(long uv, long point)
     auto const copy = static_cast<int32_t>(copies.size());
     copies.push_back(UVCopy{static_cast<int32_t>(uv), static_cast<int32_t>(point), last});
     last = copy;
-    if (mine.firstCopy < 0)
-        mine.firstCopy = copy;
     return copy;
 }
 
 // A face of three or four of the line's corners, given by their places in
-// it; one that repeats a point has no area and is left out.
+// it; one that repeats a point has no area and is left out. The file's
+// winding is the reverse of ours: stored backwards.
 bool Reader::AddFace(int32_t const* ids, int n)
 {
     long p[4], t[4];
@@ -192,10 +204,19 @@ bool Reader::AddFace(int32_t const* ids, int n)
     }
     if (!Room(faces.size()))
         return false;
+    if (faces.size() == faces.capacity()) {
+        // The first face expects a face a line, or without a count about a
+        // face a point, as a quad mesh has; a long face's pieces come in one
+        // allocation, not a doubling each.
+        size_t const expected =
+            !faces.empty() ? 2 * faces.capacity() : expectedFaces > 0 ? expectedFaces : points.size();
+        faces.reserve(std::min(kMaxRecords, std::max(faces.size() + piecesLeft, expected)));
+    }
+    piecesLeft -= piecesLeft > 0;
     if (n == 3)
-        faces.emplace_back(p[0], p[1], p[2], t[0], t[1], t[2]);
+        faces.emplace_back(p[2], p[1], p[0], t[2], t[1], t[0]);
     else
-        faces.emplace_back(p[0], p[1], p[2], p[3], t[0], t[1], t[2], t[3]);
+        faces.emplace_back(p[3], p[2], p[1], p[0], t[3], t[2], t[1], t[0]);
     return true;
 }
 
@@ -249,6 +270,11 @@ void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
     long const uvsLeftOut = report.uvCornersLeftOut, uvsRefused = report.uvCornersRefused;
     if (!ReadCorners(line, lines))
         return;
+    // The points read so far, at once: files give them before their faces.
+    if (firstUVs.size() < points.size()) {
+        firstUVs.reserve(points.capacity());
+        firstUVs.resize(points.size(), -1);
+    }
     while (corners.size() > 1 && corners.back().point == corners.front().point)
         corners.pop_back();
     size_t const n = corners.size();
@@ -257,9 +283,7 @@ void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
         slots.resize(n);
         for (size_t i = 0; i < n; ++i)
             slots[i] = static_cast<int32_t>(Slot(corners[i]));
-        // A long face's pieces in one allocation, not a doubling each.
-        if (faces.size() + n > faces.capacity())
-            faces.reserve(std::min(kMaxRecords, std::max(faces.size() + n, 2 * faces.capacity())));
+        piecesLeft = n - 2;
         auto const at = [this](size_t k) { return points[static_cast<size_t>(corners[k].point)].base; };
         splitter.Split(n, at, true, [&](ObjPiece const& piece) {
             if (AddFace(piece.corner, piece.count)) {
@@ -284,9 +308,12 @@ void Reader::ReadFace(ObjLine line, ObjLineReader& lines)
 
 // The copies follow the "vt" lines. A corner without a UV point takes its
 // point's first one, or a new one at the origin that is then the point's
-// first. A triangle's repeated corner is its third.
+// first; they are made in the file's order of faces and corners. A
+// triangle's repeated corner is its third.
 void Reader::ResolveUVs()
 {
+    if (noUVCorners == 0 && copies.empty())
+        return; // every slot names its "vt"
     long const base = static_cast<long>(uvs.size());
     // Each point without a UV point makes at most one.
     size_t const fromPoints = std::min(static_cast<size_t>(noUVCorners), points.size());
@@ -294,36 +321,32 @@ void Reader::ResolveUVs()
     for (UVCopy const& copy : copies)
         uvs.push_back(QUVPoint{uvs[static_cast<size_t>(copy.source)].uv, copy.point, 0});
     for (QFace& face : faces) {
-        long* const us[4] = {&face.uv0, &face.uv1, &face.uv2, &face.uv3};
+        int32_t* const us[4] = {&face.uv0, &face.uv1, &face.uv2, &face.uv3};
         long const ps[4] = {face.p0, face.p1, face.p2, face.p3};
         int const n = face.NumCorners();
-        for (int i = 0; i < n; ++i) {
-            long& slot = *us[i];
+        // Stored backwards: the file's first corner is the last.
+        for (int i = n - 1; i >= 0; --i) {
+            int32_t& slot = *us[i];
             if (slot <= kCopyOf) {
                 slot = base + (kCopyOf - slot);
             } else if (slot == kNoUV) {
-                PointUVs& mine = pointUVs[static_cast<size_t>(ps[i])];
-                if (mine.first < 0) {
-                    mine.first = static_cast<int32_t>(mine.firstCopy >= 0 ? base + mine.firstCopy
-                                                                          : static_cast<long>(uvs.size()));
-                    if (mine.firstCopy < 0)
+                auto const point = static_cast<size_t>(ps[i]);
+                int32_t& first = firstUVs[point];
+                if (first < 0) {
+                    // The point's first copy ends its list.
+                    int32_t copy = point < lastCopies.size() ? lastCopies[point] : -1;
+                    while (copy >= 0 && copies[static_cast<size_t>(copy)].next >= 0)
+                        copy = copies[static_cast<size_t>(copy)].next;
+                    first = static_cast<int32_t>(copy >= 0 ? base + copy : static_cast<long>(uvs.size()));
+                    if (copy < 0)
                         uvs.push_back(QUVPoint{CVec2(0.0f, 0.0f), ps[i], QUVF_FROM_POINT});
                 }
-                slot = mine.first;
+                slot = first;
             }
         }
         if (n == 3)
             face.uv3 = face.uv2;
     }
-}
-
-// The file's winding is the reverse of ours.
-void ReverseFace(QFace& f)
-{
-    if (f.NumCorners() == 3)
-        f = QFace(f.p2, f.p1, f.p0, f.uv2, f.uv1, f.uv0);
-    else
-        f = QFace(f.p3, f.p2, f.p1, f.p0, f.uv3, f.uv2, f.uv1, f.uv0);
 }
 
 } // namespace
@@ -352,6 +375,7 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
     Reader reader(points, uvs, faces);
 
     ObjLineReader lines(file);
+    reader.Reserve(lines.Count());
     ObjLine line;
     while (!reader.full && lines.Next(line)) {
         ObjLine const text = line;
@@ -360,10 +384,12 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
             if (!reader.Room(reader.pointNumbers.Count()))
                 break;
             CVec3 v;
-            if (reader.pointNumbers.Take(ReadVector3(line, v)))
+            if (reader.pointNumbers.Take(ReadVector3(line, v))) {
                 reader.AddPoint(v);
-            else
+            } else {
                 ++reader.report.badNumberLines;
+                ++reader.report.badPointLines;
+            }
         } else if (IsAction(action, "vt")) {
             if (!reader.Room(reader.uvNumbers.Count()))
                 break;
@@ -386,8 +412,10 @@ ObjReadReport CEditQMesh::ReadOBJ(SStdioFile& file)
     }
 
     reader.ResolveUVs();
-    for (QFace& face : faces)
-        ReverseFace(face);
+    // Far fewer faces than points (a cloud with a face or two) leave the
+    // first guess mostly empty.
+    if (faces.capacity() > 2 * faces.size() + 1024)
+        faces.shrink_to_fit();
     // A "vt" no face used still needs a point; without points it has none.
     if (points.empty()) {
         uvs.clear();

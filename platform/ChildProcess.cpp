@@ -1,11 +1,13 @@
 #include "platform/ChildProcess.h"
 
+#include "foundation/FilePaths.h"
 #include "foundation/Trace.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -30,9 +32,20 @@ std::vector<char*> ChildEnvironment()
     return env;
 }
 
-// Spawns the child with its standard output on outFd's pipe when outFd is
-// given. Returns its pid, or -1.
-pid_t Spawn(std::vector<std::string> const& argv, int* outFd)
+// Where a child asked to start in folder starts: there, or in the user's
+// home folder when folder is empty, gone or the resources folder.
+std::string ChildStartFolder(std::string const& folder)
+{
+    struct stat st;
+    if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        !IsResourcesFolder(folder.c_str()))
+        return folder;
+    return GetHomeFolder().str();
+}
+
+// Spawns the child in folder, with its standard output on outFd's pipe when
+// outFd is given. Returns its pid, or -1.
+pid_t Spawn(std::vector<std::string> const& argv, std::string const& folder, int* outFd)
 {
     if (argv.empty())
         return -1;
@@ -50,6 +63,8 @@ pid_t Spawn(std::vector<std::string> const& argv, int* outFd)
     posix_spawn_file_actions_init(&actions);
     if (outFd)
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::string const start = ChildStartFolder(folder);
+    posix_spawn_file_actions_addchdir_np(&actions, start.c_str());
     std::vector<char*> env = ChildEnvironment();
     pid_t pid = -1;
     int const err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
@@ -86,10 +101,10 @@ int WaitFor(pid_t pid, char const* name)
 
 } // namespace
 
-int RunChildProcess(std::vector<std::string> const& argv, std::string* out)
+int RunChildProcess(std::vector<std::string> const& argv, std::string* out, std::string const& folder)
 {
     int fd = -1;
-    pid_t const pid = Spawn(argv, out ? &fd : nullptr);
+    pid_t const pid = Spawn(argv, folder, out ? &fd : nullptr);
     if (pid < 0)
         return -1;
     if (out) {
@@ -107,9 +122,9 @@ int RunChildProcess(std::vector<std::string> const& argv, std::string* out)
     return WaitFor(pid, argv[0].c_str());
 }
 
-bool StartChildProcess(std::vector<std::string> const& argv)
+bool StartChildProcess(std::vector<std::string> const& argv, std::string const& folder)
 {
-    pid_t const pid = Spawn(argv, nullptr);
+    pid_t const pid = Spawn(argv, folder, nullptr);
     if (pid < 0)
         return false;
     std::string name = argv[0];

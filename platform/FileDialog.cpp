@@ -92,6 +92,16 @@ std::string StartPath(bool open, char const* fileName)
     return folder + fileName;
 }
 
+// The folder of a panel's start path: the panel program starts there, so
+// that the folder it offers as the current one is the user's.
+std::string FolderOf(std::string const& startPath)
+{
+    size_t const slash = startPath.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : startPath.substr(0, slash);
+}
+
 } // namespace
 
 void ExtractExtension(char* out, SString& path, char* text)
@@ -138,7 +148,8 @@ EFilePanelResult RunFilePanel(bool open, char const* fileName, std::string& path
             args.push_back("--save");
             args.push_back("--confirm-overwrite");
         }
-        args.push_back("--filename=" + StartPath(open, fileName));
+        std::string const start = StartPath(open, fileName);
+        args.push_back("--filename=" + start);
         if (types) {
             std::string filter = "--file-filter=";
             for (int i = 0; i < 3 && types[i]; ++i)
@@ -148,7 +159,7 @@ EFilePanelResult RunFilePanel(bool open, char const* fileName, std::string& path
                 filter += " " + CaseBlindPattern(types[i]);
             args.push_back(filter);
         }
-        int const status = RunChildProcess(args, &path);
+        int const status = RunChildProcess(args, &path, FolderOf(start));
         while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
             path.pop_back();
         if (status == 1) {

@@ -246,13 +246,8 @@ void ShowFrame()
     gShellGLApp->NoteBusy();
     int const width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
     SDamageRects parts;
-    if (gFrame.ChangedPart(kMenuStripHeight, &parts)) {
-        // The strip is drawn over every present.
-        parts.Add(CRect(0, 0, width, kMenuStripHeight));
-        gPresenter.Present(width, height, DrawOverlays, &parts);
-    } else {
-        gPresenter.Present(width, height, DrawOverlays);
-    }
+    bool const someOfIt = gFrame.ChangedPart(width, kMenuStripHeight, &parts);
+    gPresenter.Present(width, height, DrawOverlays, someOfIt ? &parts : nullptr);
     if (gFrame.NotePresented() && CGLApp::TraceFrames())
         CX_Trace("Window: drawn whole");
 }
@@ -267,8 +262,6 @@ void MenusChanged()
             UnionRect(&box, &box, &r);
         }
     gFrame.SetOverlay(EOverlay::Menus, box);
-    // A highlight that moved changes no place.
-    gFrame.AskPresent();
 }
 
 // Before a question or a file panel waits, nothing the program drew over
@@ -306,9 +299,7 @@ void draw()
     SetFrustum();
     glLoadIdentity();
     gPresenter.Prepare(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    // With no frame kept, an overlay's change is shown over a frame drawn
-    // whole for it.
-    if (gPresenter.KeepsNoFrame() && gFrame.NeedsPresent() && !gFrame.HasUnshownRender())
+    if (gFrame.RenderBeforePresent(!gPresenter.KeepsNoFrame()))
         gShellGLApp->RenderAuto("");
     bool moreWork = DrawMorva();
     // A frame with nothing new to show leaves the window as it is. Renders

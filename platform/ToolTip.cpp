@@ -39,7 +39,6 @@ void ShowTipChange()
     CRect r = gTipText.IsEmpty() ? CRect(0, 0, 0, 0) : gTipRect;
     r.OffsetRect(0, kMenuStripHeight);
     gFrame.SetOverlay(EOverlay::Tip, r);
-    gFrame.AskPresent();
 }
 
 } // namespace

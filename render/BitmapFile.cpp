@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <utility>
 
 #include <jpeglib.h>
@@ -45,6 +47,19 @@ bool HasExtension(char const* path, char const* ext)
 
 constexpr int kBmpHeaderBytes = 54;
 
+// Told after every refusal of a kind of file, so the user knows what to bring.
+char const kWhatIsRead[] = "Morva reads colour JPEG and 24-bit BMP images.";
+
+// Why fewer bytes than a BMP header hold are no image.
+SImageReadFailure::EReason ShortBmpReason(unsigned char const* bytes, size_t size)
+{
+    if (size == 0)
+        return SImageReadFailure::EMPTY;
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        return SImageReadFailure::CUT_SHORT;
+    return SImageReadFailure::NOT_BMP;
+}
+
 struct FileCloser {
     FILE* f;
     ~FileCloser()
@@ -55,6 +70,67 @@ struct FileCloser {
 };
 
 } // namespace
+
+std::string SImageReadFailure::Text() const
+{
+    std::string const read = kWhatIsRead;
+    switch (reason) {
+    case NONE:
+        break;
+    case NO_FILE:
+        return "does not exist.";
+    case NOT_A_FILE:
+        return value ? "is a folder, not an image file." : "is a device or a pipe, not an image file.";
+    case CANNOT_OPEN:
+        return "could not be opened: Morva may not read it.";
+    case UNKNOWN_NAME:
+        return "is named neither \"*.jpg\" nor \"*.bmp\"; Morva reads colour JPEG (\"*.jpg\") and 24-bit BMP "
+               "(\"*.bmp\") images.";
+    case EMPTY:
+        return "is empty.";
+    case NOT_BMP:
+        return "is not a BMP image, although its name ends in \".bmp\"; " + read;
+    case BMP_BITS:
+        return "is a BMP of " + std::to_string(value) + (value == 1 ? " bit" : " bits") + " per pixel; " + read;
+    case BMP_COMPRESSED:
+        return "is a compressed BMP; " + read;
+    case BMP_KIND:
+        return "is a BMP of a kind Morva does not read; " + read;
+    case BMP_TOP_DOWN:
+        return "is a top-down BMP; Morva reads colour JPEG and bottom-up 24-bit BMP images.";
+    case NO_PIXELS:
+        return "holds no pixels.";
+    case TOO_LARGE: {
+        std::string size = width > 0 && height > 0
+                               ? " (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)"
+                               : std::string();
+        std::string const square = std::to_string(kMaxJpegSquare);
+        return "is too large" + size + "; Morva reads images of at most " + std::to_string(kMaxImageSide) +
+               " pixels on a side, and JPEG images of at most " + square + " x " + square + " pixels in all.";
+    }
+    case CUT_SHORT:
+        return "is cut short: the file ends before its pixels do.";
+    case NOT_JPEG:
+        return "is not a JPEG image, although its name ends in \".jpg\"; " + read;
+    case JPEG_COMPONENTS:
+        if (value == 1)
+            return "is a grey-scale JPEG (1 component); " + read;
+        if (value == 4)
+            return "is a CMYK JPEG (4 components); " + read;
+        return "is a JPEG of " + std::to_string(value) + " colour components; " + read;
+    case DAMAGED:
+        return jpeg ? "is damaged: its JPEG data could not be decoded."
+                    : "is damaged: its BMP header does not hold together.";
+    case NO_MEMORY:
+        return "is too large to hold in memory.";
+    }
+    return "could not be read.";
+}
+
+std::string UnreadImageText(char const* what, char const* path, SImageReadFailure const& failure)
+{
+    return std::string(what) + " \"" + (path ? path : "") + "\" " + failure.Text();
+}
 
 CBitmapFile::CBitmapFile() = default;
 
@@ -76,13 +152,39 @@ void CBitmapFile::Free()
 bool CBitmapFile::Init(char const* path)
 {
     Free();
+    m_failure = SImageReadFailure();
     if (!path)
-        return false;
+        return Fail(SImageReadFailure::NO_FILE);
     if (HasExtension(path, ".bmp"))
         return InitBMP(path);
     if (HasExtension(path, ".jpg"))
         return InitJPG(path);
+    return Fail(SImageReadFailure::UNKNOWN_NAME);
+}
+
+bool CBitmapFile::Fail(SImageReadFailure::EReason reason, long value)
+{
+    Free();
+    m_failure.reason = reason;
+    m_failure.value = value;
     return false;
+}
+
+std::FILE* CBitmapFile::Open(char const* path, bool jpeg)
+{
+    m_failure = SImageReadFailure();
+    m_failure.jpeg = jpeg;
+    if (std::FILE* file = S_fopen(path, "rb"))
+        return file;
+    // The file layer takes only regular files and says not why it refused.
+    struct stat st;
+    if (::stat(S_ResolvePathCase(path, false).c_str(), &st) != 0)
+        Fail(SImageReadFailure::NO_FILE);
+    else if (!S_ISREG(st.st_mode))
+        Fail(SImageReadFailure::NOT_A_FILE, S_ISDIR(st.st_mode) ? 1 : 0);
+    else
+        Fail(SImageReadFailure::CANNOT_OPEN);
+    return nullptr;
 }
 
 // Checks a BMP header (all 54 bytes, signature first) against the file size,
@@ -91,7 +193,7 @@ bool CBitmapFile::TakeBMP(unsigned char const* h, uint64_t fileSize, uint32_t& o
 {
     if (h[0] != 'B' || h[1] != 'M') {
         CX_Trace("BMP: no BM signature");
-        return false;
+        return Fail(SImageReadFailure::NOT_BMP);
     }
     std::memcpy(m_Header, h + 2, sizeof m_Header);
     offset = Get32(h + 10);
@@ -105,18 +207,28 @@ bool CBitmapFile::TakeBMP(unsigned char const* h, uint64_t fileSize, uint32_t& o
     if (infoSize < 40 || planes != 1 || bits != 24 || compression != 0) {
         CX_Trace("BMP: not a plain 24-bit file (info %u, planes %u, bits %u, compression %u)",
                  unsigned(infoSize), unsigned(planes), unsigned(bits), unsigned(compression));
-        return false;
+        if (infoSize < 40 || planes != 1)
+            return Fail(SImageReadFailure::BMP_KIND);
+        if (bits != 24)
+            return Fail(SImageReadFailure::BMP_BITS, bits);
+        return Fail(SImageReadFailure::BMP_COMPRESSED, long(compression));
     }
     if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
         CX_Trace("BMP: unsupported size %lld x %lld", (long long)width, (long long)height);
-        return false;
+        m_failure.width = long(width);
+        m_failure.height = long(height);
+        if (width < 1 || height == 0)
+            return Fail(SImageReadFailure::NO_PIXELS);
+        return Fail(height < 0 ? SImageReadFailure::BMP_TOP_DOWN : SImageReadFailure::TOO_LARGE);
     }
     int32_t stride = BmpRowBytes(int32_t(width));
     if (uint64_t(offset) < 14 + uint64_t(infoSize) ||
         uint64_t(offset) + uint64_t(stride) * uint64_t(height) > fileSize) {
         CX_Trace("BMP: pixel rows do not fit the file (offset %u, %lld x %lld)", unsigned(offset),
                  (long long)width, (long long)height);
-        return false;
+        // Pixels said to start inside the header are a damaged header.
+        return Fail(uint64_t(offset) < 14 + uint64_t(infoSize) ? SImageReadFailure::DAMAGED
+                                                                : SImageReadFailure::CUT_SHORT);
     }
     m_Width = int32_t(width);
     m_Height = int32_t(height);
@@ -127,7 +239,7 @@ bool CBitmapFile::TakeBMP(unsigned char const* h, uint64_t fileSize, uint32_t& o
 bool CBitmapFile::InitBMP(char const* path)
 {
     Free();
-    FileCloser file{S_fopen(path, "rb")};
+    FileCloser file{Open(path, false)};
     if (!file.f)
         return false;
     unsigned char header[kBmpHeaderBytes];
@@ -135,21 +247,23 @@ bool CBitmapFile::InitBMP(char const* path)
     long fileSize = -1;
     if (std::fseek(file.f, 0, SEEK_END) == 0)
         fileSize = std::ftell(file.f);
-    if (fileSize < kBmpHeaderBytes || std::fseek(file.f, 0, SEEK_SET) != 0 ||
-        std::fread(header, 1, sizeof header, file.f) != sizeof header) {
+    size_t got = 0;
+    if (fileSize < 0 || std::fseek(file.f, 0, SEEK_SET) != 0 ||
+        (got = std::fread(header, 1, sizeof header, file.f)) != sizeof header) {
         CX_Trace("BMP: cannot read the header of %s", path);
-        return false;
+        return Fail(ShortBmpReason(header, got));
     }
-    if (!TakeBMP(header, uint64_t(fileSize), offset) || std::fseek(file.f, long(offset), SEEK_SET) != 0) {
-        Free();
+    if (!TakeBMP(header, uint64_t(fileSize), offset))
         return false;
-    }
+    if (std::fseek(file.f, long(offset), SEEK_SET) != 0)
+        return Fail(SImageReadFailure::CUT_SHORT);
     size_t bytes = size_t(m_Stride) * size_t(m_Height);
     m_pData = static_cast<unsigned char*>(std::malloc(bytes));
-    if (!m_pData || std::fread(m_pData, 1, bytes, file.f) != bytes) {
+    if (!m_pData)
+        return Fail(SImageReadFailure::NO_MEMORY);
+    if (std::fread(m_pData, 1, bytes, file.f) != bytes) {
         CX_Trace("BMP: short read in %s", path);
-        Free();
-        return false;
+        return Fail(SImageReadFailure::CUT_SHORT);
     }
     return true;
 }
@@ -157,17 +271,16 @@ bool CBitmapFile::InitBMP(char const* path)
 bool CBitmapFile::InitBMPMemory(unsigned char const* bytes, size_t size)
 {
     Free();
+    m_failure = SImageReadFailure();
     uint32_t offset = 0;
-    if (!bytes || size < size_t(kBmpHeaderBytes) || !TakeBMP(bytes, size, offset)) {
-        Free();
+    if (!bytes || size < size_t(kBmpHeaderBytes))
+        return Fail(ShortBmpReason(bytes, bytes ? size : 0));
+    if (!TakeBMP(bytes, size, offset))
         return false;
-    }
     size_t n = size_t(m_Stride) * size_t(m_Height);
     m_pData = static_cast<unsigned char*>(std::malloc(n));
-    if (!m_pData) {
-        Free();
-        return false;
-    }
+    if (!m_pData)
+        return Fail(SImageReadFailure::NO_MEMORY);
     std::memcpy(m_pData, bytes + offset, n);
     return true;
 }
@@ -189,6 +302,28 @@ struct JpegError {
     (*info->err->format_message)(info, text);
     CX_Trace("JPEG: %s", text);
     longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// Why the decoder gave up, in the reader's terms.
+SImageReadFailure::EReason JpegReason(JpegError const& error)
+{
+    // Whatever goes wrong after the bytes ran out comes of the missing rest.
+    if (error.ended)
+        return SImageReadFailure::CUT_SHORT;
+    switch (error.mgr.msg_code) {
+    case JERR_NO_SOI:
+        return SImageReadFailure::NOT_JPEG;
+    case JERR_INPUT_EMPTY:
+        return SImageReadFailure::EMPTY;
+    case JERR_EMPTY_IMAGE:
+        return SImageReadFailure::NO_PIXELS;
+    case JERR_IMAGE_TOO_BIG:
+        return SImageReadFailure::TOO_LARGE;
+    case JERR_OUT_OF_MEMORY:
+        return SImageReadFailure::NO_MEMORY;
+    default:
+        return SImageReadFailure::DAMAGED;
+    }
 }
 
 void JpegMessage(j_common_ptr info, int level)
@@ -214,7 +349,7 @@ void JpegMessage(j_common_ptr info, int level)
 bool CBitmapFile::InitJPG(char const* path)
 {
     Free();
-    FileCloser file{S_fopen(path, "rb")};
+    FileCloser file{Open(path, true)};
     if (!file.f)
         return false;
     return DecodeJPG(file.f, nullptr, 0);
@@ -223,8 +358,10 @@ bool CBitmapFile::InitJPG(char const* path)
 bool CBitmapFile::InitJPGMemory(unsigned char const* bytes, size_t size)
 {
     Free();
+    m_failure = SImageReadFailure();
+    m_failure.jpeg = true;
     if (!bytes || size == 0)
-        return false;
+        return Fail(SImageReadFailure::EMPTY);
     return DecodeJPG(nullptr, bytes, size);
 }
 
@@ -238,8 +375,7 @@ bool CBitmapFile::DecodeJPG(std::FILE* file, unsigned char const* bytes, size_t 
     error.mgr.emit_message = JpegMessage;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        Free();
-        return false;
+        return Fail(JpegReason(error));
     }
     jpeg_create_decompress(&info);
     if (file)
@@ -250,7 +386,7 @@ bool CBitmapFile::DecodeJPG(std::FILE* file, unsigned char const* bytes, size_t 
     if (info.num_components != 3) {
         CX_Trace("JPEG: %d colour components, only 3 are read", info.num_components);
         jpeg_destroy_decompress(&info);
-        return false;
+        return Fail(SImageReadFailure::JPEG_COMPONENTS, info.num_components);
     }
 #ifdef JCS_EXTENSIONS
     // The decoder can write blue, green, red itself, sparing a pass over the pixels.
@@ -264,13 +400,16 @@ bool CBitmapFile::DecodeJPG(std::FILE* file, unsigned char const* bytes, size_t 
         info.image_width > unsigned(kMaxImageSide) || info.image_height > unsigned(kMaxImageSide)) {
         CX_Trace("JPEG: image of %u x %u is too large", unsigned(info.image_width),
                  unsigned(info.image_height));
+        m_failure.width = long(info.image_width);
+        m_failure.height = long(info.image_height);
         jpeg_destroy_decompress(&info);
-        return false;
+        return Fail(SImageReadFailure::TOO_LARGE);
     }
     jpeg_start_decompress(&info);
     if (info.output_components != 3 || info.output_width == 0 || info.output_height == 0) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return Fail(info.output_components != 3 ? SImageReadFailure::JPEG_COMPONENTS : SImageReadFailure::NO_PIXELS,
+                    info.output_components);
     }
     m_Width = int32_t(info.output_width);
     m_Height = int32_t(info.output_height);
@@ -278,8 +417,7 @@ bool CBitmapFile::DecodeJPG(std::FILE* file, unsigned char const* bytes, size_t 
     m_pData = static_cast<unsigned char*>(std::malloc(size_t(m_Stride) * size_t(m_Height)));
     if (!m_pData) {
         jpeg_destroy_decompress(&info);
-        Free();
-        return false;
+        return Fail(SImageReadFailure::NO_MEMORY);
     }
     // The first scanline is the top of the picture: store it as the last row.
     while (info.output_scanline < info.output_height) {
@@ -295,8 +433,8 @@ bool CBitmapFile::DecodeJPG(std::FILE* file, unsigned char const* bytes, size_t 
         jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     if (!complete)
-        Free();
-    return complete;
+        return Fail(SImageReadFailure::CUT_SHORT);
+    return true;
 }
 
 void InitBmpHeader(unsigned char* header, long width, long height)

@@ -113,7 +113,6 @@ bool CFrameDamage::NoteFloating(bool shownNow)
 void CFrameDamage::NoteRender()
 {
     ++m_renders;
-    ++m_unshownRenders;
     m_drawnEverywhere = m_drawnEverywhere || m_renderEverywhere;
     m_renderEverywhere = true;
 }
@@ -123,9 +122,14 @@ void CFrameDamage::NoteDrawn(CRect const& clientRect)
     m_drawn.Add(clientRect);
 }
 
-bool CFrameDamage::ChangedPart(long clientTop, SDamageRects* windowRects) const
+bool CFrameDamage::HasUnshownRender() const
 {
-    if (m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown)
+    return m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown || m_drawn.count > 0;
+}
+
+bool CFrameDamage::ChangedPart(long windowWidth, long clientTop, SDamageRects* windowRects) const
+{
+    if (m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown || m_waited)
         return false;
     SDamageRects parts;
     for (int i = 0; i < m_drawn.count; ++i) {
@@ -133,6 +137,7 @@ bool CFrameDamage::ChangedPart(long clientTop, SDamageRects* windowRects) const
         r.OffsetRect(0, clientTop);
         parts.Add(r);
     }
+    parts.Add(CRect(0, 0, windowWidth, clientTop));
     parts.Add(m_overlaysMoved);
     for (CRect const& r : m_overlays)
         parts.Add(r);
@@ -143,9 +148,8 @@ bool CFrameDamage::ChangedPart(long clientTop, SDamageRects* windowRects) const
 bool CFrameDamage::NotePresented()
 {
     ++m_presents;
-    m_unshownRenders = 0;
     m_presentAsked = false;
-    m_drawnEverywhere = m_renderEverywhere = false;
+    m_drawnEverywhere = m_renderEverywhere = m_waited = false;
     m_drawn = SDamageRects();
     m_overlaysMoved = CRect(0, 0, 0, 0);
     bool const whole = m_wholeUnshown;
@@ -156,9 +160,6 @@ bool CFrameDamage::NotePresented()
 void CFrameDamage::SetOverlay(EOverlay overlay, CRect const& rect)
 {
     CRect& now = m_overlays[int(overlay)];
-    bool const bothEmpty = IsRectEmpty(&now) && IsRectEmpty(&rect);
-    if (bothEmpty || now == rect)
-        return;
     // What it covered shows again.
     UnionRect(&m_overlaysMoved, &m_overlaysMoved, &now);
     now = rect;
@@ -175,7 +176,7 @@ void CFrameDamage::AfterBlocking()
 {
     // Whatever the wait left over the window goes at the next frame too.
     m_presentAsked = true;
-    m_drawnEverywhere = true;
+    m_waited = true;
     if (m_showForBlocking)
         m_showForBlocking(false);
 }

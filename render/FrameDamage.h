@@ -4,8 +4,8 @@
 // - The program keeps one picture of its window: the kept frame. Where the
 //   present keeps the back buffer (a copy to the window) the back buffer is
 //   that picture; elsewhere it is a framebuffer object the shell owns, shown
-//   by drawing it to the back buffer before each present. What a swap leaves
-//   behind is never read.
+//   by drawing it to the back buffer before each present, where the context
+//   offers one (else see below). What a swap leaves behind is never read.
 // - A change never draws. It says what it changed: the passes of
 //   render/FramePasses.h (DirtyGui), the views' dirty marks, or, when the
 //   kept frame as a whole is no longer good, DamageWhole. The next idle step
@@ -16,16 +16,24 @@
 //   frame too: on the render that shows one and the first after it went,
 //   the views put back their whole pictures (NoteFloating).
 // - Overlays (the menu strip with its open menus, the tooltip) are never
-//   drawn into the kept frame. Each present lays them over it; changing one
-//   asks for a present (SetOverlay), never for a render or a scene, so an
-//   overlay costs its own drawing and nothing else.
+//   drawn into the kept frame. Each present lays them over it. A change to
+//   one, its place or only what it shows (a highlight that moved), is one
+//   call that asks for a present (SetOverlay), never for a render or a
+//   scene, so an overlay costs its own drawing and nothing else.
 // - A present happens only when something new is there to show: a render
-//   since the last one, a changed overlay, or the window uncovered.
+//   since the last one that drew something, a changed overlay, or the window
+//   uncovered. A render in which only views may draw and none did (a key-up
+//   that changed nothing) joins the frame already shown.
 // - Where the present copies to the window it copies only what changed: the
-//   views that drew, and the overlays where they are and where they were.
-//   A render counts as drawing everywhere unless it says that only views
-//   drew in it (OnlyViewsDraw); a GUI pass, floating content or a whole
-//   redraw never says so.
+//   views that drew, the overlays where they are and where they were, and
+//   the strip, which every present draws anew (ChangedPart). A render counts
+//   as drawing everywhere unless it says that only views drew in it
+//   (OnlyViewsDraw); a GUI pass, floating content or a whole redraw never
+//   says so.
+// - Where no frame is kept (swapped, with no framebuffer object to keep it
+//   in), every swap leaves the back buffer undefined and the next render
+//   draws whole: a present with nothing rendered since the last asks for
+//   that render first (RenderBeforePresent).
 // - A change to part of what the views show says where and marks no view
 //   for it: a box of world space its drawing lies in before and after
 //   (DamageSpace), a texture's changed texels (DamageTexels), or a view's own
@@ -43,7 +51,7 @@
 //   shows such a frame traces "Window: drawn whole" (MORVA_TRACE_FRAMES).
 // - Before the program blocks on a question or a file panel, open menus close
 //   and the window is presented with nothing left over it; after the wait it
-//   is presented again (BeforeBlocking, AfterBlocking).
+//   is presented again, all of it (BeforeBlocking, AfterBlocking).
 #pragma once
 
 #include "foundation/Vec.h"
@@ -126,10 +134,12 @@ public:
     void NoteRender();
     void NoteSceneDrawn() { ++m_scenes; }
     void NotePartDrawn() { ++m_parts; }
-    // The window must be shown again with nothing new rendered (uncovered).
-    void AskPresent() { m_presentAsked = true; }
-    bool HasUnshownRender() const { return m_unshownRenders > 0; }
-    bool NeedsPresent() const { return m_unshownRenders > 0 || m_presentAsked; }
+    // A render since the last present drew something.
+    bool HasUnshownRender() const;
+    bool NeedsPresent() const { return HasUnshownRender() || m_presentAsked; }
+    // Whether the frame must be rendered before the present it needs, where
+    // the present keeps no frame between swaps.
+    bool RenderBeforePresent(bool frameKept) const { return !frameKept && NeedsPresent() && !HasUnshownRender(); }
     // The frame reached the window; true when it showed a whole redraw.
     bool NotePresented();
     unsigned long Renders() const { return m_renders; }
@@ -143,13 +153,15 @@ public:
     void OnlyViewsDraw() { m_renderEverywhere = false; }
     void NoteDrawn(CRect const& clientRect);
     // Where the window changed since the last present, in window pixels (the
-    // client area starts `clientTop` rows down): false when it must be shown
-    // whole. Open overlays are always in it, as a highlight may have moved.
-    bool ChangedPart(long clientTop, SDamageRects* windowRects) const;
+    // client area starts `clientTop` rows down, below the strip): false when
+    // it must be shown whole. The strip and open overlays are always in it,
+    // as a highlight may have moved.
+    bool ChangedPart(long windowWidth, long clientTop, SDamageRects* windowRects) const;
 
     // -- overlays -------------------------------------------------------------
     // Where an overlay lies now in window pixels (the strip's rows on top);
-    // an empty rectangle when it is gone. A change asks for a present.
+    // an empty rectangle when it is gone. Every call is a change: it asks for
+    // a present, where the overlay was included.
     void SetOverlay(EOverlay overlay, CRect const& rect);
     CRect OverlayRect(EOverlay overlay) const { return m_overlays[int(overlay)]; }
 
@@ -167,17 +179,19 @@ private:
     bool m_whole = false;
     bool m_wholeUnshown = false;
     bool m_floatingShown = false, m_floatingCovers = true;
-    int m_unshownRenders = 0;
     bool m_presentAsked = false;
     // Since the last present: renders before this one drew everywhere; this
-    // one does (until it says otherwise); where views drew (client pixels);
-    // where overlays were or went (window pixels).
-    bool m_drawnEverywhere = false, m_renderEverywhere = false;
+    // one does (until it says otherwise); a wait may have left anything over
+    // the window; where views drew (client pixels); where overlays were or
+    // went (window pixels).
+    bool m_drawnEverywhere = false, m_renderEverywhere = false, m_waited = false;
     SDamageRects m_drawn;
-    CRect m_overlaysMoved = {};
+    // CRect's own constructor leaves its edges unset.
+    CRect m_overlaysMoved = CRect(0, 0, 0, 0);
     unsigned long m_renders = 0, m_scenes = 0, m_parts = 0, m_presents = 0;
     SViewPart m_viewParts[kViews];
-    CRect m_overlays[int(EOverlay::Count)] = {};
+    CRect m_overlays[int(EOverlay::Count)] = {CRect(0, 0, 0, 0), CRect(0, 0, 0, 0)};
+    static_assert(int(EOverlay::Count) == 2, "every overlay starts gone");
     std::function<void(bool)> m_showForBlocking;
 };
 

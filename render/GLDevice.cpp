@@ -694,18 +694,21 @@ uint32_t SGLState::Release()
 
 // Free functions --------------------------------------------------------------
 
-long SCreateTextureFromFileExA(SGLDevice*, char const* path, uint32_t, uint32_t, uint32_t mipLevels, uint32_t,
-                               D3DFORMAT, D3DPOOL, uint32_t, uint32_t, D3DCOLOR, D3DXIMAGE_INFO* info, void*,
-                               SGLTexture** out)
+SGLTexture* LoadTextureFile(char const* path, bool singleLevel, SImageReadFailure* why)
 {
     CBitmapFile file(path);
+    if (why)
+        *why = file.GetFailure();
     unsigned char const* data = file.GetData();
-    if (!data || !out)
-        return 1;
+    if (!data)
+        return nullptr;
     SGLTexture* texture = CreateTexture(CPoint(file.GetWidth(), file.GetHeight()));
-    if (!texture)
-        return 1;
-    texture->SetSingleLevel(mipLevels == 1);
+    if (!texture) {
+        if (why)
+            why->reason = SImageReadFailure::NO_MEMORY;
+        return nullptr;
+    }
+    texture->SetSingleLevel(singleLevel);
     uint32_t w = texture->GetWidth(), h = texture->GetHeight();
     unsigned char* dst = texture->GetPixels();
     // The file's rows run bottom-up in B, G, R; the texture's top-down in R, G, B, A.
@@ -719,11 +722,23 @@ long SCreateTextureFromFileExA(SGLDevice*, char const* path, uint32_t, uint32_t,
             row[4 * x + 3] = 255;
         }
     }
-    if (info) {
-        info->Width = w;
-        info->Height = h;
-    }
     texture->UnlockRect(0);
+    return texture;
+}
+
+long SCreateTextureFromFileExA(SGLDevice*, char const* path, uint32_t, uint32_t, uint32_t mipLevels, uint32_t,
+                               D3DFORMAT, D3DPOOL, uint32_t, uint32_t, D3DCOLOR, D3DXIMAGE_INFO* info, void*,
+                               SGLTexture** out)
+{
+    if (!out)
+        return 1;
+    SGLTexture* texture = LoadTextureFile(path, mipLevels == 1, nullptr);
+    if (!texture)
+        return 1;
+    if (info) {
+        info->Width = texture->GetWidth();
+        info->Height = texture->GetHeight();
+    }
     *out = texture;
     return 0;
 }

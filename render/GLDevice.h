@@ -129,6 +129,8 @@ struct D3DVIEWPORT9 {
 struct D3DCAPS9;
 struct D3DLIGHT9;
 struct D3DMATERIAL9;
+// Why an image file was not read (render/BitmapFile.h).
+struct SImageReadFailure;
 
 // A texture: width × height texels of R, G, B, A, the top row first (row 0 at
 // v = 0). The pixel buffer is the copy the program edits; OpenGL gets a copy
@@ -493,6 +495,11 @@ extern CVec3 g_LightUpVector;
 // Makes a texture of the given size with uninitialised pixels; null when the
 // size is out of range.
 SGLTexture* CreateTexture(CPoint size);
+
+// Loads a BMP or JPEG file into a new texture, one level only when
+// singleLevel. Null when the file gives no pixels, with the reader's reason
+// in why when it is given.
+SGLTexture* LoadTextureFile(char const* path, bool singleLevel, SImageReadFailure* why);
 
 // Loads a BMP or JPEG file into a new texture and fills info's width and
 // height. Returns 1 (out untouched) when the file gives no pixels.

@@ -133,19 +133,23 @@ void CImageF::TapF(float* out, float x, float y) const
         out[c] = ((1.0f - fx) * p00[c] + fx * p10[c]) * (1.0f - fy) + ((1.0f - fx) * p01[c] + fx * p11[c]) * fy;
 }
 
-bool CImageRGB::LoadFile(char const* path)
+bool CImageRGB::LoadFile(char const* path, SImageReadFailure* why)
 {
     CBitmapFile file;
-    if (!file.Init(path) || !file.GetData())
+    bool const read = file.Init(path) && file.GetData();
+    if (why)
+        *why = file.GetFailure();
+    if (!read)
         return false;
     int const w = file.GetWidth();
     int const h = file.GetHeight();
-    if (w <= 0 || h <= 0 || file.GetStride() < w * 3)
-        return false;
     CImageRGB loaded;
     loaded.Init(CPoint(w, h));
-    if (!loaded.HasPixels())
+    if (!loaded.HasPixels()) {
+        if (why)
+            why->reason = SImageReadFailure::NO_MEMORY;
         return false;
+    }
     for (int y = 0; y < h; ++y) {
         unsigned char const* src = file.GetData() + std::size_t(y) * std::size_t(file.GetStride());
         unsigned char* dst = loaded.m_bits + std::size_t(y) * std::size_t(loaded.m_rowBytes);

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+struct SImageReadFailure;
+
 // An image of fixed-size pixels stored row after row without padding. Row 0 is
 // the first row of the source (the bottom row of a picture read from a file).
 class CImage {
@@ -97,8 +99,9 @@ public:
     CImageRGB() : CImage(3) {}
 
     // Reads a BMP or JPEG file, rows in file order (bottom row first). A file
-    // that cannot be read leaves the image as it was and gives false.
-    bool LoadFile(char const* path);
+    // that cannot be read leaves the image as it was and gives false, with
+    // the reader's reason in why when it is given.
+    bool LoadFile(char const* path, SImageReadFailure* why = nullptr);
 
     unsigned char* RBuf() { return m_bits; }
     unsigned char* GBuf() { return m_bits ? m_bits + 1 : nullptr; }

@@ -77,7 +77,7 @@ void CMaterial::LoadImageMap(long slot)
     if (dialog.DoModal() != 1)
         return;
     g_filepaths.SetLastPath(kind, dialog.path);
-    m_maps[slot] = g_imageset.CndLoad(dialog.path, GetDefaultMapName(slot));
+    m_maps[slot] = g_imageset.LoadChosen(dialog.path, GetDefaultMapName(slot));
 }
 
 void CMaterial::ReloadMaps()

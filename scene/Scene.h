@@ -7,6 +7,7 @@
 
 #include "foundation/Chunk.h"
 #include "foundation/SString.h"
+#include "render/BitmapFile.h"
 #include "scene/Actions.h"
 #include "scene/EditItemList.h"
 #include "scene/MessageListener.h"
@@ -203,6 +204,9 @@ public:
         // The maps the document names that were found neither where it
         // names them nor beside it: their objects show the default maps.
         std::vector<SString> missingMaps;
+        // The maps found but not read, with why: their objects show the
+        // default maps too.
+        std::vector<SUnreadImage> unreadMaps;
 
         bool Damaged() const { return objectsLost > 0 || cutShortAt >= 0 || damagedAt >= 0; }
         // Why the document was refused: "it is not a Morva document", "it is

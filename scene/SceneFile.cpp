@@ -606,6 +606,7 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     g_DirtyViewManager.SetDirtyViewFlags();
     m_lastLoad.repairs = file->Repairs() - repairsBefore - document.droppedRepairs;
     m_lastLoad.missingMaps = g_imageset.MissingDocumentMaps();
+    m_lastLoad.unreadMaps = g_imageset.UnreadDocumentMaps();
     // Once, after the load: the document is open, and the user should know
     // what of it was not as stored.
     SString const text = m_lastLoad.LossText();
@@ -685,6 +686,19 @@ SString CScene::SLoadReport::LossText() const
                     : " could not be found, where the document names them or beside the document: their "
                       "objects show default maps instead.";
         text += text.IsEmpty() ? maps : " " + maps;
+    }
+    if (!unreadMaps.empty()) {
+        // Each with its reason: only the user can bring a file Morva reads.
+        constexpr size_t kTold = 3;
+        std::string maps;
+        for (size_t i = 0; i < unreadMaps.size() && i < kTold; ++i)
+            maps += (i ? " " : "") + UnreadImageText("The map", unreadMaps[i].path.c_str(), unreadMaps[i].why);
+        if (unreadMaps.size() > kTold)
+            maps += " " + std::to_string(unreadMaps.size() - kTold) +
+                    (unreadMaps.size() - kTold == 1 ? " more map" : " more maps") + " could not be read.";
+        maps += unreadMaps.size() == 1 ? " Its objects show a default map instead."
+                                       : " Their objects show default maps instead.";
+        text += text.IsEmpty() ? SString(maps.c_str()) : SString(" ") + maps.c_str();
     }
     if (repairs > 0) {
         SString repaired;

@@ -19,6 +19,8 @@ namespace {
 constexpr uint64_t kMaxCells = 0xFFFFFFFFull;
 // The byte count is kept in a 32-bit field.
 constexpr uint64_t kMaxBytes = 0x7FFFFFFFull;
+// The voxel index's smallest table.
+constexpr size_t kMinIndex = 16;
 
 bool ToCells(const CVec3& p, long& x, long& y, long& z)
 {
@@ -39,33 +41,112 @@ bool StoredGridFits(long w, long h, long d, double limit)
 // ---------------------------------------------------------------------------
 // CVoxMap
 
+size_t CVoxMap::Probe(uint32_t id) const
+{
+    size_t const mask = m_index.size() - 1;
+    size_t i = Home(id);
+    while (m_index[i].at && m_index[i].id != id)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void CVoxMap::Rehash(size_t n)
+{
+    size_t size = kMinIndex;
+    while (size < 2 * n)
+        size *= 2;
+    m_index.assign(size, Slot{0, 0});
+    m_shift = 64 - __builtin_ctzll(size);
+    for (size_t k = 0; k < m_entries.size(); ++k)
+        m_index[Probe(m_entries[k].first)] = Slot{m_entries[k].first, static_cast<uint32_t>(k + 1)};
+}
+
 CVox* CVoxMap::Find(uint32_t id)
 {
-    auto it = m_map.find(id);
-    return it == m_map.end() ? nullptr : &it->second;
+    return const_cast<CVox*>(static_cast<const CVoxMap*>(this)->Find(id));
 }
 
 const CVox* CVoxMap::Find(uint32_t id) const
 {
-    auto it = m_map.find(id);
-    return it == m_map.end() ? nullptr : &it->second;
+    if (m_index.empty())
+        return nullptr;
+    Slot const s = m_index[Probe(id)];
+    return s.at ? &m_entries[s.at - 1].second : nullptr;
+}
+
+void CVoxMap::Set(uint32_t id, const CVox& v)
+{
+    if (2 * (m_entries.size() + 1) > m_index.size())
+        Rehash(std::max<size_t>(m_entries.size() + 1, 2 * m_entries.size()));
+    size_t const i = Probe(id);
+    if (m_index[i].at) {
+        m_entries[m_index[i].at - 1].second = v;
+        return;
+    }
+    m_entries.push_back(Entry{id, v});
+    m_index[i] = Slot{id, static_cast<uint32_t>(m_entries.size())};
+}
+
+void CVoxMap::Erase(uint32_t id)
+{
+    if (m_index.empty())
+        return;
+    size_t i = Probe(id);
+    if (!m_index[i].at)
+        return;
+    // The last entry fills the gap.
+    size_t const at = m_index[i].at - 1;
+    if (at + 1 != m_entries.size()) {
+        m_entries[at] = m_entries.back();
+        m_index[Probe(m_entries[at].first)].at = static_cast<uint32_t>(at + 1);
+    }
+    m_entries.pop_back();
+    // Closes the slot's gap by moving back the slots after it whose probe
+    // began at or before it, so no probe stops short of its id.
+    size_t const mask = m_index.size() - 1;
+    for (size_t j = (i + 1) & mask; m_index[j].at; j = (j + 1) & mask) {
+        size_t const home = Home(m_index[j].id);
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            m_index[i] = m_index[j];
+            i = j;
+        }
+    }
+    m_index[i] = Slot{0, 0};
+}
+
+void CVoxMap::Clear()
+{
+    m_entries = std::vector<Entry>();
+    m_index = std::vector<Slot>();
+    m_shift = 64;
+}
+
+void CVoxMap::Reserve(size_t n)
+{
+    m_entries.reserve(n);
+    if (2 * n > m_index.size())
+        Rehash(n);
 }
 
 std::vector<const CVoxMap::Entry*> CVoxMap::Sorted() const
 {
-    std::vector<const Entry*> out;
-    out.reserve(m_map.size());
-    for (const Entry& e : m_map)
-        out.push_back(&e);
-    std::sort(out.begin(), out.end(), [](const Entry* a, const Entry* b) { return a->first < b->first; });
+    // Ids and positions packed in one integer sort without reading the
+    // entries.
+    std::vector<uint64_t> keys(m_entries.size());
+    for (size_t k = 0; k < m_entries.size(); ++k)
+        keys[k] = uint64_t(m_entries[k].first) << 32 | k;
+    std::sort(keys.begin(), keys.end());
+    std::vector<const Entry*> out(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+        out[k] = &m_entries[keys[k] & 0xFFFFFFFFu];
     return out;
 }
 
 bool CVoxMap::operator==(const CVoxMap& o) const
 {
-    if (m_map.size() != o.m_map.size())
+    if (Size() != o.Size())
         return false;
-    for (const Entry& e : m_map) {
+    for (const Entry& e : m_entries) {
         const CVox* v = o.Find(e.first);
         if (!v || v->position != e.second.position || v->normal != e.second.normal || v->colour != e.second.colour)
             return false;

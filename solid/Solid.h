@@ -6,7 +6,6 @@
 #include "foundation/Vec.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,21 +33,30 @@ struct CVox {
 // ---------------------------------------------------------------------------
 // CVoxMap
 
-// Surface voxels by cell id. Lookups hash; walks visit ascending ids, the
-// order the point cloud and the dump file are written in.
+// Surface voxels by cell id, in one array with an open-addressed index: a
+// walk reads the voxels front to back instead of chasing a node each, and a
+// lookup touches one slot and one entry. Walks visit the entries in no
+// particular order, Sorted() in ascending id (the order the point cloud and
+// the dump file are written in). Setting or erasing an entry may move the
+// others: pointers and references last until the map next changes.
 class CVoxMap {
 public:
-    using Entry = std::pair<const uint32_t, CVox>;
+    // An id and its voxel; a walk may change the voxel, never the id.
+    struct Entry {
+        uint32_t first;
+        CVox second;
+    };
 
     CVox* Find(uint32_t id);
     const CVox* Find(uint32_t id) const;
     // Stores v under id, replacing any entry there.
-    void Set(uint32_t id, const CVox& v) { m_map.insert_or_assign(id, v); }
-    void Erase(uint32_t id) { m_map.erase(id); }
-    size_t Size() const { return m_map.size(); }
-    bool Empty() const { return m_map.empty(); }
-    void Clear() { m_map.clear(); }
-    void Reserve(size_t n) { m_map.reserve(n); }
+    void Set(uint32_t id, const CVox& v);
+    void Erase(uint32_t id);
+    size_t Size() const { return m_entries.size(); }
+    bool Empty() const { return m_entries.empty(); }
+    // Empties the map and gives back its memory.
+    void Clear();
+    void Reserve(size_t n);
 
     // The entries in ascending id; valid until the map next changes.
     std::vector<const Entry*> Sorted() const;
@@ -56,21 +64,43 @@ public:
     template <class F>
     void ForAny(F&& f) const
     {
-        for (const Entry& e : m_map)
+        for (const Entry& e : m_entries)
             f(e);
     }
     // The same, free to change the voxels (not the ids).
     template <class F>
     void ForAny(F&& f)
     {
-        for (Entry& e : m_map)
+        for (Entry& e : m_entries)
             f(e);
     }
 
     bool operator==(const CVoxMap& o) const;
 
 private:
-    std::unordered_map<uint32_t, CVox> m_map;
+    // An index slot: the id and its entry's position + 1, 0 when empty.
+    struct Slot {
+        uint32_t id;
+        uint32_t at;
+    };
+    // The slot holding id, or the empty slot that ends its probe; the
+    // index must not be empty.
+    size_t Probe(uint32_t id) const;
+    // Rebuilds the index with room for n entries.
+    void Rehash(size_t n);
+    // Where the probe for id begins: the top bits of id times 2^64 over the
+    // golden ratio, which spread the ids of neighbouring cells apart.
+    size_t Home(uint32_t id) const
+    {
+        return m_shift < 64 ? static_cast<size_t>((uint64_t(id) * 0x9E3779B97F4A7C15ull) >> m_shift) : 0;
+    }
+
+    std::vector<Entry> m_entries;
+    // Linear probing over a power-of-two table kept at most half full, so
+    // probes stay short.
+    std::vector<Slot> m_index;
+    // 64 less the index's size in bits.
+    int m_shift = 64;
 };
 
 // ---------------------------------------------------------------------------

@@ -9,9 +9,10 @@
 #include "solid/Solid.h"
 #include "solid/Voxelise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <utility>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,74 @@ bool UsableStep(float step) { return std::isfinite(step) && step > 0.0f; }
 // stair of cells lie unevenly on it, and uneven quads shade in patches.
 constexpr int kSettlePasses = 3;
 
+// The meshed cells of one plane as rows of 64-bit words, cell x at bit x mod
+// 64 of word 1 + x / 64: a clear word at each end of a row and a clear row
+// after the last, so every cell's neighbours read without checks.
+class CellWords {
+public:
+    // Cells at x >= ex, y >= ey or z >= ez read clear, and plane 0 counts as
+    // all outside.
+    CellWords(long ex, long ey, long ez)
+        : m_bytes(static_cast<size_t>((ex + 7) / 8)), m_rowWords((m_bytes + 7) / 8 + 2),
+          m_lastMask((ex & 7) ? (1u << (ex & 7)) - 1 : 0xFFu), m_rows(ey), m_planes(ez),
+          m_words(m_rowWords * static_cast<size_t>(ey + 1), 0)
+    {
+    }
+    void Load(const CSolid& solid, long z)
+    {
+        std::fill(m_words.begin(), m_words.end(), 0);
+        if (z < 1 || z >= m_planes || !m_bytes)
+            return;
+        for (long y = 0; y < m_rows; ++y) {
+            auto* bytes = reinterpret_cast<uint8_t*>(Row(y) + 1);
+            std::memcpy(bytes, solid.Row(static_cast<int>(y), static_cast<int>(z)), m_bytes);
+            bytes[m_bytes - 1] &= m_lastMask;
+        }
+    }
+    uint64_t* Row(long y) { return m_words.data() + static_cast<size_t>(y) * m_rowWords; }
+    const uint64_t* Row(long y) const { return m_words.data() + static_cast<size_t>(y) * m_rowWords; }
+    size_t RowWords() const { return m_rowWords; }
+
+private:
+    size_t m_bytes, m_rowWords;
+    unsigned m_lastMask;
+    long m_rows, m_planes;
+    std::vector<uint64_t> m_words;
+};
+
+// A solid's voxels grouped by plane (a counting sort: within a plane the
+// order does not matter): those of plane k are At(Start(k)) to
+// At(Start(k + 1) - 1).
+class VoxelsByPlane {
+public:
+    explicit VoxelsByPlane(const CSolid& solid)
+    {
+        size_t const cellPlane = static_cast<size_t>(solid.Width()) * static_cast<size_t>(solid.Height());
+        size_t const planes = static_cast<size_t>(solid.Depth());
+        m_start.assign(planes + 1, 0);
+        solid.Voxels().ForAny([&](const CVoxMap::Entry& e) {
+            if (e.first / cellPlane < planes)
+                ++m_start[e.first / cellPlane + 1];
+        });
+        for (size_t k = 0; k < planes; ++k)
+            m_start[k + 1] += m_start[k];
+        AssignLarge(m_entries, m_start[planes], static_cast<const CVoxMap::Entry*>(nullptr));
+        std::vector<uint32_t> next(m_start.begin(), m_start.end() - 1);
+        solid.Voxels().ForAny([&](const CVoxMap::Entry& e) {
+            if (e.first / cellPlane < planes)
+                m_entries[next[e.first / cellPlane]++] = &e;
+        });
+    }
+    size_t Planes() const { return m_start.size() - 1; }
+    size_t Size() const { return m_entries.size(); }
+    uint32_t Start(size_t k) const { return m_start[k]; }
+    const CVoxMap::Entry& At(uint32_t i) const { return *m_entries[i]; }
+
+private:
+    std::vector<uint32_t> m_start;
+    std::vector<const CVoxMap::Entry*> m_entries;
+};
+
 } // namespace
 
 int32_t CMesh::AddPointSimple(float x, float y, float z, long slot, int32_t* cache)
@@ -37,15 +106,31 @@ int32_t CMesh::AddPointSimple(float x, float y, float z, long slot, int32_t* cac
     return cache[slot];
 }
 
-const CVox* CMesh::BuildingVox(long x, long y, long z) const
+void CMesh::CornerOnSurface(long x, long y, long z, CVec3& position, CVec3& normal) const
 {
-    if (x < 0 || y < 0 || x >= m_building->Width() || y >= m_building->Height())
-        return nullptr;
-    // The plane tables hold only the voxels of set cells.
-    const int t = static_cast<int>(z >= 0 ? z % 3 : 0);
-    if (m_voxPlaneOf[t] == z)
-        return m_voxPlanes[t][static_cast<size_t>(y) * m_building->Width() + static_cast<size_t>(x)];
-    return m_building->Inside(x, y, z) ? m_building->GetVox(x, y, z) : nullptr;
+    // The tables cover cells 0 .. width and 0 .. height of a plane.
+    if (x < 1 || y < 1 || x > m_building->Width() || y > m_building->Height() || z < 1)
+        return;
+    CVec3 sum;
+    int n = 0;
+    for (long k = z - 1; k <= z; ++k) {
+        int const t = static_cast<int>(k % 3);
+        if (m_voxPlaneOf[t] != k)
+            continue;
+        const SSurfaceVoxel* const* row =
+            m_voxPlanes[t].data() + static_cast<size_t>(y - 1) * static_cast<size_t>(m_tableWidth) + (x - 1);
+        for (int j = 0; j < 2; ++j, row += m_tableWidth)
+            for (int i = 0; i < 2; ++i)
+                if (const SSurfaceVoxel* v = row[i]) {
+                    sum += v->position;
+                    // Only the plane counts: a normal from a triangle wound
+                    // the other way is turned to the others' side.
+                    normal += Dot(normal, v->normal) < 0.0f ? -v->normal : v->normal;
+                    ++n;
+                }
+    }
+    if (n)
+        position = sum / static_cast<float>(n);
 }
 
 int32_t CMesh::AddPointSolid(long x, long y, long z, long slot, int32_t* cache)
@@ -53,58 +138,54 @@ int32_t CMesh::AddPointSolid(long x, long y, long z, long slot, int32_t* cache)
     if (cache[slot] != -1)
         return cache[slot];
     CVec3 position(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    CVec3 normal;
-    if (!g_UseCubes && m_building) {
-        CVec3 sum;
-        int n = 0;
-        for (long dz = z - 1; dz <= z; ++dz)
-            for (long dy = y - 1; dy <= y; ++dy)
-                for (long dx = x - 1; dx <= x; ++dx)
-                    if (const CVox* v = BuildingVox(dx, dy, dz)) {
-                        sum += v->position;
-                        // Only the plane counts: a normal from a triangle
-                        // wound the other way is turned to the others' side.
-                        normal += Dot(normal, v->normal) < 0.0f ? -v->normal : v->normal;
-                        ++n;
-                    }
-        if (n)
-            position = sum / static_cast<float>(n);
-    }
     cache[slot] = static_cast<int32_t>(m_points.size());
+    if (!g_UseCubes && m_building) {
+        CVec3 normal;
+        CornerOnSurface(x, y, z, position, normal);
+        m_surfaceNormals.push_back(Normalised(normal));
+    }
     m_points.push_back(position);
-    m_surfaceNormals.push_back(Normalised(normal));
     return cache[slot];
 }
 
 void CMesh::SettleOnSurface(int passes)
 {
-    if (m_surfaceNormals.size() != m_points.size())
+    size_t const n = m_points.size();
+    if (m_surfaceNormals.size() != n || !n)
         return;
-    std::vector<CVec3> sum(m_points.size());
-    std::vector<int> count(m_points.size());
+    // Each face corner k gains the edges to its two neighbours in the face,
+    // (k+1) - k and (k-1) - k: the mean over its uses is half the mean of
+    // its neighbours' sums less the point itself. Four lanes, so a corner's
+    // sum is one load, add and store; the fourth carries 1, so that each
+    // sum's fourth counts the edges it took.
+    typedef float V4 __attribute__((vector_size(16)));
+    std::vector<V4> at, sum;
+    ReserveLarge(at, n);
+    for (const CVec3& p : m_points)
+        at.push_back(V4{p.x, p.y, p.z, 1.0f});
+    AssignLarge(sum, n, V4{});
     for (int pass = 0; pass < passes; ++pass) {
-        std::fill(sum.begin(), sum.end(), CVec3());
-        std::fill(count.begin(), count.end(), 0);
+        if (pass)
+            std::fill(sum.begin(), sum.end(), V4{});
         for (const CFace& f : m_faces) {
-            int32_t const k[4] = {f.a, f.b, f.c, f.d};
-            for (int i = 0; i < 4; ++i) {
-                int32_t const a = k[i], b = k[(i + 1) & 3];
-                CVec3 const edge = m_points[size_t(b)] - m_points[size_t(a)];
-                sum[size_t(a)] += edge;
-                sum[size_t(b)] -= edge;
-                ++count[size_t(a)];
-                ++count[size_t(b)];
-            }
+            V4 const bd = at[size_t(f.b)] + at[size_t(f.d)], ac = at[size_t(f.a)] + at[size_t(f.c)];
+            sum[size_t(f.a)] += bd;
+            sum[size_t(f.c)] += bd;
+            sum[size_t(f.b)] += ac;
+            sum[size_t(f.d)] += ac;
         }
-        for (size_t i = 0; i < m_points.size(); ++i) {
-            CVec3 const n = m_surfaceNormals[i];
-            // A corner no voxel placed stays on its lattice point.
-            if (!count[i] || LengthSq(n) <= 0.0f)
+        for (size_t i = 0; i < n; ++i) {
+            CVec3 const& nv = m_surfaceNormals[i];
+            // A corner of no face, or one no voxel placed, stays where it is.
+            if (sum[i][3] == 0.0f || LengthSq(nv) <= 0.0f)
                 continue;
-            CVec3 const t = sum[i] / float(count[i]);
-            m_points[i] += t - n * Dot(t, n);
+            V4 const t = sum[i] / sum[i][3] - at[i];
+            float const across = t[0] * nv.x + t[1] * nv.y + t[2] * nv.z;
+            at[i] += t - V4{nv.x, nv.y, nv.z, 0.0f} * across;
         }
     }
+    for (size_t i = 0; i < n; ++i)
+        m_points[i] = CVec3(at[i][0], at[i][1], at[i][2]);
 }
 
 void CMesh::AddFace(int32_t a, int32_t b, int32_t c, int32_t d)
@@ -139,49 +220,30 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
     long const W = static_cast<long>(w), H = static_cast<long>(h), D = static_cast<long>(d);
     long const ex = std::min<long>(solid.Width(), W - 1), ey = std::min<long>(solid.Height(), H - 1);
     long const ez = std::min<long>(solid.Depth(), D - 1);
-    long const nb = (ex + 7) / 8;
-    unsigned const lastMask = (ex & 7) ? (1u << (ex & 7)) - 1 : 0xFFu;
-    // Byte b of the cells of row y, plane z; cells outside what is meshed
-    // read clear, and plane 0 counts as all outside.
-    auto cells = [&](long y, long z, long b) -> unsigned {
-        if (b < 0 || b >= nb || y < 0 || y >= ey || z < 1 || z >= ez)
-            return 0;
-        unsigned const v = solid.Row(static_cast<int>(y), static_cast<int>(z))[b];
-        return b == nb - 1 ? v & lastMask : v;
-    };
+
+    CellWords planeWords[2] = {CellWords(ex, ey, ez), CellWords(ex, ey, ez)};
+    size_t const rowWords = planeWords[0].RowWords();
 
     size_t const plane = static_cast<size_t>(W) * static_cast<size_t>(H);
+    // Corner indices of corner planes z and z + 1 by slot; an entry below
+    // the plane's first point is left from two planes before.
     std::vector<int32_t> caches[2] = {std::vector<int32_t>(plane, -1), std::vector<int32_t>(plane, -1)};
-    // The slots each corner cache filled, so only those are reset.
-    std::vector<int32_t> touched[2];
+    int32_t firstOf[2] = {0, 0};
 
-    // The voxels grouped by plane (a counting sort: within a plane the
-    // tables need no order), then laid into the plane tables as the walk
-    // reaches them.
-    size_t const cellPlane = static_cast<size_t>(solid.Width()) * static_cast<size_t>(solid.Height());
-    size_t const planes = static_cast<size_t>(solid.Depth());
-    std::vector<uint32_t> planeStart(planes + 1, 0);
-    solid.Voxels().ForAny([&](const CVoxMap::Entry& e) {
-        if (e.first / cellPlane < planes)
-            ++planeStart[e.first / cellPlane + 1];
-    });
-    for (size_t k = 0; k < planes; ++k)
-        planeStart[k + 1] += planeStart[k];
-    std::vector<std::pair<uint32_t, const CVox*>> byPlane(planeStart[planes]);
-    {
-        std::vector<uint32_t> at(planeStart.begin(), planeStart.end() - 1);
-        solid.Voxels().ForAny([&](const CVoxMap::Entry& e) {
-            size_t const k = e.first / cellPlane;
-            if (k < planes)
-                byPlane[at[k]++] = {static_cast<uint32_t>(e.first % cellPlane), &e.second};
-        });
-    }
+    VoxelsByPlane const voxels(solid);
     // Most cells of a closed surface have about two faces and a corner each.
-    ReserveLarge(m_points, 2 * byPlane.size() + 64);
-    ReserveLarge(m_faces, 2 * byPlane.size() + 64);
+    ReserveLarge(m_points, 2 * voxels.Size() + 64);
+    ReserveLarge(m_faces, 2 * voxels.Size() + 64);
+    if (!g_UseCubes)
+        ReserveLarge(m_surfaceNormals, 2 * voxels.Size() + 64);
+
+    // The voxels of set cells are copied into the plane tables as the walk
+    // reaches their plane, so the corners read them close together.
+    size_t const width = static_cast<size_t>(solid.Width()), cellPlane = width * static_cast<size_t>(solid.Height());
+    m_tableWidth = solid.Width() + 1;
     std::vector<size_t> filled[3];
     for (int t = 0; t < 3; ++t) {
-        m_voxPlanes[t].assign(cellPlane, nullptr);
+        m_voxPlanes[t].assign(static_cast<size_t>(m_tableWidth) * static_cast<size_t>(solid.Height() + 1), nullptr);
         m_voxPlaneOf[t] = -1;
     }
     auto loadPlane = [&](long k) {
@@ -189,52 +251,60 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
         for (size_t i : filled[t])
             m_voxPlanes[t][i] = nullptr;
         filled[t].clear();
+        m_planeVoxels[t].clear();
         m_voxPlaneOf[t] = k;
-        if (k >= static_cast<long>(planes))
+        if (k >= static_cast<long>(voxels.Planes()))
             return;
-        size_t const w = static_cast<size_t>(solid.Width());
-        for (uint32_t e = planeStart[static_cast<size_t>(k)]; e < planeStart[static_cast<size_t>(k) + 1]; ++e) {
-            size_t const i = byPlane[e].first;
-            if (!solid.Inside(static_cast<long>(i % w), static_cast<long>(i / w), k))
+        uint32_t const first = voxels.Start(size_t(k)), last = voxels.Start(size_t(k) + 1);
+        m_planeVoxels[t].reserve(last - first);
+        for (uint32_t e = first; e < last; ++e) {
+            const CVoxMap::Entry& v = voxels.At(e);
+            size_t const cell = v.first % cellPlane, x = cell % width, y = cell / width;
+            if (!(solid.Row(static_cast<int>(y), static_cast<int>(k))[x >> 3] >> (x & 7) & 1))
                 continue;
-            m_voxPlanes[t][i] = byPlane[e].second;
-            filled[t].push_back(i);
+            m_planeVoxels[t].push_back(SSurfaceVoxel{v.second.position, v.second.normal});
+            size_t const slot = y * static_cast<size_t>(m_tableWidth) + x;
+            m_voxPlanes[t][slot] = &m_planeVoxels[t].back();
+            filled[t].push_back(slot);
         }
     };
+
     m_building = &solid;
     loadPlane(0);
     loadPlane(1);
-    for (long z = 1; z < D; ++z) {
+    planeWords[0].Load(solid, 0);
+    for (long z = 1; z < std::min(D, ez + 1); ++z) {
         loadPlane(z + 1);
         int const here = z & 1, above = (z + 1) & 1;
-        for (int32_t slot : touched[above])
-            caches[above][static_cast<size_t>(slot)] = -1;
-        touched[above].clear();
+        firstOf[above] = static_cast<int32_t>(m_points.size());
+        CellWords& now = planeWords[here];
+        const CellWords& before = planeWords[above];
+        now.Load(solid, z);
         auto P = [&](long i, long j, long k) {
             int const which = k == z ? here : above;
             long const slot = j * W + i;
-            size_t const before = m_points.size();
-            int32_t const index = AddPointSolid(i, j, k, slot, caches[which].data());
-            if (m_points.size() != before)
-                touched[which].push_back(static_cast<int32_t>(slot));
-            return index;
+            int32_t* cache = caches[which].data();
+            if (cache[slot] < firstOf[which])
+                cache[slot] = -1;
+            return AddPointSolid(i, j, k, slot, cache);
         };
-        for (long y = 1; y < std::min(H - 1, ey + 1); ++y) {
-            for (long b = 0; b < nb; ++b) {
-                unsigned const cb = cells(y, z, b), pb = cells(y, z - 1, b);
+        for (long y = 1; y < std::min(H - 1, ey); ++y) {
+            const uint64_t* row = now.Row(y);
+            const uint64_t* below = before.Row(y);
+            for (size_t wd = 1; wd + 1 < rowWords; ++wd) {
+                uint64_t const cb = row[wd], pb = below[wd];
                 if (!cb && !pb)
                     continue;
-                unsigned const xm = ((cb << 1) | (cells(y, z, b - 1) >> 7)) & 0xFF;
-                unsigned const xp = ((cb >> 1) | (cells(y, z, b + 1) << 7)) & 0xFF;
-                unsigned const ym = cells(y - 1, z, b), yp = cells(y + 1, z, b);
+                uint64_t const xm = (cb << 1) | (row[wd - 1] >> 63), xp = (cb >> 1) | (row[wd + 1] << 63);
+                uint64_t const ym = row[wd - rowWords], yp = row[wd + rowWords];
                 // Cells at x = 0 are never the inside cell of a face.
-                unsigned const valid = b == 0 ? 0xFEu : 0xFFu;
-                unsigned const need = ((cb ^ pb) | (cb & ~(xm & xp & ym & yp))) & valid;
-                for (unsigned bits = need; bits; bits &= bits - 1) {
-                    int const i = __builtin_ctz(bits);
-                    long const x = b * 8 + i;
-                    bool const in = cb >> i & 1, below = pb >> i & 1;
-                    AddCellFaces(*this, P, x, y, z, in, below, xm >> i & 1, xp >> i & 1, ym >> i & 1, yp >> i & 1);
+                uint64_t const valid = wd == 1 ? ~uint64_t(1) : ~uint64_t(0);
+                uint64_t const need = ((cb ^ pb) | (cb & ~(xm & xp & ym & yp))) & valid;
+                for (uint64_t bits = need; bits; bits &= bits - 1) {
+                    int const i = __builtin_ctzll(bits);
+                    long const x = static_cast<long>(wd - 1) * 64 + i;
+                    AddCellFaces(*this, P, x, y, z, cb >> i & 1, pb >> i & 1, xm >> i & 1, xp >> i & 1, ym >> i & 1,
+                                 yp >> i & 1);
                 }
             }
         }
@@ -244,7 +314,8 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
         SettleOnSurface(kSettlePasses);
     m_surfaceNormals = std::vector<CVec3>();
     for (int t = 0; t < 3; ++t) {
-        m_voxPlanes[t] = std::vector<const CVox*>();
+        m_voxPlanes[t] = std::vector<const SSurfaceVoxel*>();
+        m_planeVoxels[t] = std::vector<SSurfaceVoxel>();
         m_voxPlaneOf[t] = -1;
     }
 }

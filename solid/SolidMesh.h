@@ -12,7 +12,6 @@
 class CImageF;
 class CImageRGB;
 class CSolid;
-struct CVox;
 struct PN_UV_VERTEX;
 
 namespace nsSolid {
@@ -97,10 +96,6 @@ private:
     float m_sourceWidth = 0.0f;
     float m_sourceHeight = 0.0f;
     float m_outputScale = 1.0f;
-    // The solid's voxel in cell (x, y, z) while it is built: from the plane
-    // tables when they hold plane z, else from the map.
-    const CVox* BuildingVox(long x, long y, long z) const;
-
     // The image height at (x, y); 0 for a sample that is not finite.
     float HeightAt(float x, float y) const;
     // Shared checks and sizes of the image builders.
@@ -113,15 +108,29 @@ private:
 
     // The solid being built, for the corner averaging.
     const CSolid* m_building = nullptr;
+    // A surface voxel's position and normal, copied out of the solid's map
+    // so that the voxels of a plane lie together.
+    struct SSurfaceVoxel {
+        CVec3 position, normal;
+    };
+    // The voxels of set cells in three cell planes, plane k in table k mod
+    // 3, by cell; one more column and row than the grid, left empty, so a
+    // corner's four cells of a plane need no checks. Each table points into
+    // its plane's copies.
+    std::vector<const SSurfaceVoxel*> m_voxPlanes[3];
+    std::vector<SSurfaceVoxel> m_planeVoxels[3];
+    long m_voxPlaneOf[3] = {-1, -1, -1};
+    long m_tableWidth = 0;
+    // Moves the position to the mean of the voxels of the set cells around
+    // corner (x, y, z) and adds their normals to normal; both stay as they
+    // are without such voxels.
+    void CornerOnSurface(long x, long y, long z, CVec3& position, CVec3& normal) const;
     // While a solid is built: the surface normal at each point (zero where
     // no voxel gave one).
     std::vector<CVec3> m_surfaceNormals;
     // Evens out the points along the surface, each moving only across its
     // normal.
     void SettleOnSurface(int passes);
-    // The voxels of three cell planes by cell, plane k in table k mod 3.
-    std::vector<const CVox*> m_voxPlanes[3];
-    long m_voxPlaneOf[3] = {-1, -1, -1};
 };
 
 } // namespace nsSolid

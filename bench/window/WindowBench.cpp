@@ -2,11 +2,12 @@
 // with xdotool, timed from its own frame trace (MORVA_TRACE_FRAMES): each
 // sample is one interaction from "Window: busy" to "Window: idle", read as
 // the lines arrive. Every scene holds five lathes at the default resolution
-// in the start-up layout. Prints the median and 90th percentile of each
-// interaction against its target; the wall clock of a shared machine, so
-// each figure is the better of two interleaved rounds. Beside them, the
-// processor time the program and the X server spent on a step (every thread
-// counted), which a loaded machine inflates far less.
+// in the start-up layout. Every step driven counts: one whose busy/idle pair
+// never comes fails the run, named. Prints the median and 90th percentile of
+// each interaction against its target, both over the same steps: every step
+// of two interleaved rounds, pooled. Beside them, the processor time the
+// program and the X server spent on a step (every thread counted), which a
+// loaded machine inflates far less.
 #include "support/x11/StartXvfb.h"
 
 #include <algorithm>
@@ -25,9 +26,9 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
+#include <time.h>
 
 extern char** environ;
 
@@ -174,6 +175,7 @@ public:
             return;
         char buffer[8192];
         ssize_t const n = read(m_child.out, buffer, sizeof buffer);
+        m_ended = n == 0;
         Clock::time_point const now = Clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             if (buffer[i] != '\n') {
@@ -194,7 +196,8 @@ public:
                 if (m_lines[i].text.find(text) != std::string::npos)
                     return long(i);
             from = m_lines.size();
-            if (Clock::now() >= end)
+            // An ended program sends nothing more: every step left has no pair.
+            if (m_ended || Clock::now() >= end)
                 return -1;
             Pump(std::chrono::milliseconds(20));
         }
@@ -280,9 +283,10 @@ private:
         std::string text;
     };
     Child m_child;
-    pid_t m_server = -1;
     std::string m_display, m_window, m_partial;
     std::vector<Line> m_lines;
+    pid_t m_server = -1;
+    bool m_ended = false;  // its output closed
 };
 
 // Five lathes side by side, as a drag with the lathe tool draws each; the
@@ -301,19 +305,9 @@ std::string FiveLathes()
     return script;
 }
 
-// A step's busy-to-idle milliseconds and the processor time it took.
-struct Samples {
-    std::vector<double> wall, cpu;
-    bool empty() const { return wall.empty(); }
-    size_t size() const { return wall.size(); }
-    void push_back(double ms, double cpuMs)
-    {
-        wall.push_back(ms);
-        cpu.push_back(cpuMs);
-    }
-};
+using Samples = std::vector<double>;
 
-double Percentile(std::vector<double> s, double share)
+double Percentile(Samples s, double share)
 {
     if (s.empty())
         return NAN;
@@ -322,33 +316,73 @@ double Percentile(std::vector<double> s, double share)
     return s[std::min(i, s.size() - 1)];
 }
 
+// The step left undriven, from MORVA_WINDOW_BENCH_DROP="<interaction>:<step>"
+// (steps count from 1 in each round): its pair never comes, which shows the
+// count failing the run. Not for measuring.
+struct DroppedStep {
+    std::string interaction;
+    size_t step = 0;
+
+    static DroppedStep FromEnvironment()
+    {
+        DroppedStep d;
+        char const* text = std::getenv("MORVA_WINDOW_BENCH_DROP");
+        std::string const s = text ? text : "";
+        size_t const colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            d.interaction = s.substr(0, colon);
+            d.step = size_t(std::strtoul(s.c_str() + colon + 1, nullptr, 10));
+        }
+        return d;
+    }
+};
+DroppedStep const gDropped = DroppedStep::FromEnvironment();
+
+// One round of one interaction: every step it drove, each with its
+// busy-to-idle milliseconds, negative where no busy/idle pair came, and the
+// processor time it took.
+struct Round {
+    std::string interaction;
+    bool attached = false;  // the program showed its window
+    Samples steps, cpu;
+
+    void Add(double ms, double cpuMs)
+    {
+        steps.push_back(ms);
+        cpu.push_back(cpuMs);
+    }
+
+    // Whether the step about to be driven is the one left undriven.
+    bool DropsNext() const { return interaction == gDropped.interaction && steps.size() + 1 == gDropped.step; }
+};
+
 // One interaction: the steps it takes, and how each step's frame is taken.
 struct Interaction {
     char const* name;
     std::string setup;  // script lines after the five lathes
-    std::function<void(Morva&, Samples&)> run;
+    std::function<void(Morva&, Round&)> run;
 };
 
-// Runs the step and adds its busy-to-idle time.
-void Sample(Morva& m, Samples& out, std::function<void()> const& step)
+// Runs the step and counts it, with its busy-to-idle time or none.
+void Sample(Morva& m, Round& round, std::function<void()> const& step)
 {
     m.Settle();
     size_t const from = m.Seen();
     double const cpu = m.ProcessorMs();
-    step();
+    if (!round.DropsNext())
+        step();
     double const ms = m.BusyToIdle(from);
-    if (ms >= 0)
-        out.push_back(ms, m.ProcessorMs() - cpu);
+    round.Add(ms, m.ProcessorMs() - cpu);
 }
 
 // A drag through the points, one frame sampled for each move.
-void Stroke(Morva& m, Samples& out, std::vector<Point> const& points, int button = 1)
+void Stroke(Morva& m, Round& round, std::vector<Point> const& points, int button = 1)
 {
     m.MoveTo(points.front());
     m.Settle();
     m.Xdo("mousedown " + std::to_string(button));
     for (size_t i = 1; i < points.size(); ++i)
-        Sample(m, out, [&] { m.MoveTo(points[i]); });
+        Sample(m, round, [&] { m.MoveTo(points[i]); });
     m.Settle();
     m.Xdo("mouseup " + std::to_string(button));
     m.Settle();
@@ -369,19 +403,19 @@ std::vector<Interaction> Interactions()
     std::string const converted = "!Misc:Mesh:Convert\n";
     return {
         {"orbit key step", "",
-         [](Morva& m, Samples& s) {
+         [](Morva& m, Round& r) {
              m.MoveTo(InView(EView::Perspective, 0.9, 0.9));
              for (int i = 0; i < 12; ++i)
-                 Sample(m, s, [&] { m.Xdo("key --window WIN Left"); });
+                 Sample(m, r, [&] { m.Xdo("key --window WIN Left"); });
          }},
         {"wheel step over Perspective", "",
-         [](Morva& m, Samples& s) {
+         [](Morva& m, Round& r) {
              m.MoveTo(InView(EView::Perspective, 0.5, 0.5));
              for (int i = 0; i < 12; ++i)
-                 Sample(m, s, [&] { m.Xdo(std::string("click ") + (i % 2 ? "5" : "4")); });
+                 Sample(m, r, [&] { m.Xdo(std::string("click ") + (i % 2 ? "5" : "4")); });
          }},
         {"lathe stroke frame", "!ToolManager:SetTool:tCLathe\n",
-         [](Morva& m, Samples& s) {
+         [](Morva& m, Round& r) {
              for (int n = 0; n < 2; ++n) {
                  std::vector<Point> path;
                  Point const c = InView(EView::Front, 0.3 + 0.4 * n, 0.5);
@@ -389,27 +423,27 @@ std::vector<Interaction> Interactions()
                      int const y = -80 + 10 * i;
                      path.push_back({c.x + 30 - y * y / 220, c.y + y});
                  }
-                 Stroke(m, s, path);
+                 Stroke(m, r, path);
              }
          }},
         {"warp stroke frame", converted + "!ToolManager:SetTool:tWarpAdd\n",
-         [](Morva& m, Samples& s) {
+         [](Morva& m, Round& r) {
              for (int n = 0; n < 2; ++n)
-                 Stroke(m, s, Across(EView::Front, 0.45 + 0.1 * n, 0.42, 0.58, 12));
+                 Stroke(m, r, Across(EView::Front, 0.45 + 0.1 * n, 0.42, 0.58, 12));
          }},
         {"paint stroke frame, map view",
          converted + "!GUIManager:SwitchViews:6,10\n!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
-         [](Morva& m, Samples& s) {
+         [](Morva& m, Round& r) {
              for (int n = 0; n < 2; ++n)
-                 Stroke(m, s, Across(EView::Top, 0.4 + 0.2 * n, 0.2, 0.8, 12));
+                 Stroke(m, r, Across(EView::Top, 0.4 + 0.2 * n, 0.2, 0.8, 12));
          }},
         {"paint stroke frame, 3D view", converted + "!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
-         [](Morva& m, Samples& s) {
+         [](Morva& m, Round& r) {
              for (int n = 0; n < 2; ++n)
-                 Stroke(m, s, Across(EView::Front, 0.45 + 0.1 * n, 0.42, 0.58, 12));
+                 Stroke(m, r, Across(EView::Front, 0.45 + 0.1 * n, 0.42, 0.58, 12));
          }},
         {"tooltip appearing", "",
-         [](Morva& m, Samples& s) {
+         [](Morva& m, Round& r) {
              // Over a tool button, away from it, again: the tip's timer.
              Point const button{kViewsRight + 66, kStripHeight + 31}, away = InView(EView::Left, 0.9, 0.9);
              for (int i = 0; i < 6; ++i) {
@@ -418,20 +452,20 @@ std::vector<Interaction> Interactions()
                  // The move's own frame first, then the tip's, once its
                  // timer runs out.
                  size_t const from = m.Seen();
-                 m.MoveTo(button);
+                 if (!r.DropsNext())
+                     m.MoveTo(button);
                  long const moved = m.WaitFor("Window: idle", from);
                  double const cpu = m.ProcessorMs();
                  double const ms = moved < 0 ? -1 : m.BusyToIdle(size_t(moved));
-                 if (ms >= 0)
-                     s.push_back(ms, m.ProcessorMs() - cpu);
+                 r.Add(ms, m.ProcessorMs() - cpu);
              }
              m.MoveTo(away);
          }},
         {"menu opened", "",
-         [](Morva& m, Samples& s) {
+         [](Morva& m, Round& r) {
              m.MoveTo(InView(EView::Left, 0.9, 0.9));
              for (int i = 0; i < 8; ++i) {
-                 Sample(m, s, [&] { m.Xdo("key --window WIN alt+v"); });
+                 Sample(m, r, [&] { m.Xdo("key --window WIN alt+v"); });
                  m.Xdo("key --window WIN Escape");
              }
          }},
@@ -469,44 +503,60 @@ int main(int argc, char** argv)
     interactions.erase(std::remove_if(interactions.begin(), interactions.end(),
                                       [&](Interaction const& it) { return !wanted(it.name); }),
                        interactions.end());
-    std::map<std::string, std::vector<Samples>> rounds;
-    bool failed = false;
+    std::map<std::string, std::vector<Round>> rounds;
     for (int round = 0; round < kRounds; ++round)
         for (Interaction const& it : interactions) {
             std::filesystem::path const script = folder / "scene.txt";
             std::ofstream(script) << FiveLathes() << it.setup;
             Morva morva(display.Name(), display.Pid(), script);
-            Samples samples;
-            if (morva.Attach()) {
+            Round r;
+            r.interaction = it.name;
+            r.attached = morva.Attach();
+            if (r.attached) {
                 morva.Settle();
-                it.run(morva, samples);
+                it.run(morva, r);
             }
-            if (samples.empty())
-                failed = true;
-            rounds[it.name].push_back(samples);
+            rounds[it.name].push_back(r);
         }
     std::filesystem::remove_all(folder);
 
     std::printf("Window benchmark: Release program, Xvfb 1280x1024x24, start-up layout, five lathes;\n"
-                "busy to idle per step (MORVA_TRACE_FRAMES), the better of %d rounds, wall clock; processor\n"
-                "time of the program and the X server per step (median, p90), for a loaded machine\n", kRounds);
+                "busy to idle per step (MORVA_TRACE_FRAMES), every step of %d rounds pooled, wall clock;\n"
+                "processor time of the program and the X server per step (median, p90) over the same steps\n",
+                kRounds);
     std::printf("%-30s %6s %9s %7s %9s %7s %8s %10s %9s\n", "interaction", "steps", "median", "target", "p90",
                 "target", "", "cpu median", "cpu p90");
+    std::vector<std::string> failures;
     for (Interaction const& it : interactions) {
-        double median = INFINITY, p90 = INFINITY, cpuMedian = INFINITY, cpuP90 = INFINITY;
+        Samples paired, pairedCpu;
         size_t steps = 0;
-        for (Samples const& s : rounds[it.name]) {
-            if (s.empty())
-                continue;
-            median = std::min(median, Percentile(s.wall, 0.5));
-            p90 = std::min(p90, Percentile(s.wall, 0.9));
-            cpuMedian = std::min(cpuMedian, Percentile(s.cpu, 0.5));
-            cpuP90 = std::min(cpuP90, Percentile(s.cpu, 0.9));
-            steps = std::max(steps, s.size());
+        bool whole = true;
+        for (size_t n = 0; n < rounds[it.name].size(); ++n) {
+            Round const& r = rounds[it.name][n];
+            std::string const where = std::string(it.name) + ", round " + std::to_string(n + 1);
+            if (!r.attached || r.steps.empty()) {
+                failures.push_back(where + (r.attached ? ": drove no step" : ": the program showed no window"));
+                whole = false;
+            }
+            for (size_t i = 0; i < r.steps.size(); ++i) {
+                ++steps;
+                if (r.steps[i] >= 0) {
+                    paired.push_back(r.steps[i]);
+                    pairedCpu.push_back(r.cpu[i]);
+                    continue;
+                }
+                failures.push_back(where + " step " + std::to_string(i + 1) + ": no busy/idle pair");
+                whole = false;
+            }
         }
+        double const median = Percentile(paired, 0.5), p90 = Percentile(paired, 0.9);
         bool const met = median <= kMedianTarget && p90 <= kP90Target;
         std::printf("%-30s %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s %8.1fms %7.1fms\n", it.name, steps, median,
-                    kMedianTarget, p90, kP90Target, met ? "met" : "MISSED", cpuMedian, cpuP90);
+                    kMedianTarget, p90, kP90Target, !whole ? "FAILED" : met ? "met" : "MISSED",
+                    Percentile(pairedCpu, 0.5), Percentile(pairedCpu, 0.9));
     }
+    for (std::string const& f : failures)
+        std::printf("FAILED: %s\n", f.c_str());
+    bool const failed = !failures.empty();
     return failed ? 1 : 0;
 }

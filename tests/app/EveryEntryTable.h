@@ -4,8 +4,9 @@
 // view-menu row, the words its listener must take, the questions it must
 // ask, the options it must flip, the page it must open, the panels it must
 // show or hide, the dialog it must open, in each of the sweep's states; and
-// where the design gives an entry no effect, why. Used by the sweep of every
-// entry (everyentry_x11test.cpp).
+// where the design gives an entry no effect, why; and the Tools panel's
+// buttons, each with the tools it offers and the tool word each must send.
+// Used by the sweep of every entry (everyentry_x11test.cpp).
 #pragma once
 
 #include <cstdint>
@@ -402,6 +403,48 @@ inline std::vector<ViewMenu> const& ViewMenus()
           {"Load Image", 8, "!PaintBox:File:Load", {FilePanel()}}}},
     };
     return menus;
+}
+
+// ----------------------------------------------------------------------------
+// The Tools panel: its twelve buttons in panel order (two rows of six), each
+// with the tools it offers, in chooser order (one for a plain button): the
+// tooltip each shows, which is the tool table's display name, and the id a
+// click on it must send as "!ToolManager:SetTool:" + id.
+
+struct PanelTool {
+    char const* tip;
+    char const* id;
+};
+
+inline std::vector<std::vector<PanelTool>> const& ToolsPanel()
+{
+    static std::vector<std::vector<PanelTool>> const buttons = {
+        {{"Select", "tSelect"}},
+        {{"Create Lathe", "tCLathe"},
+         {"Create Line", "tCLine"},
+         {"Create Loft", "tCLoft"},
+         {"Create Bone", "tCBone"},
+         {"Create Sketch", "tCSketch"}},
+        {{"Move", "tMove"},
+         {"Rotate", "tRotate"},
+         {"Scale", "tScale"},
+         {"Widgit Move", "tWidgit"},
+         {"Widgit Rotate", "tWidRot"}},
+        {{"Add Curve", "tCAdd"},
+         {"Redraw Curve", "tCRedraw"},
+         {"Draw Details", "tCDRedraw"},
+         {"Straighten Curve Segment", "tCRule"},
+         {"Trim Curve", "tCTrim"}},
+        {{"Paint Brush", "tPaint"}, {"Smooth Brush", "tSmooth"}, {"Pick Colour", "tDropcol"}},
+        {{"Pan", "tPan"}, {"Orbit", "tOrbit"}, {"Zoom", "tZoom"}},
+        {{"Warp Size", "tWarpSize"}},
+        {{"Warp Add", "tWarpAdd"}, {"Warp Sub", "tWarpSub"}},
+        {{"Warp Inflate", "tWarpInflate"}, {"Warp Deflate", "tWarpDeflate"}},
+        {{"Warp Smooth", "tWarpSmooth"}, {"Warp Noise", "tWarpNoise"}},
+        {{"Warp Pinch", "tWarpPinch"}},
+        {{"Warp Flatten Local", "tWarpFlattenLocal"}, {"Warp Flatten", "tWarpFlatten"}},
+    };
+    return buttons;
 }
 
 } // namespace everyentry

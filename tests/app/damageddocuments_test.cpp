@@ -1,8 +1,9 @@
-// Damage of every kind done to one rich saved document, each copy opened the
-// way `morva file.mrv` opens it. The oracle is the document itself: every
-// item whose chunk bytes the damage left whole comes back equal (its chunk
-// saves to the same bytes), the message names how many objects were lost
-// and the byte where, and a file that is refused leaves the scene as it was.
+// Damage of every kind done to one rich saved document, in one place or in
+// several apart, each copy opened the way `morva file.mrv` opens it. The
+// oracle is the document itself: every item whose chunk bytes the damage
+// left whole comes back equal (its chunk saves to the same bytes), the
+// message names how many objects were lost and the byte where, and a file
+// that is refused leaves the scene as it was.
 #include "foundation/ByteOrder.h"
 #include "mesh/ImageSet.h"
 #include "platform/MessageBox.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -42,6 +44,12 @@ uint32_t Word(Bytes const& b, size_t at)
 void SetWord(Bytes& b, size_t at, uint32_t value)
 {
     S_StoreLE32(b.data() + at, value);
+}
+
+// The chunk at `at` given a size far past the file's end.
+void SizePastTheEnd(Bytes& b, size_t at)
+{
+    SetWord(b, at + 8, Word(b, at + 8) ^ 0x40000000u);
 }
 
 // One chunk of the saved document: where it lies, and the item (index in
@@ -83,6 +91,17 @@ struct Case {
     int lost = -1;
     // The bytes the damaged chunk the message names must lie in, when set.
     size_t damagedFrom = 0, damagedTo = 0;
+};
+
+// One damaged place: what it does to the copy's bytes from `at` on, the
+// item it loses (-1 for none) and the bytes where the damaged chunk the
+// message names may lie.
+struct Place {
+    std::string what;
+    size_t at;
+    int lost;
+    size_t damagedFrom, damagedTo;
+    std::function<void(Bytes&)> apply;
 };
 
 // The number after the text in the message; -1 when the text is not there.
@@ -189,6 +208,75 @@ protected:
     static std::string Lost(int n) { return std::to_string(n) + (n == 1 ? " object could not" : " objects could not"); }
     static std::string At(char const* what, size_t at) { return std::string(what) + " at byte " + std::to_string(at); }
 
+    // -- damaged places -----------------------------------------------------
+
+    // The item's header given a size past the file's end.
+    Place SizePastTheFile(int i) const
+    {
+        size_t const at = m_items[i].start;
+        return {"item " + std::to_string(i) + " sized past the file", at, i, at, at + 1,
+                [at](Bytes& b) { SizePastTheEnd(b, at); }};
+    }
+    // A part of an item (or a part of a part) cut out, its parents' sizes
+    // left as they were: the item runs into what follows it.
+    Place TakenOut(Span const& part) const
+    {
+        Span const& item = m_items[size_t(part.item)];
+        size_t const n = part.end - part.start;
+        return {"part " + std::to_string(part.start) + " of item " + std::to_string(part.item) + " taken out",
+                part.start, part.item, item.start, item.end - n, [part](Bytes& b) {
+                    b.erase(b.begin() + long(part.start), b.begin() + long(part.end));
+                }};
+    }
+    Place TakenOut(int i) const
+    {
+        for (Span const& s : m_spans)
+            if (s.item == i && s.depth == 2)
+                return TakenOut(s);
+        ADD_FAILURE() << "item " << i << " has no parts";
+        return {"nothing", 0, -1, 0, 0, [](Bytes&) {}};
+    }
+    // 100 random bytes put in at the byte: in item `item`, or between items
+    // when it is -1.
+    Place PutIn(size_t at, int item)
+    {
+        Bytes junk(100);
+        for (unsigned char& c : junk)
+            c = static_cast<unsigned char>(m_random());
+        return {"100 bytes put in at " + std::to_string(at), at, item, at, at + 1,
+                [at, junk](Bytes& b) { b.insert(b.begin() + long(at), junk.begin(), junk.end()); }};
+    }
+    // Between the item's first two parts.
+    size_t InsideItem(int i) const { return m_items[i].sub + Word(m_good, m_items[i].sub + 8); }
+
+    // The document damaged in each place: every item outside them comes
+    // back, the message counts the items lost in them and names the first
+    // place as the damaged chunk.
+    Case Damaged(std::vector<Place> places) const
+    {
+        std::sort(places.begin(), places.end(), [](Place const& a, Place const& b) { return a.at < b.at; });
+        std::set<int> lost;
+        std::string what;
+        for (Place const& p : places) {
+            what += (what.empty() ? "" : ", ") + p.what;
+            if (p.lost >= 0)
+                lost.insert(p.lost);
+        }
+        Case c{what, m_good, {}};
+        for (int i = 0; i < int(m_items.size()); ++i)
+            if (!lost.count(i))
+                c.whole.push_back(i);
+        // From the end backwards: each place's bytes still lie where the
+        // saved document has them.
+        for (auto p = places.rbegin(); p != places.rend(); ++p)
+            p->apply(c.bytes);
+        c.lost = int(lost.size());
+        c.told = {"damaged chunk at byte "};
+        c.damagedFrom = places.front().damagedFrom;
+        c.damagedTo = places.front().damagedTo;
+        return c;
+    }
+
     // Opens the case through the start-up path and checks it.
     void Check(Case const& c)
     {
@@ -245,6 +333,7 @@ protected:
     }
 
     SolidCellSize m_cells{0.1f};
+    std::mt19937 m_random{85};
     Bytes m_good;
     std::vector<Span> m_spans;
     std::vector<Span> m_items;
@@ -288,7 +377,6 @@ TEST_F(DamagedDocuments, DamagedHeadersLoseOnlyTheirOwnItem)
 {
     BuildDocument();
     std::vector<Case> cases;
-    auto pastTheEnd = [](Bytes& b, size_t at) { SetWord(b, at + 8, Word(b, at + 8) ^ 0x40000000u); };
     auto belowAHeader = [](Bytes& b, size_t at) { SetWord(b, at + 8, 3); };
     auto offsetOutside = [](Bytes& b, size_t at) { SetWord(b, at + 12, 5); };
     auto otherKind = [](Bytes& b, size_t at) { b[at + 3] ^= 0x80; };
@@ -302,7 +390,7 @@ TEST_F(DamagedDocuments, DamagedHeadersLoseOnlyTheirOwnItem)
         };
         if (s.depth == 0) {
             // The root's own header: every item still lies whole.
-            cases.push_back(damaged("root size past the file", pastTheEnd, {At("cut short", m_good.size())}));
+            cases.push_back(damaged("root size past the file", SizePastTheEnd, {At("cut short", m_good.size())}));
             cases.push_back(damaged("root size below a header", belowAHeader, {At("damaged chunk", 0)}));
             cases.push_back(damaged("root sub-chunk offset outside", offsetOutside, {At("damaged chunk", 0)}));
             Case kind = damaged("root of another kind", otherKind, {"it is not a Morva document"});
@@ -310,17 +398,18 @@ TEST_F(DamagedDocuments, DamagedHeadersLoseOnlyTheirOwnItem)
             cases.push_back(kind);
         } else if (s.item < 0) {
             // The thumbnail is no object: nothing is lost with it.
-            cases.push_back(damaged("thumbnail size past the file", pastTheEnd, {At("damaged chunk", s.start)}));
+            cases.push_back(damaged("thumbnail size past the file", SizePastTheEnd, {At("damaged chunk", s.start)}));
         } else if (s.depth == 1) {
             std::vector<std::string> const lost = {Lost(1), At("damaged chunk", s.start)};
-            cases.push_back(damaged("item size past the file", pastTheEnd, lost));
+            cases.push_back(damaged("item size past the file", SizePastTheEnd, lost));
             cases.push_back(damaged("item size below a header", belowAHeader, lost));
             cases.push_back(damaged("item sub-chunk offset outside", offsetOutside, lost));
             // A dropped object is told as one, not as a repaired value.
             cases.push_back(damaged("item of another kind", otherKind,
                                     {Lost(1), At("of a kind Morva does not read", s.start)}));
         } else {
-            cases.push_back(damaged("part size past its item", pastTheEnd, {Lost(1), At("damaged chunk", s.start)}));
+            cases.push_back(
+                damaged("part size past its item", SizePastTheEnd, {Lost(1), At("damaged chunk", s.start)}));
             // An unknown part of an item is left out and the item repaired.
             Case kind = damaged("part of another kind", otherKind, {"in this document could not be used as stored"});
             kind.mayAlsoReturn = 1;
@@ -400,58 +489,60 @@ TEST_F(DamagedDocuments, BytesTakenOutOrPutInLoseOnlyTheItemTheyFallIn)
 {
     BuildDocument();
     std::vector<Case> cases;
-    // A part of an item (or a part of a part) cut out, its parents' sizes
-    // left as they were: every other item still lies whole.
+    // A part of an item (or a part of a part) cut out: every other item
+    // still lies whole.
     for (Span const& s : m_spans) {
         if (s.depth < 2 || s.depth > 3)
             continue;
-        Span const& item = m_items[size_t(s.item)];
-        Case c{"part " + std::to_string(s.start) + " of item " + std::to_string(s.item) + " taken out", m_good,
-               AllBut(s.item)};
-        c.bytes.erase(c.bytes.begin() + long(s.start), c.bytes.begin() + long(s.end));
-        c.lost = 1;
+        Case c = Damaged({TakenOut(s)});
         if (s.item + 1 == int(m_items.size())) {
             // The last item now runs past the file's end, as a cut would.
             c.told = {At("cut short", c.bytes.size())};
-        } else {
-            c.told = {"damaged chunk at byte "};
-            c.damagedFrom = item.start;
-            c.damagedTo = item.end - (s.end - s.start);
+            c.damagedTo = 0;
         }
         cases.push_back(c);
     }
-    // 100 random bytes put in before, between and after the items, and
-    // inside each item between its first two parts.
-    std::mt19937 random(85);
-    auto junk = [&random] {
-        Bytes b(100);
-        for (unsigned char& c : b)
-            c = static_cast<unsigned char>(random());
-        return b;
-    };
-    // Before the thumbnail, after it, and after each item.
+    // 100 random bytes put in before the thumbnail, after it and after each
+    // item, and inside each item between its first two parts.
     std::vector<size_t> between = {m_spans[1].start, m_items.front().start};
     for (Span const& s : m_items)
         between.push_back(s.end);
     for (size_t at : between) {
-        Bytes const bytes = junk();
-        Case c{"100 bytes put in at " + std::to_string(at), m_good, AllBut(-1)};
-        c.bytes.insert(c.bytes.begin() + long(at), bytes.begin(), bytes.end());
-        c.lost = 0;
+        Case c = Damaged({PutIn(at, -1)});
         // After the last item they lie past the document's end: nothing
         // there is the document's.
-        if (at < m_good.size())
-            c.told = {At("damaged chunk", at)};
+        if (at >= m_good.size()) {
+            c.told.clear();
+            c.damagedTo = 0;
+        }
         cases.push_back(c);
     }
-    for (int i = 0; i < int(m_items.size()); ++i) {
-        Bytes const bytes = junk();
-        size_t const at = m_items[i].sub + Word(m_good, m_items[i].sub + 8);
-        Case c{"100 bytes put in item " + std::to_string(i), m_good, AllBut(i)};
-        c.bytes.insert(c.bytes.begin() + long(at), bytes.begin(), bytes.end());
-        c.lost = 1;
-        c.told = {At("damaged chunk", at)};
-        cases.push_back(c);
+    for (int i = 0; i < int(m_items.size()); ++i)
+        cases.push_back(Damaged({PutIn(InsideItem(i), i)}));
+    for (Case const& c : cases)
+        Check(c);
+}
+
+// Two and three places damaged apart, each followed by whole items: the
+// reader finds its way again after every one of them.
+TEST_F(DamagedDocuments, EachOfSeveralDamagedPlacesLosesOnlyItsOwnItem)
+{
+    BuildDocument();
+    // The kinds of damage the reader has to search past, in or after item i.
+    std::vector<std::function<Place(int)>> const kinds = {
+        [this](int i) { return SizePastTheFile(i); },
+        [this](int i) { return TakenOut(i); },
+        [this](int i) { return PutIn(InsideItem(i), i); },
+        [this](int i) { return PutIn(m_items[size_t(i)].end, -1); },
+    };
+    size_t const n = kinds.size();
+    std::vector<Case> cases;
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < n; ++b)
+            cases.push_back(Damaged({kinds[a](1), kinds[b](4)}));
+    for (size_t k = 0; k < n; ++k) {
+        cases.push_back(Damaged({kinds[k](0), kinds[k](3), kinds[k](5)}));
+        cases.push_back(Damaged({kinds[k](1), kinds[(k + 1) % n](3), kinds[(k + 2) % n](6)}));
     }
     for (Case const& c : cases)
         Check(c);
@@ -571,6 +662,17 @@ TEST_F(DocumentMaps, ASaveIntoAnotherFolderTakesTheMapsAndTheyAreFoundWhereverTh
     EXPECT_NE(message.find("painted_i2."), std::string::npos) << message;
     EXPECT_NE(message.find("could not be found"), std::string::npos) << message;
     EXPECT_EQ(Marks(), (std::vector<int>{7, 128}));
+
+    // A map that is there but cannot be read is named with why, not as lost.
+    std::filesystem::path const cut = doc3.parent_path() / "painted_i1.BMP";
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 1);
+    std::string const told = Open(doc3);
+    EXPECT_NE(told.find("The map \"" + cut.string() +
+                        "\" is cut short: the file ends before its pixels do. Its objects show a default map instead."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("painted_i1.BMP\" could not be found"), std::string::npos) << told;
+    EXPECT_EQ(Marks(), (std::vector<int>{128, 128}));
 }
 
 TEST_F(DocumentMaps, CarryingMapsAsksBeforeReplacingAFileOfTheSameName)

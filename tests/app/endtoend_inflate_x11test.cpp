@@ -3,6 +3,7 @@
 
 #include "mesh/EditQMesh.h"
 #include "support/GuiTestFiles.h"
+#include "support/JpegMaker.h"
 #include "support/SavedScene.h"
 
 // After gtest: Xlib's macros would clash with its names.
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -106,14 +106,17 @@ TEST_F(EndToEndInflate, APaintedDiscInflatesIntoAReliefThatPeaksAtItsCentreInBot
         auto const v = static_cast<uint8_t>(d < 1 ? std::lround(255 * (1 - d * d)) : 0);
         return TestRgb{v, v, v};
     }));
-    std::ofstream(Path("notes.bmp")) << "not a picture";
+    std::vector<unsigned char> const grey(16 * 16, 128);
+    ASSERT_TRUE(WriteFileBytes(Path("height.jpg").c_str(), EncodeJpeg(grey.data(), 16, 16, 1)));
     ASSERT_NO_FATAL_FAILURE(Start());
 
-    // A file that is no image: the user is told, and nothing is added.
+    // A grey-scale JPEG, as a height map often is: the user is told why it
+    // was not read and what is, and nothing is added.
     ASSERT_NO_FATAL_FAILURE(OpenDialog());
-    ChooseAndRun(Path("notes.bmp"), true);
-    ASSERT_TRUE(WaitForTrace("SMessageBox: \"The image \"" + Path("notes.bmp").string() +
-                             "\" could not be read; nothing was inflated.\" answered \"ok\""));
+    ChooseAndRun(Path("height.jpg"), true);
+    ASSERT_TRUE(WaitForTrace("SMessageBox: \"The image \"" + Path("height.jpg").string() +
+                             "\" is a grey-scale JPEG (1 component); Morva reads colour JPEG and 24-bit BMP "
+                             "images. Nothing was inflated.\" answered \"ok\""));
 
     // Relief, the dialog's first mode: the intensity is the height.
     ASSERT_NO_FATAL_FAILURE(OpenDialog());

@@ -1,16 +1,16 @@
 // Every entry of the real program leaves the evidence it should: every item
 // of the menu strip, every shortcut key of the menu tree, every row of the
 // Perspective view's menus (its "View" menu and the File, Object, Curve and
-// Paint activity menus) and every Tools panel button, tried in five states
-// (nothing selected; a lathe; a lathe with its curve picked; a quad mesh made
-// from a lathe; a merged solid's mesh).
+// Paint activity menus) and every tool the Tools panel offers, tried in five
+// states (nothing selected; a lathe; a lathe with its curve picked; a quad
+// mesh made from a lathe; a merged solid's mesh).
 //
 // The oracle is the table of EveryEntryTable.h, written from the menu tables
 // of the design (the menu tree, the view menus and the menu manager's key
-// rules), not from the program's code: for each entry, the words its
-// listener must take, the questions it must ask, the options it must flip,
-// the page it must open, the panels it must show or hide, the dialog it must
-// open. An entry passes
+// rules) and from its tool table, not from the program's code: for each
+// entry, the words its listener must take, the questions it must ask, the
+// options it must flip, the page it must open, the panels it must show or
+// hide, the dialog it must open, the tool it must choose. An entry passes
 // when its part of the trace holds all of that and nothing else of the same
 // kinds, and when no listener refused a word and nothing asserted. An entry
 // that leaves nothing, or leaves another entry's evidence, fails by name.
@@ -19,16 +19,18 @@
 //
 // The program's own menu tree and start-up layout, built in the test's
 // process, say only where each entry is reached (the strip's keys, the rows'
-// points); the strip's items and the view menus' rows are checked against
-// the table both ways. The window is driven in one stream of input, each
-// entry preceded by a marker (Morva 3D > About, whose scripted box is traced)
-// so that the trace names the entry that did it. An entry that leaves the
-// state other than it found it is followed by a restore: File > New, a lathe
-// drawn with the mouse, and what the state needs on top of it.
+// points, the tool buttons' choosers); the strip's items, the view menus'
+// rows and the Tools panel's buttons are checked against the table both
+// ways. The window is driven in one stream of input, each entry preceded by
+// a marker (Morva 3D > About, whose scripted box is traced) so that the
+// trace names the entry that did it. An entry that leaves the state other
+// than it found it is followed by a restore: File > New, a lathe drawn with
+// the mouse, and what the state needs on top of it.
 #include "app/AppMgr.h"
 #include "app/MenuHandlers.h"
 #include "app/MenuMgr.h"
 #include "app/MorvaApp.h"
+#include "app/ToolManager.h"
 #include "app/View.h"
 #include "gui/ButtonControls.h"
 #include "gui/ChooserButtons.h"
@@ -73,7 +75,6 @@ struct Entry {
     // Why it must leave nothing, when the design gives it no effect here.
     char const* nothingBecause = nullptr;
     bool again = false;          // its second run, for what toggles
-    bool anySetTool = false;     // a Tools button: any tool word
 };
 
 std::string StripMenuName(std::string text)
@@ -151,9 +152,31 @@ struct Plan {
     std::vector<std::string> problems;
     // The view menus' rows: by "Title > Label", the press and release.
     std::map<std::string, std::string> rowInput;
-    std::vector<std::pair<std::string, std::string>> toolButtons; // tooltip, click
-    std::string paintTool, selectTool;
+    // The Tools panel's buttons in its order, each with what it offers as
+    // the program shows it: a plain button its one tool, a chooser each of
+    // its options, with the click (a press on the button, the release on
+    // the option) that chooses it.
+    struct Choice {
+        std::string tip, id, click;
+    };
+    std::vector<std::vector<Choice>> toolButtons;
 };
+
+// How the problems name a Tools panel button: by its place, two rows of six.
+std::string ToolButtonName(size_t b)
+{
+    return "the Tools panel's button " + std::to_string(b + 1) + " (row " + std::to_string(b / 6 + 1) +
+           ", column " + std::to_string(b % 6 + 1) + ")";
+}
+
+template <class Tools>
+std::string Offers(Tools const& tools)
+{
+    std::string text;
+    for (auto const& t : tools)
+        text += (text.empty() ? "\"" : ", \"") + std::string(t.tip) + "\" (" + t.id + ")";
+    return text.empty() ? "nothing" : text;
+}
 
 CMenuMgr::CCommand const* CommandWithID(unsigned id)
 {
@@ -216,7 +239,11 @@ Plan BuildPlan()
         }
     }
 
-    // The Tools panel's buttons, each clicked where it stands.
+    // The Tools panel's buttons, each option clicked where it shows.
+    auto const idOf = [](E_TOOL tool) {
+        CToolDesc const* row = GetToolDesc(tool);
+        return row ? row->id.str() : std::string("no tool ") + std::to_string(tool);
+    };
     for (int i = 0; i < gui->panelCount; ++i) {
         CSDockablePanel* panel = gui->panels[i];
         if (panel->name != "Tools")
@@ -228,13 +255,29 @@ Plan BuildPlan()
             if (!one && !set)
                 continue;
             CPoint const c = Centre(child->GetRect());
-            std::string const click = PressMoveRelease({int(c.x), int(c.y)}, {int(c.x), int(c.y)});
-            plan.toolButtons.push_back({child->GetToolTip().str(), click});
-            if (set && set->count > 0 && set->tools[0] == kPaintTool)
-                plan.paintTool = click;
-            if (one && one->tool == 0)
-                plan.selectTool = click;
+            ClientPoint const at{int(c.x), int(c.y)};
+            std::vector<Plan::Choice> choices;
+            if (one) {
+                choices.push_back({one->GetToolTip().str(), idOf(one->tool), PressMoveRelease(at, at)});
+            } else {
+                CPoint const origin = set->GetOptionChooserOrigin();
+                CPoint const grid = set->GetOptionsDimension(), size = set->GetOptionSize();
+                for (long o = 0; o < set->GetNumOptions(); ++o) {
+                    ClientPoint const to{int(origin.x + (o % grid.x) * size.x + size.x / 2),
+                                         int(origin.y + (o / grid.x) * size.y + size.y / 2)};
+                    choices.push_back({set->GetToolTip(o).str(), o < set->count ? idOf(set->tools[o]) : "none",
+                                       PressMoveRelease(at, to)});
+                }
+            }
+            plan.toolButtons.push_back(choices);
         }
+    }
+    std::vector<std::vector<PanelTool>> const& table = ToolsPanel();
+    for (size_t b = 0; b < std::max(table.size(), plan.toolButtons.size()); ++b) {
+        std::string const ours = b < plan.toolButtons.size() ? Offers(plan.toolButtons[b]) : "nothing";
+        std::string const theirs = b < table.size() ? Offers(table[b]) : "nothing";
+        if (ours != theirs)
+            plan.problems.push_back(ToolButtonName(b) + " offers " + ours + " where the table has " + theirs);
     }
 
     // The Perspective view's menus, rows as clicks: press on the title,
@@ -363,14 +406,8 @@ std::string Judge(Entry const& e, unsigned state, std::vector<std::string> const
         // An edit the entry made is recorded for Undo first.
         if (anyWord && line.rfind("Command: !UndoManager:SaveSelection:", 0) == 0)
             continue;
-        if (e.anySetTool && line.rfind("Command: !ToolManager:SetTool:", 0) == 0) {
-            used[i] = true;
-            continue;
-        }
         wrong << "  left " << line << ", which is not its evidence\n";
     }
-    if (e.anySetTool && std::find(used.begin(), used.end(), true) == used.end())
-        wrong << "  chose no tool\n";
     return wrong.str();
 }
 
@@ -541,11 +578,33 @@ protected:
         return MenuTree().front();
     }
 
+    // Option `option` of the Tools panel's button `button`: where the
+    // program's panel shows it, and the word the table asks of it.
+    static Entry ToolEntry(size_t button, size_t option)
+    {
+        PanelTool const& tool = ToolsPanel()[button][option];
+        return {"Tools button " + std::to_string(button + 1) + " " + tool.tip,
+                ThePlan().toolButtons.at(button).at(option).click,
+                {Word(std::string("!ToolManager:SetTool:") + tool.id)}};
+    }
+    // The tool of the table's id, chosen from the Tools panel.
+    static Entry ChooseTool(std::string const& id)
+    {
+        std::vector<std::vector<PanelTool>> const& table = ToolsPanel();
+        for (size_t b = 0; b < table.size(); ++b)
+            for (size_t o = 0; o < table[b].size(); ++o)
+                if (table[b][o].id == id)
+                    return ToolEntry(b, o);
+        ADD_FAILURE() << "the Tools panel's table has no " << id;
+        return {};
+    }
+
     // The input that makes the state from any other: File > New, a lathe
     // drawn with Create Lathe in the Front view, then what the state needs.
     Entry Restore(unsigned state) const
     {
         Plan const& plan = ThePlan();
+        std::string const selectTool = ChooseTool("tSelect").input;
         Entry e{std::string("restore: ") + StateName(state), plan.stripInput.at("File > New"),
                 {Word("!Scene:File:Clear"), Ask("Clear current model and start with an empty scene?")}};
         if (state == kNothing)
@@ -557,14 +616,14 @@ protected:
             stroke.push_back({c.x + 25 - y * y / 150, c.y + y});
         }
         // The select tool, then C for the first creation tool.
-        e.input += " " + plan.selectTool + " " + KeyInput("c") + " " + Stroke(stroke);
+        e.input += " " + selectTool + " " + KeyInput("c") + " " + Stroke(stroke);
         e.evidence.push_back(Word("!ToolManager:SetTool:tSelect"));
         e.evidence.push_back(Word("!ToolManager:SetTool:tCLathe"));
         e.evidence.push_back(Word("!Misc:Create:Lathe"));
         if (state == kCurve) {
             // The curve picked where the stroke bows out furthest, and the
             // Curve menu's Smooth to show that it is.
-            e.input += " " + plan.selectTool + " " + MoveTo({c.x + 25, c.y}) + " click 1 " +
+            e.input += " " + selectTool + " " + MoveTo({c.x + 25, c.y}) + " click 1 " +
                        plan.stripInput.at("Curve > Smooth");
             e.evidence.push_back(Word("!ToolManager:SetTool:tSelect"));
             e.evidence.push_back(Word("!?SelectedObject:Smooth:Curve"));
@@ -627,12 +686,9 @@ protected:
             if (std::string(menu.title) == "Paint") {
                 // Shown while a paint tool is chosen: the paint tools' button,
                 // the rows, then the select tool again.
-                Entry tool{"Tools button (paint tools)", plan.paintTool, {}};
-                tool.anySetTool = true;
-                keep.push_back(tool);
+                keep.push_back(ChooseTool("tPaint"));
                 addRows(menu);
-                Entry select{"Tools button Select", plan.selectTool, {Word("!ToolManager:SetTool:tSelect")}};
-                keep.push_back(select);
+                keep.push_back(ChooseTool("tSelect"));
                 continue;
             }
             addRows(menu);
@@ -666,13 +722,14 @@ protected:
             add(e, item.toggles, item.changes);
         }
 
-        // The Tools panel's buttons; the creation tools close the selection.
+        // The tools of the Tools panel; those that create close the
+        // selection. Choosing a tool does not hang on the selection: every
+        // option of the choosers runs with nothing selected, each button's
+        // first in the other states.
         std::vector<Entry> tools;
-        for (auto const& [tip, click] : plan.toolButtons) {
-            Entry e{"Tools button " + tip, click, {}};
-            e.anySetTool = true;
-            tools.push_back(e);
-        }
+        for (size_t b = 0; b < ToolsPanel().size(); ++b)
+            for (size_t o = 0; o < (state == kNothing ? ToolsPanel()[b].size() : 1); ++o)
+                tools.push_back(ToolEntry(b, o));
         tools.push_back(Restore(state));
 
         std::vector<Entry> all = keep;
@@ -777,7 +834,8 @@ protected:
     }
 };
 
-// The table and the program's tree agree item for item, key for key.
+// The table and the program agree: the menu tree item for item and key for
+// key, the view menus row for row, the Tools panel button for button.
 TEST_F(EveryEntry, TheTableCoversTheProgramsMenuTree)
 {
     Plan const& plan = ThePlan();

@@ -1,6 +1,6 @@
 // The user's work kept in the real window: presses held still that draw
-// nothing, a menu-strip edit taken back by Ctrl+Z, and a TGA screenshot
-// whose alpha is the scene's own outline.
+// nothing and leave nothing for Undo, a menu-strip edit taken back by
+// Ctrl+Z, and a TGA screenshot whose alpha is the scene's own outline.
 #include <gtest/gtest.h>
 
 #include "support/SavedScene.h"
@@ -36,9 +36,10 @@ protected:
 };
 
 // New scene; a press held still with Create Lathe; lathe A, then lathe B; a
-// press held still on B with Add Curve; B's curve picked with Select, made a
-// semi-circle from the strip and undone with Ctrl+Z: both lathes are as
-// drawn, and no other item came.
+// press held still on B with Add Curve, after which one Ctrl+Z takes B back:
+// the press left no undo step to take first. B drawn again, its curve picked
+// with Select, made a semi-circle from the strip and undone with Ctrl+Z:
+// both lathes are as drawn, and no other item came.
 TEST_F(KeptWorkWindow, HeldPressesAndAnUndoneStripEditKeepTheLathesAsDrawn)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -46,14 +47,29 @@ TEST_F(KeptWorkWindow, HeldPressesAndAnUndoneStripEditKeepTheLathesAsDrawn)
     CurvedStroke(0.3, 0.5);
     Keys("space");
     CurvedStroke(0.7, 0.5);
-    SavedScene const drawn = Save("drawn.mrv");
-    ASSERT_TRUE(drawn.read);
-    ASSERT_EQ(drawn.items.size(), 2u) << "a held press made an item";
+    SavedScene const first = Save("first.mrv");
+    ASSERT_TRUE(first.read);
+    ASSERT_EQ(first.items.size(), 2u) << "a held press made an item";
 
     ClientPoint const centre = InView(EView::Front, 0.7, 0.5);
+    HoldStill(ClientPoint{centre.x + 10, centre.y});
+    SavedScene const held = Save("held.mrv");
+    ASSERT_EQ(held.items.size(), 2u) << "a held press made an item";
+    EXPECT_EQ(held.items[1].curves.size(), 1u) << "a held press added a curve to " << first.items[1].name;
+    Keys("ctrl+z");
+    SavedScene const withoutB = Save("withoutB.mrv");
+    ASSERT_EQ(withoutB.items.size(), 1u)
+        << "one Ctrl+Z after the held press did not take back the lathe made before it: the press left an undo "
+           "step of its own";
+    EXPECT_EQ(withoutB.items[0].name, first.items[0].name);
+
+    // Nothing selected, Add Curve draws with the last creation tool.
+    Keys("space");
+    CurvedStroke(0.7, 0.5);
+    SavedScene const drawn = Save("drawn.mrv");
+    ASSERT_EQ(drawn.items.size(), 2u);
     // The stroke's widest point: on B's curve.
     ClientPoint const edge{centre.x + 25, centre.y};
-    HoldStill(ClientPoint{centre.x + 10, centre.y});
     Keys("e");
     Click(edge);
     Menu("c", kCurveSemiCircle);

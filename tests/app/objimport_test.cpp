@@ -170,6 +170,7 @@ TEST_F(ObjExact, PointsFacesCornersAndWhatTheUserIsTold)
     std::string const partly = "was imported in part: ";
     std::string const leftOut = ". That part was left out.";
     std::string const none = "; nothing was imported.";
+    std::string const badNumber = " a number that is malformed, not finite or too large for a float";
     struct Case {
         char const* what;
         std::string text;
@@ -201,14 +202,16 @@ TEST_F(ObjExact, PointsFacesCornersAndWhatTheUserIsTold)
          Utf16LE(u"# \u760A 9 9 9\r\nv 0 0 0\r\nv 1 0 0\r\no \u010Acube\r\nv 1 1 0\r\nf 1 2 3\r\n"), 3,
          {{2, 1, 0}}, 3, ""},
         {"a point no float holds", "v 0 0 0\nv nan 1 0\nv 1 0 0\nv 1 1 0\nf 1 3 4\nf 1 2 3\n", 3, {{2, 1, 0}}, 3,
-         partly + "1 line holds a number that is not finite or too large for a float (1 face uses its point)" +
-             leftOut},
+         partly + "1 line holds" + badNumber + " (1 face uses its point)" + leftOut},
         {"texture coordinates no float holds", square + "vt 0 0\nvt 1e39 0\nvt 0 inf\nf 1/1 2/2 3/1\n", 4,
+         {{2, 1, 0}}, 3, partly + "2 lines hold" + badNumber + " (1 corner uses their texture coordinates)" + leftOut},
+        {"a number with more after it", square + "v 0 1 3.1+e2\nvt 0.5 0.5x\nf 1 2 5\nf 1/1 2 3\n", 4,
          {{2, 1, 0}}, 3,
-         partly +
-             "2 lines hold a number that is not finite or too large for a float (1 corner uses their texture "
-             "coordinates)" +
+         partly + "2 lines hold" + badNumber + " (1 face uses their points, 1 corner uses their texture coordinates)" +
              leftOut},
+        {"every vertex line refused", "v nan 0 0\nv 1 1e39 0\nv 0 1 3.1+e2\nvt 0 inf\nf 1 2 3\n", 0, {}, 0,
+         "holds no OBJ vertex that can be read (3 vertex lines hold" + badNumber + ")" + none},
+        {"only texture lines refused", "vt 0 inf\nvt 0 0\nf 1/1 2/2 3/2\n", 0, {}, 0, "holds no OBJ vertex" + none},
         {"statements indented", "\tv 0 0 0\n  v 1 0 0\n v 1 1 0\n  f 1 2 3\n", 3, {{2, 1, 0}}, 3, ""},
         {"a corner repeated is one corner", square + "f 1 2 2 3\nf 1 3 4 1\n", 4, {{2, 1, 0}, {3, 2, 0}}, 4, ""},
         {"fewer than three different points", square + "f 1 2 3\nf 1 2\nf 2 2 2\nf\nf 1 2 1 3\n", 4, {{2, 1, 0}},

@@ -1,6 +1,7 @@
 // The real window against itself: after each of a user's actions, once the
-// frame has settled, the window must look as it does when the program draws
-// it whole from the model, as it does after being hidden and shown again.
+// frame has settled, the window, its menu strip included, must look as it
+// does when the program draws it whole from the model, as it does after
+// being hidden and shown again.
 // Whatever an action leaves stale, spilled or unshown shows as a difference.
 // The whole redraw starts from a window filled with magenta, so a pixel that
 // no path draws shows; the flow runs once for each way the frame reaches
@@ -89,6 +90,7 @@ class SettledWindow : public EndToEndSceneFlow, public ::testing::WithParamInter
 protected:
     void StartInMode(std::string const& script = "")
     {
+        grabStrip = true;
         if (script.empty())
             ASSERT_NO_FATAL_FAILURE(Start());
         else
@@ -115,7 +117,8 @@ protected:
         Frame const whole = DrawnWhole();
         ASSERT_FALSE(whole.Empty());
         m_last = whole;
-        constexpr int w = endtoend::kClientWidth, h = endtoend::kClientHeight;
+        int const w = endtoend::kClientWidth, h = settled.Rows();
+        ASSERT_EQ(whole.Rows(), h);
         int differ = 0, inTile = 0, inViews = 0;
         std::vector<uint32_t> diff(settled.pixels.size(), 0);
         std::vector<int> tiles(size_t((w / kTile + 1) * (h / kTile + 1)), 0);
@@ -140,9 +143,9 @@ protected:
         std::printf("%-70s %6d differ, at most %d in a tile\n", action.c_str(), differ, inTile);
         if (exact ? inViews > 0 : differ > allowed || inTile > kMostInTile) {
             std::string const name = "step" + std::to_string(++m_saved);
-            Save(name + "-settled.bmp", settled.pixels);
-            Save(name + "-whole.bmp", whole.pixels);
-            Save(name + "-difference.bmp", diff);
+            Save(name + "-settled.bmp", settled.pixels, h);
+            Save(name + "-whole.bmp", whole.pixels, h);
+            Save(name + "-difference.bmp", diff, h);
         }
         EXPECT_EQ(Magenta(settled), 0) << "after \"" << action << "\" the settled window shows undrawn pixels";
         EXPECT_EQ(Magenta(whole), 0) << "after \"" << action << "\" a whole redraw leaves pixels undrawn";
@@ -206,10 +209,10 @@ protected:
         return Quiet(false);
     }
 
-    void Save(std::string const& name, std::vector<uint32_t> pixels)
+    void Save(std::string const& name, std::vector<uint32_t> pixels, int rows)
     {
         GSaveTextureToFile(Path(name.c_str()).c_str(), reinterpret_cast<unsigned char*>(pixels.data()),
-                           CPoint(endtoend::kClientWidth, endtoend::kClientHeight));
+                           CPoint(endtoend::kClientWidth, rows));
     }
 
     int checked = 0;
@@ -250,9 +253,17 @@ TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
         FrameCounts const after = Counts();
         EXPECT_EQ(after.scenes, before.scenes) << "a tooltip or a menu drew a view's scene";
         EXPECT_GT(after.presents, before.presents);
-        EXPECT_EQ(closed.Differ(untipped, {0, 0}, {endtoend::kClientWidth, endtoend::kClientHeight}), 0)
-            << "the closed menu left something behind";
+        EXPECT_EQ(closed.Differ(untipped), 0) << "the closed menu left something behind";
     }
+
+    // A strip menu open with a row highlighted: its title lit in the strip.
+    // The pointer waits off the window, whose hiding would close the menu.
+    ASSERT_NO_FATAL_FAILURE(PointerOffWindow());
+    Keys("alt+f Down Down");
+    Check("the File menu open, its second row highlighted");
+    Keys("Escape");
+    Move(InView(EView::Perspective, 0.9, 0.9));
+    Check("the File menu closed");
 
     // A question asked from a strip menu: while it waits, no menu shows.
     {
@@ -261,8 +272,7 @@ TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
         Menu("f", 0);
         ASSERT_TRUE(WaitForTrace("Dialog: held open", 20));
         Frame const asking = Settled();
-        EXPECT_EQ(asking.Differ(plain, {0, 0}, {endtoend::kClientWidth, endtoend::kClientHeight}), 0)
-            << "the File menu still shows while its question waits";
+        EXPECT_EQ(asking.Differ(plain), 0) << "the File menu still shows while its question waits";
         Answer("no");
         EXPECT_TRUE(WaitForTrace("answered \"no\"", 20));
         Check("File > New answered No", false);
@@ -277,6 +287,38 @@ TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
     Move(InView(EView::Top, 0.5, 0.5));
     Xdo("click --repeat 3 --delay 150 4");
     Check("the wheel turned up three times over the Top view");
+
+    // The arrows orbit the view under the pointer. A tap shows each turn it
+    // makes in one frame, and one released before the next frame turns and
+    // shows nothing; a held arrow keeps turning the view.
+    Move(InView(EView::Perspective, 0.9, 0.9));
+    for (int i = 0; i < 6; ++i) {
+        FrameCounts const before = Counts();
+        Keys("Left");
+        QuietAfter(nullptr);
+        FrameCounts const after = Counts();
+        EXPECT_EQ(after.presents - before.presents, after.scenes - before.scenes)
+            << "tap " << i << " of the Left arrow showed a frame with no turn in it, or a turn it did not show";
+    }
+    Check("the Left arrow tapped over the Perspective view", false);
+    {
+        auto const view = endtoend::ViewBox(EView::Perspective);
+        Frame last = Grab();
+        int turns = 0;
+        Xdo("keydown --window " + id + " Left");
+        // No rest while it is held: the window is watched, not synced.
+        Clock::time_point const end = Clock::now() + std::chrono::seconds(20);
+        while (turns < 3 && Clock::now() < end) {
+            Frame next = Grab();
+            if (next.Differ(last, view.first, view.second) > 0) {
+                ++turns;
+                last = std::move(next);
+            }
+        }
+        Xdo("keyup --window " + id + " Left");
+        EXPECT_EQ(turns, 3) << "a held arrow stopped turning the view";
+    }
+    Check("the Left arrow held over the Perspective view");
 
     // The selection, changed by a click and by Space.
     Keys("e");
@@ -362,7 +404,7 @@ TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
     Keys("Return Escape");
     Check("the dialog closed");
 
-    EXPECT_GE(checked, 21);
+    EXPECT_GE(checked, 25);
     EXPECT_TRUE(morva->Running());
 }
 

@@ -6,9 +6,12 @@
 #include "app/Misc.h"
 
 #include "support/GuiTestFiles.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -94,6 +97,23 @@ TEST_F(GuiSkin, UnusableSkinsFailAndLeaveNothingToDraw)
         std::remove(folder.File("GUI.BMP").c_str());
         std::remove(folder.File("GUI_Alpha.BMP").c_str());
     }
+}
+
+TEST_F(GuiSkin, AtStartAnUnreadableSkinIsNamedWithWhy)
+{
+    std::string const atlas = folder.File("GUI.BMP");
+    ASSERT_TRUE(WriteTestBmp(atlas, 256, 256, PaletteTexel));
+    std::filesystem::resize_file(atlas, 1000);
+    std::filesystem::path const cwd = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(atlas).parent_path());
+    ScriptedAnswers answers({"ok"});
+    TraceRecorder traces;
+    EXPECT_FALSE(LoadGuiResources());
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(traces.Count("SMessageBox: \"Morva could not read its interface files: \"GUI.BMP\" \"font.bin\". "
+                           "Panels and text will not be drawn until they are restored. The image \"GUI.BMP\" is cut "
+                           "short: the file ends before its pixels do.\" answered \"ok\""),
+              1);
 }
 
 TEST_F(GuiSkin, MissingOrMismatchedAlphaLeavesTheAtlasOpaque)

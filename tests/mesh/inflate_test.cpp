@@ -12,6 +12,7 @@
 
 #include "support/GuiTestFiles.h"
 #include "support/ItemFolderTest.h"
+#include "support/JpegMaker.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 
@@ -214,6 +215,50 @@ TEST_F(Inflator, AnImageThatCannotBeReadImportsNothing)
     }
     EXPECT_EQ(Items(), 0);
     EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(Inflator, AnImageThatCannotBeReadIsToldWithWhyAndWhatIsRead)
+{
+    std::vector<unsigned char> const grey(8 * 8, 90), ink(8 * 8 * 4, 60);
+    std::vector<unsigned char> busy(64 * 64 * 3);
+    for (size_t i = 0; i < busy.size(); ++i)
+        busy[i] = uint8_t((i * 2654435761u) >> 13);
+    std::vector<unsigned char> cut = EncodeJpeg(busy.data(), 64, 64, 3, 90);
+    cut.resize(cut.size() * 2 / 3);
+    ASSERT_TRUE(WriteFileBytes((m_dir / "height.jpg").c_str(), EncodeJpeg(grey.data(), 8, 8, 1)));
+    ASSERT_TRUE(WriteFileBytes((m_dir / "print.jpg").c_str(), EncodeJpeg(ink.data(), 8, 8, 4)));
+    ASSERT_TRUE(WriteFileBytes((m_dir / "cut.jpg").c_str(), cut));
+    std::string const palettePath = Bmp("palette.bmp", 4, 4, [](int, int) { return Grey(9); });
+    std::vector<unsigned char> palette = ReadFileBytes(palettePath.c_str());
+    palette[28] = 8;
+    ASSERT_TRUE(WriteFileBytes(palettePath.c_str(), palette));
+    std::ofstream(m_dir / "notes.jpg") << "not an image";
+    Bmp("height.jpeg", 4, 4, [](int, int) { return Grey(9); });
+
+    char const kRead[] = " Morva reads colour JPEG and 24-bit BMP images. Nothing was inflated.";
+    struct Case {
+        char const* file;
+        std::string told;  // after the quoted path
+    } const cases[] = {
+        {"height.jpg", std::string("is a grey-scale JPEG (1 component);") + kRead},
+        {"print.jpg", std::string("is a CMYK JPEG (4 components);") + kRead},
+        {"cut.jpg", "is cut short: the file ends before its pixels do. Nothing was inflated."},
+        {"palette.bmp", std::string("is a BMP of 8 bits per pixel;") + kRead},
+        {"notes.jpg", std::string("is not a JPEG image, although its name ends in \".jpg\";") + kRead},
+        {"height.jpeg", "is named neither \"*.jpg\" nor \"*.bmp\"; Morva reads colour JPEG (\"*.jpg\") and 24-bit "
+                        "BMP (\"*.bmp\") images. Nothing was inflated."},
+        {"missing.bmp", "does not exist. Nothing was inflated."},
+    };
+    for (auto const& c : cases) {
+        std::string const path = (m_dir / c.file).string();
+        ScriptedAnswers answers({"ok"});
+        TraceRecorder trace;
+        gDInf.m_imagePath = path.c_str();
+        CMorvaApp::DoInflate();
+        EXPECT_EQ(trace.Count("SMessageBox: \"The image \"" + path + "\" " + c.told + "\" answered \"ok\""), 1)
+            << c.file;
+    }
+    EXPECT_EQ(Items(), 0);
 }
 
 TEST_F(Inflator, AFailedImportIsReportedAsAFailure)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <fstream>
@@ -109,7 +110,9 @@ TEST_F(ObjRead, TriangleIsReversedWithZNegatedAndUVPointsFromPoints)
     EXPECT_FLOAT_EQ(mesh.Points()[2].base.z, -0.5f);
     ASSERT_EQ(FacePoints(mesh), (std::vector<P4>{{2, 1, 0, 0}}));
     ASSERT_EQ(mesh.UVPoints().GetSize(), 3);
+    long point = 0; // made in the file's order of corners
     for (QUVPoint const& uv : mesh.UVPoints()) {
+        EXPECT_EQ(uv.index, point++);
         EXPECT_EQ(uv.flags, uint32_t{QUVF_FROM_POINT});
         EXPECT_EQ(uv.uv.x, 0.0f);
         EXPECT_EQ(uv.uv.y, 0.0f);
@@ -161,6 +164,18 @@ TEST_F(ObjRead, SharedTextureNumbersAndUnusedOnes)
     EXPECT_EQ(mesh.UVPoints()[3].index, 0);
     EXPECT_EQ(mesh.Faces()[1].uv2, 4); // reversed: the file's first corner is last
     ExpectConsistent(mesh);
+
+    // Point 4 holds no "vt" of its own but two copies, of vt 1 and then of
+    // vt 2: its corner without a texture number takes the first.
+    CEditQMesh copies;
+    Read(copies, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0.1 0.1\nvt 0.2 0.2\nvt 0.3 0.3\n"
+                 "f 1/1 2/2 3/3\nf 4/1 1/1 3/3\nf 4/2 2/2 3/3\nf 4 2 1\n");
+    ASSERT_EQ(copies.UVPoints().GetSize(), 5);
+    EXPECT_EQ(copies.UVPoints()[3].index, 3);
+    EXPECT_FLOAT_EQ(copies.UVPoints()[3].uv.x, 0.1f);
+    ASSERT_EQ(FacePoints(copies)[3], (P4{0, 1, 3, 3}));
+    EXPECT_EQ(copies.Faces()[3].uv2, 3);
+    ExpectConsistent(copies);
 }
 
 TEST_F(ObjRead, NumbersNoFloatHoldsRefuseTheirLineAndTheRecordsAfterKeepTheirNumbers)
@@ -174,8 +189,13 @@ TEST_F(ObjRead, NumbersNoFloatHoldsRefuseTheirLineAndTheRecordsAfterKeepTheirNum
         {"-inf", true, 0},      {"infinity", true, 0},      {"1e39", true, 0},     {"-3.5e38", true, 0},
         {"1e400", true, 0},     {"-0.5e400", true, 0},      {"1.#QNAN", true, 0},  {"-1.#IND", true, 0},
         {"1.#INF", true, 0},    {"3.4028235e38", false, 3.4028235e38f},            {"1e-50", false, 0},
-        {"1e-400", false, 0},   {"-1e-40", false, -1e-40f}, {"2,5", false, 2},
-        {"abc", false, 0},      {"+7.25", false, 7.25f},
+        {"1e-400", false, 0},   {"-1e-40", false, -1e-40f}, {"abc", false, 0},     {"+7.25", false, 7.25f},
+        // More of the word after a number makes it none.
+        {"3.1+e2", true, 0},    {"2,5", true, 0},           {"12abc", true, 0},    {"1.5.3", true, 0},
+        {"1e", true, 0},        {"0x10", true, 0},          {"+-3", false, 0},
+        // Every other form of a decimal.
+        {"1e5", false, 1e5f},   {"-.5", false, -0.5f},      {"+3", false, 3},      {"1.", false, 1},
+        {"1E-3", false, 1e-3f}, {"-0", false, 0},           {"007.50", false, 7.5f}, {"6.02e+23", false, 6.02e23f},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.number);
@@ -214,6 +234,69 @@ TEST_F(ObjRead, NumbersNoFloatHoldsRefuseTheirLineAndTheRecordsAfterKeepTheirNum
         EXPECT_EQ(loader.badNumberLines, c.refused ? 2 : 0);
         EXPECT_EQ(loader.facesLeftOut, c.refused ? 2 : 0);
         EXPECT_EQ(loader.uvs.size(), c.refused ? 2u : 3u);
+    }
+}
+
+TEST_F(ObjRead, WhatMayFollowTheNumbersOfALine)
+{
+    struct Case {
+        char const* line;
+        bool refused;
+    } const cases[] = {
+        {"v 0 1 3.1+e2", true},   {"v 0 1 3.1e2#", true},     {"v 0 1 310 # a note", false},
+        {"v 0 1 310   \t", false}, {"v 0 1 310\r", false},    {"v 0 1 310 1", false}, // with a weight
+        {"v\t0\t1\t310", false},  {"vt 0 1 310", false},      {"vt 0 1x", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        CEditQMesh mesh;
+        SStdioFile file;
+        ASSERT_TRUE(file.Open(Write("v 0 0 0\n" + std::string(c.line) + "\n").c_str(), SStdioFile::modeRead));
+        ObjReadReport const report = mesh.ReadOBJ(file);
+        EXPECT_EQ(report.badNumberLines, c.refused ? 1 : 0);
+        bool const vertex = c.line[1] != 't';
+        EXPECT_EQ(report.badPointLines, c.refused && vertex ? 1 : 0);
+        if (c.refused)
+            continue;
+        if (vertex) {
+            ASSERT_EQ(mesh.Points().GetSize(), 2);
+            EXPECT_EQ(mesh.Points()[1].base.z, -310.0f);
+        } else {
+            ASSERT_EQ(mesh.UVPoints().GetSize(), 1);
+            EXPECT_EQ(mesh.UVPoints()[0].uv.y, 0.0f); // v flipped
+        }
+    }
+}
+
+// The fast reading of plain decimals against the C library, on numbers
+// written every way a program writes them, and on those nearest the points
+// halfway between two floats, where a second rounding would show.
+TEST_F(ObjRead, NumbersReadAsTheCLibraryReadsThem)
+{
+    std::mt19937 random(7);
+    std::vector<std::string> words = {"0", "-0.0", "0.000020", "1e-12", "9007199254740991", "9007199254740993",
+                                      "123456789012345678", "1234567890123456789", "0.1234567890123"};
+    char text[64];
+    for (int i = 0; i < 50000; ++i) {
+        // A float from anywhere in the range a model uses, and the point
+        // halfway to the next one.
+        float const f = std::ldexp(float(random() % (1 << 24)), int(random() % 60) - 40);
+        double const half = 0.5 * (double(f) + double(std::nextafter(f, INFINITY)));
+        int const digits = 1 + int(random() % 17);
+        double const value = i % 2 ? double(f) : half;
+        std::snprintf(text, sizeof text, i % 3 ? "%.*g" : "%.*e", digits, i % 5 ? value : -value);
+        words.push_back(text);
+        std::snprintf(text, sizeof text, "%.*f", int(random() % 13), value);
+        words.push_back(text);
+    }
+    for (std::string const& word : words) {
+        std::string const line = word + " 1";
+        ObjLine in(line.data(), line.size());
+        float got = -1.0f;
+        ASSERT_TRUE(ReadFloat(in, got)) << word;
+        float const expected = std::strtof(word.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << word << " read as " << got << ", not " << expected;
+        ASSERT_EQ(std::string(in.p, in.end), " 1") << word;
     }
 }
 
@@ -430,6 +513,112 @@ TEST_F(ObjText, Utf16IsDecodedBeforeItIsSplitIntoLines)
             EXPECT_EQ(mesh.Points()[2].base.x, 1.0f);
             EXPECT_EQ(FacePoints(mesh), (std::vector<P4>{{2, 1, 0, 0}}));
         }
+}
+
+// What a reader sizes its arrays by: the lines that start with their
+// statement, however the file's blocks cut them, and no line of another
+// kind. The truth is the text split at its line feeds.
+TEST_F(ObjText, CountsTheLinesThatStartWithTheirStatement)
+{
+    char const* const kinds[] = {"v 1 2 3", "v\t1 2 3", "vt 0.5 0.5", "vt\t1 1", "vn 0 0 1", "f 1 2 3", "f\t1 2 3 4",
+                                 "vp 1",    "fo 1",     "# v 1",      " v 1 2 3", "\tf 1 2 3", "v", "f", "vt",
+                                 "g v",     "usemtl f", ""};
+    std::mt19937 random(11);
+    std::string body = "v 1 2 3"; // first after the cut below
+    for (int i = 0; i < 9000; ++i)
+        body += std::string(random() % 3 == 0 ? "\r\n" : "\n") + kinds[random() % std::size(kinds)];
+    auto starts = [](std::string const& line, char const* statement) {
+        size_t const n = std::strlen(statement);
+        return line.compare(0, n, statement) == 0 && line.size() > n && (line[n] == ' ' || line[n] == '\t');
+    };
+    ObjLineCounts truth;
+    std::istringstream lines(body);
+    for (std::string line; std::getline(lines, line);) {
+        truth.points += starts(line, "v");
+        truth.uvs += starts(line, "vt");
+        truth.faces += starts(line, "f");
+    }
+    // A comment line first whose line feed ends d bytes before the first
+    // block does: the next line's first bytes fall on either side.
+    constexpr size_t kBlock = size_t{1} << 16;
+    for (size_t d : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE("line feed " + std::to_string(d) + " bytes before the block's end");
+        std::string const text = "#" + std::string(kBlock - d - 1, 'x') + "\n" + body;
+        SStdioFile file;
+        ASSERT_TRUE(file.Open(Write(text).c_str(), SStdioFile::modeRead));
+        ObjLineReader reader(file);
+        ObjLineCounts const counts = reader.Count();
+        EXPECT_EQ(counts.points, truth.points);
+        EXPECT_EQ(counts.uvs, truth.uvs);
+        EXPECT_EQ(counts.faces, truth.faces);
+        // The count reads ahead: the lines still come from the start.
+        ObjLine line;
+        ASSERT_TRUE(reader.Next(line));
+        EXPECT_EQ(std::string(line.p, std::min<size_t>(line.Length(), 2)), "#x");
+    }
+}
+
+// The arrays are sized once by the lines counted; where the count falls
+// short of the file (lines starting with blanks, lone carriage returns,
+// UTF-16) they grow as the lines come, and the mesh is the same.
+TEST_F(ObjRead, ArraysSizedByTheCountAndGrownPastIt)
+{
+    constexpr int n = 30;
+    std::vector<std::string> lines;
+    for (int r = 0; r <= n; ++r)
+        for (int c = 0; c <= n; ++c)
+            lines.push_back("v " + std::to_string(c) + " " + std::to_string(r) + " " + std::to_string((r * c) % 3));
+    for (int r = 0; r <= n; ++r)
+        for (int c = 0; c <= n; ++c)
+            lines.push_back("vt " + std::to_string(c) + " " + std::to_string(r));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            auto corner = [](int k) { return std::to_string(k) + "/" + std::to_string(k); };
+            int const a = r * (n + 1) + c + 1, b = a + 1, d = a + n + 1, e = d + 1;
+            lines.push_back("f " + corner(a) + " " + corner(b) + " " + corner(e) + " " + corner(d));
+        }
+    auto join = [&](char const* end, bool indent) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (indent && i % 2 ? " " : "") + lines[i] + end;
+        return text;
+    };
+    std::string const counted = join("\n", false);
+    CEditQMesh expected;
+    Read(expected, counted);
+    ASSERT_EQ(expected.Faces().GetSize(), n * n);
+    ExpectConsistent(expected);
+    EXPECT_EQ(expected.Points().Vector().capacity(), expected.Points().Vector().size());
+    EXPECT_EQ(expected.UVPoints().Vector().capacity(), expected.UVPoints().Vector().size());
+    EXPECT_EQ(expected.Faces().Vector().capacity(), expected.Faces().Vector().size());
+
+    std::string const crlf = join("\r\n", false);
+    struct Case {
+        char const* what;
+        std::string text;
+    } const cases[] = {
+        {"every other line indented", join("\n", true)},
+        {"lone carriage returns", join("\r", false)},
+        {"UTF-16", Utf16(std::u16string(crlf.begin(), crlf.end()), false, true)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEditQMesh mesh;
+        Read(mesh, c.text);
+        ASSERT_EQ(mesh.Points().GetSize(), expected.Points().GetSize());
+        ASSERT_EQ(mesh.UVPoints().GetSize(), expected.UVPoints().GetSize());
+        ASSERT_EQ(mesh.Faces().GetSize(), expected.Faces().GetSize());
+        for (long i = 0; i < mesh.Points().GetSize(); ++i)
+            ASSERT_TRUE(mesh.Points()[i].base == expected.Points()[i].base) << "point " << i;
+        for (long i = 0; i < mesh.UVPoints().GetSize(); ++i) {
+            QUVPoint const &got = mesh.UVPoints()[i], &want = expected.UVPoints()[i];
+            ASSERT_TRUE(got.uv == want.uv && got.index == want.index && got.flags == want.flags) << "UV point " << i;
+        }
+        for (long i = 0; i < mesh.Faces().GetSize(); ++i) {
+            QFace const &got = mesh.Faces()[i], &want = expected.Faces()[i];
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "face " << i;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

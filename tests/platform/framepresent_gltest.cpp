@@ -4,6 +4,7 @@
 #include "platform/FramePresent.h"
 
 #include "support/EglContext.h"
+#include "support/RectPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <GL/glext.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -44,6 +46,14 @@ long Count(std::vector<uint32_t> const& pixels, uint32_t colour)
     return n;
 }
 
+long Differ(std::vector<uint32_t> const& a, std::vector<uint32_t> const& b)
+{
+    long n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i];
+    return n + long(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
 // Fills what is bound for drawing: the frame the program renders.
 void Render(float r, float g, float b)
 {
@@ -52,12 +62,13 @@ void Render(float r, float g, float b)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-// The overlay: a green box at kOverlay, over a projection of window pixels.
-void DrawOverlay()
+// A box in window pixels (rows from the top), over a projection of them.
+void DrawBox(CRect const& box, float r, float g, float b)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, kW, kH);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -66,13 +77,30 @@ void DrawOverlay()
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glColor3f(0, 1, 0);
-    glRecti(kOverlay.left, kOverlay.top, kOverlay.right, kOverlay.bottom);
+    glColor3f(r, g, b);
+    glRecti(box.left, box.top, box.right, box.bottom);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
+}
+
+// The overlay: a green box at kOverlay.
+void DrawOverlay()
+{
+    DrawBox(kOverlay, 0, 1, 0);
+}
+
+// Fills part of what is bound for drawing (window pixels), as a view that
+// draws alone does.
+void RenderInside(CRect const& box, float r, float g, float b)
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.left, kH - box.bottom, box.Width(), box.Height());
+    glClearColor(r, g, b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 class FramePresent : public ::testing::Test {
@@ -166,6 +194,83 @@ TEST_F(FramePresent, ACopiedFrameKeepsTheBackBufferFreeOfOverlays)
     // The back buffer is the kept frame: as rendered, the overlay gone, and
     // never trashed.
     EXPECT_EQ(Count(Pixels(m_target), 0x0000FF), long(kW) * kH);
+}
+
+// The copy path against a window that keeps what each copy brings it, the
+// part asked of the frame as the shell asks it: after each present the
+// window must be what a present of all of it would show.
+TEST_F(FramePresent, ACopyBringsTheWindowTheStripTheViewsThatDrewAndTheOverlays)
+{
+    constexpr long kStrip = 6;  // the strip's rows; the client area below
+    CFramePresenter::SWindow window = Window();
+    std::vector<uint32_t> shownWindow(size_t(kW) * kH, 0);
+    std::vector<CRect> copies;  // GL rows: x, y, width, height
+    window.copy = [&](int x, int y, int w, int h) {
+        copies.push_back(CRect(x, y, w, h));
+        std::vector<uint32_t> const back = Pixels(m_target);
+        for (int row = y; row < y + h; ++row)
+            for (int col = x; col < x + w; ++col)
+                shownWindow[size_t(row) * kW + size_t(col)] = back[size_t(row) * kW + size_t(col)];
+    };
+    CFramePresenter presenter;
+    presenter.Start(window);
+    ASSERT_EQ(presenter.Path(), EPresentPath::Copy);
+
+    // The strip in the colour of its state (a title highlighted while its
+    // menu is open), the menus where the frame has them.
+    float stripRed = 0.0f;
+    auto const overlays = [&] {
+        DrawBox(CRect(0, 0, kW, kStrip), stripRed, 0, 1);
+        CRect const menus = gFrame.OverlayRect(EOverlay::Menus);
+        if (!IsRectEmpty(&menus))
+            DrawBox(menus, 0, 1, 0);
+    };
+    auto const show = [&] {
+        SDamageRects part;
+        bool const some = gFrame.ChangedPart(kW, kStrip, &part);
+        presenter.Present(kW, kH, overlays, some ? &part : nullptr);
+        gFrame.NotePresented();
+    };
+    // The kept frame after the second render, and what a present of all of
+    // it shows, drawn aside and put back.
+    auto const redraw = [&] {
+        Render(0, 0, 1);
+        RenderInside(CRect(0, 16, 20, 26), 1, 0, 0);
+    };
+    auto const whole = [&] {
+        overlays();
+        std::vector<uint32_t> const all = Pixels(m_target);
+        redraw();
+        return all;
+    };
+
+    presenter.Prepare(kW, kH);
+    gFrame.NoteRender();
+    Render(0, 0, 1);
+    show();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0], CRect(0, 0, kW, kH)) << "a render that drew everywhere is shown whole";
+
+    // One view draws (client rows 10 to 20) and a menu opens below the
+    // strip, its title lit.
+    gFrame.NoteRender();
+    gFrame.OnlyViewsDraw();
+    gFrame.NoteDrawn(CRect(0, 10, 20, 20));
+    RenderInside(CRect(0, 16, 20, 26), 1, 0, 0);
+    gFrame.SetOverlay(EOverlay::Menus, kOverlay);
+    stripRed = 1.0f;
+    show();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[1], CRect(0, kH - 26, kW, 26)) << "window rows 0 to 26: strip, view and menu";
+    EXPECT_EQ(Differ(shownWindow, whole()), 0) << "the window is not what a present of all of it shows";
+
+    // The menu closes: its place and the strip, the kept frame under it.
+    gFrame.SetOverlay(EOverlay::Menus, CRect(0, 0, 0, 0));
+    stripRed = 0.0f;
+    show();
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[2], CRect(0, kH - kOverlay.bottom, kW, kOverlay.bottom));
+    EXPECT_EQ(Differ(shownWindow, whole()), 0) << "the closed menu or the old strip stayed";
 }
 
 } // namespace

@@ -133,13 +133,20 @@ TEST_F(ImageFiles, KindIsChosenByTheLastFourCharacters)
         ASSERT_TRUE(WriteFileBytes(path.c_str(), bmp));
         CBitmapFile file(path.c_str());
         EXPECT_EQ(file.GetData() != nullptr, c.read) << c.name;
+        EXPECT_EQ(file.GetFailure().reason,
+                  c.read ? SImageReadFailure::NONE : SImageReadFailure::UNKNOWN_NAME) << c.name;
     }
     // Short paths on their own, not only as the tail of a folder name.
     CBitmapFile none;
     for (char const* p : {"", "a", ".bm", "bmp"})
         EXPECT_FALSE(none.Init(p)) << p;
     EXPECT_FALSE(none.Init(nullptr));
+    // What is not there, and what is no file, say so.
     EXPECT_FALSE(none.Init(Path("missing.bmp").c_str()));
+    EXPECT_EQ(none.GetFailure().reason, SImageReadFailure::NO_FILE);
+    fs::create_directory(m_dir / "folder.jpg");
+    EXPECT_FALSE(none.Init(Path("folder.jpg").c_str()));
+    EXPECT_EQ(none.GetFailure().reason, SImageReadFailure::NOT_A_FILE);
 }
 
 TEST_F(ImageFiles, BmpPixelOffsetIsHonoured)
@@ -156,34 +163,35 @@ TEST_F(ImageFiles, BmpPixelOffsetIsHonoured)
     EXPECT_EQ(0, std::memcmp(file.GetData(), bmp.data() + 54, bmp.size() - 54));
 }
 
-TEST_F(ImageFiles, BadBmpsGiveNoDataAndATrace)
+TEST_F(ImageFiles, BadBmpsGiveNoDataATraceAndTheirReason)
 {
     using Edit = std::function<void(std::vector<unsigned char>&)>;
     auto put32 = [](std::vector<unsigned char>& b, size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             b[at + i] = uint8_t(v >> (8 * i));
     };
-    struct Case { char const* what; Edit edit; } const cases[] = {
-        {"signature", [](auto& b) { b[0] = 'X'; }},
-        {"planes", [](auto& b) { b[26] = 2; }},
-        {"32 bits", [](auto& b) { b[28] = 32; }},
-        {"8 bits", [](auto& b) { b[28] = 8; }},
-        {"compressed", [](auto& b) { b[30] = 1; }},
-        {"info header too small", [&](auto& b) { put32(b, 14, 12); }},
-        {"zero width", [&](auto& b) { put32(b, 18, 0); }},
-        {"zero height", [&](auto& b) { put32(b, 22, 0); }},
-        {"top-down", [&](auto& b) { put32(b, 22, uint32_t(-2)); }},
-        {"negative width", [&](auto& b) { put32(b, 18, uint32_t(-3)); }},
-        {"too wide", [&](auto& b) { put32(b, 18, 16385); }},
-        {"huge width", [&](auto& b) { put32(b, 18, 0x7FFFFFFF); }},
-        {"huge height", [&](auto& b) { put32(b, 22, 0x7FFFFFFF); }},
-        {"rows beyond the file", [&](auto& b) { put32(b, 22, 3); }},
-        {"offset inside header", [&](auto& b) { put32(b, 10, 20); }},
-        {"offset beyond the file", [&](auto& b) { put32(b, 10, 0xFFFFFFF0u); }},
-        {"one byte short", [](auto& b) { b.pop_back(); }},
-        {"header only", [](auto& b) { b.resize(54); }},
-        {"half a header", [](auto& b) { b.resize(30); }},
-        {"empty", [](auto& b) { b.clear(); }},
+    using R = SImageReadFailure;
+    struct Case { char const* what; Edit edit; R::EReason reason; long value; } const cases[] = {
+        {"signature", [](auto& b) { b[0] = 'X'; }, R::NOT_BMP, 0},
+        {"planes", [](auto& b) { b[26] = 2; }, R::BMP_KIND, 0},
+        {"32 bits", [](auto& b) { b[28] = 32; }, R::BMP_BITS, 32},
+        {"8 bits", [](auto& b) { b[28] = 8; }, R::BMP_BITS, 8},
+        {"compressed", [](auto& b) { b[30] = 1; }, R::BMP_COMPRESSED, 1},
+        {"info header too small", [&](auto& b) { put32(b, 14, 12); }, R::BMP_KIND, 0},
+        {"zero width", [&](auto& b) { put32(b, 18, 0); }, R::NO_PIXELS, 0},
+        {"zero height", [&](auto& b) { put32(b, 22, 0); }, R::NO_PIXELS, 0},
+        {"top-down", [&](auto& b) { put32(b, 22, uint32_t(-2)); }, R::BMP_TOP_DOWN, 0},
+        {"negative width", [&](auto& b) { put32(b, 18, uint32_t(-3)); }, R::NO_PIXELS, 0},
+        {"too wide", [&](auto& b) { put32(b, 18, 16385); }, R::TOO_LARGE, 0},
+        {"huge width", [&](auto& b) { put32(b, 18, 0x7FFFFFFF); }, R::TOO_LARGE, 0},
+        {"huge height", [&](auto& b) { put32(b, 22, 0x7FFFFFFF); }, R::TOO_LARGE, 0},
+        {"rows beyond the file", [&](auto& b) { put32(b, 22, 3); }, R::CUT_SHORT, 0},
+        {"offset inside header", [&](auto& b) { put32(b, 10, 20); }, R::DAMAGED, 0},
+        {"offset beyond the file", [&](auto& b) { put32(b, 10, 0xFFFFFFF0u); }, R::CUT_SHORT, 0},
+        {"one byte short", [](auto& b) { b.pop_back(); }, R::CUT_SHORT, 0},
+        {"header only", [](auto& b) { b.resize(54); }, R::CUT_SHORT, 0},
+        {"half a header", [](auto& b) { b.resize(30); }, R::CUT_SHORT, 0},
+        {"empty", [](auto& b) { b.clear(); }, R::EMPTY, 0},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,9 +204,12 @@ TEST_F(ImageFiles, BadBmpsGiveNoDataAndATrace)
         EXPECT_EQ(file.GetData(), nullptr);
         EXPECT_EQ(file.GetWidth(), 0);
         EXPECT_GE(trace.Count("BMP: "), 1);
+        EXPECT_EQ(file.GetFailure().reason, c.reason);
+        EXPECT_EQ(file.GetFailure().value, c.value);
         CBitmapFile memory;
         EXPECT_FALSE(memory.InitBMPMemory(bytes.data(), bytes.size()));
         EXPECT_EQ(memory.GetData(), nullptr);
+        EXPECT_EQ(memory.GetFailure().reason, c.reason);
     }
 }
 
@@ -284,10 +295,12 @@ TEST_F(ImageFiles, ColourJpegReadsBottomUpInBgrOrder)
     ExpectColourJpegPixels(memory);
 }
 
-TEST_F(ImageFiles, BadJpegsFailWithoutEndingTheProcess)
+TEST_F(ImageFiles, BadJpegsFailWithTheirReasonWithoutEndingTheProcess)
 {
     std::vector<unsigned char> grey(4 * 4, 128);
     auto greyJpeg = EncodeJpeg(grey.data(), 4, 4, 1);
+    std::vector<unsigned char> ink(4 * 4 * 4, 60);
+    auto cmykJpeg = EncodeJpeg(ink.data(), 4, 4, 4);
     auto jpeg = ColourJpeg();
     auto truncated = std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + jpeg.size() * 2 / 3);
     auto headerOnly = std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + 2);
@@ -301,10 +314,25 @@ TEST_F(ImageFiles, BadJpegsFailWithoutEndingTheProcess)
     auto zero = jpeg;
     SetJpegSize(zero, 0, 0);
 
-    struct Case { char const* what; std::vector<unsigned char> const& bytes; } const cases[] = {
-        {"grey", greyJpeg},        {"truncated", truncated}, {"two bytes", headerOnly},
-        {"scrambled", garbage},    {"too wide", tooWide},    {"too many pixels", tooMany},
-        {"zero size", zero},       {"a BMP", MakeBmp(2, 2)},
+    auto const bmp = MakeBmp(2, 2);
+    std::vector<unsigned char> const none;
+    using R = SImageReadFailure;
+    struct Case {
+        char const* what;
+        std::vector<unsigned char> const& bytes;
+        R::EReason reason;
+        long value;
+    } const cases[] = {
+        {"grey", greyJpeg, R::JPEG_COMPONENTS, 1},
+        {"CMYK", cmykJpeg, R::JPEG_COMPONENTS, 4},
+        {"truncated", truncated, R::CUT_SHORT, 0},
+        {"two bytes", headerOnly, R::CUT_SHORT, 0},
+        {"scrambled", garbage, R::DAMAGED, 0},
+        {"too wide", tooWide, R::TOO_LARGE, 0},
+        {"too many pixels", tooMany, R::TOO_LARGE, 0},
+        {"zero size", zero, R::NO_PIXELS, 0},
+        {"a BMP", bmp, R::NOT_JPEG, 0},
+        {"empty", none, R::EMPTY, 0},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,9 +340,12 @@ TEST_F(ImageFiles, BadJpegsFailWithoutEndingTheProcess)
         ASSERT_TRUE(WriteFileBytes(path.c_str(), c.bytes));
         CBitmapFile file(path.c_str());
         EXPECT_EQ(file.GetData(), nullptr);
+        EXPECT_EQ(file.GetFailure().reason, c.reason);
+        EXPECT_EQ(file.GetFailure().value, c.value);
         CBitmapFile memory;
         EXPECT_FALSE(memory.InitJPGMemory(c.bytes.data(), c.bytes.size()));
         EXPECT_EQ(memory.GetData(), nullptr);
+        EXPECT_EQ(memory.GetFailure().reason, c.reason);
     }
     // The same decoder still works after the failures.
     CBitmapFile after;

@@ -2,9 +2,12 @@
 // when a present is due, and what floating content and overlays ask for.
 #include "render/FrameDamage.h"
 
+#include "support/RectPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,26 +138,88 @@ TEST_F(FrameDamage, AWholeRedrawIsTakenOnceAndItsPresentSaysSoOnce)
     EXPECT_FALSE(frame.NotePresented());
 }
 
-TEST_F(FrameDamage, APresentIsDueAfterARenderOrAChangedOverlayOnly)
+// What each way the frame changes asks of the next present: whether one is
+// due at all, whether a render drew what it would show, and whether a present
+// that keeps no frame between swaps must render first.
+TEST(FramePresentDue, ARenderThatDrewOrAnOverlayCallAsksAPresentARenderThatDrewNothingNone)
 {
-    EXPECT_FALSE(frame.NeedsPresent());
-    frame.NoteRender();
-    EXPECT_TRUE(frame.HasUnshownRender());
-    frame.NotePresented();
-    EXPECT_FALSE(frame.NeedsPresent());
+    CRect const tip(10, 30, 90, 46), view(0, 0, 100, 50);
+    struct Case {
+        char const* what;
+        std::function<void(CFrameDamage&)> events;
+        bool due, rendered;
+    } const cases[] = {
+        {"nothing", [](CFrameDamage&) {}, false, false},
+        {"a render that says nothing", [](CFrameDamage& f) { f.NoteRender(); }, true, true},
+        {"a render in which a view drew",
+         [&](CFrameDamage& f) {
+             f.NoteRender();
+             f.OnlyViewsDraw();
+             f.NoteDrawn(view);
+         },
+         true, true},
+        {"a render in which only views may draw and none did",
+         [](CFrameDamage& f) {
+             f.NoteRender();
+             f.OnlyViewsDraw();
+         },
+         false, false},
+        {"a render everywhere, then one in which nothing drew",
+         [](CFrameDamage& f) {
+             f.NoteRender();
+             f.NoteRender();
+             f.OnlyViewsDraw();
+         },
+         true, true},
+        {"a whole redraw",
+         [](CFrameDamage& f) {
+             f.DamageWhole();
+             f.TakeWhole();
+             f.NoteRender();
+             f.OnlyViewsDraw();
+         },
+         true, true},
+        {"a tip shown", [&](CFrameDamage& f) { f.SetOverlay(EOverlay::Tip, tip); }, true, false},
+        {"a tip shown again where it was (its text changed)",
+         [&](CFrameDamage& f) {
+             f.SetOverlay(EOverlay::Tip, tip);
+             f.NotePresented();
+             f.SetOverlay(EOverlay::Tip, tip);
+         },
+         true, false},
+        {"the strip's highlight moved with no menu open",
+         [](CFrameDamage& f) { f.SetOverlay(EOverlay::Menus, CRect(0, 0, 0, 0)); }, true, false},
+        {"a wait", [](CFrameDamage& f) { f.AfterBlocking(); }, true, false},
+        {"a render in which nothing drew, then a tip",
+         [&](CFrameDamage& f) {
+             f.NoteRender();
+             f.OnlyViewsDraw();
+             f.SetOverlay(EOverlay::Tip, tip);
+         },
+         true, false},
+    };
+    for (Case const& c : cases) {
+        CFrameDamage frame;
+        c.events(frame);
+        EXPECT_EQ(frame.NeedsPresent(), c.due) << c.what;
+        EXPECT_EQ(frame.HasUnshownRender(), c.rendered) << c.what;
+        EXPECT_FALSE(frame.RenderBeforePresent(true)) << c.what << ": a kept frame is shown as it is";
+        EXPECT_EQ(frame.RenderBeforePresent(false), c.due && !c.rendered)
+            << c.what << ": with no frame kept only a frame rendered since the swap can be shown";
+        frame.NotePresented();
+        EXPECT_FALSE(frame.NeedsPresent()) << c.what << ": shown";
+    }
+}
 
-    CRect const tip(10, 30, 90, 46);
-    frame.SetOverlay(EOverlay::Tip, tip);
-    EXPECT_TRUE(frame.NeedsPresent());
-    EXPECT_FALSE(frame.HasUnshownRender()) << "an overlay renders nothing";
+TEST_F(FrameDamage, AnOverlayGoneIsShownGone)
+{
+    frame.SetOverlay(EOverlay::Tip, CRect(10, 30, 90, 46));
     frame.NotePresented();
-    frame.SetOverlay(EOverlay::Tip, tip);
-    EXPECT_FALSE(frame.NeedsPresent()) << "the same place again is no change";
     frame.SetOverlay(EOverlay::Tip, CRect(0, 0, 0, 0));
-    EXPECT_TRUE(frame.NeedsPresent()) << "a tip gone must be shown gone";
+    EXPECT_TRUE(frame.NeedsPresent());
     CRect const gone = frame.OverlayRect(EOverlay::Tip);
     EXPECT_TRUE(IsRectEmpty(&gone));
-    EXPECT_EQ(frame.Renders(), 1u);
+    EXPECT_EQ(frame.Renders(), 0u) << "an overlay renders nothing";
 }
 
 TEST_F(FrameDamage, FloatingContentCoversTheViewsWhileShownAndOnceMore)
@@ -181,55 +246,83 @@ TEST_F(FrameDamage, BlockingShowsTheWindowBeforeAndAfterAndAsksAPresentAfter)
     EXPECT_EQ(calls, "before after ");
 }
 
-// What a copy shows: only the views a render drew in and the overlays where
-// they are and were; anything else drawn, or a wait, shows the window whole.
-TEST_F(FrameDamage, APresentShowsOnlyTheViewsThatDrewAndTheOverlaysMoved)
+// What a copy shows: the strip, which every present draws, the views a
+// render drew in and the overlays where they are and were; anything else
+// drawn, or a wait, shows the window whole.
+TEST(FrameChangedPart, TheStripTheViewsThatDrewAndTheOverlaysElseTheWholeWindow)
 {
-    long const top = 20; // the client area starts this many rows down
-    SDamageRects parts;
-    frame.NoteRender();
-    EXPECT_FALSE(frame.ChangedPart(top, &parts)) << "a render that says nothing drew everywhere";
-    frame.NotePresented();
-    auto const part = [&] { return parts.Bounds(); };
-
-    // Two renders, each of one view: both views, moved into window rows.
-    for (CRect const& view : {CRect(0, 0, 100, 50), CRect(100, 50, 200, 120)}) {
-        frame.NoteRender();
-        frame.OnlyViewsDraw();
-        frame.NoteDrawn(view);
+    long const width = 400, top = 20;  // the client area starts this many rows down
+    CRect const whole(-1, -1, -1, -1);
+    auto const viewsDraw = [](CFrameDamage& f, CRect const& view) {
+        f.NoteRender();
+        f.OnlyViewsDraw();
+        f.NoteDrawn(view);
+    };
+    struct Case {
+        char const* what;
+        std::function<void(CFrameDamage&)> events;
+        CRect part;
+    } const cases[] = {
+        {"a highlight moved in the strip", [](CFrameDamage& f) { f.SetOverlay(EOverlay::Menus, CRect(0, 0, 0, 0)); },
+         CRect(0, 0, width, top)},
+        {"two renders of one view each, moved into window rows",
+         [&](CFrameDamage& f) {
+             viewsDraw(f, CRect(10, 0, 100, 50));
+             viewsDraw(f, CRect(100, 50, 200, 120));
+         },
+         CRect(0, 0, width, 140)},
+        {"a menu open under the strip",
+         [](CFrameDamage& f) { f.SetOverlay(EOverlay::Menus, CRect(40, 20, 160, 200)); }, CRect(0, 0, width, 200)},
+        {"a tip moved up: where it was and where it is",
+         [](CFrameDamage& f) {
+             f.SetOverlay(EOverlay::Tip, CRect(10, 300, 90, 316));
+             f.NotePresented();
+             f.SetOverlay(EOverlay::Tip, CRect(300, 100, 380, 116));
+         },
+         CRect(0, 0, width, 316)},
+        {"a tip open, shown once: where it is",
+         [](CFrameDamage& f) {
+             f.SetOverlay(EOverlay::Tip, CRect(10, 300, 90, 316));
+             f.NotePresented();
+         },
+         CRect(0, 0, width, 316)},
+        {"a render that says nothing", [](CFrameDamage& f) { f.NoteRender(); }, whole},
+        {"a render everywhere, then one of a view",
+         [&](CFrameDamage& f) {
+             f.NoteRender();
+             viewsDraw(f, CRect(10, 0, 100, 50));
+         },
+         whole},
+        {"a wait", [](CFrameDamage& f) { f.AfterBlocking(); }, whole},
+        {"a whole redraw of the views",
+         [&](CFrameDamage& f) {
+             f.DamageWhole();
+             f.TakeWhole();
+             viewsDraw(f, CRect(10, 0, 100, 50));
+         },
+         whole},
+    };
+    for (Case const& c : cases) {
+        CFrameDamage frame;
+        c.events(frame);
+        SDamageRects parts;
+        bool const some = frame.ChangedPart(width, top, &parts);
+        EXPECT_EQ(some, c.part != whole) << c.what;
+        if (some && c.part != whole) {
+            EXPECT_EQ(parts.Bounds(), c.part) << c.what;
+        }
     }
-    ASSERT_TRUE(frame.ChangedPart(top, &parts));
-    ASSERT_EQ(parts.count, 2);
+
+    // Views apart stay apart: the copy brings each, not the box around them.
+    CFrameDamage frame;
+    viewsDraw(frame, CRect(0, 0, 100, 50));
+    viewsDraw(frame, CRect(150, 80, 200, 120));
+    SDamageRects parts;
+    ASSERT_TRUE(frame.ChangedPart(width, top, &parts));
+    ASSERT_EQ(parts.count, 3);
     EXPECT_EQ(parts.rect[0], CRect(0, 20, 100, 70));
-    EXPECT_EQ(parts.rect[1], CRect(100, 70, 200, 140));
-    frame.NotePresented();
-
-    // An earlier render that drew everywhere is not forgotten by a later one.
-    frame.NoteRender();
-    frame.NoteRender();
-    frame.OnlyViewsDraw();
-    EXPECT_FALSE(frame.ChangedPart(top, &parts));
-    frame.NotePresented();
-
-    // A tip that moves: where it was and where it is; an open one always.
-    frame.SetOverlay(EOverlay::Tip, CRect(10, 30, 90, 46));
-    frame.NotePresented();
-    frame.SetOverlay(EOverlay::Tip, CRect(300, 400, 380, 416));
-    ASSERT_TRUE(frame.ChangedPart(top, &parts));
-    EXPECT_EQ(part(), CRect(10, 30, 380, 416));
-    frame.NotePresented();
-    ASSERT_TRUE(frame.ChangedPart(top, &parts));
-    EXPECT_EQ(part(), CRect(300, 400, 380, 416));
-    frame.NotePresented();
-
-    frame.AfterBlocking();
-    EXPECT_FALSE(frame.ChangedPart(top, &parts)) << "a wait may leave anything over the window";
-    frame.NotePresented();
-    frame.DamageWhole();
-    frame.TakeWhole();
-    frame.NoteRender();
-    frame.OnlyViewsDraw();
-    EXPECT_FALSE(frame.ChangedPart(top, &parts)) << "a whole redraw shows whole";
+    EXPECT_EQ(parts.rect[1], CRect(150, 100, 200, 140));
+    EXPECT_EQ(parts.rect[2], CRect(0, 0, width, top));
 }
 
 } // namespace

@@ -376,16 +376,21 @@ TEST_F(MaterialImageMap, TheChosenFileFillsTheSlotAndIsRemembered)
 {
     CMaterial m;
     long const other = m.GetMap(MM_BASELIGHT);
-    ScriptedAnswers answers({m_base + "/wood.bmp", m_base + "/gone.jpg"});
+    ScriptedAnswers answers({m_base + "/wood.bmp", m_base + "/gone.jpg", "ok"});
     m.LoadImageMap(MM_DETAIL);
     EXPECT_STREQ(MapName(m, MM_DETAIL).c_str(), "wood.bmp");
     EXPECT_EQ(g_filepaths.GetLastPath(CFilePaths::FP_DETAIL), m_base + "/wood.bmp");
     EXPECT_EQ(m.GetMap(MM_BASELIGHT), other);
     EXPECT_EQ(g_FileDialogExtMode, 1);
 
-    // A file that cannot be read gives the slot's default image.
+    // A file that cannot be read gives the slot's default image, and the
+    // user is told why.
+    TraceRecorder trace;
     m.LoadImageMap(MM_HIGHLIGHT);
     EXPECT_STREQ(MapName(m, MM_HIGHLIGHT).c_str(), "highlights_default.bmp");
+    EXPECT_EQ(trace.Count("SMessageBox: \"The image \"" + m_base +
+                          "/gone.jpg\" does not exist. A default map shows in its place.\" answered \"ok\""),
+              1);
     EXPECT_EQ(g_filepaths.GetLastPath(CFilePaths::FP_HIGHLIGHT), m_base + "/gone.jpg");
 }
 

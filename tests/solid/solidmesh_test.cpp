@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -40,6 +43,61 @@ struct UseCubes {
     UseCubes() { g_UseCubes = 1; }
     ~UseCubes() { g_UseCubes = 0; }
 };
+
+// A long bar with a ball on it, about 150 cells wide so that rows of cells
+// span several machine words, then cut at random: cleared cells keep their
+// voxels (which must not count), and some voxels face the other way, as a
+// triangle wound backwards leaves them.
+struct CutBar {
+    CEditSolid item;
+    CutBar()
+    {
+        std::unique_ptr<SoupItem> bar(MakeBox(CVec3(0, 0, 0), CVec3(2.8f, 0.3f, 0.35f)));
+        std::unique_ptr<SoupItem> ball(MakeIcosphere(2, 0.3f, CVec3(1.3f, 0.15f, 0.2f)));
+        item.SetCellSize(0.02f);
+        item.SolidFromItems({bar.get(), ball.get()});
+        CSolid& g = item.GetSolid();
+        std::mt19937 rng(11);
+        for (int k = 0; k < 400; ++k)
+            g.Clear(rng() % g.Width(), rng() % g.Height(), rng() % g.Depth());
+        g.Voxels().ForAny([&](CVoxMap::Entry& e) {
+            if (rng() % 5 == 0)
+                e.second.normal = -e.second.normal;
+        });
+    }
+    const CSolid& Solid() { return item.GetSolid(); }
+};
+
+// The faces the cell rules give, read plainly cell by cell: corner
+// positions of each quad in the order the walk makes them.
+std::vector<std::array<CVec3, 4>> RuleFaces(const CSolid& g)
+{
+    long const W = g.Width() + 1, H = g.Height() + 1, D = g.Depth() + 1;
+    // Plane 0 counts as all outside.
+    auto in = [&](long x, long y, long z) { return z >= 1 && g.Inside(x, y, z); };
+    auto P = [](long x, long y, long z) { return CVec3(float(x), float(y), float(z)); };
+    std::vector<std::array<CVec3, 4>> faces;
+    for (long z = 1; z < D; ++z)
+        for (long y = 1; y < H - 1; ++y)
+            for (long x = 1; x < W - 1; ++x) {
+                bool const c = in(x, y, z), below = in(x, y, z - 1);
+                if (below && !c)
+                    faces.push_back({P(x, y + 1, z), P(x + 1, y + 1, z), P(x + 1, y, z), P(x, y, z)});
+                else if (!below && c)
+                    faces.push_back({P(x, y, z), P(x + 1, y, z), P(x + 1, y + 1, z), P(x, y + 1, z)});
+                if (!c)
+                    continue;
+                if (!in(x - 1, y, z))
+                    faces.push_back({P(x, y, z), P(x, y + 1, z), P(x, y + 1, z + 1), P(x, y, z + 1)});
+                if (!in(x + 1, y, z))
+                    faces.push_back({P(x + 1, y + 1, z), P(x + 1, y, z), P(x + 1, y, z + 1), P(x + 1, y + 1, z + 1)});
+                if (!in(x, y - 1, z))
+                    faces.push_back({P(x, y, z + 1), P(x + 1, y, z + 1), P(x + 1, y, z), P(x, y, z)});
+                if (!in(x, y + 1, z))
+                    faces.push_back({P(x + 1, y + 1, z + 1), P(x, y + 1, z + 1), P(x, y + 1, z), P(x + 1, y + 1, z)});
+            }
+    return faces;
+}
 
 } // namespace
 
@@ -72,6 +130,88 @@ TEST(SolidMeshBuild, OneCellAndTwoCells)
     EXPECT_EQ(m.Faces().size(), 10u);
     EXPECT_EQ(m.Points().size(), 12u);
     EXPECT_TRUE(Watertight(m.Faces()));
+}
+
+TEST(SolidMeshBuild, FacesFollowTheCellRulesWithSharedCorners)
+{
+    CutBar bar;
+    ASSERT_GT(bar.Solid().Width(), 128);
+    UseCubes cubes;
+    nsSolid::CMesh m;
+    m.BuildSolid(bar.Solid(), 1.0f);
+    auto const want = RuleFaces(bar.Solid());
+    ASSERT_EQ(m.Faces().size(), want.size());
+    for (size_t f = 0; f < want.size(); ++f) {
+        const nsSolid::CFace& q = m.Faces()[f];
+        int32_t const k[4] = {q.a, q.b, q.c, q.d};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(m.Points()[size_t(k[i])], want[f][i]) << "face " << f << " corner " << i;
+    }
+    // One point a corner.
+    std::set<std::array<float, 3>> corners;
+    for (const CVec3& p : m.Points())
+        corners.insert({p.x, p.y, p.z});
+    EXPECT_EQ(corners.size(), m.Points().size());
+}
+
+TEST(SolidMeshBuild, CornersStartAtTheirVoxelsMeanAndSettleAcrossTheNormal)
+{
+    CutBar bar;
+    const CSolid& g = bar.Solid();
+    nsSolid::CMesh lattice, smooth;
+    {
+        UseCubes cubes;
+        lattice.BuildSolid(g, 1.0f);
+    }
+    smooth.BuildSolid(g, 1.0f);
+    ASSERT_EQ(smooth.Faces().size(), lattice.Faces().size());
+    size_t const n = lattice.Points().size();
+    ASSERT_EQ(smooth.Points().size(), n);
+
+    // Each corner at the mean of the voxels of the set cells around it, its
+    // normal theirs, each turned to the side of those before it.
+    std::vector<CVec3> p(n), normal(n);
+    for (size_t i = 0; i < n; ++i) {
+        CVec3 const c = lattice.Points()[i];
+        long const x = long(c.x), y = long(c.y), z = long(c.z);
+        CVec3 sum, nsum;
+        int count = 0;
+        for (long dz = z - 1; dz <= z; ++dz)
+            for (long dy = y - 1; dy <= y; ++dy)
+                for (long dx = x - 1; dx <= x; ++dx)
+                    if (g.Inside(dx, dy, dz))
+                        if (const CVox* v = g.GetVox(dx, dy, dz)) {
+                            sum += v->position;
+                            nsum += Dot(nsum, v->normal) < 0.0f ? -v->normal : v->normal;
+                            ++count;
+                        }
+        p[i] = count ? sum / float(count) : c;
+        normal[i] = Normalised(nsum);
+    }
+    // Three passes: each point moves by the mean of its face edges, less
+    // the part along its normal.
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<CVec3> move(n);
+        std::vector<int> uses(n);
+        for (const nsSolid::CFace& f : lattice.Faces()) {
+            int32_t const k[4] = {f.a, f.b, f.c, f.d};
+            for (int i = 0; i < 4; ++i) {
+                size_t const a = size_t(k[i]), b = size_t(k[(i + 1) & 3]);
+                move[a] += p[b] - p[a];
+                move[b] += p[a] - p[b];
+                ++uses[a], ++uses[b];
+            }
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (uses[i] && LengthSq(normal[i]) > 0.0f) {
+                CVec3 const t = move[i] / float(uses[i]);
+                p[i] += t - normal[i] * Dot(t, normal[i]);
+            }
+    }
+    float worst = 0.0f;
+    for (size_t i = 0; i < n; ++i)
+        worst = std::max(worst, Length(smooth.Points()[i] - p[i]));
+    EXPECT_LT(worst, 1e-3f);
 }
 
 TEST(SolidMeshBuild, EmptySolidsMeshToNothing)

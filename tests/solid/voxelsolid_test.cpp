@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -223,6 +224,51 @@ TEST(VoxelSolidGrid, VoxelWalkIsInAscendingId)
     ASSERT_EQ(sorted.size(), s.Voxels().Size());
     for (size_t i = 1; i < sorted.size(); ++i)
         EXPECT_LT(sorted[i - 1]->first, sorted[i]->first);
+}
+
+TEST(VoxelSolidGrid, VoxelMapMatchesAnOrderedMapThroughSetsAndErases)
+{
+    // Ids from a narrow range collide and wrap around the index; a wide one
+    // grows it. Erases come as often as sets, so gaps close all the time.
+    for (uint32_t range : {40u, 1000u, 4000000000u}) {
+        SCOPED_TRACE(range);
+        std::mt19937 rng(range);
+        CVoxMap map;
+        std::map<uint32_t, CVec3> truth;
+        for (int step = 0; step < 20000; ++step) {
+            uint32_t const id = static_cast<uint32_t>(rng() % range);
+            if (rng() % 2) {
+                CVec3 const p(float(step), float(id % 97), 1.0f);
+                map.Set(id, CVox(p, CVec3(0, 0, 1)));
+                truth[id] = p;
+            } else {
+                map.Erase(id);
+                truth.erase(id);
+            }
+            uint32_t const probe = static_cast<uint32_t>(rng() % range);
+            const CVox* v = map.Find(probe);
+            auto const it = truth.find(probe);
+            ASSERT_EQ(v != nullptr, it != truth.end()) << "step " << step << " id " << probe;
+            if (v)
+                ASSERT_EQ(v->position, it->second) << "step " << step;
+        }
+        ASSERT_EQ(map.Size(), truth.size());
+        auto const sorted = map.Sorted();
+        auto it = truth.begin();
+        for (const CVoxMap::Entry* e : sorted) {
+            ASSERT_EQ(e->first, it->first);
+            EXPECT_EQ(e->second.position, it->second);
+            ++it;
+        }
+        size_t walked = 0;
+        map.ForAny([&](const CVoxMap::Entry& e) { walked += truth.count(e.first); });
+        EXPECT_EQ(walked, truth.size());
+        CVoxMap const copy = map;
+        EXPECT_TRUE(copy == map);
+        map.Clear();
+        EXPECT_TRUE(map.Empty());
+        EXPECT_EQ(map.Find(0), nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -60,11 +60,14 @@ inline std::vector<ClientPoint> Steps(ClientPoint from, ClientPoint to, int step
     return points;
 }
 
-// The client area's pixels as 0xRRGGBB, row by row.
+// The client area's pixels as 0xRRGGBB, row by row; the strip's rows above
+// it too when the window was grabbed whole.
 struct Frame {
     std::vector<uint32_t> pixels;
+    int stripRows = 0;
     bool Empty() const { return pixels.empty(); }
-    uint32_t At(ClientPoint p) const { return pixels[size_t(p.y) * kClientWidth + size_t(p.x)]; }
+    int Rows() const { return int(pixels.size() / kClientWidth); }
+    uint32_t At(ClientPoint p) const { return pixels[size_t(p.y + stripRows) * kClientWidth + size_t(p.x)]; }
     // How many pixels of the box (client coordinates, right and bottom
     // excluded) differ from the other frame's.
     int Differ(Frame const& other, ClientPoint from, ClientPoint to) const
@@ -75,6 +78,8 @@ struct Frame {
                 n += At({x, y}) != other.At({x, y});
         return n;
     }
+    // How many pixels of all it holds differ from the other frame's.
+    int Differ(Frame const& other) const { return Differ(other, {0, -stripRows}, {kClientWidth, kClientHeight}); }
 };
 
 // The box of a view, inside its one-pixel border.
@@ -212,6 +217,20 @@ protected:
         Keys(keys + " Return");
     }
     void Move(ClientPoint p) { At(p); }
+    // The pointer off the window, in a corner of the screen the window does
+    // not reach: the pointer leaving the window closes its menus, and
+    // hiding and showing the window under it would.
+    void PointerOffWindow()
+    {
+        Window child;
+        int ox = 0, oy = 0;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
+        int const sx = DisplayWidth(x, DefaultScreen(x)) - 1, sy = DisplayHeight(x, DefaultScreen(x)) - 1;
+        ASSERT_TRUE(sx >= ox + endtoend::kClientWidth || sy >= oy + endtoend::kClientHeight + kMenuStripHeight)
+            << "the window covers the screen's corner";
+        Xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy));
+        Sync();
+    }
     void Click(ClientPoint p, int button = 1) { At(p, "click " + std::to_string(button)); }
     // The button pressed or released at the point, alone: for menus that
     // show while it is held.
@@ -313,17 +332,21 @@ protected:
     }
 
     // -- pixels -----------------------------------------------------------
-    // The client area as the server shows it now.
+    // Whether grabs hold the menu strip above the client area.
+    bool grabStrip = false;
+    // The client area as the server shows it now, the strip above it too
+    // when grabStrip is set.
     endtoend::Frame Grab()
     {
-        endtoend::Frame frame;
+        endtoend::Frame frame = Grabbed({});
+        int const top = kMenuStripHeight - frame.stripRows;
         Window child;
         int ox = 0, oy = 0;
-        if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, kMenuStripHeight, &ox, &oy, &child))
+        if (!XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, top, &ox, &oy, &child))
             return frame;
-        constexpr int w = endtoend::kClientWidth, h = endtoend::kClientHeight;
+        int const w = endtoend::kClientWidth, h = endtoend::kClientHeight + frame.stripRows;
         if (ox < 0 || oy < 0 || ox + w > DisplayWidth(x, DefaultScreen(x)) || oy + h > DisplayHeight(x, DefaultScreen(x))) {
-            std::vector<unsigned long> const area = GrabWindowArea(x, window, w, h, kMenuStripHeight);
+            std::vector<unsigned long> const area = GrabWindowArea(x, window, w, h, top);
             frame.pixels.assign(area.begin(), area.end());
             return frame;
         }
@@ -338,16 +361,22 @@ protected:
     // The frame once the program rests.
     endtoend::Frame Settled()
     {
-        return {SyncedUntil<std::vector<uint32_t>>([&] { return Grab().pixels; }, nullptr, std::chrono::seconds(60))};
+        return Grabbed(
+            SyncedUntil<std::vector<uint32_t>>([&] { return Grab().pixels; }, nullptr, std::chrono::seconds(60)));
     }
     // Waits until the frame passes the test; the last frame read is returned.
     endtoend::Frame WaitForFrame(std::function<bool(endtoend::Frame const&)> const& test, int seconds = 15)
     {
-        return {SyncedUntil<std::vector<uint32_t>>([&] { return Grab().pixels; },
-                                                   [&](std::vector<uint32_t> const& pixels) {
-                                                       return test(endtoend::Frame{pixels});
-                                                   },
-                                                   std::chrono::seconds(seconds))};
+        return Grabbed(SyncedUntil<std::vector<uint32_t>>([&] { return Grab().pixels; },
+                                                          [&](std::vector<uint32_t> const& pixels) {
+                                                              return test(Grabbed(pixels));
+                                                          },
+                                                          std::chrono::seconds(seconds)));
+    }
+    // Pixels that Grab read, as its frame.
+    endtoend::Frame Grabbed(std::vector<uint32_t> pixels) const
+    {
+        return {std::move(pixels), grabStrip ? kMenuStripHeight : 0};
     }
 
     // -- the end ----------------------------------------------------------

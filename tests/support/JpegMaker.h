@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 
 // `pixels` holds rows top first, `components` bytes per pixel (3: R, G, B;
-// 1: grey). Chroma is not subsampled, so flat colours survive exactly enough
+// 1: grey; 4: C, M, Y, K). Chroma is not subsampled, so flat colours survive exactly enough
 // to compare with a small tolerance.
 inline std::vector<unsigned char> EncodeJpeg(unsigned char const* pixels, int width, int height,
                                              int components, int quality = 95)
@@ -23,7 +23,7 @@ inline std::vector<unsigned char> EncodeJpeg(unsigned char const* pixels, int wi
     info.image_width = unsigned(width);
     info.image_height = unsigned(height);
     info.input_components = components;
-    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    info.in_color_space = components == 3 ? JCS_RGB : components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     for (int c = 0; c < info.num_components; ++c)
@@ -45,7 +45,7 @@ inline bool WriteFileBytes(char const* path, std::vector<unsigned char> const& b
     FILE* f = std::fopen(path, "wb");
     if (!f)
         return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
 

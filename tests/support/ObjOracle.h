@@ -59,12 +59,21 @@ inline std::string ObjAsciiOf(std::string text)
 }
 
 // A number as strtof reads it; false for one that no float holds (strtof
-// gives infinity beyond the range), or another library's "1.#INF".
+// gives infinity beyond the range), or one with more of its word after it
+// ("3.1+e2", another library's "1.#INF"). A word of no number reads as 0.
 inline bool ObjOracleNumber(std::string const& word, float& value)
 {
+    // Hexadecimal is the C library's, not the format's: its "0" has more
+    // after it.
+    size_t const digits = word.find_first_not_of("+-");
+    if (digits != std::string::npos && word.compare(digits, 1, "0") == 0 && digits + 1 < word.size() &&
+        (word[digits + 1] == 'x' || word[digits + 1] == 'X'))
+        return false;
     char* end = nullptr;
     value = std::strtof(word.c_str(), &end);
-    return std::isfinite(value) && !(end && *end == '#');
+    if (end == word.c_str())
+        return true;
+    return std::isfinite(value) && *end == '\0';
 }
 
 inline ObjFileText ReadObjFileText(std::string const& raw)

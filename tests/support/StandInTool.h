@@ -1,7 +1,7 @@
 // A stand-in for a helper program the platform layer runs (the dialog tool,
 // the link opener): a script of that name first on PATH that records its
-// arguments and then runs a plan, shell text that prints the answer and
-// exits with a status (or ends by a signal).
+// arguments and the folder it started in, and then runs a plan, shell text
+// that prints the answer and exits with a status (or ends by a signal).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ public:
             std::ofstream out(script);
             out << "#!/bin/sh\n"
                    "d=\"$(dirname \"$0\")\"\n"
+                   "pwd -P > \"$d/cwd\"\n"
                    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$d/args.tmp\"\n"
                    "mv \"$d/args.tmp\" \"$d/args\"\n"
                    ". \"$d/plan\"\n";
@@ -65,6 +66,15 @@ public:
         while (std::getline(in, arg, '\0'))
             args.push_back(arg);
         return args;
+    }
+    // The folder the last run started in, as the tool saw it (links resolved).
+    std::string Folder() const
+    {
+        Args();
+        std::ifstream in(m_dir / "cwd");
+        std::string folder;
+        std::getline(in, folder);
+        return folder;
     }
     bool HasArg(std::string const& arg) const
     {
