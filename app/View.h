@@ -251,8 +251,10 @@ private:
     bool ScreenPoint(CMat4 const& m, CVec3 const& p, CVec2* out) const;
     // While a part is drawn, whether the item may draw in its pixels.
     bool MayShowInPart(CEditItem* item);
-    // Whether every visible item lies well past the near plane.
-    bool ItemsPastNearPlane();
+    // The items the scene shows; none without a scene.
+    std::vector<CEditItem*> ShownItems();
+    // Whether every shown item lies well past the near plane.
+    bool AllItemsBeyondNearPlane();
     // The client pixels a box of space can land on; false when some of it
     // lies behind the eye.
     bool BoxPixels(CBoundingBox const& box, CRect* pixels);

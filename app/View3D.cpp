@@ -831,14 +831,8 @@ bool CS3DView::TexturePart(SGLTexture const* texture, CRect const& texels, CBoun
         *shown = true;
         return false;
     }
-    CScene* scene = Scene();
-    CEditor* editor = CEditor::Get();
-    if (!scene)
-        return true;
     CMat4 const m = camera.world * camera.view * camera.projection;
-    for (CEditItem* item : scene->GetItems()) {
-        if (!item || (editor && !editor->IsVisible(item)))
-            continue;
+    for (CEditItem* item : ShownItems()) {
         CMaterial const* material = item->GetMaterial();
         bool uses = false, byNormal = false;
         for (long k = 0; material && k < NUM_MATERIAL_MAPS; ++k) {
@@ -908,7 +902,7 @@ bool CS3DView::PartPixels(SViewPart const& part, CRect* pixels)
     // depth left by the last draw keeps the scene off; the backdrop is
     // drawn without depth, and an item at the near plane would meet that
     // depth.
-    if (backgroundImage != INVALID_IMAGE || !ItemsPastNearPlane())
+    if (backgroundImage != INVALID_IMAGE || !AllItemsBeyondNearPlane())
         return false;
     CBoundingBox space;
     if (part.space)
@@ -938,16 +932,23 @@ bool CS3DView::PartPixels(SViewPart const& part, CRect* pixels)
     return true;
 }
 
-bool CS3DView::ItemsPastNearPlane()
+std::vector<CEditItem*> CS3DView::ShownItems()
 {
+    std::vector<CEditItem*> items;
     CScene* scene = Scene();
-    CEditor* editor = CEditor::Get();
     if (!scene)
-        return true;
+        return items;
+    CEditor const* editor = CEditor::Get();
+    for (CEditItem* item : scene->GetItems())
+        if (item && (!editor || editor->IsVisible(item)))
+            items.push_back(item);
+    return items;
+}
+
+bool CS3DView::AllItemsBeyondNearPlane()
+{
     CMat4 const m = camera.world * camera.view * camera.projection;
-    for (CEditItem* item : scene->GetItems()) {
-        if (!item || (editor && !editor->IsVisible(item)))
-            continue;
+    for (CEditItem* item : ShownItems()) {
         CBoundingBox box = *item->GetBBox();
         if (box.IsEmpty())
             continue;

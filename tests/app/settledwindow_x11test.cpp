@@ -109,6 +109,19 @@ protected:
     // redraw, no control is laid over a kept picture: not one pixel of the
     // views may differ. (The panels wait for the stroke's end.)
     void CheckExact(std::string const& action) { Compare(action, true, true); }
+    // A stroke of `steps` moves by (dx, dy) from `from`, checked exactly with
+    // the button held; it must have drawn parts, and it settles whole.
+    void StrokeMidway(ClientPoint from, int steps, int dx, int dy, std::string const& what)
+    {
+        FrameCounts const before = Counts();
+        Press(from);
+        for (int i = 1; i <= steps; ++i)
+            Move({from.x + dx * i, from.y + dy * i});
+        CheckExact(what + ", the button held");
+        Release({from.x + dx * steps, from.y + dy * steps});
+        EXPECT_GT(Counts().parts, before.parts) << what << ": the stroke drew no part";
+        Check(what + ", ended", false);
+    }
     void Compare(std::string const& action, bool changes, bool exact)
     {
         SCOPED_TRACE(action);
@@ -420,16 +433,7 @@ TEST_P(SettledWindow, AWarpStrokeMidwayIsWhatAWholeRedrawShows)
     ASSERT_NO_FATAL_FAILURE(StartInMode(kStrokeScene + "!ToolManager:SetTool:tWarpAdd\n!Misc:WarpStart:0,0,0\n" +
                                         "!Misc:WarpSize:0.3,0,0\n!Misc:Warp:SizeStop\n"));
     ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
-    FrameCounts const before = Counts();
-    ClientPoint const from = InView(EView::Front, 0.42, 0.4);
-    Press(from);
-    for (int i = 1; i <= 8; ++i)
-        Move({from.x + 6 * i, from.y + i});
-    CheckExact("a warp stroke across the mesh in the Front view, the button held");
-    Release({from.x + 48, from.y + 8});
-    FrameCounts const after = Counts();
-    EXPECT_GT(after.parts, before.parts) << "the stroke drew no part";
-    Check("the warp stroke ended", false);
+    StrokeMidway(InView(EView::Front, 0.42, 0.4), 8, 6, 1, "a warp stroke across the mesh in the Front view");
 }
 
 TEST_P(SettledWindow, APaintStrokeInAMapViewMidwayIsWhatAWholeRedrawShows)
@@ -437,17 +441,9 @@ TEST_P(SettledWindow, APaintStrokeInAMapViewMidwayIsWhatAWholeRedrawShows)
     ASSERT_NO_FATAL_FAILURE(StartInMode(kStrokeScene + "!GUIManager:SwitchViews:6,10\n" +
                                         "!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n"));
     ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
-    FrameCounts const before = Counts();
     ClientPoint const from = InView(EView::Top, 0.25, 0.45);
     Move(from);
-    Press(from);
-    for (int i = 1; i <= 10; ++i)
-        Move({from.x + 15 * i, from.y + 3 * i});
-    CheckExact("a paint stroke across the Base Colour map, the button held");
-    Release({from.x + 150, from.y + 30});
-    FrameCounts const after = Counts();
-    EXPECT_GT(after.parts, before.parts) << "the stroke drew no part";
-    Check("the paint stroke ended", false);
+    StrokeMidway(from, 10, 15, 3, "a paint stroke across the Base Colour map");
     Move(InView(EView::Top, 0.7, 0.3));
     CheckExact("the brush outline moved over the map");
 }
