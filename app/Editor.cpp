@@ -189,14 +189,14 @@ void CEditor::PrepareForRender()
     CEditQMesh::DisplayWarpCursor();
 }
 
-void CEditor::RenderView(EVIEWPORT, bool active)
+void CEditor::RenderView(EVIEWPORT, bool active, std::function<bool(CEditItem*)> const& shows)
 {
     CScene* scene = CScene::Get();
     if (!scene)
         return;
     for (ER_PASS pass : kPasses) {
         for (CEditItem* item : scene->GetItems()) {
-            if (scene->IsEditItemSelected(item) == active && IsVisible(item))
+            if (scene->IsEditItemSelected(item) == active && IsVisible(item) && (!shows || shows(item)))
                 item->Render(pass);
         }
     }

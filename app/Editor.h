@@ -5,6 +5,7 @@
 #include "app/Camera.h"
 #include "scene/MessageListener.h"
 
+#include <functional>
 #include <vector>
 
 class CCmdUI;
@@ -46,7 +47,9 @@ public:
     void PrepareForRender();
     // The scene passes of a view: the selected items in the active pass,
     // the others in the base pass, each pass in list order.
-    void RenderView(EVIEWPORT view, bool active);
+    // `shows`, where given, passes over the items it says draw nothing in
+    // the pixels being drawn.
+    void RenderView(EVIEWPORT view, bool active, std::function<bool(CEditItem*)> const& shows = {});
     // After the scene of a 3D view's active pass: draws the overlay lines.
     void RenderAppLines();
     void RenderBackdrop() {}

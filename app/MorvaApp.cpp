@@ -141,12 +141,13 @@ void CMorvaApp::RenderImmediate()
     if (flags & (kPassBase | kPassActive))
         gui->MarkScenePass();
     unsigned const heldBack = gui->HeldBackViews();
+    bool const partsHeldBack = gui->HoldsBackParts();
     RenderScene(flags);
     gui->dirty = 0;
     gui->singleView = nullptr;
-    // Views a focus view held back keep their marks: they draw on the next
-    // frame, with no focus unless the drag goes on.
-    if (heldBack) {
+    // Views a focus view held back keep their marks and parts: they draw on
+    // the next frame, with no focus unless the drag goes on.
+    if (heldBack || partsHeldBack) {
         g_DirtyViewManager.viewMask |= heldBack;
         renderRequest = true;
     }
@@ -238,12 +239,13 @@ void CMorvaApp::NoteShownChanges()
         renderRequest = true;
         m_shown = now;
     }
-    // A map view's brush outline follows the pointer.
+    // A map view's brush outline follows the pointer: the view draws where
+    // it was and where it goes.
     CGUIRectManager* gui = gpGUIRectManager;
     for (int i = 0; gui && i < gui->activeCount; ++i) {
         CSMap2DView* map = gui->activeViews[i]->Get2DMapView();
         if (map && map->HasArea() && map->BrushMoved()) {
-            map->MarkSceneDirty();
+            gFrame.DamageViewPixels(map->viewport, map->BrushPixels());
             renderRequest = true;
         }
     }

@@ -16,6 +16,7 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 int gRender4x = 1;
 bool gRenderAlphaChannel = false;
@@ -57,7 +58,29 @@ bool Option(int n)
 {
     return g_options && g_options[n];
 }
+
+// How far past its outline a line, a point or a multisampled edge may
+// colour pixels.
+constexpr float kDrawingReach = 3.0f;
+// How far past a part a scissor box keeps its edges, when the depth keeps
+// the scene inside the part.
+constexpr long kScissorMargin = 2;
+// Bounds far off the window are held here, where a long holds them.
+constexpr float kFarPixels = 1.0e6f;
+
+bool Overlap(CRect const& a, CRect const& b)
+{
+    CRect shared;
+    return IntersectRect(&shared, &a, &b);
+}
 } // namespace
+
+CRect PixelBounds(float left, float top, float right, float bottom)
+{
+    auto const pixel = [](float v) { return std::isfinite(v) ? long(std::clamp(v, -kFarPixels, kFarPixels)) : 0L; };
+    return CRect(pixel(std::floor(left - kDrawingReach)), pixel(std::floor(top - kDrawingReach)),
+                 pixel(std::ceil(right + kDrawingReach)), pixel(std::ceil(bottom + kDrawingReach)));
+}
 
 float ClampViewZoom(float z, float fallback)
 {
@@ -359,15 +382,76 @@ bool CSView::MayDrawScene()
     return gui->extraViews && (IsPersp() || IsActiveTexture());
 }
 
+bool CSView::ShowsPart(SViewPart const& part)
+{
+    return part.unbounded || !IsRectEmpty(&part.pixels);
+}
+
+bool CSView::PartPixels(SViewPart const& part, CRect* pixels)
+{
+    if (part.unbounded)
+        return false;
+    *pixels = part.pixels;
+    return true;
+}
+
+bool CSView::PartMeetsControls(CRect const& pixels)
+{
+    // Controls are blended over the scene: drawn again over samples they
+    // already cover, beside a scissor box, they would darken. A control
+    // draws inside its rectangle and the pixels along its edges; the part
+    // reaches the pixels just left of it and just below it. And a clear
+    // colour seen through would not be the same after an exact clear.
+    if ((gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR) >> 24) != 0xFF)
+        return true;
+    CRect const reach(pixels.left - 1, pixels.top, pixels.right, pixels.bottom + 1);
+    for (long i = 0; i < children.GetSize(); ++i) {
+        CRect r = children[i]->GetRect(), shared;
+        r.InflateRect(1, 1);
+        if (!children[i]->IsHidden() && IntersectRect(&shared, &r, &reach))
+            return true;
+    }
+    return false;
+}
+
+bool CSView::PartPending()
+{
+    SViewPart const& part = gFrame.ViewPart(viewport);
+    return part.Any() && ShowsPart(part);
+}
+
 void CSView::Render()
 {
+    using EViewDraw = CFrameDamage::EViewDraw;
     unsigned const passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
     // A view squeezed to nothing has nowhere to draw, its controls included.
     if (!HasArea())
         return;
     bool const pictureGood = pictureKept && GetRect() == pictureRect;
-    auto const draw = CFrameDamage::ViewDraw(IsSceneDirty(), MayDrawScene(), pictureGood, passes);
-    if (draw == CFrameDamage::EViewDraw::Nothing)
+    bool const partShown = PartPending();
+    auto draw = CFrameDamage::ViewDraw(IsSceneDirty(), MayDrawScene(), pictureGood, passes, partShown);
+    // A part it does not show the view has nothing to draw for.
+    if (!partShown)
+        gFrame.TakeViewPart(viewport);
+    if (draw == EViewDraw::Part) {
+        CRect pixels;
+        if (!PartPixels(gFrame.ViewPart(viewport), &pixels)) {
+            draw = EViewDraw::Scene;
+        } else {
+            CRect const inside = GetActiveRect();
+            IntersectRect(&pixels, &pixels, &inside);
+            if (IsRectEmpty(&pixels)) {
+                gFrame.TakeViewPart(viewport);
+                return;
+            }
+            if (!PartMeetsControls(pixels)) {
+                DrawScenePart(pixels);
+                return;
+            }
+            draw = EViewDraw::Scene;
+        }
+    }
+    if (draw == EViewDraw::Nothing)
         return;
     gFrame.NoteDrawn(GetRect());
     ++renderFrameCount;
@@ -386,6 +470,7 @@ void CSView::Render()
 bool CSView::DrawScene(unsigned passes)
 {
     g_DirtyViewManager.ClearDirtyFlag(viewport);
+    gFrame.TakeViewPart(viewport);
     gFrame.NoteSceneDrawn();
     if (gD3D) {
         CMat4 identity;
@@ -412,7 +497,66 @@ bool CSView::DrawScene(unsigned passes)
     // the whole redraw a view that kept none would owe once the drag rests.
     pictureRect = GetRect();
     pictureKept = !activeOnly && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    pictureStale = CRect(0, 0, 0, 0);
+    NoteDrawnScene();
     return !activeOnly;
+}
+
+void CSView::DrawScenePart(CRect const& pixels)
+{
+    gFrame.TakeViewPart(viewport);
+    gFrame.NotePartDrawn();
+    gFrame.NoteDrawn(pixels);
+    ++renderFrameCount;
+    ++baseCount;
+    ++activeCount;
+    auto const scissor = [](CRect const& r) {
+        if (gD3D) {
+            gD3D->SetScissorRect(&r);
+            gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+        }
+    };
+    if (gD3D) {
+        CMat4 identity;
+        D3DXMatrixIdentity(&identity);
+        gD3D->SetTransform(kTransformWorld, &identity);
+        gD3D->SetFVF(kSceneFVF);
+    }
+    // Exactly the part's samples: the edges of a scissor box (and of a
+    // filled rectangle) are not sample-exact where the rasteriser
+    // multisamples; a clear's are. Elsewhere the depth the last draw left is
+    // the nearest, and the scene cannot land there.
+    scissor(pixels);
+    if (gD3D)
+        gD3D->ClearExactly(pixels, gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR), 1.0f);
+    // A view whose scene the depth keeps to the part draws inside a scissor
+    // box a little wider: the pixels along a box's edges may be drawn
+    // otherwise than a whole redraw draws them. What it draws without depth
+    // is opaque and lands on what it drew before.
+    CRect box = pixels;
+    if (PartClippedByDepth()) {
+        CRect const inside = GetActiveRect();
+        box.InflateRect(kScissorMargin, kScissorMargin);
+        IntersectRect(&box, &box, &inside);
+    }
+    scissor(box);
+    SetupClipPlanes();
+    PrepareForRender();
+    partBeingDrawn = pixels;
+    RenderViewBase();
+    RenderViewActive();
+    partBeingDrawn = CRect(0, 0, 0, 0);
+    scissor(pixels);
+    ClearScreenRect(pixels, D3DCLEAR_ZBUFFER, 0, 0.0f);
+    if (gD3D) {
+        gD3D->SetRenderState(kRenderStateClipPlanes, 0);
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    }
+    // Not copied into the kept picture: the copy would wait for the drawing
+    // to finish, view by view, at every step of a stroke. The picture is
+    // stale there until the scene is drawn whole again.
+    UnionRect(&pictureStale, &pictureStale, &pixels);
+    NoteDrawnScene();
 }
 
 bool CSView::RestorePicture()
@@ -422,7 +566,7 @@ bool CSView::RestorePicture()
     // Only the view's own controls lay over the picture since it was kept,
     // unless something floated over it: then all of it goes back.
     if (gFrame.FloatingCovers())
-        return gD3D->RestoreScreenRect(pictureRect) == 0;
+        return IsRectEmpty(&pictureStale) && gD3D->RestoreScreenRect(pictureRect) == 0;
     // The controls sit along the top and the bottom edges: the two bands
     // that hold them are put back, not the scene between.
     CRect const& p = pictureRect;
@@ -437,8 +581,14 @@ bool CSView::RestorePicture()
         top[band] = std::min(top[band], from);
         bottom[band] = std::max(bottom[band], to);
     }
-    for (int band = 0; band < 2; ++band)
-        if (top[band] < bottom[band] && gD3D->RestoreScreenRect(CRect(p.left, top[band], p.right, bottom[band])) != 0)
+    CRect bands[2];
+    for (int band = 0; band < 2; ++band) {
+        bands[band] = top[band] < bottom[band] ? CRect(p.left, top[band], p.right, bottom[band]) : CRect(0, 0, 0, 0);
+        if (!IsRectEmpty(&bands[band]) && Overlap(bands[band], pictureStale))
+            return false;
+    }
+    for (CRect const& band : bands)
+        if (!IsRectEmpty(&band) && gD3D->RestoreScreenRect(band) != 0)
             return false;
     return true;
 }

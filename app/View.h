@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/Camera.h"
+#include "foundation/Geometry.h"
 #include "foundation/Vec.h"
 #include "gui/GUIRect.h"
 #include "gui/MessageGenerator.h"
@@ -12,9 +13,11 @@
 #include <vector>
 
 struct CToolDesc;
+class CEditItem;
 class CSMap2DView;
 class SGLTexture;
 struct CMenuOption;
+struct SViewPart;
 
 // Screenshot scale (renders per pixel side, 1 by default) and the switch of
 // the second, alpha render; the views' render reads both.
@@ -38,6 +41,11 @@ float ClampViewZoom(float z, float fallback);
 // The paint box word a paint-tool drag sends ("Paint", "Smooth",
 // "DropperColour").
 char const* PaintToolAction(long tool);
+
+// The client pixels a drawing that lies within the given bounds (client
+// pixels, fractions and all) may touch: lines' widths and multisampled edges
+// reach a little past them.
+CRect PixelBounds(float left, float top, float right, float bottom);
 
 class CSView : public CGUIRect, public CSMouseMessageGenerator, public CSMessageListener {
 public:
@@ -114,6 +122,20 @@ public:
     // Puts back the kept picture of the view as its scene passes left it;
     // false when there is none for the view's place.
     bool RestorePicture();
+    // A part of what the views show (render/FrameDamage.h): whether this
+    // view shows any of it, and the client pixels that can show it with the
+    // view's own overlays where they were and are; false when those cannot
+    // be bounded, and the view draws whole.
+    virtual bool ShowsPart(SViewPart const& part);
+    virtual bool PartPixels(SViewPart const& part, CRect* pixels);
+    // Whether the view has a part it shows still to draw.
+    bool PartPending();
+    // Whether the part's pixels cannot be drawn alone for the controls
+    // beside them.
+    bool PartMeetsControls(CRect const& pixels);
+    // The scene passes inside the pixels only, over the kept frame, which
+    // holds the rest; no control meets them.
+    void DrawScenePart(CRect const& pixels);
     // "?View:" and the view's name.
     SString ViewListener() const { return "?View:" + name; }
     // Makes this view the only one that redraws until the next full render.
@@ -127,9 +149,21 @@ public:
     // place.
     bool pictureKept = false;
     CRect pictureRect{0, 0, 0, 0};
+    // Where parts drew since the picture was kept: it is stale there.
+    CRect pictureStale{0, 0, 0, 0};
     long tool = 0;  // the tool resolved at drag start
     uint32_t clearedWord = 0;
     int viewport = 0;
+
+protected:
+    // Notes what the scene was drawn with, for a later part to be drawn
+    // over it.
+    virtual void NoteDrawnScene() {}
+    // Whether a part's scene is kept inside its pixels by the depth (all of
+    // it drawn with the depth test, the rest opaque), not by a scissor box.
+    virtual bool PartClippedByDepth() { return false; }
+    // The pixels of the part the scene passes draw now; empty when whole.
+    CRect partBeingDrawn = CRect(0, 0, 0, 0);
 };
 
 // ----------------------------------------------------------------------------
@@ -161,6 +195,9 @@ public:
     void OnIdle() override;
     void OnKeyDown(unsigned key, CPoint const& point) override;
     void OnKeyUp(unsigned key, CPoint const& point) override;
+
+    bool ShowsPart(SViewPart const& part) override;
+    bool PartPixels(SViewPart const& part, CRect* pixels) override;
 
     // The 3D point under the mouse (the drag's current point during a drag).
     bool GetPos3D(CVec3* out);
@@ -201,6 +238,32 @@ protected:
     void WidgitStart();
     // The selected curve's point nearest the current ray, or -1.
     long CurvePointUnderMouse();
+    void NoteDrawnScene() override;
+    bool PartClippedByDepth() override { return true; }
+
+private:
+    // Where the backdrop and the visible items draw with the texels: a box
+    // of space and pixels; false when it cannot be bounded.
+    bool TexturePart(SGLTexture const* texture, CRect const& texels, CBoundingBox* space, CRect* pixels,
+                     bool* shown);
+    // Where a point lands in client pixels through the matrix; false behind
+    // the eye.
+    bool ScreenPoint(CMat4 const& m, CVec3 const& p, CVec2* out) const;
+    // While a part is drawn, whether the item may draw in its pixels.
+    bool MayShowInPart(CEditItem* item);
+    // The items the scene shows; none without a scene.
+    std::vector<CEditItem*> ShownItems();
+    // Whether every shown item lies well past the near plane.
+    bool AllItemsBeyondNearPlane();
+    // The client pixels a box of space can land on; false when some of it
+    // lies behind the eye.
+    bool BoxPixels(CBoundingBox const& box, CRect* pixels);
+
+    // The camera and overlays the scene was last drawn with.
+    bool drawnCamera = false;
+    CMat4 drawnView, drawnProjection;
+    uint64_t drawnOverlays = 0;
+    CBoundingBox drawnOverlayBox;
 };
 
 class CSPerspective3DView : public CS3DView {
@@ -288,8 +351,34 @@ public:
     // Whether the brush outline would now be drawn elsewhere or in another
     // size than the view last drew it: it follows the pointer.
     bool BrushMoved();
+    // The client pixels the outline covers now.
+    CRect BrushPixels();
+
+    bool ShowsPart(SViewPart const& part) override;
+    bool PartPixels(SViewPart const& part, CRect* pixels) override;
+
+protected:
+    void NoteDrawnScene() override;
 
 private:
+    // What the map's pixels are drawn from: the placement, the map, the
+    // texture window and the 2D overlay.
+    struct SMapLook {
+        CRect inside = CRect(0, 0, 0, 0);
+        CVec2 origin{0, 0};
+        float size = 0.0f;
+        SGLTexture const* texture = nullptr;
+        char const* missing = nullptr;  // why there is no map
+        uint32_t width = 0, height = 0;
+        CVec4 window{0, 0, 0, 0};
+        bool morva = false, drawing = false;
+        uint64_t lines = 0;
+        bool operator==(SMapLook const& o) const;
+    };
+    SMapLook Look();
+    bool drawnLookValid = false;
+    SMapLook drawnLook;
+
     CPoint BrushCentre();
     float BrushRadius(float size);
     CPoint brushDrawnAt{0, 0};

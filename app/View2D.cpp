@@ -11,6 +11,7 @@
 #include "gui/WindowsGUI.h"
 #include "mesh/ImagePaintBox.h"
 #include "mesh/ImageSet.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
@@ -401,6 +402,109 @@ float CSMap2DView::BrushRadius(float d)
 bool CSMap2DView::BrushMoved()
 {
     return BrushCentre() != brushDrawnAt || BrushRadius(Get2DDimension()) != brushDrawnRadius;
+}
+
+namespace {
+CRect BrushBox(CPoint const& centre, float radius)
+{
+    float const x = float(centre.x), y = float(centre.y);
+    return PixelBounds(x - radius, y - radius, x + radius, y + radius);
+}
+} // namespace
+
+CRect CSMap2DView::BrushPixels()
+{
+    return BrushBox(BrushCentre(), BrushRadius(Get2DDimension()));
+}
+
+// ----------------------------------------------------------------------------
+// Parts of the map
+
+bool CSMap2DView::SMapLook::operator==(SMapLook const& o) const
+{
+    return inside == o.inside && origin.x == o.origin.x && origin.y == o.origin.y && size == o.size &&
+           texture == o.texture && missing == o.missing && width == o.width && height == o.height &&
+           window.x == o.window.x && window.y == o.window.y && window.z == o.window.z && window.w == o.window.w &&
+           morva == o.morva && drawing == o.drawing && lines == o.lines;
+}
+
+CSMap2DView::SMapLook CSMap2DView::Look()
+{
+    SMapLook look;
+    look.inside = GetActiveRect();
+    look.size = Get2DDimension();
+    look.origin = Get2DCenter();
+    SGLTexture* texture = ShownTexture(&look.missing);
+    look.texture = texture;
+    if (texture) {
+        look.width = texture->GetWidth();
+        look.height = texture->GetHeight();
+    }
+    look.morva = MorvaMapActive();
+    if (texture && !look.morva)
+        look.window = TextureWindow(SelectedItem());
+    look.drawing = gDrawing2D && gpMisc && gpMisc->scratchCurve;
+    look.lines = LinesFingerprint2D();
+    return look;
+}
+
+void CSMap2DView::NoteDrawnScene()
+{
+    drawnLook = Look();
+    drawnLookValid = true;
+}
+
+bool CSMap2DView::ShowsPart(SViewPart const& part)
+{
+    if (CSView::ShowsPart(part))
+        return true;
+    char const* missing = nullptr;
+    SGLTexture const* shown = ShownTexture(&missing);
+    for (int i = 0; shown && i < part.textures; ++i)
+        if (part.texture[i] == shown)
+            return true;
+    return false;
+}
+
+bool CSMap2DView::PartPixels(SViewPart const& part, CRect* pixels)
+{
+    if (!CSView::PartPixels(part, pixels))
+        return false;
+    // Placed, windowed or overlaid otherwise than drawn: every pixel moves.
+    SMapLook const look = Look();
+    if (!drawnLookValid || !(look == drawnLook) || look.drawing)
+        return false;
+    if (!std::isfinite(look.origin.x) || !std::isfinite(look.origin.y) || !std::isfinite(look.size))
+        return false;
+    // The outline where it was drawn and where it goes.
+    CRect const was = BrushBox(brushDrawnAt, brushDrawnRadius), now = BrushPixels();
+    UnionRect(pixels, pixels, &was);
+    UnionRect(pixels, pixels, &now);
+    // The captions without a map are blended text: drawn again beside the
+    // part, they would darken.
+    if (!look.texture || look.width == 0 || look.height == 0)
+        return false;
+    float const perU = look.size / float(look.width), perV = look.size / float(look.height);
+    for (int i = 0; i < part.textures; ++i) {
+        if (part.texture[i] != look.texture)
+            continue;
+        // A pixel filters the two texels nearest its sample on each axis,
+        // and the map repeats: a texel on an edge reaches across the map.
+        CRect const& t = part.texels[i];
+        float left = look.origin.x + perU * float(t.left - 1), right = look.origin.x + perU * float(t.right + 1);
+        float top = look.origin.y + perV * float(t.top - 1), bottom = look.origin.y + perV * float(t.bottom + 1);
+        if (t.left <= 0 || t.right >= long(look.width)) {
+            left = look.origin.x;
+            right = look.origin.x + look.size;
+        }
+        if (t.top <= 0 || t.bottom >= long(look.height)) {
+            top = look.origin.y;
+            bottom = look.origin.y + look.size;
+        }
+        CRect const r = PixelBounds(left, top, right, bottom);
+        UnionRect(pixels, pixels, &r);
+    }
+    return true;
 }
 
 void CSMap2DView::RenderBrush(float d)

@@ -17,10 +17,14 @@
 #include "mesh/EditQMesh.h"
 #include "mesh/ImagePaintBox.h"
 #include "mesh/ImageSet.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "render/GLDevice.h"
+#include "render/LineDraw.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
+#include "scene/EditItemRender.h"
+#include "scene/EditMultiLine.h"
 #include "scene/Material.h"
 #include "scene/MessageData.h"
 #include "scene/MessageRouter.h"
@@ -642,16 +646,19 @@ void CS3DView::RenderViewBase()
     ClipOn();
     RenderBackdrop(false);
     ClipOff();
+    // A part passes over the items that cannot reach its pixels.
+    auto const shows = [this](CEditItem* item) { return MayShowInPart(item); };
     if (CEditor::Get())
-        CEditor::Get()->RenderView(EVIEWPORT(viewport), false);
+        CEditor::Get()->RenderView(EVIEWPORT(viewport), false, shows);
 }
 
 void CS3DView::RenderViewActive()
 {
     ClipOff();
     CEditor* editor = CEditor::Get();
+    auto const shows = [this](CEditItem* item) { return MayShowInPart(item); };
     if (editor)
-        editor->RenderView(EVIEWPORT(viewport), true);
+        editor->RenderView(EVIEWPORT(viewport), true, shows);
     ClipOn();
     if (editor && editor->overlayBackdrop)
         RenderBackdrop(true);
@@ -699,6 +706,290 @@ void CS3DView::RenderBackdrop(bool active)
     gD3D->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     gD3D->SetRenderState(D3DRS_ZWRITEENABLE, 1);
     gD3D->SetRenderState(D3DRS_ZENABLE, 1);
+}
+
+// ----------------------------------------------------------------------------
+// Parts of the scene
+
+namespace {
+
+// A box that is no box of numbers cannot be placed on the screen.
+bool Finite(CBoundingBox const& b)
+{
+    return b.IsEmpty() || (IsFinite(b.min) && IsFinite(b.max));
+}
+
+CBoundingBox MirroredInX(CBoundingBox const& b)
+{
+    return CBoundingBox(CVec3(-b.max.x, b.min.y, b.min.z), CVec3(-b.min.x, b.max.y, b.max.z));
+}
+
+// A point this near the eye's plane, or behind it, may land anywhere.
+constexpr float kNearestW = 1.0e-4f;
+// Points nearer than this (of the clip depth's -1 to 1) may be drawn at
+// the nearest depth there is.
+constexpr float kNearestDepth = 0.999f;
+
+} // namespace
+
+bool CS3DView::ShowsPart(SViewPart const& part)
+{
+    if (CSView::ShowsPart(part) || part.space)
+        return true;
+    // Shown by the backdrop or any visible item that draws with it.
+    CScene* scene = Scene();
+    CEditor* editor = CEditor::Get();
+    for (int i = 0; i < part.textures; ++i) {
+        if (backgroundImage != INVALID_IMAGE && g_imageset.GetTexture(backgroundImage) == part.texture[i])
+            return true;
+        if (!scene)
+            continue;
+        for (CEditItem* item : scene->GetItems()) {
+            CMaterial const* material = item ? item->GetMaterial() : nullptr;
+            bool const visible = item && (!editor || editor->IsVisible(item));
+            for (long k = 0; material && visible && k < NUM_MATERIAL_MAPS; ++k)
+                if (g_imageset.GetTexture(material->GetMap(k)) == part.texture[i])
+                    return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+// The box of space an item draws in, where its box is known to hold its
+// drawing (the curve and mesh items, unposed), with its mirrored copy.
+bool DrawnSpace(CEditItem* item, CBoundingBox* box)
+{
+    CEditor const* editor = CEditor::Get();
+    CBoundingBox const& b = *item->GetBBox();
+    if (!dynamic_cast<CEditMultiLine*>(item) || b.IsEmpty() || !Finite(b) || (editor && editor->IsPosing()))
+        return false;
+    box->ExtendToBox(b);
+    if (item->GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR))
+        box->ExtendToBox(MirroredInX(b));
+    return true;
+}
+} // namespace
+
+bool CS3DView::MayShowInPart(CEditItem* item)
+{
+    if (IsRectEmpty(&partBeingDrawn))
+        return true;
+    CBoundingBox space;
+    CRect pixels;
+    if (!DrawnSpace(item, &space) || !BoxPixels(space, &pixels))
+        return true;
+    return IntersectRect(&pixels, &pixels, &partBeingDrawn);
+}
+
+namespace {
+// How far past a triangle, in pixels, a pixel may take its colour from it:
+// a multisampled pixel covered in part is coloured at its centre, with
+// texture coordinates carried past the triangle's edge. Doubled against the
+// perspective's bending of that carry.
+constexpr float kTexCoordCarry = 2.0f;
+
+// Whether coordinates from lo to hi meet from..to on one axis, the map
+// repeating every unit.
+bool MeetsRepeated(float lo, float hi, float from, float to)
+{
+    if (!(hi - lo < 1.0f))
+        return true;
+    float const shift = std::floor(lo);
+    lo -= shift;
+    hi -= shift;
+    for (float k : {-1.0f, 0.0f, 1.0f})
+        if (lo <= to + k && from + k <= hi)
+            return true;
+    return false;
+}
+} // namespace
+
+bool CS3DView::ScreenPoint(CMat4 const& m, CVec3 const& p, CVec2* out) const
+{
+    float const x = p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0);
+    float const y = p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1);
+    float const w = p.x * m(0, 3) + p.y * m(1, 3) + p.z * m(2, 3) + m(3, 3);
+    if (!(w > kNearestW) || !gD3D)
+        return false;
+    // The device's viewport is the client area; rows run down.
+    float const W = float(gD3D->GetWindowWidth()), H = float(gD3D->GetWindowHeight());
+    *out = CVec2((x / w + 1.0f) * 0.5f * W, (1.0f - y / w) * 0.5f * H);
+    return std::isfinite(out->x) && std::isfinite(out->y);
+}
+
+bool CS3DView::TexturePart(SGLTexture const* texture, CRect const& texels, CBoundingBox* space, CRect* pixels,
+                           bool* shown)
+{
+    // The texture coordinates that can sample the texels: a texel either side
+    // is filtered in.
+    float const w = float(std::max(texture->GetWidth(), 1u)), h = float(std::max(texture->GetHeight(), 1u));
+    CVec2 const from(float(texels.left - 1) / w, float(texels.top - 1) / h);
+    CVec2 const to(float(texels.right + 1) / w, float(texels.bottom + 1) / h);
+    *shown = false;
+    if (backgroundImage != INVALID_IMAGE && g_imageset.GetTexture(backgroundImage) == texture) {
+        *shown = true;
+        return false;
+    }
+    CMat4 const m = camera.world * camera.view * camera.projection;
+    for (CEditItem* item : ShownItems()) {
+        CMaterial const* material = item->GetMaterial();
+        bool uses = false, byNormal = false;
+        for (long k = 0; material && k < NUM_MATERIAL_MAPS; ++k) {
+            bool const here = g_imageset.GetTexture(material->GetMap(k)) == texture;
+            uses = uses || here;
+            byNormal = byNormal || (here && k != MM_BASECOLOUR && k != MM_HIGHLIGHTCOLOUR);
+        }
+        if (!uses)
+            continue;
+        *shown = true;
+        CBoundingBox whole;
+        if (!DrawnSpace(item, &whole))
+            return false;
+        // The colour maps are drawn by texture coordinates: only the
+        // triangles whose coordinates, carried a little past their edges,
+        // reach the texels. The other maps by the normals: all of it.
+        bool const mirrored = item->GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR);
+        bool bounded = true;
+        CRect reached(0, 0, 0, 0);
+        auto const visit = [&](CVec3 const* corners, CVec2 const* uv) {
+            for (int copy = 0; copy < (mirrored ? 2 : 1) && bounded; ++copy) {
+                CVec2 s[3];
+                for (int k = 0; k < 3 && bounded; ++k) {
+                    CVec3 const p = copy ? CVec3(-corners[k].x, corners[k].y, corners[k].z) : corners[k];
+                    bounded = ScreenPoint(m, p, &s[k]);
+                }
+                if (!bounded)
+                    return;
+                // Texture coordinates per pixel across the triangle.
+                float const ex1 = s[1].x - s[0].x, ey1 = s[1].y - s[0].y, ex2 = s[2].x - s[0].x,
+                            ey2 = s[2].y - s[0].y;
+                float const det = ex1 * ey2 - ex2 * ey1;
+                float carryU = INFINITY, carryV = INFINITY;
+                if (std::fabs(det) > VERY_SMALL) {
+                    float const du1 = uv[1].x - uv[0].x, du2 = uv[2].x - uv[0].x;
+                    float const dv1 = uv[1].y - uv[0].y, dv2 = uv[2].y - uv[0].y;
+                    carryU = kTexCoordCarry * std::hypot(du1 * ey2 - du2 * ey1, du2 * ex1 - du1 * ex2) / std::fabs(det);
+                    carryV = kTexCoordCarry * std::hypot(dv1 * ey2 - dv2 * ey1, dv2 * ex1 - dv1 * ex2) / std::fabs(det);
+                }
+                float const uLo = std::min({uv[0].x, uv[1].x, uv[2].x}) - carryU;
+                float const uHi = std::max({uv[0].x, uv[1].x, uv[2].x}) + carryU;
+                float const vLo = std::min({uv[0].y, uv[1].y, uv[2].y}) - carryV;
+                float const vHi = std::max({uv[0].y, uv[1].y, uv[2].y}) + carryV;
+                if (!MeetsRepeated(uLo, uHi, from.x, to.x) || !MeetsRepeated(vLo, vHi, from.y, to.y))
+                    continue;
+                CRect const r = PixelBounds(std::min({s[0].x, s[1].x, s[2].x}), std::min({s[0].y, s[1].y, s[2].y}),
+                                            std::max({s[0].x, s[1].x, s[2].x}), std::max({s[0].y, s[1].y, s[2].y}));
+                UnionRect(&reached, &reached, &r);
+            }
+        };
+        if (!byNormal && item->VisitTexturedTriangles(visit) && bounded)
+            UnionRect(pixels, pixels, &reached);
+        else
+            space->ExtendToBox(whole);
+    }
+    return true;
+}
+
+bool CS3DView::PartPixels(SViewPart const& part, CRect* pixels)
+{
+    if (!CSView::PartPixels(part, pixels))
+        return false;
+    // Another camera than the one the scene was drawn with moves every pixel.
+    if (!drawnCamera || !UpdateCamera() || camera.view != drawnView || camera.projection != drawnProjection)
+        return false;
+    // Beside the part, where a multisampling rasteriser may reach, the
+    // depth left by the last draw keeps the scene off; the backdrop is
+    // drawn without depth, and an item at the near plane would meet that
+    // depth.
+    if (backgroundImage != INVALID_IMAGE || !AllItemsBeyondNearPlane())
+        return false;
+    CBoundingBox space;
+    if (part.space)
+        space.ExtendToBox(CBoundingBox(part.lo, part.hi));
+    for (int i = 0; i < part.textures; ++i) {
+        bool shown = false;
+        if (!TexturePart(part.texture[i], part.texels[i], &space, pixels, &shown))
+            return false;
+    }
+    // The overlays where they were drawn and where they go; drawn again
+    // beside the part, they must cover what they covered.
+    SLinesLook const lines = LinesLook3D();
+    if (!lines.opaque)
+        return false;
+    if (lines.fingerprint != drawnOverlays) {
+        if (!Finite(lines.box) || !Finite(drawnOverlayBox))
+            return false;
+        space.ExtendToBox(lines.box);
+        space.ExtendToBox(drawnOverlayBox);
+    }
+    if (space.IsEmpty())
+        return true;
+    CRect box;
+    if (!Finite(space) || !BoxPixels(space, &box))
+        return false;
+    UnionRect(pixels, pixels, &box);
+    return true;
+}
+
+std::vector<CEditItem*> CS3DView::ShownItems()
+{
+    std::vector<CEditItem*> items;
+    CScene* scene = Scene();
+    if (!scene)
+        return items;
+    CEditor const* editor = CEditor::Get();
+    for (CEditItem* item : scene->GetItems())
+        if (item && (!editor || editor->IsVisible(item)))
+            items.push_back(item);
+    return items;
+}
+
+bool CS3DView::AllItemsBeyondNearPlane()
+{
+    CMat4 const m = camera.world * camera.view * camera.projection;
+    for (CEditItem* item : ShownItems()) {
+        CBoundingBox box = *item->GetBBox();
+        if (box.IsEmpty())
+            continue;
+        if (item->GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR))
+            box.ExtendToBox(MirroredInX(box));
+        for (int i = 0; i < 8; ++i) {
+            CVec3 const p = BoxCorner(box.min, box.max, i);
+            float const z = p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2);
+            float const w = p.x * m(0, 3) + p.y * m(1, 3) + p.z * m(2, 3) + m(3, 3);
+            if (!(w > kNearestW) || !(z > -w * kNearestDepth))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CS3DView::BoxPixels(CBoundingBox const& box, CRect* pixels)
+{
+    CMat4 const m = camera.world * camera.view * camera.projection;
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (int i = 0; i < 8; ++i) {
+        CVec2 s;
+        if (!ScreenPoint(m, BoxCorner(box.min, box.max, i), &s))
+            return false;
+        left = std::min(left, s.x);
+        right = std::max(right, s.x);
+        top = std::min(top, s.y);
+        bottom = std::max(bottom, s.y);
+    }
+    *pixels = PixelBounds(left, top, right, bottom);
+    return true;
+}
+
+void CS3DView::NoteDrawnScene()
+{
+    drawnCamera = camera.HasMatrices();
+    drawnView = camera.view;
+    drawnProjection = camera.projection;
+    SLinesLook const lines = LinesLook3D();
+    drawnOverlays = lines.fingerprint;
+    drawnOverlayBox = lines.box;
 }
 
 // ----------------------------------------------------------------------------

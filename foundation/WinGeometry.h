@@ -83,6 +83,17 @@ inline bool IsRectEmpty(tagRECT const* r)
     return r->right - r->left < 1 || r->bottom - r->top < 1;
 }
 
+// What the two share; an empty rectangle (all 0) when nothing. Returns
+// whether the result is not empty.
+inline bool IntersectRect(tagRECT* dst, tagRECT const* a, tagRECT const* b)
+{
+    tagRECT const i = {a->left > b->left ? a->left : b->left, a->top > b->top ? a->top : b->top,
+                       a->right < b->right ? a->right : b->right, a->bottom < b->bottom ? a->bottom : b->bottom};
+    bool const any = !IsRectEmpty(&i) && !IsRectEmpty(a) && !IsRectEmpty(b);
+    *dst = any ? i : tagRECT{0, 0, 0, 0};
+    return any;
+}
+
 // The smallest rectangle holding both; an empty one adds nothing. Returns
 // whether the result is not empty.
 inline bool UnionRect(tagRECT* dst, tagRECT const* a, tagRECT const* b)

@@ -305,6 +305,16 @@ unsigned CGUIRectManager::HeldBackViews()
     return held;
 }
 
+bool CGUIRectManager::HoldsBackParts()
+{
+    for (int i = 0; i < activeCount; ++i) {
+        CSView* view = activeViews[i];
+        if (view->HasArea() && !view->MayDrawScene() && view->PartPending())
+            return true;
+    }
+    return false;
+}
+
 bool CGUIRectManager::HasFloatingContent()
 {
     if (floater || (CModalMgr::Get() && CModalMgr::Get()->dialog))

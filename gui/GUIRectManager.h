@@ -60,6 +60,9 @@ public:
     // The shown views marked dirty that the focus view keeps from drawing in
     // this render, as dirty-view bits.
     unsigned HeldBackViews();
+    // Whether the focus view keeps a shown view from drawing a part of what
+    // it shows (render/FrameDamage.h); the view keeps the part meanwhile.
+    bool HoldsBackParts();
     // Whether a floating panel, an open chooser or a modal dialog shows.
     bool HasFloatingContent();
     // Clears what lies outside the views: the docks and any gaps.

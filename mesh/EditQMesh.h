@@ -176,6 +176,10 @@ public:
     // Display positions from the base positions, mapped and smoothed; then
     // normals, the render triangles and the bounding box.
     void Rebuild() override;
+    // A rebuild after points moved that says where the drawing changed
+    // (render/FrameDamage.h) instead of marking every view, where it can.
+    void RebuildMoved();
+    bool VisitTexturedTriangles(TexturedTriangleVisitor const& visit) const override;
     // Displaces by the material's Morva map when the item asks for it.
     void ApplyMorvaMapping();
     // display += ((map sample + offset) * amount / UV points of the point)
@@ -339,6 +343,9 @@ private:
     // Whether every face corner names a point and a UV point, and every UV
     // point a point; the rebuild reads the arrays unchecked after it.
     bool IndicesValid() const;
+    // The rebuild's work without marking views; false when the mesh could
+    // not be built and draws nothing.
+    bool RebuildShape();
     // Whether every UV point names a point.
     bool UVPointsValid() const;
     // Whether a face corner lies right of the plane x = onPlane.

@@ -10,6 +10,7 @@
 #include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "mesh/ImageSet.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/EditItem.h"
@@ -263,6 +264,13 @@ bool CImagePaintBox::LockTarget(long const* rect)
     pitch = locked.Pitch;
     bits = static_cast<unsigned char*>(locked.pBits);
     ++lockCount;
+    CRect const changed = rect ? CRect(rect[0], rect[1], rect[2], rect[3])
+                               : CRect(0, 0, long(target->GetWidth()), long(target->GetHeight()));
+    if (!IsRectEmpty(&changed)) {
+        changedMixed = changedMixed || (changedTarget && changedTarget != target);
+        changedTarget = target;
+        UnionRect(&changedTexels, &changedTexels, &changed);
+    }
     return true;
 }
 
@@ -340,7 +348,17 @@ bool CImagePaintBox::SetBits(unsigned char const* in, long w, long h)
 
 void CImagePaintBox::PerStrokeAction()
 {
-    DirtyGui(kPassActive);
+    // Texels alone changed: the views draw where they show them. A map the
+    // shape or the bump is made from changes more than its own pixels.
+    bool const texelsOnly = changedTarget && !changedMixed && activeTexture != MAP_KIND_MORVA &&
+                            activeTexture != MAP_KIND_WARP && activeTexture != MAP_KIND_BUMP;
+    if (texelsOnly)
+        gFrame.DamageTexels(changedTarget, changedTexels);
+    else
+        DirtyGui(kPassActive);
+    changedTarget = nullptr;
+    changedTexels = CRect(0, 0, 0, 0);
+    changedMixed = false;
     if (!gPlayingScript)
         stroke_counter = kThrottleStart;
     stroke_counter += 1.0f / std::max(gPlayback.speed, VERY_SMALL);

@@ -197,6 +197,11 @@ public:
     CVec2 uvOffset{0, 0};
     CVec2 uvScale{1, 1};
     CBrushFalloff spotFalloff;  // the current brush's curve, for its spots
+    // The texels locked for change since the last PerStrokeAction, and the
+    // texture they belong to (mixed: more than one).
+    SGLTexture* changedTarget = nullptr;
+    CRect changedTexels = CRect(0, 0, 0, 0);
+    bool changedMixed = false;
 
 private:
     void OnStroke(SString const& args, long mode);

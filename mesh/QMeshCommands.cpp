@@ -56,10 +56,13 @@ void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
     // were taken whatever the base says of them.
     bool mine = true;
     if (action.Find("Warp") == 0) {
-        // The item's words run first: the active pass they ask for is then
-        // drawn by the render the warp shows at once, not by a second whole
-        // render of every view after it.
+        // The item's words run first. They ask the active pass of every word,
+        // but run no warp word: the warp says itself what it changed, so
+        // the views draw only that (render/FrameDamage.h).
+        unsigned long const passes = gpGUIRectManager ? gpGUIRectManager->dirty : 0;
         CEditMultiLine::ExecuteAction(action, args);
+        if (gpGUIRectManager)
+            gpGUIRectManager->dirty = (gpGUIRectManager->dirty & ~kPassActive) | (passes & kPassActive);
         Warp(action, DataToSVector3(args));
         Taken();
         return;

@@ -10,6 +10,7 @@
 #include "gui/GUIRectManager.h"
 #include "mesh/Brush.h"
 #include "mesh/ImageSet.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -135,6 +137,105 @@ int FaceCorners(QFace const& f, long* p)
 
 void CEditQMesh::Rebuild()
 {
+    RebuildShape();
+    g_DirtyViewManager.SetDirtyViewFlags();
+    DirtyGui(kPassActive);
+}
+
+namespace {
+// Where a point was drawn before a rebuild, and how it was lit.
+struct SPointLook {
+    CVec3 display, normal;
+};
+std::vector<SPointLook> g_looks;
+std::vector<unsigned char> g_moved;
+
+bool SameLook(SPointLook const& a, QPoint const& p)
+{
+    // Bitwise: a point that was no number and still is has not moved.
+    return std::memcmp(&a.display, &p.display, sizeof(CVec3)) == 0 &&
+           std::memcmp(&a.normal, &p.normal, sizeof(CVec3)) == 0;
+}
+} // namespace
+
+void CEditQMesh::RebuildMoved()
+{
+    // A pose moves the drawing by the bones as well.
+    CEditor const* editor = CEditor::Get();
+    long const nPoints = m_points.GetSize();
+    if ((editor && editor->IsPosing()) || !IndicesValid()) {
+        Rebuild();
+        return;
+    }
+    g_looks.resize(size_t(nPoints));
+    for (long i = 0; i < nPoints; ++i)
+        g_looks[size_t(i)] = SPointLook{m_points[i].display, m_points[i].normal};
+    if (!RebuildShape() || m_points.GetSize() != nPoints) {
+        g_DirtyViewManager.SetDirtyViewFlags();
+        DirtyGui(kPassActive);
+        return;
+    }
+    // A face is drawn anew where any corner moved or turned: its pixels lie
+    // within its corners, before and after.
+    g_moved.assign(size_t(nPoints), 0);
+    for (long i = 0; i < nPoints; ++i)
+        g_moved[size_t(i)] = !SameLook(g_looks[size_t(i)], m_points[i]);
+    CBoundingBox box;
+    bool finite = true;
+    long p[4];
+    for (QFace const& f : m_faces) {
+        int const n = FaceCorners(f, p);
+        bool moved = false;
+        for (int k = 0; k < n; ++k)
+            moved = moved || g_moved[size_t(p[k])];
+        if (!moved)
+            continue;
+        for (int k = 0; k < n; ++k) {
+            CVec3 const& was = g_looks[size_t(p[k])].display;
+            CVec3 const& now = m_points[p[k]].display;
+            // A corner that is no number may be drawn anywhere.
+            finite = finite && IsFinite(was) && IsFinite(now);
+            box.ExtendToPoint(was);
+            box.ExtendToPoint(now);
+        }
+    }
+    if (!finite) {
+        g_DirtyViewManager.SetDirtyViewFlags();
+        DirtyGui(kPassActive);
+        return;
+    }
+    if (box.IsEmpty())
+        return;
+    gFrame.DamageSpace(box.min, box.max);
+    // The mirrored copy changes with it.
+    if (GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR))
+        gFrame.DamageSpace(CVec3(-box.max.x, box.min.y, box.min.z), CVec3(-box.min.x, box.max.y, box.max.z));
+}
+
+bool CEditQMesh::VisitTexturedTriangles(TexturedTriangleVisitor const& visit) const
+{
+    // Drawn as the last rebuild left it: a rebuild owed may draw it elsewhere.
+    if (m_rebuild || !IndicesValid() || !UVPointsValid() || m_prim.GetTriangleCount() == 0)
+        return false;
+    QPoint const* points = m_points.GetData();
+    QUVPoint const* uvs = m_uvPoints.GetData();
+    // The render triangles' corners, as the rebuild lays them.
+    auto const triangle = [&](long a, long b, long c) {
+        CVec3 const corners[3] = {points[uvs[a].index].display, points[uvs[b].index].display,
+                                  points[uvs[c].index].display};
+        CVec2 const texCoords[3] = {uvs[a].uv, uvs[b].uv, uvs[c].uv};
+        visit(corners, texCoords);
+    };
+    for (QFace const& f : m_faces) {
+        triangle(f.uv1, f.uv2, f.uv0);
+        if (f.p3 != f.p2)
+            triangle(f.uv3, f.uv0, f.uv2);
+    }
+    return true;
+}
+
+bool CEditQMesh::RebuildShape()
+{
     m_rebuild = false;
     for (QPoint& p : m_points)
         p.display = p.base;
@@ -148,10 +249,11 @@ void CEditQMesh::Rebuild()
     } else {
         CX_Trace("Quad mesh %s: a face or UV point names no point; nothing drawn", GetName().c_str());
         m_prim.Reset();
+        UpdateBoundingBox();
+        return false;
     }
     UpdateBoundingBox();
-    g_DirtyViewManager.SetDirtyViewFlags();
-    DirtyGui(kPassActive);
+    return true;
 }
 
 void CEditQMesh::ApplyMorvaMapping()

@@ -338,7 +338,7 @@ long CEditQMesh::Warp(SString const& action, CVec3 const& point)
     }
     g_index.owner = nullptr;
     if (dabs > 0) {
-        Rebuild();
+        RebuildMoved();
         if (pTheApp)
             pTheApp->RenderImmediate();
     }

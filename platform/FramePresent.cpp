@@ -5,6 +5,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 
 namespace {
 
+// Parts of the window past this share of it go through the driver's copy.
+constexpr double kMostPutShare = 0.4;
 // A swap interval of 1 at the usual refresh, where nothing waits for it.
 constexpr std::chrono::microseconds kRefreshPeriod(16667);
 
@@ -91,6 +95,10 @@ void CFramePresenter::Start(SWindow window)
     char const* const way = m_path == EPresentPath::Copy ? "copy, the back buffer keeps the frame"
                             : KeepsNoFrame()                ? "swap, nothing kept: every frame drawn whole"
                                                             : "swap, the frame kept in a framebuffer";
+    // The driver builds what a resolve needs on its first use: before the
+    // first frame, not during a stroke.
+    if (m_path == EPresentPath::Copy && CanPutParts())
+        Resolve(0, 0, 1, 1);
     CX_Trace("Present: %s%s%s", way,
              m_trash ? ", the back buffer trashed after each swap" : "",
              m_window.swapWaits || m_window.waitForRefresh ? ", paced by the display" : ", paced by the clock");
@@ -212,16 +220,40 @@ void CFramePresenter::Trash(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void CFramePresenter::Present(int width, int height, std::function<void()> const& drawOverlays, CRect const* part)
+void CFramePresenter::CopyToWindow(int width, int height, SDamageRects const* parts)
+{
+    // Small parts are resolved and put by the presenter; most of the window
+    // costs less through the driver's copy, which resolves it all anyway.
+    double area = 0;
+    for (int i = 0; parts && i < parts->count; ++i)
+        area += double(parts->rect[i].Width()) * double(parts->rect[i].Height());
+    if (parts && area < kMostPutShare * double(width) * double(height) && CanPutParts()) {
+        bool put = true;
+        for (int i = 0; i < parts->count && put; ++i) {
+            int x, y, w, h;
+            if (GLRows(parts->rect[i], width, height, &x, &y, &w, &h))
+                put = PutPart(x, y, w, h, height);
+        }
+        if (put)
+            return;
+        m_putState = 0;
+    }
+    // The driver's copy resolves the whole frame each time: once, of all.
+    int x = 0, y = 0, w = width, h = height;
+    CRect const bounds = parts ? parts->Bounds() : CRect(0, 0, width, height);
+    if (GLRows(bounds, width, height, &x, &y, &w, &h))
+        m_window.copy(x, y, w, h);
+}
+
+void CFramePresenter::Present(int width, int height, std::function<void()> const& drawOverlays,
+                              SDamageRects const* parts)
 {
     if (m_path == EPresentPath::Copy) {
         bool const under = KeepUnderOverlays(width, height);
         if (drawOverlays)
             drawOverlays();
         Pace();
-        int x = 0, y = 0, w = width, h = height;
-        if (!part || GLRows(*part, width, height, &x, &y, &w, &h))
-            m_window.copy(x, y, w, h);
+        CopyToWindow(width, height, parts);
         if (under)
             PutBackUnderOverlays(width, height);
     } else {
@@ -248,4 +280,84 @@ void CFramePresenter::Present(int width, int height, std::function<void()> const
             gFrame.DamageWhole();
     }
     m_lastPresent = std::chrono::steady_clock::now();
+}
+
+bool CFramePresenter::CanPutParts()
+{
+    if (m_putState >= 0)
+        return m_putState == 1;
+    m_putState = 0;
+    GLint samples = 0, target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    auto* display = static_cast<Display*>(m_window.display);
+    if (!display || !m_window.drawable || samples <= 1 || GLuint(target) != m_target || !m_window.framebuffers)
+        return false;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, Window(m_window.drawable), &a) || a.depth != 24 || !a.visual ||
+        a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF)
+        return false;
+    m_visual = a.visual;
+    m_gc = XCreateGC(display, Window(m_window.drawable), 0, nullptr);
+    m_putState = m_gc ? 1 : 0;
+    return m_putState == 1;
+}
+
+bool CFramePresenter::Resolve(int x, int y, int w, int h)
+{
+    if (m_resolve == 0) {
+        glGenFramebuffers(1, &m_resolve);
+        glGenRenderbuffers(1, &m_resolveColour);
+    }
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    if (w > m_resolveWidth || h > m_resolveHeight) {
+        m_resolveWidth = std::max(w, m_resolveWidth);
+        m_resolveHeight = std::max(h, m_resolveHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_resolveColour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_resolveWidth, m_resolveHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_resolve);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColour);
+    }
+    bool ok = false;
+    {
+        CScreenSpace const screen(m_resolveWidth, m_resolveHeight, CScreenSpace::ERows::Up);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve);
+        ok = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok) {
+            glBlitFramebuffer(x, y, x + w, y + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolve);
+            m_rows.resize(size_t(w) * size_t(h) * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_rows.data());
+        }
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    return ok;
+}
+
+bool CFramePresenter::PutPart(int x, int y, int w, int h, int height)
+{
+    if (!Resolve(x, y, w, h))
+        return false;
+    // X rows run down from the top.
+    size_t const row = size_t(w) * 4;
+    m_image.resize(m_rows.size());
+    for (int r = 0; r < h; ++r)
+        std::memcpy(&m_image[size_t(h - 1 - r) * row], &m_rows[size_t(r) * row], row);
+    auto* display = static_cast<Display*>(m_window.display);
+    XImage* image = XCreateImage(display, static_cast<Visual*>(m_visual), 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(m_image.data()), unsigned(w), unsigned(h), 32, int(row));
+    if (!image)
+        return false;
+    XPutImage(display, Window(m_window.drawable), static_cast<GC>(m_gc), image, 0, 0, x, height - y - h,
+              unsigned(w), unsigned(h));
+    image->data = nullptr;  // the buffer is the presenter's
+    XDestroyImage(image);
+    XFlush(display);
+    return true;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 // How the window shows the kept frame.
 enum class EPresentPath {
@@ -42,6 +43,12 @@ public:
         bool swapWaits = false;
         // Whether the context offers framebuffer objects to keep the frame in.
         bool framebuffers = true;
+        // The X display and window the frame is shown in, where there are
+        // (an X Display* and a Window): a copy of a multisampled frame then
+        // resolves and puts only the part that changed, where the driver's
+        // copy resolves the whole frame first.
+        void* display = nullptr;
+        unsigned long drawable = 0;
     };
 
     // Chooses the path: the copy where the window offers it, unless
@@ -58,9 +65,10 @@ public:
     void Prepare(int width, int height);
 
     // Shows the kept frame with the overlays drawOverlays draws over it.
-    // `part`, in window pixels, is what changed; a copy shows only that, a
-    // swap all of it. Null: all of it.
-    void Present(int width, int height, std::function<void()> const& drawOverlays, CRect const* part = nullptr);
+    // `parts`, in window pixels, are what changed; a copy shows only those,
+    // a swap all of it. Null: all of it.
+    void Present(int width, int height, std::function<void()> const& drawOverlays,
+                 SDamageRects const* parts = nullptr);
 
     // Swapped with no framebuffer to keep the frame in: every present is of a
     // frame rendered whole just before, and each swap damages it whole again.
@@ -81,6 +89,15 @@ private:
     // when no overlay is open and nothing was kept.
     bool KeepUnderOverlays(int width, int height);
     void PutBackUnderOverlays(int width, int height);
+    // The copy path: the parts (window pixels), or all of it.
+    void CopyToWindow(int width, int height, SDamageRects const* parts);
+    // Whether the frame is multisampled and the presenter can resolve and
+    // put a part of it itself: an X window of 24-bit true colour.
+    bool CanPutParts();
+    // Resolves a window rectangle (GL rows) into m_rows, the bottom row
+    // first; and puts it into the window.
+    bool Resolve(int x, int y, int w, int h);
+    bool PutPart(int x, int y, int w, int h, int height);
 
     SWindow m_window;
     EPresentPath m_path = EPresentPath::Copy;
@@ -88,6 +105,14 @@ private:
     unsigned m_target = 0;  // the framebuffer the window shows
     unsigned m_frame = 0, m_colour = 0, m_depth = 0;
     int m_frameWidth = 0, m_frameHeight = 0;
+    // The put path: the part resolved into a framebuffer of its own, read
+    // back and put into the window.
+    int m_putState = -1;  // unknown, 0 no, 1 yes
+    unsigned m_resolve = 0, m_resolveColour = 0;
+    int m_resolveWidth = 0, m_resolveHeight = 0;
+    void* m_gc = nullptr;
+    void* m_visual = nullptr;
+    std::vector<unsigned char> m_rows, m_image;
     unsigned m_under = 0;
     int m_underWidth = 0, m_underHeight = 0;
     CRect m_kept[int(EOverlay::Count)] = {};

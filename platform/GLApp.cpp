@@ -70,8 +70,8 @@ void CGLApp::NoteRest(bool moreWork)
     if (TraceFrames()) {
         // What the frames since the program started cost, for tests to tell
         // an overlay's presents from a render's scenes.
-        CX_Trace("Frames: %lu renders, %lu scenes, %lu presents", gFrame.Renders(), gFrame.Scenes(),
-                 gFrame.Presents());
+        CX_Trace("Frames: %lu renders, %lu scenes, %lu presents, %lu parts", gFrame.Renders(), gFrame.Scenes(),
+                 gFrame.Presents(), gFrame.Parts());
         CX_Trace("Window: idle");
     }
 }

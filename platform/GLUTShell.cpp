@@ -245,9 +245,9 @@ void ShowFrame()
 {
     gShellGLApp->NoteBusy();
     int const width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
-    CRect part;
-    bool const someOfIt = gFrame.ChangedPart(width, kMenuStripHeight, &part);
-    gPresenter.Present(width, height, DrawOverlays, someOfIt ? &part : nullptr);
+    SDamageRects parts;
+    bool const someOfIt = gFrame.ChangedPart(width, kMenuStripHeight, &parts);
+    gPresenter.Present(width, height, DrawOverlays, someOfIt ? &parts : nullptr);
     if (gFrame.NotePresented() && CGLApp::TraceFrames())
         CX_Trace("Window: drawn whole");
 }
@@ -405,6 +405,8 @@ void RunGLUTShell(CGLUTApp* app)
     window.swapWaits = SetSwapInterval();
     window.waitForRefresh = FindRefreshWait();
     window.framebuffers = OffersFramebuffers();
+    window.display = glXGetCurrentDisplay();
+    window.drawable = glXGetCurrentDrawable();
     gPresenter.Start(std::move(window));
     gFrame.SetShowForBlocking(ShowForBlocking);
 

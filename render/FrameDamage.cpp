@@ -1,6 +1,75 @@
 #include "render/FrameDamage.h"
 
+#include <algorithm>
+#include <cmath>
+
 CFrameDamage gFrame;
+
+namespace {
+
+bool Finite(CVec3 const& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+SViewPart gNoPart;
+
+bool Overlap(CRect const& a, CRect const& b)
+{
+    CRect shared;
+    return IntersectRect(&shared, &a, &b);
+}
+
+double Area(CRect const& r)
+{
+    return double(r.Width()) * double(r.Height());
+}
+
+} // namespace
+
+void SDamageRects::Add(CRect const& r)
+{
+    if (IsRectEmpty(&r))
+        return;
+    CRect joined = r;
+    // What it overlaps joins it, and what the join then overlaps, until none.
+    for (bool again = true; again;) {
+        again = false;
+        for (int i = 0; i < count; ++i)
+            if (Overlap(rect[i], joined)) {
+                UnionRect(&joined, &joined, &rect[i]);
+                rect[i] = rect[--count];
+                again = true;
+                break;
+            }
+    }
+    if (count < kMost) {
+        rect[count++] = joined;
+        return;
+    }
+    int best = 0;
+    double least = 0;
+    for (int i = 0; i < count; ++i) {
+        CRect u;
+        UnionRect(&u, &rect[i], &joined);
+        double const added = Area(u) - Area(rect[i]) - Area(joined);
+        if (i == 0 || added < least) {
+            best = i;
+            least = added;
+        }
+    }
+    UnionRect(&joined, &joined, &rect[best]);
+    rect[best] = rect[--count];
+    Add(joined);
+}
+
+CRect SDamageRects::Bounds() const
+{
+    CRect b(0, 0, 0, 0);
+    for (int i = 0; i < count; ++i)
+        UnionRect(&b, &b, &rect[i]);
+    return b;
+}
 
 void CFrameDamage::DamageWhole()
 {
@@ -17,10 +86,14 @@ bool CFrameDamage::TakeWhole()
 }
 
 CFrameDamage::EViewDraw CFrameDamage::ViewDraw(bool sceneMarked, bool mayDrawScene, bool pictureGood,
-                                               unsigned long passes)
+                                               unsigned long passes, bool partShown)
 {
     if (sceneMarked && mayDrawScene)
         return EViewDraw::Scene;
+    // A GUI pass lays controls over the kept picture, which a part has made
+    // stale: the scene is drawn whole under them.
+    if (partShown && mayDrawScene)
+        return passes & kPassGui ? EViewDraw::Scene : EViewDraw::Part;
     if (!(passes & kPassGui))
         return EViewDraw::Nothing;
     // Controls blended over themselves again would darken, and hidden ones
@@ -46,27 +119,29 @@ void CFrameDamage::NoteRender()
 
 void CFrameDamage::NoteDrawn(CRect const& clientRect)
 {
-    UnionRect(&m_drawn, &m_drawn, &clientRect);
+    m_drawn.Add(clientRect);
 }
 
 bool CFrameDamage::HasUnshownRender() const
 {
-    return m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown || !IsRectEmpty(&m_drawn);
+    return m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown || m_drawn.count > 0;
 }
 
-bool CFrameDamage::ChangedPart(long windowWidth, long clientTop, CRect* windowRect) const
+bool CFrameDamage::ChangedPart(long windowWidth, long clientTop, SDamageRects* windowRects) const
 {
     if (m_drawnEverywhere || m_renderEverywhere || m_wholeUnshown || m_waited)
         return false;
-    CRect part = m_drawn;
-    if (!IsRectEmpty(&part))
-        part.OffsetRect(0, clientTop);
-    CRect const strip(0, 0, windowWidth, clientTop);
-    UnionRect(&part, &part, &strip);
-    UnionRect(&part, &part, &m_overlaysMoved);
+    SDamageRects parts;
+    for (int i = 0; i < m_drawn.count; ++i) {
+        CRect r = m_drawn.rect[i];
+        r.OffsetRect(0, clientTop);
+        parts.Add(r);
+    }
+    parts.Add(CRect(0, 0, windowWidth, clientTop));
+    parts.Add(m_overlaysMoved);
     for (CRect const& r : m_overlays)
-        UnionRect(&part, &part, &r);
-    *windowRect = part;
+        parts.Add(r);
+    *windowRects = parts;
     return true;
 }
 
@@ -75,7 +150,8 @@ bool CFrameDamage::NotePresented()
     ++m_presents;
     m_presentAsked = false;
     m_drawnEverywhere = m_renderEverywhere = m_waited = false;
-    m_drawn = m_overlaysMoved = CRect(0, 0, 0, 0);
+    m_drawn = SDamageRects();
+    m_overlaysMoved = CRect(0, 0, 0, 0);
     bool const whole = m_wholeUnshown;
     m_wholeUnshown = false;
     return whole;
@@ -103,4 +179,63 @@ void CFrameDamage::AfterBlocking()
     m_waited = true;
     if (m_showForBlocking)
         m_showForBlocking(false);
+}
+
+void CFrameDamage::DamageSpace(CVec3 const& lo, CVec3 const& hi)
+{
+    bool const bounded = Finite(lo) && Finite(hi);
+    for (SViewPart& part : m_viewParts) {
+        if (!bounded) {
+            part.unbounded = true;
+            continue;
+        }
+        if (!part.space) {
+            part.lo = lo;
+            part.hi = hi;
+            part.space = true;
+            continue;
+        }
+        part.lo = CVec3(std::min(part.lo.x, lo.x), std::min(part.lo.y, lo.y), std::min(part.lo.z, lo.z));
+        part.hi = CVec3(std::max(part.hi.x, hi.x), std::max(part.hi.y, hi.y), std::max(part.hi.z, hi.z));
+    }
+}
+
+void CFrameDamage::DamageTexels(SGLTexture const* texture, CRect const& texels)
+{
+    if (!texture || IsRectEmpty(&texels))
+        return;
+    for (SViewPart& part : m_viewParts) {
+        int i = 0;
+        while (i < part.textures && part.texture[i] != texture)
+            ++i;
+        if (i == SViewPart::kTextures) {
+            part.unbounded = true;
+            continue;
+        }
+        if (i == part.textures) {
+            part.texture[i] = texture;
+            part.texels[i] = CRect(0, 0, 0, 0);
+            ++part.textures;
+        }
+        UnionRect(&part.texels[i], &part.texels[i], &texels);
+    }
+}
+
+void CFrameDamage::DamageViewPixels(int view, CRect const& clientRect)
+{
+    if (view >= 0 && view < kViews)
+        UnionRect(&m_viewParts[view].pixels, &m_viewParts[view].pixels, &clientRect);
+}
+
+SViewPart const& CFrameDamage::ViewPart(int view) const
+{
+    if (view < 0 || view >= kViews)
+        return gNoPart;
+    return m_viewParts[view];
+}
+
+void CFrameDamage::TakeViewPart(int view)
+{
+    if (view >= 0 && view < kViews)
+        m_viewParts[view] = SViewPart();
 }

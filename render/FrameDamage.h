@@ -34,6 +34,18 @@
 //   in), every swap leaves the back buffer undefined and the next render
 //   draws whole: a present with nothing rendered since the last asks for
 //   that render first (RenderBeforePresent).
+// - A change to part of what the views show says where and marks no view
+//   for it: a box of world space its drawing lies in before and after
+//   (DamageSpace), a texture's changed texels (DamageTexels), or a view's own
+//   pixels (DamageViewPixels). Each view keeps what it has not drawn yet
+//   (ViewPart); a focus view that holds one back asks for another render.
+//   The render decides: a view that shows the part, may draw and is marked
+//   for nothing else, in a render with no GUI pass, clears exactly the
+//   part's pixels, with its own overlays where they were and are, and draws
+//   its scene there alone; the kept frame holds the rest. A part it cannot
+//   bound in pixels, a camera other than the one it drew with, a control
+//   beside the part, a GUI pass or a mark draws the whole view. Only the
+//   part's pixels count as drawn, and only they are presented.
 // - The whole window is drawn again only when the kept frame is not good:
 //   the first frame, a size change, the window shown again. The present that
 //   shows such a frame traces "Window: drawn whole" (MORVA_TRACE_FRAMES).
@@ -42,13 +54,46 @@
 //   is presented again, all of it (BeforeBlocking, AfterBlocking).
 #pragma once
 
+#include "foundation/Vec.h"
 #include "foundation/WinGeometry.h"
 #include "render/FramePasses.h"
 
 #include <functional>
 
+class SGLTexture;
+
 // The overlays a present lays over the kept frame.
 enum class EOverlay { Menus, Tip, Count };
+
+// Where the window changed: a few rectangles, apart from one another; one
+// that overlaps another joins it, and past kMost the two whose join adds
+// least are joined.
+struct SDamageRects {
+    static constexpr int kMost = 8;
+    int count = 0;
+    CRect rect[kMost];
+
+    void Add(CRect const& r);
+    CRect Bounds() const;
+};
+
+// What changed in part of what a view shows since it last drew.
+struct SViewPart {
+    static constexpr int kTextures = 4;
+    // More than it can hold: the whole view.
+    bool unbounded = false;
+    // A box of world space, lo to hi.
+    bool space = false;
+    CVec3 lo, hi;
+    // Texels (left, top, right, bottom) of a few textures.
+    int textures = 0;
+    SGLTexture const* texture[kTextures] = {};
+    CRect texels[kTextures] = {};
+    // The view's own pixels, in client pixels.
+    CRect pixels = CRect(0, 0, 0, 0);
+
+    bool Any() const { return unbounded || space || textures > 0 || !IsRectEmpty(&pixels); }
+};
 
 class CFrameDamage {
 public:
@@ -62,10 +107,22 @@ public:
     bool WholePending() const { return m_whole; }
 
     // -- what a view draws in a render ---------------------------------------
-    enum class EViewDraw { Nothing, Controls, Scene };
+    enum class EViewDraw { Nothing, Controls, Part, Scene };
     // A view draws its scene when marked and not held back by a focus view,
     // or when a GUI pass finds no good kept picture to lay its controls over.
-    static EViewDraw ViewDraw(bool sceneMarked, bool mayDrawScene, bool pictureGood, unsigned long passes);
+    // A part it shows it draws alone, unless a GUI pass comes with it.
+    static EViewDraw ViewDraw(bool sceneMarked, bool mayDrawScene, bool pictureGood, unsigned long passes,
+                              bool partShown);
+
+    // -- parts of what the views show ----------------------------------------
+    // Views are numbered below kViews; every view gets the space and texels.
+    static constexpr int kViews = 16;
+    void DamageSpace(CVec3 const& lo, CVec3 const& hi);
+    void DamageTexels(SGLTexture const* texture, CRect const& texels);
+    void DamageViewPixels(int view, CRect const& clientRect);
+    // What the view has not drawn yet; taking it forgets it.
+    SViewPart const& ViewPart(int view) const;
+    void TakeViewPart(int view);
     // Whether the views put back their whole pictures in this render, not
     // only the bands under their controls; called once a render with whether
     // floating content shows in it. True asks for a GUI pass as well.
@@ -76,6 +133,7 @@ public:
     // A render drew into the kept frame; a view drew its scene in one.
     void NoteRender();
     void NoteSceneDrawn() { ++m_scenes; }
+    void NotePartDrawn() { ++m_parts; }
     // A render since the last present drew something.
     bool HasUnshownRender() const;
     bool NeedsPresent() const { return HasUnshownRender() || m_presentAsked; }
@@ -86,6 +144,7 @@ public:
     bool NotePresented();
     unsigned long Renders() const { return m_renders; }
     unsigned long Scenes() const { return m_scenes; }
+    unsigned long Parts() const { return m_parts; }
     unsigned long Presents() const { return m_presents; }
 
     // -- what a present shows -------------------------------------------------
@@ -97,7 +156,7 @@ public:
     // client area starts `clientTop` rows down, below the strip): false when
     // it must be shown whole. The strip and open overlays are always in it,
     // as a highlight may have moved.
-    bool ChangedPart(long windowWidth, long clientTop, CRect* windowRect) const;
+    bool ChangedPart(long windowWidth, long clientTop, SDamageRects* windowRects) const;
 
     // -- overlays -------------------------------------------------------------
     // Where an overlay lies now in window pixels (the strip's rows on top);
@@ -126,9 +185,11 @@ private:
     // the window; where views drew (client pixels); where overlays were or
     // went (window pixels).
     bool m_drawnEverywhere = false, m_renderEverywhere = false, m_waited = false;
+    SDamageRects m_drawn;
     // CRect's own constructor leaves its edges unset.
-    CRect m_drawn = CRect(0, 0, 0, 0), m_overlaysMoved = CRect(0, 0, 0, 0);
-    unsigned long m_renders = 0, m_scenes = 0, m_presents = 0;
+    CRect m_overlaysMoved = CRect(0, 0, 0, 0);
+    unsigned long m_renders = 0, m_scenes = 0, m_parts = 0, m_presents = 0;
+    SViewPart m_viewParts[kViews];
     CRect m_overlays[int(EOverlay::Count)] = {CRect(0, 0, 0, 0), CRect(0, 0, 0, 0)};
     static_assert(int(EOverlay::Count) == 2, "every overlay starts gone");
     std::function<void(bool)> m_showForBlocking;

@@ -443,6 +443,25 @@ long SGLDevice::Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DC
     return 0;
 }
 
+void SGLDevice::ClearExactly(tagRECT const& rect, D3DCOLOR colour, float z)
+{
+    if (!HasGLContext())
+        return;
+    D3DRECT const r{int32_t(rect.left), int32_t(rect.top), int32_t(rect.right), int32_t(rect.bottom)};
+    GLboolean write = GL_TRUE, mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                 float(colour & 0xFF) / 255.0f, 1.0f);
+    glClearDepth(z);
+    ClearBufferRects(1, &r, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glDepthMask(write);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+}
+
 void SGLDevice::ClearDepthRects(uint32_t count, D3DRECT const* rects, float z)
 {
     if (!HasGLContext())

@@ -346,6 +346,11 @@ public:
     // depth to z. Both keep inside the scissor box while the test is on.
     // Depth testing is on afterwards.
     long Clear(uint32_t count, D3DRECT const* rects, uint32_t flags, D3DCOLOR colour, float z, uint32_t stencil);
+    // Sets every sample of the rectangle (within the scissor box while the
+    // test is on) to the opaque colour and the depth to z, touching no
+    // other: a filled rectangle may also colour samples of the pixels just
+    // beside a scissor box where the rasteriser multisamples.
+    void ClearExactly(tagRECT const& rect, D3DCOLOR colour, float z);
     // The whole depth buffer to 1, whatever the depth-write state: for
     // renders outside the frame loop, which clears it at each frame's start.
     void ClearDepth();

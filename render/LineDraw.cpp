@@ -2,6 +2,9 @@
 
 #include "foundation/Trace.h"
 
+#include <cmath>
+#include <cstring>
+
 NORMALVERTEX CLineDraw::s_Lines[CLineDraw::kMaxLineVerts];
 LINEVERTEX CLineDraw::s_Lines2D[CLineDraw::kMax2DVerts];
 NORMALVERTEX CLineDraw::s_Points[CLineDraw::kMaxPoints];
@@ -23,7 +26,61 @@ NORMALVERTEX MakeNormalVertex(CVec3 const& p, CVec3 const& n, D3DCOLOR colour)
     return NORMALVERTEX{p.x, p.y, p.z, n.x, n.y, n.z, colour};
 }
 
+// Folds bytes into a fingerprint, eight at a time.
+uint64_t Fold(uint64_t h, void const* data, size_t bytes)
+{
+    auto const* p = static_cast<unsigned char const*>(data);
+    auto const mix = [](uint64_t x) {
+        x ^= x >> 31;
+        x *= 0x9E3779B97F4A7C15ull;
+        return x ^ (x >> 29);
+    };
+    h = mix(h ^ bytes);
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix(h ^ w) * 0xBF58476D1CE4E5B9ull;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, bytes);
+    return mix(h ^ tail);
+}
+
 }  // namespace
+
+SLinesLook LinesLook3D()
+{
+    SLinesLook look;
+    NORMALVERTEX const* lines = g_LineDraw.GetLineVertices();
+    NORMALVERTEX const* points = g_LineDraw.GetPoints();
+    LINEVERTEX const* debug = g_DebugDraw.GetLineVertices();
+    uint32_t const nLines = g_LineDraw.GetLineVertexCount(), nPoints = g_LineDraw.GetPointCount();
+    uint32_t const nDebug = g_DebugDraw.GetLineVertexCount();
+    uint64_t h = Fold(0, lines, nLines * sizeof(NORMALVERTEX));
+    h = Fold(h, points, nPoints * sizeof(NORMALVERTEX));
+    look.fingerprint = Fold(h, debug, nDebug * sizeof(LINEVERTEX));
+    bool finite = true;
+    auto const extend = [&](float x, float y, float z, D3DCOLOR colour) {
+        finite = finite && std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+        look.opaque = look.opaque && (colour >> 24) == 0xFF;
+        look.box.ExtendToPoint(CVec3(x, y, z));
+    };
+    for (uint32_t i = 0; i < nLines; ++i)
+        extend(lines[i].x, lines[i].y, lines[i].z, lines[i].colour);
+    for (uint32_t i = 0; i < nPoints; ++i)
+        extend(points[i].x, points[i].y, points[i].z, points[i].colour);
+    for (uint32_t i = 0; i < nDebug; ++i)
+        extend(debug[i].x, debug[i].y, debug[i].z, debug[i].colour);
+    // A line to a point that is no number may land anywhere.
+    if (!finite)
+        look.box = CBoundingBox(CVec3(NAN, NAN, NAN), CVec3(NAN, NAN, NAN));
+    return look;
+}
+
+uint64_t LinesFingerprint2D()
+{
+    return Fold(0, g_LineDraw.Get2DVertices(), g_LineDraw.Get2DVertexCount() * sizeof(LINEVERTEX));
+}
 
 CVec3 WorldPos(CVec3 const& p)
 {

@@ -6,6 +6,7 @@
 // keeps what it had. There is exactly one collector of each kind.
 #pragma once
 
+#include "foundation/Geometry.h"
 #include "foundation/Matrix.h"
 #include "foundation/Vec.h"
 #include "render/GLDevice.h"
@@ -129,3 +130,16 @@ private:
 
 extern CLineDraw g_LineDraw;
 extern CDebugDraw g_DebugDraw;
+
+// What the 3D views' overlays (the line drawer's lines and points and the
+// debug lines) draw in a frame, told apart from another frame's: a
+// fingerprint of the lists, and the box of world space they lie in.
+struct SLinesLook {
+    uint64_t fingerprint = 0;
+    CBoundingBox box;
+    // Every line and point of full alpha: drawn twice, it looks the same.
+    bool opaque = true;
+};
+SLinesLook LinesLook3D();
+// The fingerprint of the map views' 2D lines.
+uint64_t LinesFingerprint2D();

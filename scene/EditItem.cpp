@@ -211,6 +211,7 @@ bool CEditItem::IsMesh() const { return false; }
 SString CEditItem::GetClassID() const { return "BASECLAS"; }
 void CEditItem::RestoreTexture(unsigned char*, long) {}
 void CEditItem::UpdateBoundingBox() { m_bbox.Init(); }
+bool CEditItem::VisitTexturedTriangles(TexturedTriangleVisitor const&) const { return false; }
 void CEditItem::FlipFaceNormals() {}
 void CEditItem::Transform(CMat4*, CMat4*) {}
 

@@ -17,6 +17,7 @@
 #include "scene/ObjProperties.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -129,6 +130,10 @@ public:
     // the ray it is; false when the item cannot be hit.
     virtual bool TestRay(CRay const& ray, float* distance, float* along) = 0;
     virtual void UpdateBoundingBox();
+    // The triangles the item draws with their texture coordinates, as last
+    // built, unmirrored; false when it cannot give them.
+    using TexturedTriangleVisitor = std::function<void(CVec3 const* corners, CVec2 const* texCoords)>;
+    virtual bool VisitTexturedTriangles(TexturedTriangleVisitor const& visit) const;
     virtual void FlipFaceNormals();
     virtual void Transform(CMat4* points, CMat4* normals);
     // pose = pose * m.

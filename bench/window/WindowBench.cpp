@@ -5,7 +5,9 @@
 // in the start-up layout. Every step driven counts: one whose busy/idle pair
 // never comes fails the run, named. Prints the median and 90th percentile of
 // each interaction against its target, both over the same steps: every step
-// of two interleaved rounds, pooled.
+// of two interleaved rounds, pooled. Beside them, the processor time the
+// program and the X server spent on a step (every thread counted), which a
+// loaded machine inflates far less.
 #include "support/x11/StartXvfb.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <time.h>
 
 extern char** environ;
 
@@ -58,6 +61,17 @@ Point InView(EView view, double fx, double fy)
     bool const right = view == EView::Perspective || view == EView::Left;
     bool const bottom = view == EView::Front || view == EView::Left;
     return {kViewsLeft + (right ? w : 0) + int(w * fx), kStripHeight + (bottom ? h : 0) + int(h * fy)};
+}
+
+// Milliseconds of processor time a process has used, every thread counted;
+// 0 when it cannot be read.
+double ProcessorMs(pid_t pid)
+{
+    clockid_t clock;
+    timespec t{};
+    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return 0;
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 // A child process with its standard output on a pipe (or none).
@@ -127,6 +141,7 @@ public:
         }
     }
     std::string const& Name() const { return m_name; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
@@ -136,7 +151,7 @@ private:
 // The program, its trace lines with the time each arrived.
 class Morva {
 public:
-    Morva(std::string const& display, std::filesystem::path const& script)
+    Morva(std::string const& display, pid_t server, std::filesystem::path const& script) : m_server(server)
     {
         std::vector<std::string> vars{"DISPLAY=" + display, "MORVA_TRACE_FRAMES=1",
                                       "MORVA_DIALOG_ANSWERS=" + (script.parent_path() / "answers.txt").string()};
@@ -214,6 +229,8 @@ public:
         return std::chrono::duration<double, std::milli>(m_lines[size_t(idle)].at - m_lines[size_t(busy)].at).count();
     }
     size_t Seen() const { return m_lines.size(); }
+    // The processor time of the program and its X server so far.
+    double ProcessorMs() const { return ::ProcessorMs(m_child.pid) + ::ProcessorMs(m_server); }
 
     // The main window, once it is mapped.
     bool Attach()
@@ -268,6 +285,7 @@ private:
     Child m_child;
     std::string m_display, m_window, m_partial;
     std::vector<Line> m_lines;
+    pid_t m_server = -1;
     bool m_ended = false;  // its output closed
 };
 
@@ -321,11 +339,18 @@ struct DroppedStep {
 DroppedStep const gDropped = DroppedStep::FromEnvironment();
 
 // One round of one interaction: every step it drove, each with its
-// busy-to-idle milliseconds, negative where no busy/idle pair came.
+// busy-to-idle milliseconds, negative where no busy/idle pair came, and the
+// processor time it took.
 struct Round {
     std::string interaction;
     bool attached = false;  // the program showed its window
-    Samples steps;
+    Samples steps, cpu;
+
+    void Add(double ms, double cpuMs)
+    {
+        steps.push_back(ms);
+        cpu.push_back(cpuMs);
+    }
 
     // Whether the step about to be driven is the one left undriven.
     bool DropsNext() const { return interaction == gDropped.interaction && steps.size() + 1 == gDropped.step; }
@@ -343,9 +368,11 @@ void Sample(Morva& m, Round& round, std::function<void()> const& step)
 {
     m.Settle();
     size_t const from = m.Seen();
+    double const cpu = m.ProcessorMs();
     if (!round.DropsNext())
         step();
-    round.steps.push_back(m.BusyToIdle(from));
+    double const ms = m.BusyToIdle(from);
+    round.Add(ms, m.ProcessorMs() - cpu);
 }
 
 // A drag through the points, one frame sampled for each move.
@@ -428,7 +455,9 @@ std::vector<Interaction> Interactions()
                  if (!r.DropsNext())
                      m.MoveTo(button);
                  long const moved = m.WaitFor("Window: idle", from);
-                 r.steps.push_back(moved < 0 ? -1 : m.BusyToIdle(size_t(moved)));
+                 double const cpu = m.ProcessorMs();
+                 double const ms = moved < 0 ? -1 : m.BusyToIdle(size_t(moved));
+                 r.Add(ms, m.ProcessorMs() - cpu);
              }
              m.MoveTo(away);
          }},
@@ -479,7 +508,7 @@ int main(int argc, char** argv)
         for (Interaction const& it : interactions) {
             std::filesystem::path const script = folder / "scene.txt";
             std::ofstream(script) << FiveLathes() << it.setup;
-            Morva morva(display.Name(), script);
+            Morva morva(display.Name(), display.Pid(), script);
             Round r;
             r.interaction = it.name;
             r.attached = morva.Attach();
@@ -492,12 +521,14 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder);
 
     std::printf("Window benchmark: Release program, Xvfb 1280x1024x24, start-up layout, five lathes;\n"
-                "busy to idle per step (MORVA_TRACE_FRAMES), every step of %d rounds pooled, wall clock\n", kRounds);
-    std::printf("%-30s %6s %9s %7s %9s %7s %8s\n", "interaction", "steps", "median", "target", "p90", "target",
-                "");
+                "busy to idle per step (MORVA_TRACE_FRAMES), every step of %d rounds pooled, wall clock;\n"
+                "processor time of the program and the X server per step (median, p90) over the same steps\n",
+                kRounds);
+    std::printf("%-30s %6s %9s %7s %9s %7s %8s %10s %9s\n", "interaction", "steps", "median", "target", "p90",
+                "target", "", "cpu median", "cpu p90");
     std::vector<std::string> failures;
     for (Interaction const& it : interactions) {
-        Samples paired;
+        Samples paired, pairedCpu;
         size_t steps = 0;
         bool whole = true;
         for (size_t n = 0; n < rounds[it.name].size(); ++n) {
@@ -511,6 +542,7 @@ int main(int argc, char** argv)
                 ++steps;
                 if (r.steps[i] >= 0) {
                     paired.push_back(r.steps[i]);
+                    pairedCpu.push_back(r.cpu[i]);
                     continue;
                 }
                 failures.push_back(where + " step " + std::to_string(i + 1) + ": no busy/idle pair");
@@ -519,8 +551,9 @@ int main(int argc, char** argv)
         }
         double const median = Percentile(paired, 0.5), p90 = Percentile(paired, 0.9);
         bool const met = median <= kMedianTarget && p90 <= kP90Target;
-        std::printf("%-30s %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s\n", it.name, steps, median, kMedianTarget, p90,
-                    kP90Target, !whole ? "FAILED" : met ? "met" : "MISSED");
+        std::printf("%-30s %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s %8.1fms %7.1fms\n", it.name, steps, median,
+                    kMedianTarget, p90, kP90Target, !whole ? "FAILED" : met ? "met" : "MISSED",
+                    Percentile(pairedCpu, 0.5), Percentile(pairedCpu, 0.9));
     }
     for (std::string const& f : failures)
         std::printf("FAILED: %s\n", f.c_str());

@@ -68,7 +68,7 @@ int Magenta(Frame const& frame)
 
 // What the program's frames have cost so far, as its last rest traced it.
 struct FrameCounts {
-    unsigned long renders = 0, scenes = 0, presents = 0;
+    unsigned long renders = 0, scenes = 0, presents = 0, parts = 0;
     bool read = false;
 };
 FrameCounts LastCounts(std::string const& out)
@@ -76,8 +76,8 @@ FrameCounts LastCounts(std::string const& out)
     FrameCounts c;
     size_t const at = out.rfind("Frames: ");
     if (at != std::string::npos)
-        c.read = std::sscanf(out.c_str() + at, "Frames: %lu renders, %lu scenes, %lu presents", &c.renders, &c.scenes,
-                             &c.presents) == 3;
+        c.read = std::sscanf(out.c_str() + at, "Frames: %lu renders, %lu scenes, %lu presents, %lu parts", &c.renders,
+                             &c.scenes, &c.presents, &c.parts) == 4;
     return c;
 }
 
@@ -88,10 +88,13 @@ void PrintTo(PresentMode const& mode, std::ostream* out)
 
 class SettledWindow : public EndToEndSceneFlow, public ::testing::WithParamInterface<PresentMode> {
 protected:
-    void StartInMode()
+    void StartInMode(std::string const& script = "")
     {
         grabStrip = true;
-        ASSERT_NO_FATAL_FAILURE(Start());
+        if (script.empty())
+            ASSERT_NO_FATAL_FAILURE(Start());
+        else
+            ASSERT_NO_FATAL_FAILURE(StartOn(script));
         // Traced before the first frame, which Start waited for.
         ASSERT_NE(morva->Output().find(GetParam().traced), std::string::npos)
             << "the program took another way to the window";
@@ -101,7 +104,25 @@ protected:
     // that changes the window is waited for until its change shows. A
     // failing step leaves both grabs and their difference in the flow's
     // folder.
-    void Check(std::string const& action, bool changes = true)
+    void Check(std::string const& action, bool changes = true) { Compare(action, changes, false); }
+    // Mid-stroke, with only parts of the views drawn since the last whole
+    // redraw, no control is laid over a kept picture: not one pixel of the
+    // views may differ. (The panels wait for the stroke's end.)
+    void CheckExact(std::string const& action) { Compare(action, true, true); }
+    // A stroke of `steps` moves by (dx, dy) from `from`, checked exactly with
+    // the button held; it must have drawn parts, and it settles whole.
+    void StrokeMidway(ClientPoint from, int steps, int dx, int dy, std::string const& what)
+    {
+        FrameCounts const before = Counts();
+        Press(from);
+        for (int i = 1; i <= steps; ++i)
+            Move({from.x + dx * i, from.y + dy * i});
+        CheckExact(what + ", the button held");
+        Release({from.x + dx * steps, from.y + dy * steps});
+        EXPECT_GT(Counts().parts, before.parts) << what << ": the stroke drew no part";
+        Check(what + ", ended", false);
+    }
+    void Compare(std::string const& action, bool changes, bool exact)
     {
         SCOPED_TRACE(action);
         Frame const settled = Quiet(changes);
@@ -111,7 +132,7 @@ protected:
         m_last = whole;
         int const w = endtoend::kClientWidth, h = settled.Rows();
         ASSERT_EQ(whole.Rows(), h);
-        int differ = 0, inTile = 0;
+        int differ = 0, inTile = 0, inViews = 0;
         std::vector<uint32_t> diff(settled.pixels.size(), 0);
         std::vector<int> tiles(size_t((w / kTile + 1) * (h / kTile + 1)), 0);
         for (size_t i = 0; i < settled.pixels.size(); ++i) {
@@ -119,6 +140,11 @@ protected:
             int most = 0;
             for (int shift : {0, 8, 16})
                 most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            int const x = int(i) % w;
+            bool const inView = exact && most > 0 && x >= endtoend::kViewsLeft && x < endtoend::kViewsRight;
+            inViews += inView;
+            if (inView)
+                diff[i] = 0xFFFFFF;
             if (most > kLevels) {
                 ++differ;
                 diff[i] = 0xFFFFFF;
@@ -128,7 +154,7 @@ protected:
         }
         int const allowed = int(kShareOfPixels * double(settled.pixels.size()));
         std::printf("%-70s %6d differ, at most %d in a tile\n", action.c_str(), differ, inTile);
-        if (differ > allowed || inTile > kMostInTile) {
+        if (exact ? inViews > 0 : differ > allowed || inTile > kMostInTile) {
             std::string const name = "step" + std::to_string(++m_saved);
             Save(name + "-settled.bmp", settled.pixels, h);
             Save(name + "-whole.bmp", whole.pixels, h);
@@ -136,9 +162,13 @@ protected:
         }
         EXPECT_EQ(Magenta(settled), 0) << "after \"" << action << "\" the settled window shows undrawn pixels";
         EXPECT_EQ(Magenta(whole), 0) << "after \"" << action << "\" a whole redraw leaves pixels undrawn";
-        EXPECT_LE(differ, allowed) << "after \"" << action << "\" the window is not what a whole redraw shows";
-        EXPECT_LE(inTile, kMostInTile) << "after \"" << action << "\" a part of the window is not what a whole "
-                                       << "redraw shows";
+        if (exact) {
+            EXPECT_EQ(inViews, 0) << "after \"" << action << "\" the views are not what a whole redraw shows";
+        } else {
+            EXPECT_LE(differ, allowed) << "after \"" << action << "\" the window is not what a whole redraw shows";
+            EXPECT_LE(inTile, kMostInTile) << "after \"" << action << "\" a part of the window is not what a "
+                                           << "whole redraw shows";
+        }
         ++checked;
     }
 
@@ -389,6 +419,33 @@ TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
 
     EXPECT_GE(checked, 25);
     EXPECT_TRUE(morva->Running());
+}
+
+// A stroke's steps draw only parts of the views. Grabbed mid-stroke, the
+// button still held, the window is what a whole redraw shows, to the pixel:
+// the stroke's end redraws the views whole and would hide a part missed.
+// The scene: a spindle converted to a quad mesh, a lathe to one side.
+std::string const kStrokeScene =
+    SpindleScript(1.5f, -1.0f, 2.0f, 0.4f) + SpindleScript(0, -1.2f, 2.4f, 0.6f) + "!Misc:Mesh:Convert\n";
+
+TEST_P(SettledWindow, AWarpStrokeMidwayIsWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInMode(kStrokeScene + "!ToolManager:SetTool:tWarpAdd\n!Misc:WarpStart:0,0,0\n" +
+                                        "!Misc:WarpSize:0.3,0,0\n!Misc:Warp:SizeStop\n"));
+    ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
+    StrokeMidway(InView(EView::Front, 0.42, 0.4), 8, 6, 1, "a warp stroke across the mesh in the Front view");
+}
+
+TEST_P(SettledWindow, APaintStrokeInAMapViewMidwayIsWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInMode(kStrokeScene + "!GUIManager:SwitchViews:6,10\n" +
+                                        "!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n"));
+    ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
+    ClientPoint const from = InView(EView::Top, 0.25, 0.45);
+    Move(from);
+    StrokeMidway(from, 10, 15, 3, "a paint stroke across the Base Colour map");
+    Move(InView(EView::Top, 0.7, 0.3));
+    CheckExact("the brush outline moved over the map");
 }
 
 INSTANTIATE_TEST_SUITE_P(Present, SettledWindow, ::testing::ValuesIn(kModes),

@@ -3,6 +3,9 @@
 // controls over the views' kept pictures without drawing a scene, and leaves
 // the window as a whole redraw does.
 #include "gui/GUIRenderPrimitives.h"
+#include "render/BitmapFile.h"
+#include "mesh/EditQMesh.h"
+#include "mesh/ImagePaintBox.h"
 #include "render/FrameDamage.h"
 
 #include "ViewTest.h"
@@ -61,6 +64,7 @@ struct CallLog {
 
 class ViewRedrawGL : public ViewTest {
 protected:
+    explicit ViewRedrawGL(int samples = 0) : m_gl{kW, kH, samples} {}
     void SetUp() override
     {
         ASSERT_TRUE(m_gl.Ok()) << m_gl.Error();
@@ -73,7 +77,7 @@ protected:
         ViewTest::TearDown();
     }
 
-    EglContext m_gl{kW, kH};
+    EglContext m_gl;
     MapsFolder maps;  // the items' materials load the default maps
 };
 
@@ -141,6 +145,7 @@ TEST_F(ViewRedrawGL, AViewsScenePassesLandOnlyInsideItsRectangle)
 // font, over a selected lathe.
 class ProgramFrameGL : public ViewRedrawGL {
 protected:
+    explicit ProgramFrameGL(int samples = 0) : ViewRedrawGL(samples) {}
     void SetUp() override
     {
         ViewRedrawGL::SetUp();
@@ -209,5 +214,219 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
     EXPECT_EQ(log.Count(SGLCall::DRAW_INDEXED_PRIMITIVE), 0);
     EXPECT_EQ(DifferingPixels(whole, after), 0);
 }
+
+// A part redraws only the controls over it, which holds while every control
+// of a view draws inside its own rectangle and the pixels along its edges (a
+// screen quad may reach half a pixel past).
+TEST_F(ProgramFrameGL, EveryViewControlDrawsInsideItsRectangle)
+{
+    g_DirtyViewManager.SetDirtyViewFlags();
+    Frame(kPassAll);
+    for (int v = 0; v < gui->activeCount; ++v) {
+        CSView* view = gui->activeViews[v];
+        for (long i = 0; i < view->children.GetSize(); ++i) {
+            auto* control = view->children[i];
+            if (control->IsHidden())
+                continue;
+            m_gl.ClearAll(0, 0, 1, 1);
+            std::vector<uint8_t> const ground = m_gl.ReadRGBA();
+            control->Render();
+            std::vector<uint8_t> const drawn = m_gl.ReadRGBA();
+            CRect r = control->GetRect();
+            r.InflateRect(1, 1);
+            long inside = 0, outside = 0;
+            for (long y = 0; y < kH; ++y)
+                for (long x = 0; x < kW; ++x) {
+                    size_t const k = (size_t(y) * kW + size_t(x)) * 4;
+                    bool const changed = drawn[k] != ground[k] || drawn[k + 1] != ground[k + 1] ||
+                                         drawn[k + 2] != ground[k + 2];
+                    (r.PtInRect(CPoint(x, y)) ? inside : outside) += changed;
+                }
+            EXPECT_GT(inside, 0) << view->name.c_str() << " control " << i << " drew nothing";
+            EXPECT_EQ(outside, 0) << view->name.c_str() << " control " << i << " drew outside its rectangle";
+        }
+    }
+}
+
+// A part of the scene drawn alone must leave the window as a whole redraw
+// of the same model does, pixel for pixel. The scene: the lathe converted to
+// a quad mesh and selected, and a second lathe beside it, which the Left
+// view sees through the mesh's outline.
+class ScenePartsGL : public ProgramFrameGL, public ::testing::WithParamInterface<int> {
+protected:
+    ScenePartsGL() : ProgramFrameGL(GetParam()) {}
+    void SetUp() override
+    {
+        ProgramFrameGL::SetUp();
+        if (HasFatalFailure())
+            return;
+        CScene* scene = CScene::Get();
+        CEditItem* lathe = scene->SelectedItem();
+        mesh = dynamic_cast<CEditQMesh*>(lathe->ConvertToMesh());
+        ASSERT_NE(mesh, nullptr);
+        delete scene->ExchangeItem(lathe, mesh);
+        mesh->Rebuild();
+        scene->AppendItem(NewCurvedLathe(1.5f));
+        scene->Select(mesh);
+        m_gl.ClearAll(0, 0, 1, 1);
+        Whole();
+    }
+    // The window drawn whole from the model.
+    std::vector<uint8_t> Whole()
+    {
+        gFrame.DamageWhole();
+        pTheApp->RenderImmediate();
+        return m_gl.ReadRGBA();
+    }
+    // Runs the change and the render it asks for; the window after it, with
+    // how many views drew a part and how many their whole scene.
+    struct Drawn {
+        std::vector<uint8_t> pixels;
+        unsigned long parts, scenes;
+    };
+    template <class Change>
+    Drawn After(Change const& change)
+    {
+        unsigned long const parts = gFrame.Parts(), scenes = gFrame.Scenes();
+        change();
+        return {m_gl.ReadRGBA(), gFrame.Parts() - parts, gFrame.Scenes() - scenes};
+    }
+
+    // The panels beside the views show what a GUI pass last drew; the parts
+    // are the views'.
+    long DifferingPixels(std::vector<uint8_t> const& a, std::vector<uint8_t> const& b)
+    {
+        CRect const views = gui->freeRect;
+        long n = 0;
+        for (long y = views.top; y < views.bottom; ++y)
+            for (long x = views.left; x < views.right; ++x) {
+                size_t const k = (size_t(y) * kW + size_t(x)) * 4;
+                n += a[k] != b[k] || a[k + 1] != b[k + 1] || a[k + 2] != b[k + 2];
+            }
+        return n;
+    }
+
+    CEditQMesh* mesh = nullptr;
+};
+
+// Strokes that raise and sink the surface, and one on a mesh drawn again
+// mirrored, which changes where the stroke is not.
+TEST_P(ScenePartsGL, AWarpStrokeDrawsOnlyWhatMovedAndLeavesWhatAWholeRedrawShows)
+{
+    struct Case {
+        char const* word;
+        long tool;
+        bool mirrored;
+    } const cases[] = {{"WarpAdd", 24, false}, {"WarpSub", 25, false}, {"WarpSub", 25, true}};
+    // A strong brush: each step moves the surface by several pixels.
+    CEditQMesh::msWarpRadius = 0.4f;
+    gpPaintBox->brushes[BRUSH_WARP].x = 1.0f;
+    CVec3 const eye = View(VIEW_FRONT)->camera.eye;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + (c.mirrored ? ", mirrored" : ""));
+        SetTool(c.tool);
+        if (c.mirrored) {
+            mesh->SetFlag(EF_SYMMETRICAL, true);
+            mesh->Rebuild();
+        }
+        std::vector<uint8_t> before = Whole();
+        mesh->SetRayOrigin(eye);
+        // Each step against a whole redraw, which the next step starts from.
+        long changed = 0;
+        for (int i = 0; i <= 6; ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            Drawn const step =
+                After([&] { mesh->Warp(c.word, CVec3(0.1f + 0.1f * float(i), 0.3f - 0.05f * float(i), 0.0f)); });
+            changed += DifferingPixels(before, step.pixels);
+            EXPECT_EQ(step.scenes, 0u) << "a view drew its whole scene for a warp";
+            EXPECT_TRUE(step.parts > 0 || i == 0) << "a step drew no part";
+            before = Whole();
+            EXPECT_EQ(DifferingPixels(step.pixels, before), 0);
+        }
+        EXPECT_GT(changed, 0) << "the warp changed nothing on screen";
+    }
+}
+
+TEST_P(ScenePartsGL, APaintStrokeInAMapViewLeavesWhatAWholeRedrawShows)
+{
+    // The Top view turned to the Base Colour map, the pointer over it.
+    gui->AutoSwitchViews(CPoint(VIEW_TOP, VIEW_FIRST_MAP + 2));
+    CSView* map = gui->views[VIEW_FIRST_MAP + 2];
+    ASSERT_NE(map->Get2DMapView(), nullptr);
+    gpPaintBox->SetActiveTextureType(3);
+    SetTool(kPaintTool);
+    gpPaintBox->paintColour = CVec4(0, 1, 0, 1);
+    gpWindowsGUI->mousePoint = Centre(map);
+    // A map of 64 by 64 stripes; the stroke's start makes it paintable, a
+    // copy of its file.
+    constexpr int kSide = 64;
+    std::vector<unsigned char> stripes(kSide * kSide * 3);
+    for (size_t i = 0; i < stripes.size(); ++i)
+        stripes[i] = (i / 3 / 4) % 2 ? 200 : 60;
+    ASSERT_TRUE(WriteBMP("stripes.bmp", stripes.data(), kSide, kSide, kSide * 3));
+    gpPaintBox->ExecuteAction("LoadTexture", "stripes.bmp");
+    gpPaintBox->ExecuteAction("START", "Paint");
+    pTheApp->OnIdle(0);
+    std::vector<uint8_t> const before = Whole();
+
+    Drawn const stroke = After([&] {
+        gpPaintBox->ExecuteAction("Paint", "0.30,0.40:0.35,0.42:0.40,0.45:0.45,0.47");
+        pTheApp->RenderImmediate();
+    });
+    EXPECT_GT(DifferingPixels(before, stroke.pixels), 0) << "the stroke changed nothing on screen";
+    EXPECT_GE(stroke.parts, 2u) << "the map and the views showing the mesh draw parts";
+    EXPECT_EQ(stroke.scenes, 0u) << "a view drew its whole scene for a stroke";
+    EXPECT_EQ(DifferingPixels(stroke.pixels, Whole()), 0);
+
+    // Single texels, inside the map seen close and on its edges, which it
+    // repeats across: a texel reaches the pixels that filter it.
+    auto* placed = static_cast<CS2DView*>(map);
+    struct Texel {
+        CPoint at;
+        float zoom;
+    } const texels[] = {{CPoint(20, 30), 6.0f}, {CPoint(0, 10), 1.0f}, {CPoint(kSide - 1, kSide - 1), 1.0f}};
+    for (Texel const& c : texels) {
+        CPoint const t = c.at;
+        SCOPED_TRACE("texel " + std::to_string(t.x) + "," + std::to_string(t.y));
+        placed->zoom = c.zoom;
+        placed->centre = c.zoom > 1.0f ? CVec2((float(t.x) + 0.5f) / kSide, (float(t.y) + 0.5f) / kSide)
+                                       : CVec2(0.5f, 0.5f);
+        Whole();
+        Drawn const texel = After([&] {
+            long const rect[4] = {t.x, t.y, t.x + 1, t.y + 1};
+            ASSERT_TRUE(gpPaintBox->LockTarget(rect));
+            unsigned char* p = gpPaintBox->bits + t.y * gpPaintBox->pitch + t.x * 4;
+            p[0] = 255, p[1] = 0, p[2] = 255;
+            gpPaintBox->UnlockTarget();
+            gpPaintBox->PerStrokeAction();
+            pTheApp->RenderImmediate();
+        });
+        // A texel on the edge reaches across the map, to the view's controls:
+        // that view may draw whole.
+        EXPECT_GT(texel.parts, 0u);
+        EXPECT_EQ(DifferingPixels(texel.pixels, Whole()), 0);
+    }
+    placed->zoom = 1.0f;
+    placed->centre = CVec2(0.5f, 0.5f);
+
+    // The brush outline follows the pointer: where it was and where it goes.
+    std::vector<uint8_t> const settled = Whole();
+    Drawn const moved = After([&] {
+        gpWindowsGUI->mousePoint = Centre(map) + CPoint(37, 21);
+        pTheApp->OnIdle(0);
+    });
+    EXPECT_GT(DifferingPixels(settled, moved.pixels), 0) << "the outline stayed";
+    EXPECT_EQ(moved.parts, 1u);
+    EXPECT_EQ(moved.scenes, 0u);
+    EXPECT_EQ(DifferingPixels(moved.pixels, Whole()), 0);
+}
+
+// Drawn single-sampled, as the kept framebuffer is, and with four samples a
+// pixel, as the window is: a pixel covered in part takes its colour at its
+// centre, past the edge of what covers it.
+INSTANTIATE_TEST_SUITE_P(Samples, ScenePartsGL, ::testing::Values(0, 4),
+                         [](::testing::TestParamInfo<int> const& info) {
+                             return info.param ? "Multisampled" : "SingleSampled";
+                         });
 
 } // namespace

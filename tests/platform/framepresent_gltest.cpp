@@ -226,7 +226,7 @@ TEST_F(FramePresent, ACopyBringsTheWindowTheStripTheViewsThatDrewAndTheOverlays)
             DrawBox(menus, 0, 1, 0);
     };
     auto const show = [&] {
-        CRect part;
+        SDamageRects part;
         bool const some = gFrame.ChangedPart(kW, kStrip, &part);
         presenter.Present(kW, kH, overlays, some ? &part : nullptr);
         gFrame.NotePresented();

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,28 +20,108 @@ protected:
     CFrameDamage frame;
 };
 
-TEST(FrameViewDraw, SceneWhenMarkedAndFreeControlsOverAGoodPictureElseNothing)
+TEST(FrameViewDraw, SceneWhenMarkedAndFreePartAloneControlsOverAGoodPictureElseNothing)
 {
     struct Case {
         bool marked, mayDraw, pictureGood;
         unsigned long passes;
+        bool part;
         EViewDraw expected;
     } const cases[] = {
-        {true, true, true, kPassBase, EViewDraw::Scene},
-        {true, true, false, kPassGui, EViewDraw::Scene},
+        {true, true, true, kPassBase, false, EViewDraw::Scene},
+        {true, true, false, kPassGui, false, EViewDraw::Scene},
         // Held back by a focus view: no scene, and nothing without a GUI pass.
-        {true, false, true, kPassBase, EViewDraw::Nothing},
-        {true, false, true, kPassGui, EViewDraw::Controls},
-        {false, true, true, kPassAll & ~kPassGui, EViewDraw::Nothing},
-        {false, true, true, kPassGui, EViewDraw::Controls},
+        {true, false, true, kPassBase, false, EViewDraw::Nothing},
+        {true, false, true, kPassGui, false, EViewDraw::Controls},
+        {false, true, true, kPassAll & ~kPassGui, false, EViewDraw::Nothing},
+        {false, true, true, kPassGui, false, EViewDraw::Controls},
         // No picture to lay controls over: the scene is drawn under them.
-        {false, true, false, kPassGui, EViewDraw::Scene},
-        {false, false, false, kPassActiveGui, EViewDraw::Scene},
+        {false, true, false, kPassGui, false, EViewDraw::Scene},
+        {false, false, false, kPassActiveGui, false, EViewDraw::Scene},
+        // A part is drawn alone, unless a mark or a GUI pass asks the whole.
+        {false, true, true, 0, true, EViewDraw::Part},
+        {false, true, false, kPassActive, true, EViewDraw::Part},
+        {true, true, true, kPassActive, true, EViewDraw::Scene},
+        {false, true, true, kPassGui, true, EViewDraw::Scene},
+        // Held back, the part waits.
+        {false, false, true, 0, true, EViewDraw::Nothing},
+        {false, false, true, kPassGui, true, EViewDraw::Controls},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(CFrameDamage::ViewDraw(c.marked, c.mayDraw, c.pictureGood, c.passes), c.expected)
+        EXPECT_EQ(CFrameDamage::ViewDraw(c.marked, c.mayDraw, c.pictureGood, c.passes, c.part), c.expected)
             << "marked " << c.marked << ", may draw " << c.mayDraw << ", picture " << c.pictureGood << ", passes "
-            << c.passes;
+            << c.passes << ", part " << c.part;
+}
+
+// Every view keeps what changed until it draws; a view's own pixels are its
+// alone; what cannot be held is unbounded.
+TEST_F(FrameDamage, EachViewKeepsThePartsItHasNotDrawn)
+{
+    auto const* texture = reinterpret_cast<SGLTexture const*>(&frame);
+    frame.DamageSpace(CVec3(0, 0, 0), CVec3(1, 1, 1));
+    frame.DamageSpace(CVec3(-1, 0.5f, 0), CVec3(0.5f, 2, 0.5f));
+    frame.DamageTexels(texture, CRect(4, 4, 8, 8));
+    frame.DamageTexels(texture, CRect(10, 2, 12, 3));
+    frame.DamageViewPixels(3, CRect(5, 5, 9, 9));
+    for (int view : {0, 3, CFrameDamage::kViews - 1}) {
+        SViewPart const& p = frame.ViewPart(view);
+        ASSERT_TRUE(p.space);
+        EXPECT_EQ(p.lo.x, -1.0f);
+        EXPECT_EQ(p.hi.y, 2.0f);
+        ASSERT_EQ(p.textures, 1);
+        EXPECT_EQ(p.texels[0], CRect(4, 2, 12, 8));
+        EXPECT_FALSE(p.unbounded);
+    }
+    EXPECT_EQ(frame.ViewPart(3).pixels, CRect(5, 5, 9, 9));
+    EXPECT_TRUE(IsRectEmpty(&frame.ViewPart(2).pixels)) << "a view's own pixels reached another";
+
+    frame.TakeViewPart(3);
+    EXPECT_FALSE(frame.ViewPart(3).Any());
+    EXPECT_TRUE(frame.ViewPart(2).Any()) << "one view's draw took another's part";
+    EXPECT_FALSE(frame.ViewPart(-1).Any());
+    EXPECT_FALSE(frame.ViewPart(CFrameDamage::kViews).Any());
+
+    frame.DamageSpace(CVec3(0, NAN, 0), CVec3(1, 1, 1));
+    EXPECT_TRUE(frame.ViewPart(3).unbounded) << "a box that is no number bounds nothing";
+    frame.TakeViewPart(3);
+    std::vector<int> textures(SViewPart::kTextures + 1);
+    for (int& t : textures)
+        frame.DamageTexels(reinterpret_cast<SGLTexture const*>(&t), CRect(0, 0, 1, 1));
+    EXPECT_TRUE(frame.ViewPart(3).unbounded) << "more textures than a part holds";
+}
+
+// The rectangles a present copies: apart ones stay apart, overlapping ones
+// join, and no rectangle drawn is ever left out, however many come.
+TEST(FrameDamageRects, JoinOverlapsKeepApartOnesAndCoverEveryRectangleAdded)
+{
+    SDamageRects rects;
+    rects.Add(CRect(0, 0, 10, 10));
+    rects.Add(CRect(100, 0, 110, 10));
+    rects.Add(CRect(5, 5, 20, 20));
+    rects.Add(CRect(0, 0, 0, 0));
+    ASSERT_EQ(rects.count, 2);
+    EXPECT_EQ(rects.Bounds(), CRect(0, 0, 110, 20));
+
+    std::vector<CRect> added;
+    SDamageRects many;
+    for (int i = 0; i < 3 * SDamageRects::kMost; ++i) {
+        CRect const r(i * 37 % 500, i * 91 % 400, i * 37 % 500 + 8 + i, i * 91 % 400 + 5 + 2 * i);
+        added.push_back(r);
+        many.Add(r);
+        ASSERT_LE(many.count, SDamageRects::kMost);
+    }
+    for (CRect const& r : added) {
+        bool covered = false;
+        for (int i = 0; i < many.count && !covered; ++i)
+            covered = r.left >= many.rect[i].left && r.top >= many.rect[i].top && r.right <= many.rect[i].right &&
+                      r.bottom <= many.rect[i].bottom;
+        EXPECT_TRUE(covered) << r.left << "," << r.top << " lost";
+    }
+    for (int i = 0; i < many.count; ++i)
+        for (int j = i + 1; j < many.count; ++j) {
+            CRect shared;
+            EXPECT_FALSE(IntersectRect(&shared, &many.rect[i], &many.rect[j])) << "two kept rectangles overlap";
+        }
 }
 
 TEST_F(FrameDamage, AWholeRedrawIsTakenOnceAndItsPresentSaysSoOnce)
@@ -223,13 +305,24 @@ TEST(FrameChangedPart, TheStripTheViewsThatDrewAndTheOverlaysElseTheWholeWindow)
     for (Case const& c : cases) {
         CFrameDamage frame;
         c.events(frame);
-        CRect part;
-        bool const some = frame.ChangedPart(width, top, &part);
+        SDamageRects parts;
+        bool const some = frame.ChangedPart(width, top, &parts);
         EXPECT_EQ(some, c.part != whole) << c.what;
         if (some && c.part != whole) {
-            EXPECT_EQ(part, c.part) << c.what;
+            EXPECT_EQ(parts.Bounds(), c.part) << c.what;
         }
     }
+
+    // Views apart stay apart: the copy brings each, not the box around them.
+    CFrameDamage frame;
+    viewsDraw(frame, CRect(0, 0, 100, 50));
+    viewsDraw(frame, CRect(150, 80, 200, 120));
+    SDamageRects parts;
+    ASSERT_TRUE(frame.ChangedPart(width, top, &parts));
+    ASSERT_EQ(parts.count, 3);
+    EXPECT_EQ(parts.rect[0], CRect(0, 20, 100, 70));
+    EXPECT_EQ(parts.rect[1], CRect(150, 100, 200, 140));
+    EXPECT_EQ(parts.rect[2], CRect(0, 0, width, top));
 }
 
 } // namespace

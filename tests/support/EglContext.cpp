@@ -68,7 +68,7 @@ bool EglContext::Fail(std::string why)
     return false;
 }
 
-EglContext::EglContext(int width, int height) : m_width(width), m_height(height)
+EglContext::EglContext(int width, int height, int samples) : m_width(width), m_height(height), m_samples(samples)
 {
     EGLDisplay display = OpenDisplay();
     if (display == EGL_NO_DISPLAY) {
@@ -112,11 +112,17 @@ EglContext::EglContext(int width, int height) : m_width(width), m_height(height)
     gl.bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     gl.genRenderbuffers(1, &m_colour);
     gl.bindRenderbuffer(GL_RENDERBUFFER, m_colour);
-    gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    auto const storage = [&](GLenum format) {
+        if (samples > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        else
+            gl.renderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    };
+    storage(GL_RGBA8);
     gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
     gl.genRenderbuffers(1, &m_depth);
     gl.bindRenderbuffer(GL_RENDERBUFFER, m_depth);
-    gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    storage(GL_DEPTH24_STENCIL8);
     gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
     gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
     if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -135,6 +141,8 @@ EglContext::~EglContext()
     if (m_framebuffer || m_colour || m_depth) {
         FramebufferCalls& gl = Calls();
         gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.deleteRenderbuffers(1, &m_resolveColour);
+        gl.deleteFramebuffers(1, &m_resolve);
         gl.deleteRenderbuffers(1, &m_colour);
         gl.deleteRenderbuffers(1, &m_depth);
         gl.deleteFramebuffers(1, &m_framebuffer);
@@ -147,13 +155,39 @@ EglContext::~EglContext()
     }
 }
 
+void EglContext::Resolve() const
+{
+    FramebufferCalls& gl = Calls();
+    if (m_resolve == 0) {
+        gl.genFramebuffers(1, &m_resolve);
+        gl.genRenderbuffers(1, &m_resolveColour);
+        gl.bindRenderbuffer(GL_RENDERBUFFER, m_resolveColour);
+        gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_width, m_height);
+        gl.bindFramebuffer(GL_FRAMEBUFFER, m_resolve);
+        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColour);
+    }
+    GLboolean const scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve);
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, m_resolve);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+}
+
 std::vector<uint8_t> EglContext::ReadRGBA() const
 {
     std::vector<uint8_t> pixels(size_t(m_width) * size_t(m_height) * 4);
     if (!m_ok)
         return pixels;
+    if (m_samples > 0)
+        Resolve();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (m_samples > 0)
+        Calls().bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     // OpenGL's first row is the bottom one.
     std::vector<uint8_t> flipped(pixels.size());
     size_t pitch = size_t(m_width) * 4;

@@ -1,7 +1,8 @@
 // An offscreen desktop OpenGL context for tests: no window and no DISPLAY.
 // EGL's surfaceless platform gives the context; a framebuffer object of the
-// asked size (colour RGBA8, a 24-bit depth buffer and 8 stencil bits) is bound for drawing and
-// reading, with the viewport set to it.
+// asked size (colour RGBA8, a 24-bit depth buffer and 8 stencil bits, with
+// the samples asked for, none by default) is bound for drawing and reading,
+// with the viewport set to it. Reads resolve a multisampled one first.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 class EglContext {
 public:
-    EglContext(int width, int height);
+    EglContext(int width, int height, int samples = 0);
     ~EglContext();
     EglContext(EglContext const&) = delete;
     EglContext& operator=(EglContext const&) = delete;
@@ -37,4 +38,8 @@ private:
     void* m_display = nullptr;
     void* m_context = nullptr;
     unsigned m_framebuffer = 0, m_colour = 0, m_depth = 0;
+    int m_samples = 0;
+    // Where a multisampled framebuffer is resolved to be read.
+    mutable unsigned m_resolve = 0, m_resolveColour = 0;
+    void Resolve() const;
 };
