@@ -4,10 +4,11 @@
 // spheres voxelised, subtracted, meshed) beside OpenVDB's two level sets,
 // csgDifference and volumeToMesh; OpenVDB on one thread, as Morva runs.
 // Each iteration runs the two in turn, so both meet the same load; the best
-// processor time of each is compared, and a ratio below its target says
-// MISSED in the label.
+// processor time of each is compared, and the label says whether the
+// ratio met its target.
 #include "solid/EditSolid.h"
 #include "solid/SolidMesh.h"
+#include "Budget.h"
 #include "ProcessClock.h"
 #include "SolidBench.h"
 
@@ -66,8 +67,8 @@ void Report(benchmark::State& state, char const* what, double morvaMs, double vd
     state.counters["openvdb_cpu_ms"] = vdbMs;
     state.counters["vs_openvdb"] = ratio;
     char label[160];
-    std::snprintf(label, sizeof label, "%s %.1f ms, OpenVDB %.1f ms (cpu): %.2fx, target %.1fx%s", what, morvaMs,
-                  vdbMs, ratio, target, ratio >= target ? "" : " MISSED");
+    std::snprintf(label, sizeof label, "%s %.1f ms, OpenVDB %.1f ms (cpu): %.2fx, %s", what, morvaMs, vdbMs, ratio,
+                  AtLeast(ratio, target, "x").c_str());
     state.SetLabel(label);
 }
 
