@@ -67,12 +67,6 @@ constexpr float kDrawingReach = 3.0f;
 constexpr long kScissorMargin = 2;
 // Bounds far off the window are held here, where a long holds them.
 constexpr float kFarPixels = 1.0e6f;
-
-bool Overlap(CRect const& a, CRect const& b)
-{
-    CRect shared;
-    return IntersectRect(&shared, &a, &b);
-}
 } // namespace
 
 CRect PixelBounds(float left, float top, float right, float bottom)
@@ -406,9 +400,9 @@ bool CSView::PartMeetsControls(CRect const& pixels)
         return true;
     CRect const reach(pixels.left - 1, pixels.top, pixels.right, pixels.bottom + 1);
     for (long i = 0; i < children.GetSize(); ++i) {
-        CRect r = children[i]->GetRect(), shared;
+        CRect r = children[i]->GetRect();
         r.InflateRect(1, 1);
-        if (!children[i]->IsHidden() && IntersectRect(&shared, &r, &reach))
+        if (!children[i]->IsHidden() && RectsMeet(r, reach))
             return true;
     }
     return false;
@@ -584,7 +578,7 @@ bool CSView::RestorePicture()
     CRect bands[2];
     for (int band = 0; band < 2; ++band) {
         bands[band] = top[band] < bottom[band] ? CRect(p.left, top[band], p.right, bottom[band]) : CRect(0, 0, 0, 0);
-        if (!IsRectEmpty(&bands[band]) && Overlap(bands[band], pictureStale))
+        if (!IsRectEmpty(&bands[band]) && RectsMeet(bands[band], pictureStale))
             return false;
     }
     for (CRect const& band : bands)

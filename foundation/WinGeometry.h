@@ -94,6 +94,13 @@ inline bool IntersectRect(tagRECT* dst, tagRECT const* a, tagRECT const* b)
     return any;
 }
 
+// Whether the two share a pixel.
+inline bool RectsMeet(tagRECT const& a, tagRECT const& b)
+{
+    tagRECT shared;
+    return IntersectRect(&shared, &a, &b);
+}
+
 // The smallest rectangle holding both; an empty one adds nothing. Returns
 // whether the result is not empty.
 inline bool UnionRect(tagRECT* dst, tagRECT const* a, tagRECT const* b)

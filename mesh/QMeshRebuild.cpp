@@ -163,13 +163,15 @@ void CEditQMesh::RebuildMoved()
     // A pose moves the drawing by the bones as well.
     CEditor const* editor = CEditor::Get();
     long const nPoints = m_points.GetSize();
-    if ((editor && editor->IsPosing()) || !IndicesValid()) {
+    if (editor && editor->IsPosing()) {
         Rebuild();
         return;
     }
     g_looks.resize(size_t(nPoints));
     for (long i = 0; i < nPoints; ++i)
         g_looks[size_t(i)] = SPointLook{m_points[i].display, m_points[i].normal};
+    // A shape built names only points of its faces: the walk below may
+    // read them unchecked.
     if (!RebuildShape() || m_points.GetSize() != nPoints) {
         g_DirtyViewManager.SetDirtyViewFlags();
         DirtyGui(kPassActive);

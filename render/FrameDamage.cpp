@@ -1,24 +1,12 @@
 #include "render/FrameDamage.h"
 
 #include <algorithm>
-#include <cmath>
 
 CFrameDamage gFrame;
 
 namespace {
 
-bool Finite(CVec3 const& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 SViewPart gNoPart;
-
-bool Overlap(CRect const& a, CRect const& b)
-{
-    CRect shared;
-    return IntersectRect(&shared, &a, &b);
-}
 
 double Area(CRect const& r)
 {
@@ -36,7 +24,7 @@ void SDamageRects::Add(CRect const& r)
     for (bool again = true; again;) {
         again = false;
         for (int i = 0; i < count; ++i)
-            if (Overlap(rect[i], joined)) {
+            if (RectsMeet(rect[i], joined)) {
                 UnionRect(&joined, &joined, &rect[i]);
                 rect[i] = rect[--count];
                 again = true;
@@ -183,7 +171,7 @@ void CFrameDamage::AfterBlocking()
 
 void CFrameDamage::DamageSpace(CVec3 const& lo, CVec3 const& hi)
 {
-    bool const bounded = Finite(lo) && Finite(hi);
+    bool const bounded = IsFinite(lo) && IsFinite(hi);
     for (SViewPart& part : m_viewParts) {
         if (!bounded) {
             part.unbounded = true;
