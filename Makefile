@@ -2,6 +2,7 @@
 JOBS        ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR    := build/test
+REPLAY_DIR  := build/replay
 BENCH_DIR   := build/bench
 FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
@@ -26,10 +27,16 @@ build: deps
 run: build
 	$(RELEASE_DIR)/bin/morva
 
+# The fuzz corpora replay twice: in the test build, and built by clang, whose
+# undefined-behaviour checks see an index that wraps as an unsigned offset
+# (GCC's take it for a negative one).
 test: deps
 	cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DMORVA_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	./scripts/run-tests.sh $(TEST_DIR)
+	CC=clang CXX=clang++ cmake -S . -B $(REPLAY_DIR) $(call generator,$(REPLAY_DIR)) -DCMAKE_BUILD_TYPE=Debug \
+	  -DMORVA_SANITIZE=ON -DMORVA_TESTS=OFF -DMORVA_FUZZ_REPLAY=ON
+	cmake --build $(REPLAY_DIR) -j $(JOBS) --target fuzz_replays
+	./scripts/run-tests.sh $(TEST_DIR) --replay $(REPLAY_DIR)
 
 bench:
 	@./scripts/install-deps.sh --bench

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Runs ctest in a build tree with the sanitizers' options. No test sees the
 # caller's display: those labelled x11 start their own.
+#
+# --replay <dir> then runs the fuzz corpus replays (label fuzz) of a second
+# build tree, the clang one `make test` makes; either run failing fails.
 set -u
-build=${1:?usage: run-tests.sh <build dir> [ctest args...]}
+build=${1:?usage: run-tests.sh <build dir> [--replay <build dir>] [ctest args...]}
 shift
+replay=""
+if [ "${1:-}" = --replay ]; then
+  replay=${2:?--replay needs a build dir}
+  replay=$(cd "$replay" && pwd)
+  shift 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 # Each x11 test program starts an Xvfb of its own (tests/support/x11/).
@@ -16,4 +25,10 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_stri
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 
-cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@"
+status=0
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@") || status=1
+if [ -n "$replay" ]; then
+  echo "== fuzz corpus replays of $replay"
+  (cd "$replay" && ctest --output-on-failure -j"$(nproc)" -L fuzz) || status=1
+fi
+exit $status

@@ -289,14 +289,18 @@ void CMesh::BuildSolid(const CSolid& solid, float step)
             return AddPointSolid(i, j, k, slot, cache);
         };
         for (long y = 1; y < std::min(H - 1, ey); ++y) {
+            // The rows beside y by pointer of their own: an index below a
+            // word's row would wrap as an unsigned offset.
             const uint64_t* row = now.Row(y);
+            const uint64_t* rowYm = now.Row(y - 1);
+            const uint64_t* rowYp = now.Row(y + 1);
             const uint64_t* below = before.Row(y);
             for (size_t wd = 1; wd + 1 < rowWords; ++wd) {
                 uint64_t const cb = row[wd], pb = below[wd];
                 if (!cb && !pb)
                     continue;
                 uint64_t const xm = (cb << 1) | (row[wd - 1] >> 63), xp = (cb >> 1) | (row[wd + 1] << 63);
-                uint64_t const ym = row[wd - rowWords], yp = row[wd + rowWords];
+                uint64_t const ym = rowYm[wd], yp = rowYp[wd];
                 // Cells at x = 0 are never the inside cell of a face.
                 uint64_t const valid = wd == 1 ? ~uint64_t(1) : ~uint64_t(0);
                 uint64_t const need = ((cb ^ pb) | (cb & ~(xm & xp & ym & yp))) & valid;
