@@ -81,6 +81,13 @@ protected:
         ASSERT_TRUE(file.Open(Write(text).c_str(), SStdioFile::modeRead));
         mesh.InitFromFile(file);
     }
+    // The reader alone, without the rebuild, and what it reports.
+    ObjReadReport ReadText(CEditQMesh& mesh, std::string const& text)
+    {
+        SStdioFile file;
+        EXPECT_TRUE(file.Open(Write(text).c_str(), SStdioFile::modeRead));
+        return mesh.ReadOBJ(file);
+    }
     std::string Export(CEditQMesh& mesh, long* counters)
     {
         std::string const path = (m_dir / "out.obj").string();
@@ -283,9 +290,7 @@ TEST_F(ObjRead, AWordWithNoNumberInItRefusesItsLine)
             std::string const text = "v 0 0 0\nv 2 0 0\n" + point + "\nv 0 2 0\nvt 0 0\n" + uv +
                                      "\nf 1 2 3\nf 1 2 4\nf 1/1 2/2 4/1\n";
             CEditQMesh mesh;
-            SStdioFile file;
-            ASSERT_TRUE(file.Open(Write(text).c_str(), SStdioFile::modeRead));
-            ObjReadReport const report = mesh.ReadOBJ(file);
+            ObjReadReport const report = ReadText(mesh, text);
             EXPECT_EQ(report.badNumberLines, 2);
             EXPECT_EQ(report.badPointLines, 1);
             EXPECT_EQ(report.facesOnRefusedPoints, 1);
@@ -327,9 +332,7 @@ TEST_F(ObjRead, ACommentEndsTheNumbersOfALine)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.line);
         CEditQMesh mesh;
-        SStdioFile file;
-        ASSERT_TRUE(file.Open(Write(std::string(c.line) + "\n").c_str(), SStdioFile::modeRead));
-        ObjReadReport const report = mesh.ReadOBJ(file);
+        ObjReadReport const report = ReadText(mesh, std::string(c.line) + "\n");
         EXPECT_EQ(report.badNumberLines, 0);
         ASSERT_EQ(mesh.Points().GetSize(), 1);
         EXPECT_EQ(mesh.Points()[0].base, CVec3(c.point.x, c.point.y, -c.point.z));
