@@ -238,6 +238,10 @@ bool ReadFloat(ObjLine& line, float& value)
         TakeUntilBlank(line);
         return false;
     }
+    // A comment ends the numbers as the line's end does; it is left for
+    // the numbers after this one to end on too.
+    if (line.Empty() || *line.p == '#')
+        return true;
     ObjLine const token = TakeUntilBlank(line);
     char const* p = token.p;
     // from_chars takes no plus sign; one before another sign is no number.
@@ -246,8 +250,9 @@ bool ReadFloat(ObjLine& line, float& value)
     // from_chars ignores the locale, unlike atof.
     float v = 0.0f;
     auto const result = std::from_chars(p, token.end, v);
+    // A word with no number in it ("-", ".", "+-1", "e") is no number.
     if (result.ec == std::errc::invalid_argument)
-        return true; // no number: 0, as atof reads it
+        return false;
     // "3.1+e2", "2,5", "1.#INF": a number with more after it is none.
     if (result.ptr != token.end)
         return false;

@@ -35,10 +35,11 @@ struct ObjCorner {
 // The text before the first blank (tabs count as blanks); the line keeps
 // the blank and what follows. Without a blank: empty, line unchanged.
 ObjLine ReadAction(ObjLine& line);
-// The next number; a word with no number reads as 0, a missing one too.
-// False, with 0, for a number that no float holds (not a number, infinite,
-// beyond the float range) and for one with more of its word after it
-// ("3.1+e2", "2,5"): that word is no number.
+// The next number; a missing one reads as 0, and so does one where a
+// comment ("#") starts. False, with 0, for a word with no number in it
+// ("-", ".", "+-1"), for a number that no float holds (not a number,
+// infinite, beyond the float range) and for one with more of its word
+// after it ("3.1+e2", "2,5"): that word is no number.
 bool ReadFloat(ObjLine& line, float& value);
 // Two or three numbers in a row; false when any of them is no float.
 bool ReadVector2(ObjLine& line, CVec2& v);

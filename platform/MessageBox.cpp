@@ -81,6 +81,8 @@ int ShowAlert(char const* text, unsigned type)
         args.push_back("--cancel-label=Cancel");
         args.push_back(std::string("--extra-button=") + kNo);
     }
+    // The trace says what the user was told, as it does for scripted answers.
+    CX_Trace("SMessageBox: shown \"%s\"", text);
     std::string out;
     int const status = RunChildProcess(args, &out);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))

@@ -145,3 +145,20 @@ TEST_F(EndToEndInflate, APaintedDiscInflatesIntoAReliefThatPeaksAtItsCentreInBot
         EXPECT_GT(r.inner, 2 * r.outer) << r.inner << " inside, " << r.outer << " near the rim";
     }
 }
+
+TEST_F(EndToEndInflate, OkWithNoImageChosenSaysSoAndAddsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    endtoend::Frame const before = Settled();
+    ASSERT_NO_FATAL_FAILURE(OpenDialog());
+    // The program's first dialog has no image named; OK at once.
+    Answer("ok");
+    Click(InDialog(350, 352));
+    ASSERT_TRUE(WaitForTrace("SMessageBox: \"No image was chosen; nothing was inflated.\" answered \"ok\""));
+    // The dialog is gone and the window shows what it showed before it.
+    endtoend::Frame const after = Settled();
+    EXPECT_EQ(after.Differ(before, InDialog(0, 0), InDialog(400, 370)), 0);
+    SavedScene const saved = Save("after.mrv");
+    ASSERT_TRUE(saved.read);
+    EXPECT_TRUE(saved.items.empty());
+}

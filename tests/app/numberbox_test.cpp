@@ -18,8 +18,10 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +129,55 @@ TEST_F(NumberBox, TypedTextSetsTheBrushSizeAndNoKeyRunsAShortcut)
         EXPECT_EQ(sent, c.size != 8.0f ? 1 : 0) << c.name;
         EXPECT_EQ(trace.Count("Command: !PaintBox:SetPaintBrush:"), sent) << c.name;
         EXPECT_EQ(trace.Asserts(), 0) << c.name;
+    }
+}
+
+TEST_F(NumberBox, ATypedValueIsSentWithinTheBarsEnds)
+{
+    // The command a box sends carries the value the bar can reach, not the
+    // typed one: the receiver is not trusted to bound it.
+    struct Case {
+        char const* name;
+        CSSliderControl* slider;
+        char const* typed;
+        char const* command; // the command's name
+        size_t field;        // which of its numbers the slider sets
+        float sent;
+    } const cases[] = {
+        {"size in range", brush->sizeSlider, "12", "SetPaintBrush:", 1, 12.0f},
+        {"size past the end", brush->sizeSlider, "1e9", "SetPaintBrush:", 1, 64.0f},
+        {"size below the start", brush->sizeSlider, "-30", "SetPaintBrush:", 1, 0.0f},
+        {"intensity in range", brush->intensitySlider, "40", "SetPaintBrush:", 0, 0.4f},
+        {"intensity past the end", brush->intensitySlider, "250", "SetPaintBrush:", 0, 1.0f},
+        {"intensity below the start", brush->intensitySlider, "-40", "SetPaintBrush:", 0, 0.0f},
+        {"pinch past the end", brush->pinchSlider, "300", "SetWarpPinch:", 0, 1.0f},
+        {"pinch below the start", brush->pinchSlider, "-5", "SetWarpPinch:", 0, 0.0f},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.slider->box, nullptr);
+        TraceRecorder trace;
+        c.slider->box->SetText(c.typed);
+        std::vector<std::string> sent;
+        for (std::string const& line : trace.Lines())
+            if (line.find("Command: !PaintBox:") != std::string::npos)
+                sent.push_back(line);
+        ASSERT_FALSE(sent.empty());
+        for (std::string const& line : sent) {
+            size_t const at = line.find(c.command);
+            ASSERT_NE(at, std::string::npos) << line;
+            std::vector<float> numbers;
+            for (char const* p = line.c_str() + at + std::strlen(c.command);;) {
+                char* end = nullptr;
+                numbers.push_back(std::strtof(p, &end));
+                ASSERT_NE(end, p) << line;
+                if (*end != ',')
+                    break;
+                p = end + 1;
+            }
+            ASSERT_GT(numbers.size(), c.field) << line;
+            EXPECT_NEAR(numbers[c.field], c.sent, 1e-4f) << line;
+        }
     }
 }
 

@@ -122,6 +122,26 @@ TEST_F(ObjImport, PartReadsAddWhatWasReadAndSayWhatWasLeftOut)
     }
 }
 
+TEST_F(ObjImport, AWordWithNoNumberIsToldWithTheOtherRefusedLines)
+{
+    // A point of "+-1" and one of "nan" are refused alike, and the faces on
+    // them are told, not imported flat.
+    std::string const text = "v 0 0 0\nv 1 0 0\nv +-1 0 0\nv 1 1 0\nv 0 nan 0\nvt - 0\n"
+                             "f 1 2 4\nf 1 2 3\nf 2 4 5\nf 1/1 2 4\n";
+    ScriptedAnswers const ok({"ok"});
+    TraceRecorder trace;
+    ASSERT_TRUE(SImportObj(Write(text, "words.obj").c_str()));
+    ASSERT_EQ(CScene::Get()->GetNumItems(), 1);
+    auto* mesh = dynamic_cast<CEditQMesh*>(CScene::Get()->GetItem(0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->Points().GetCount(), 3);
+    EXPECT_EQ(mesh->Faces().GetCount(), 2);
+    EXPECT_EQ(trace.Count("SMessageBox: \""), 1);
+    EXPECT_EQ(trace.Count("was imported in part: 3 lines hold a number that is malformed, not finite or too large "
+                          "for a float (2 faces use their points, 1 corner uses their texture coordinates)"),
+              2); // traced, then shown
+}
+
 // ---------------------------------------------------------------------------
 // Small files whose every point, face and word told is known.
 

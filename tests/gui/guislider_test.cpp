@@ -173,6 +173,25 @@ TEST_F(GuiSlider, BrushSlidersFollowTheCurrentBrush)
     EXPECT_EQ(size.GetValFromDisplay(10), 0.0f);
 }
 
+TEST_F(GuiSlider, IntensityBoxShowsTheNearestWholePerCent)
+{
+    CSBrushIntensitySlider intensity(nullptr, kAt, kSize);
+    struct Case {
+        float share;
+        char const* shown;
+    } const cases[] = {
+        {0.2975f, "30%"}, {0.2949f, "29%"}, {0.996f, "100%"}, {0.994f, "99%"}, {0.506f, "51%"},
+        {0.0149f, "1%"},  {0.004f, "1%"},   {0.0f, "1%"},     {1.0f, "100%"},
+    };
+    for (float max : {1.0f, 0.8f}) {
+        box.brushMax.x = max;
+        for (Case const& c : cases) {
+            box.brushes[BRUSH_PAINT].x = c.share * max;
+            EXPECT_EQ(intensity.BoxText(), c.shown) << c.share << " of " << max;
+        }
+    }
+}
+
 TEST_F(GuiSlider, ResolutionFromATriangleCount)
 {
     CSResolutionSlider resolution(nullptr, kAt, kSize);

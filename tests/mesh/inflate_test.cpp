@@ -404,6 +404,44 @@ TEST_F(Inflator, DialogOkBoundsTheSettingsClosesAndRunsTheInflation)
     EXPECT_EQ(Items(), 0);
 }
 
+TEST_F(Inflator, DialogOkWithNoImageOrOneThatCannotBeReadTellsTheUser)
+{
+    // The OK the user presses, with the completion the menu gives it: the
+    // user is told why, and that nothing was inflated.
+    std::ofstream(m_dir / "text.bmp") << "not an image";
+    std::string const missing = (m_dir / "missing.bmp").string(), text = (m_dir / "text.bmp").string();
+    struct Case {
+        std::string path;
+        std::string told;
+    } const cases[] = {
+        {"", "No image was chosen; nothing was inflated."},
+        {missing, "The image \"" + missing + "\" does not exist. Nothing was inflated."},
+        {text, "The image \"" + text + "\" is "},
+    };
+    CModalMgr* modal = CModalMgr::Get();
+    ASSERT_NE(modal, nullptr);
+    gDInf.Construct();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (long mode : {INFLATE_RELIEF, INFLATE_AUTO}) {
+            gDInf.m_imagePath = c.path.c_str();
+            gDInf.m_mode = mode;
+            modal->SetModalDialog(&gDInf, &CMorvaApp::DoInflate);
+            ScriptedAnswers answers({"ok"});
+            TraceRecorder trace;
+            SString argument;
+            CDialogInflate::OnInflateButton(argument);
+            EXPECT_EQ(modal->dialog, nullptr);
+            EXPECT_EQ(trace.Count("SMessageBox: \"" + c.told), 1);
+            EXPECT_EQ(trace.Count("Nothing was inflated.\" answered \"ok\"") +
+                          trace.Count("nothing was inflated.\" answered \"ok\""),
+                      1);
+        }
+    }
+    EXPECT_EQ(Items(), 0);
+    EXPECT_TRUE(TempIsEmpty());
+}
+
 TEST_F(Inflator, DialogImageButtonKeepsThePathUnlessAFileIsChosen)
 {
     ScriptedAnswers answers({"cancel", "/somewhere/disk.bmp"});

@@ -81,6 +81,13 @@ protected:
         ASSERT_TRUE(file.Open(Write(text).c_str(), SStdioFile::modeRead));
         mesh.InitFromFile(file);
     }
+    // The reader alone, without the rebuild, and what it reports.
+    ObjReadReport ReadText(CEditQMesh& mesh, std::string const& text)
+    {
+        SStdioFile file;
+        EXPECT_TRUE(file.Open(Write(text).c_str(), SStdioFile::modeRead));
+        return mesh.ReadOBJ(file);
+    }
     std::string Export(CEditQMesh& mesh, long* counters)
     {
         std::string const path = (m_dir / "out.obj").string();
@@ -189,10 +196,10 @@ TEST_F(ObjRead, NumbersNoFloatHoldsRefuseTheirLineAndTheRecordsAfterKeepTheirNum
         {"-inf", true, 0},      {"infinity", true, 0},      {"1e39", true, 0},     {"-3.5e38", true, 0},
         {"1e400", true, 0},     {"-0.5e400", true, 0},      {"1.#QNAN", true, 0},  {"-1.#IND", true, 0},
         {"1.#INF", true, 0},    {"3.4028235e38", false, 3.4028235e38f},            {"1e-50", false, 0},
-        {"1e-400", false, 0},   {"-1e-40", false, -1e-40f}, {"abc", false, 0},     {"+7.25", false, 7.25f},
+        {"1e-400", false, 0},   {"-1e-40", false, -1e-40f}, {"abc", true, 0},       {"+7.25", false, 7.25f},
         // More of the word after a number makes it none.
         {"3.1+e2", true, 0},    {"2,5", true, 0},           {"12abc", true, 0},    {"1.5.3", true, 0},
-        {"1e", true, 0},        {"0x10", true, 0},          {"+-3", false, 0},
+        {"1e", true, 0},        {"0x10", true, 0},          {"+-3", true, 0}, 
         // Every other form of a decimal.
         {"1e5", false, 1e5f},   {"-.5", false, -0.5f},      {"+3", false, 3},      {"1.", false, 1},
         {"1E-3", false, 1e-3f}, {"-0", false, 0},           {"007.50", false, 7.5f}, {"6.02e+23", false, 6.02e23f},
@@ -265,6 +272,73 @@ TEST_F(ObjRead, WhatMayFollowTheNumbersOfALine)
             ASSERT_EQ(mesh.UVPoints().GetSize(), 1);
             EXPECT_EQ(mesh.UVPoints()[0].uv.y, 0.0f); // v flipped
         }
+    }
+}
+
+TEST_F(ObjRead, AWordWithNoNumberInItRefusesItsLine)
+{
+    // In any place of a point or texture line. The face on the refused
+    // point is left out and counted, never a triangle on a point at 0.
+    char const* const words[] = {"+-1", "-", "+", ".", "-.", "e", "E5", "-e1", "..", "--1", "+-", "abc", "x1"};
+    for (char const* word : words)
+        for (int place = 0; place < 3; ++place) {
+            std::string numbers[3] = {"0.5", "1", "0"};
+            numbers[place] = word;
+            std::string const point = "v " + numbers[0] + " " + numbers[1] + " " + numbers[2];
+            std::string const uv = place % 2 == 0 ? "vt " + std::string(word) + " 0.5" : "vt 0.5 " + std::string(word);
+            SCOPED_TRACE(point + " | " + uv);
+            std::string const text = "v 0 0 0\nv 2 0 0\n" + point + "\nv 0 2 0\nvt 0 0\n" + uv +
+                                     "\nf 1 2 3\nf 1 2 4\nf 1/1 2/2 4/1\n";
+            CEditQMesh mesh;
+            ObjReadReport const report = ReadText(mesh, text);
+            EXPECT_EQ(report.badNumberLines, 2);
+            EXPECT_EQ(report.badPointLines, 1);
+            EXPECT_EQ(report.facesOnRefusedPoints, 1);
+            EXPECT_EQ(report.uvCornersRefused, 1);
+            EXPECT_EQ(report.flatFaces, 0);
+            EXPECT_FALSE(report.Whole());
+            ASSERT_EQ(mesh.Points().GetSize(), 3);
+            EXPECT_EQ(mesh.Points()[2].base, CVec3(0, 2, 0));
+            ASSERT_EQ(mesh.Faces().GetSize(), 2);
+            for (QFace const& f : mesh.Faces()) {
+                CVec3 const a = mesh.Points()[f.p0].base, b = mesh.Points()[f.p1].base, c = mesh.Points()[f.p2].base;
+                EXPECT_GT(Length(Cross(b - a, c - a)), 1.0f);
+            }
+            ExpectConsistent(mesh);
+            ObjFileText const oracle = ReadObjFileText(text);
+            EXPECT_EQ(oracle.refusedLines, 2);
+            ExpectQMeshIsFile(mesh, oracle);
+
+            CObjLoader loader;
+            loader.Load(Write(text).c_str());
+            ExpectLoaderIsFile(loader, oracle);
+            EXPECT_EQ(loader.badNumberLines, 2);
+        }
+}
+
+TEST_F(ObjRead, ACommentEndsTheNumbersOfALine)
+{
+    // The numbers a comment leaves out are 0, as at the line's end.
+    struct Case {
+        char const* line;
+        CVec3 point; // as the file gives it
+    } const cases[] = {
+        {"v 1 2 # 3", CVec3(1, 2, 0)},
+        {"v 1 #2 3", CVec3(1, 0, 0)},
+        {"v 1 2 3 # 4", CVec3(1, 2, 3)},
+        {"v 1 2", CVec3(1, 2, 0)},
+        {"v # 1 2 3", CVec3(0, 0, 0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        CEditQMesh mesh;
+        ObjReadReport const report = ReadText(mesh, std::string(c.line) + "\n");
+        EXPECT_EQ(report.badNumberLines, 0);
+        ASSERT_EQ(mesh.Points().GetSize(), 1);
+        EXPECT_EQ(mesh.Points()[0].base, CVec3(c.point.x, c.point.y, -c.point.z));
+        ObjFileText const oracle = ReadObjFileText(std::string(c.line) + "\n");
+        EXPECT_EQ(oracle.refusedLines, 0);
+        ExpectQMeshIsFile(mesh, oracle);
     }
 }
 

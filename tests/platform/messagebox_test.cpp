@@ -70,6 +70,18 @@ TEST(MessageBox, TitleButtonsAndTextPassAsSingleArguments)
     }
 }
 
+TEST(MessageBox, WhatTheUserIsShownIsTraced)
+{
+    // The trace tells what the user read, whatever the answer.
+    StandInTool zenity("zenity");
+    for (char const* plan : {"exit 0", "exit 1", "exit 255"}) {
+        zenity.Plan(plan);
+        TraceRecorder trace;
+        SMessageBox("Nothing was \"inflated\".", MB_OK, 0);
+        EXPECT_EQ(trace.Count("SMessageBox: shown \"Nothing was \"inflated\".\""), 1) << plan;
+    }
+}
+
 TEST(MessageBox, WithoutTheToolNothingIsAnsweredYes)
 {
     char const* path = std::getenv("PATH");

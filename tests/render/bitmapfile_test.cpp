@@ -109,6 +109,41 @@ TEST_F(ImageFiles, BmpWriteAndReadBackKeepsRowsAndPadding)
     }
 }
 
+TEST_F(ImageFiles, BmpWriteTakesSourceRowsAtTheStrideGiven)
+{
+    // Source rows wider than the file's, their spare bytes junk: the file
+    // holds each row's own pixels, then zero padding, whatever the stride.
+    constexpr unsigned char kJunk = 0xEE;
+    auto pixel = [](int x, int y, int channel) { return static_cast<unsigned char>(3 + 17 * y + 5 * x + channel); };
+    struct Case {
+        int w, h, extra; // the source stride is the file's row size plus extra
+    } const cases[] = {{1, 3, 4}, {2, 4, 1}, {3, 2, 9}, {4, 5, 64}, {5, 3, 2}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE("w=" + std::to_string(c.w) + " h=" + std::to_string(c.h) + " extra=" + std::to_string(c.extra));
+        int const rowBytes = BmpRowBytes(c.w), stride = rowBytes + c.extra;
+        std::vector<unsigned char> source(size_t(stride) * c.h, kJunk);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    source[size_t(y) * stride + size_t(x) * 3 + k] = pixel(x, y, k);
+        std::string const path = Path("wide.bmp");
+        ASSERT_TRUE(WriteBMP(path.c_str(), source.data(), c.w, c.h, stride));
+        auto const bytes = ReadFileBytes(path.c_str());
+        ASSERT_EQ(bytes.size(), 54 + size_t(rowBytes) * c.h);
+        for (int y = 0; y < c.h; ++y) {
+            size_t const row = 54 + size_t(y) * rowBytes;
+            for (int x = 0; x < c.w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(bytes[row + size_t(x) * 3 + k], pixel(x, y, k)) << "x " << x << " y " << y;
+            for (int i = c.w * 3; i < rowBytes; ++i)
+                ASSERT_EQ(bytes[row + i], 0) << "padding of row " << y;
+        }
+    }
+    // A stride short of the pixels is refused.
+    std::vector<unsigned char> small(64, kJunk);
+    EXPECT_FALSE(WriteBMP(Path("short.bmp").c_str(), small.data(), 4, 2, 11));
+}
+
 TEST_F(ImageFiles, HeaderSizesOfSmallSquares)
 {
     struct Case { int side; uint32_t image, file; } const cases[] = {{2, 16, 70}, {4, 48, 102}};

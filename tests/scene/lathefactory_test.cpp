@@ -363,3 +363,50 @@ TEST(LatheOneCurve, InitKeepsTheItemsChoices)
     }
     ExpectAllFinite(lathe);
 }
+
+TEST(LatheFactories, TextureCoordinatesAreTheColumnAndRingFractions)
+{
+    // Tall thin lathes get many more rings than columns, so a ring
+    // coordinate taken against the wrong count shows. Each vertex's
+    // coordinate is its column over the columns and its ring over the rings.
+    Curves one = Of({[] {
+        CPolyLine line;
+        for (long i = 0; i <= 60; ++i) {
+            float const t = float(i) / 60.0f;
+            line.AddPoint(CVec3(0.3f * std::sin(kPi * t), 10.0f * t, 0.0f));
+        }
+        return line;
+    }()});
+    auto upright = [](std::initializer_list<float> degrees) {
+        Curves curves;
+        for (float d : degrees) {
+            CVec3 const foot(0.3f * std::cos(d * kPi / 180), 0, 0.3f * std::sin(d * kPi / 180));
+            CPolyLine line = Straight(foot, foot + CVec3(0, 10, 0), 21);
+            curves.Add(line);
+        }
+        return curves;
+    };
+    struct Case {
+        char const* name;
+        Curves curves;
+    } cases[] = {
+        {"one curve", one},
+        {"four curves", upright({0, 90, 180, 270})},
+        {"three curves", upright({0, 120, 240})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMorvaLathe lathe;
+        TraceRecorder traces;
+        ASSERT_GT(Build(lathe, c.curves), 0);
+        CPoint const dims = lathe.GetActualDims();
+        ASSERT_GT(dims.y, 2 * dims.x) << "the case needs more rings than columns";
+        ASSERT_EQ(lathe.GetVertexCount(), (dims.x + 1) * (dims.y + 1));
+        for (long r = 0; r <= dims.y; ++r)
+            for (long col = 0; col <= dims.x; ++col) {
+                CVec2 const uv = Vert(lathe, r, col).uv;
+                ASSERT_NEAR(uv.x, double(col) / double(dims.x), 1e-6) << "ring " << r << " column " << col;
+                ASSERT_NEAR(uv.y, double(r) / double(dims.y), 1e-6) << "ring " << r << " column " << col;
+            }
+    }
+}

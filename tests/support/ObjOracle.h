@@ -60,7 +60,8 @@ inline std::string ObjAsciiOf(std::string text)
 
 // A number as strtof reads it; false for one that no float holds (strtof
 // gives infinity beyond the range), or one with more of its word after it
-// ("3.1+e2", another library's "1.#INF"). A word of no number reads as 0.
+// ("3.1+e2", another library's "1.#INF"), and for a word with no number
+// in it ("-", ".", "+-1").
 inline bool ObjOracleNumber(std::string const& word, float& value)
 {
     // Hexadecimal is the C library's, not the format's: its "0" has more
@@ -71,9 +72,7 @@ inline bool ObjOracleNumber(std::string const& word, float& value)
         return false;
     char* end = nullptr;
     value = std::strtof(word.c_str(), &end);
-    if (end == word.c_str())
-        return true;
-    return std::isfinite(value) && *end == '\0';
+    return end != word.c_str() && std::isfinite(value) && *end == '\0';
 }
 
 inline ObjFileText ReadObjFileText(std::string const& raw)
@@ -93,7 +92,8 @@ inline ObjFileText ReadObjFileText(std::string const& raw)
             float xyz[3] = {0, 0, 0};
             bool ok = true;
             std::string word;
-            for (int i = 0; i < (key == "vt" ? 2 : 3) && words >> word; ++i)
+            // A comment ends the numbers; those it leaves out are 0.
+            for (int i = 0; i < (key == "vt" ? 2 : 3) && words >> word && word[0] != '#'; ++i)
                 ok = ObjOracleNumber(word, xyz[i]) && ok;
             if (key == "v") {
                 file.refusedLines += !ok;
