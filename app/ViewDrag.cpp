@@ -2,6 +2,7 @@
 
 #include "app/ToolManager.h"
 #include "app/View.h"
+#include "foundation/Trace.h"
 #include "gui/WindowsGUI.h"
 #include "scene/MessageData.h"
 #include "scene/MessageRouter.h"
@@ -33,6 +34,9 @@ CToolDesc const* StartRow(CSView& view)
 {
     view.tool = gpToolManager ? gpToolManager->GetCurrentTool() : 0;
     CToolDesc const* row = Row(view);
+    // Which tool a drag ran, where the keys and buttons held chose it.
+    if (row)
+        CX_Trace("Drag: %s", row->displayName.c_str());
     if (!row || row->toolObject)
         return row;
     CScene* scene = CScene::Get();

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         CPoint pt(data[i + 2], data[i + 3]);
         switch (op % 8) {
         case 0:
-            wg.OnMouseDown(static_cast<EMouseButton>(a % 3), pt);
+            wg.OnMouseDown(static_cast<EMouseButton>(a % 3), a & 0x0C, pt);
             break;
         case 1:
             wg.OnMouseUp(static_cast<EMouseButton>(a % 3), pt);

@@ -99,9 +99,10 @@ SString HidePanelCommand(long panel, bool hide)
 }
 } // namespace
 
-bool CSWindowsGUI::OnMouseDown(EMouseButton button, CPoint const& pt)
+bool CSWindowsGUI::OnMouseDown(EMouseButton button, unsigned flags, CPoint const& pt)
 {
     keyDown[ButtonKey(button)] = 1;
+    NoteModifiers(flags);
     if (button >= MOUSE_LEFT && button <= MOUSE_MIDDLE) {
         CMouseButtonState& record = gInput.mouse.buttons[button];
         record.pressed = true;
@@ -139,8 +140,7 @@ bool CSWindowsGUI::OnMouseMove(unsigned flags, CPoint const& pt)
     keyDown[KEY_MOUSE_LEFT] = (flags & MF_LEFT) ? 1 : 0;
     keyDown[KEY_MOUSE_MIDDLE] = (flags & MF_MIDDLE) ? 1 : 0;
     keyDown[KEY_MOUSE_RIGHT] = (flags & MF_RIGHT) ? 1 : 0;
-    keyDown[KEY_SHIFT] = (flags & MF_SHIFT) ? 1 : 0;
-    keyDown[KEY_CONTROL] = (flags & MF_CONTROL) ? 1 : 0;
+    NoteModifiers(flags);
     if (pt == lMousePos)
         return true;
     lMousePos = pt;
@@ -210,6 +210,12 @@ void CSWindowsGUI::OnIdle()
 {
     if (captured)
         captured->OnIdle();
+}
+
+void CSWindowsGUI::NoteModifiers(unsigned flags)
+{
+    keyDown[KEY_SHIFT] = (flags & MF_SHIFT) ? 1 : 0;
+    keyDown[KEY_CONTROL] = (flags & MF_CONTROL) ? 1 : 0;
 }
 
 bool CSWindowsGUI::KeyDragHeld() const
@@ -419,10 +425,10 @@ void WindowsGUI_OnKeyUp(unsigned key)
         gpWindowsGUI->OnKeyUp(key);
 }
 
-void WindowsGUI_OnMouseDown(int button, CPoint const& point)
+void WindowsGUI_OnMouseDown(int button, unsigned flags, CPoint const& point)
 {
     if (gpWindowsGUI)
-        gpWindowsGUI->OnMouseDown(static_cast<EMouseButton>(button), point);
+        gpWindowsGUI->OnMouseDown(static_cast<EMouseButton>(button), flags, point);
 }
 
 void WindowsGUI_OnMouseUp(int button, CPoint const& point)
@@ -441,6 +447,12 @@ void WindowsGUI_OnMouseWheel(float delta, CPoint const& point)
 {
     if (gpWindowsGUI)
         gpWindowsGUI->OnMouseWheel(delta, point);
+}
+
+void WindowsGUI_OnModifiers(unsigned flags)
+{
+    if (gpWindowsGUI)
+        gpWindowsGUI->NoteModifiers(flags);
 }
 
 void WindowsGUI_OnFocusLost()

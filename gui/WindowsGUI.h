@@ -37,7 +37,9 @@ public:
     CSWindowsGUI(CSWindowsGUI const&) = delete;
     CSWindowsGUI& operator=(CSWindowsGUI const&) = delete;
 
-    bool OnMouseDown(EMouseButton button, CPoint const& point);
+    // flags: the press's mouse flag word; its modifier bits are the keys the
+    // drag starts with, whatever event last told of them.
+    bool OnMouseDown(EMouseButton button, unsigned flags, CPoint const& point);
     int OnMouseUp(EMouseButton button, CPoint const& point);
     bool OnMouseMove(unsigned flags, CPoint const& point);
     // To the generator under the pointer, unless a press holds a capture.
@@ -65,6 +67,8 @@ public:
     // The window lost the keyboard: no key stays held, and a key drag ends.
     void OnFocusLost();
     bool IsShiftDown() const { return IsKeyDown(KEY_SHIFT); }
+    // The Shift and Ctrl entries from a mouse flag word.
+    void NoteModifiers(unsigned flags);
 
     CSMessageGenerator* captured = nullptr;
     CPoint pressPoint{0, 0};  // the last press, release or button-held move

@@ -48,7 +48,7 @@ void CChildView::OnButton(int button, bool down, unsigned flags, CPoint point)
     m_lastFlags = flags;
     m_lastPoint = point;
     if (down)
-        WindowsGUI_OnMouseDown(button, point);
+        WindowsGUI_OnMouseDown(button, flags, point);
     else
         WindowsGUI_OnMouseUp(button, point);
 }

@@ -60,6 +60,24 @@ void CacheModifiers(int modifiers) { g_heldModifiers = ModifierFlags(modifiers);
 
 unsigned long HeldModifiers() { return g_heldModifiers; }
 
+int ModifiersAfterKey(int modifiers, int specialKey, bool down)
+{
+    int bit = 0;
+    switch (specialKey) {
+    case GLUT_KEY_SHIFT_L:
+    case GLUT_KEY_SHIFT_R: bit = GLUT_ACTIVE_SHIFT; break;
+    case GLUT_KEY_CTRL_L:
+    case GLUT_KEY_CTRL_R: bit = GLUT_ACTIVE_CTRL; break;
+    default: return modifiers;
+    }
+    return down ? modifiers | bit : modifiers & ~bit;
+}
+
+void NoteMouseModifiers(SGLUTMouse& mouse, int modifiers)
+{
+    mouse.flags = ModifierFlags(modifiers) | mouse.buttons;
+}
+
 void MouseButtonEvent(SGLUTMouse& mouse, CGLView& view, int button, int state, int modifiers, int x,
                       int y)
 {

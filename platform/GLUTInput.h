@@ -22,6 +22,11 @@ void CacheModifiers(int modifiers);
 // MK_SHIFT_FLAG and MK_CONTROL_FLAG as the last input callback found them.
 unsigned long HeldModifiers();
 
+// The GLUT_ACTIVE_* bits once a key is pressed (down) or let go: GLUT tells
+// the modifiers as they were before the key's own event, so a Shift or Ctrl
+// key changes its own bit here. Other keys leave the bits as they are.
+int ModifiersAfterKey(int modifiers, int specialKey, bool down);
+
 // Mouse flag word bits.
 enum : unsigned long {
     MK_SHIFT_FLAG = 0x04,
@@ -38,13 +43,17 @@ struct SGLUTMouse {
     CPoint pos{0, 0};           // the last motion point
 };
 
+// The modifiers (GLUT_ACTIVE_* bits) an input callback other than a button
+// told: the motion that follows carries them with the held buttons.
+void NoteMouseModifiers(SGLUTMouse& mouse, int modifiers);
 // A button press (state 0) or release (state 1) from GLUT: rebuilds the flag
 // word from the modifiers (GLUT_ACTIVE_* bits) and the held buttons and calls
 // the view's handler. Buttons other than 0, 1 and 2 are ignored.
 void MouseButtonEvent(SGLUTMouse& mouse, CGLView& view, int button, int state, int modifiers, int x,
                       int y);
 // Active or passive motion: a new point goes to the view's OnMouseMove with
-// the flag word of the last button event.
+// the flag word of the last button event, its modifier bits as the last
+// input callback told them.
 void MouseMotionEvent(SGLUTMouse& mouse, CGLView& view, int x, int y);
 // A wheel notch (direction +1 away from the user, -1 towards): 120 per notch
 // to the view's OnMouseWheel.

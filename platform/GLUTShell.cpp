@@ -119,9 +119,19 @@ void FollowTextEntry()
     glutIgnoreKeyRepeat(ModalMgr_TakesText() ? 0 : 1);
 }
 
+// Every key callback tells the modifier keys: the window GUI's key state and
+// the motion that follows take them, whatever the pointer or a menu did
+// while they changed.
+void NoteModifiers(int modifiers)
+{
+    CacheModifiers(modifiers);
+    NoteMouseModifiers(gMouse, modifiers);
+    WindowsGUI_OnModifiers(static_cast<unsigned>(gMouse.flags));
+}
+
 void keyboard(unsigned char key, int, int)
 {
-    CacheModifiers(glutGetModifiers());
+    NoteModifiers(glutGetModifiers());
     if (!(gpMenuStrip && gpMenuStrip->OnKeyboard(key, glutGetModifiers())) && gpChildView)
         KeyEvent(*gpChildView, MapGLUTKey(key), key);
     FollowTextEntry();
@@ -131,7 +141,7 @@ void keyboard(unsigned char key, int, int)
 // turning while one is held.
 void special(int key, int, int)
 {
-    CacheModifiers(glutGetModifiers());
+    NoteModifiers(ModifiersAfterKey(glutGetModifiers(), key, true));
     if (gpMenuStrip && gpMenuStrip->OnSpecial(key, glutGetModifiers()))
         return;
     if (!gpChildView)
@@ -148,6 +158,7 @@ void special(int key, int, int)
 
 void specialUp(int key, int, int)
 {
+    NoteModifiers(ModifiersAfterKey(glutGetModifiers(), key, false));
     if (unsigned orbit = OrbitKeyCode(key); orbit && gpChildView)
         gpChildView->OnKeyUp(orbit, 0, 0);
 }

@@ -31,10 +31,12 @@ void GUIRectManager_SetGUICursor(CPoint const& point);
 // typed: the character the key typed, 0 when none.
 void WindowsGUI_OnKeyDown(unsigned key, unsigned typed);
 void WindowsGUI_OnKeyUp(unsigned key);
-void WindowsGUI_OnMouseDown(int button, CPoint const& point);
+void WindowsGUI_OnMouseDown(int button, unsigned flags, CPoint const& point);
 void WindowsGUI_OnMouseUp(int button, CPoint const& point);
 void WindowsGUI_OnMouseMove(unsigned flags, CPoint const& point);
 void WindowsGUI_OnMouseWheel(float delta, CPoint const& point);
+// The Ctrl and Shift bits of a mouse flag word, from a key event that told them.
+void WindowsGUI_OnModifiers(unsigned flags);
 CPoint WindowsGUI_MousePoint();
 // The window lost the keyboard (the pointer left it, or it was hidden).
 void WindowsGUI_OnFocusLost();

@@ -75,11 +75,12 @@ protected:
     void Drag(CPoint from, std::vector<CPoint> const& path, EMouseButton button = MOUSE_LEFT)
     {
         CSWindowsGUI& w = *gpWindowsGUI;
+        unsigned const held = button == MOUSE_MIDDLE ? MF_MIDDLE : MF_LEFT;
         w.OnMouseMove(0, from);
-        w.OnMouseDown(button, from);
+        w.OnMouseDown(button, held, from);
         CPoint last = from;
         for (CPoint const& p : path) {
-            w.OnMouseMove(button == MOUSE_MIDDLE ? MF_MIDDLE : MF_LEFT, p);
+            w.OnMouseMove(held, p);
             last = p;
         }
         w.OnMouseUp(button, last);

@@ -50,7 +50,7 @@ protected:
     {
         CRect const r = brush->sizeSlider->box->GetRect();
         CPoint const c((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        gpWindowsGUI->OnMouseDown(MOUSE_LEFT, c);
+        gpWindowsGUI->OnMouseDown(MOUSE_LEFT, MF_LEFT, c);
         gpWindowsGUI->OnMouseUp(MOUSE_LEFT, c);
     }
     // Keys as the window delivers them: letters as upper-case codes with

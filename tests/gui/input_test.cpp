@@ -68,7 +68,7 @@ using Log = std::vector<std::string>;
 
 TEST_F(GuiInput, ADragPairsStartUpdatesAndFinishOnTheCapturedGenerator)
 {
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 30));
+    wg().OnMouseDown(MOUSE_LEFT, MF_LEFT, CPoint(kAx, 30));
     wg().OnMouseMove(MF_LEFT, CPoint(kBx, 30));  // over b, still a's drag
     wg().OnMouseMove(MF_LEFT, CPoint(kBx, 40));
     wg().OnMouseUp(MOUSE_LEFT, CPoint(kBx, 50));
@@ -80,8 +80,8 @@ TEST_F(GuiInput, ADragPairsStartUpdatesAndFinishOnTheCapturedGenerator)
 
 TEST_F(GuiInput, ASecondButtonGoesToTheCapturedGenerator)
 {
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 30));
-    wg().OnMouseDown(MOUSE_RIGHT, CPoint(kBx, 30));
+    wg().OnMouseDown(MOUSE_LEFT, MF_LEFT, CPoint(kAx, 30));
+    wg().OnMouseDown(MOUSE_RIGHT, MF_LEFT | MF_RIGHT, CPoint(kBx, 30));
     EXPECT_EQ(wg().captured, &a->generator);
     EXPECT_TRUE(b->generator.log.empty());
     EXPECT_TRUE(wg().IsKeyDown(KEY_MOUSE_RIGHT));
@@ -91,7 +91,7 @@ TEST_F(GuiInput, ASecondButtonGoesToTheCapturedGenerator)
 
 TEST_F(GuiInput, AButtonlessMoveFinishesTheDragExceptDuringAKeyDrag)
 {
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 30));
+    wg().OnMouseDown(MOUSE_LEFT, MF_LEFT, CPoint(kAx, 30));
     EXPECT_FALSE(wg().OnMouseMove(0, CPoint(kAx, 32)));
     EXPECT_EQ(a->generator.log, (Log{"start 870,30", "finish 870,32"}));
     EXPECT_EQ(wg().captured, nullptr);
@@ -108,7 +108,7 @@ TEST_F(GuiInput, AButtonlessMoveFinishesTheDragExceptDuringAKeyDrag)
 
 TEST_F(GuiInput, AMoveToTheSamePointDoesNothing)
 {
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kAx, 30));
+    wg().OnMouseDown(MOUSE_LEFT, MF_LEFT, CPoint(kAx, 30));
     wg().OnMouseMove(MF_LEFT, CPoint(kAx, 31));
     app->renderRequest = false;
     size_t before = a->generator.log.size();
@@ -127,7 +127,7 @@ TEST_F(GuiInput, TheWheelGoesUnderTheLastPointerAndIsIgnoredDuringAPress)
     EXPECT_TRUE(a->generator.log.empty());
     EXPECT_EQ(wg().captured, nullptr);
 
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(kBx, 30));
+    wg().OnMouseDown(MOUSE_LEFT, MF_LEFT, CPoint(kBx, 30));
     wg().OnMouseWheel(3, CPoint(kBx, 30));
     EXPECT_EQ(b->generator.log.size(), 2u);  // the wheel and the drag start only
 }

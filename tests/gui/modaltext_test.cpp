@@ -113,7 +113,7 @@ TEST_F(ModalText, APressOnAnotherControlCommitsTheText)
 {
     modal->SetModalText(field.get());
     modal->text = "typed";
-    gpWindowsGUI->OnMouseDown(MOUSE_LEFT, CPoint(600, 300));  // a view
+    gpWindowsGUI->OnMouseDown(MOUSE_LEFT, MF_LEFT, CPoint(600, 300));  // a view
     EXPECT_EQ(modal->textControl, nullptr);
     EXPECT_EQ(target, "typed");
     gpWindowsGUI->OnMouseUp(MOUSE_LEFT, CPoint(600, 300));

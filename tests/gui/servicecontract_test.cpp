@@ -26,7 +26,7 @@ TEST_F(ServiceContractGui, TheMousePointFollowsEveryMove)
     EXPECT_EQ(gInput.mouse.point, CPoint(600, 100));
     EXPECT_EQ(gInput.mouse.view, 0);
 
-    wg().OnMouseDown(MOUSE_LEFT, CPoint(600, 100));  // the view captures the drag
+    wg().OnMouseDown(MOUSE_LEFT, MF_LEFT, CPoint(600, 100));  // the view captures the drag
     wg().OnMouseMove(MF_LEFT, CPoint(300, 500));
     EXPECT_EQ(gInput.mouse.point, CPoint(300, 500));
     EXPECT_EQ(gInput.mouse.view, 2);
@@ -43,7 +43,7 @@ TEST_F(ServiceContractGui, TheMousePointFollowsEveryMove)
 TEST_F(ServiceContractGui, MouseViewAndButtonsNameOnlyViews)
 {
     wg().OnMouseMove(0, CPoint(300, 500));
-    wg().OnMouseDown(MOUSE_RIGHT, CPoint(300, 500));
+    wg().OnMouseDown(MOUSE_RIGHT, MF_RIGHT, CPoint(300, 500));
     EXPECT_TRUE(gInput.mouse.buttons[MOUSE_RIGHT].pressed);
     EXPECT_EQ(gInput.mouse.buttons[MOUSE_RIGHT].view, 2);
     wg().OnMouseUp(MOUSE_RIGHT, CPoint(300, 500));
@@ -52,7 +52,7 @@ TEST_F(ServiceContractGui, MouseViewAndButtonsNameOnlyViews)
 
     // Over a docked panel: no view, the records keep theirs.
     wg().OnMouseMove(0, CPoint(900, 20));
-    wg().OnMouseDown(MOUSE_RIGHT, CPoint(900, 20));
+    wg().OnMouseDown(MOUSE_RIGHT, MF_RIGHT, CPoint(900, 20));
     EXPECT_EQ(gInput.mouse.view, 2);
     EXPECT_EQ(gInput.mouse.buttons[MOUSE_RIGHT].view, 2);
     EXPECT_TRUE(gInput.mouse.buttons[MOUSE_RIGHT].pressed);

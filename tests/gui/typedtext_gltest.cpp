@@ -79,7 +79,7 @@ TEST_F(TypedTextGL, EveryKeyShowsTheTextBeingTypedWithItsCaret)
     CRect const r = field->GetRect();
     CPoint const middle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     gpWindowsGUI->OnMouseMove(0, middle);
-    gpWindowsGUI->OnMouseDown(MOUSE_LEFT, middle);
+    gpWindowsGUI->OnMouseDown(MOUSE_LEFT, MF_LEFT, middle);
     gpWindowsGUI->OnMouseUp(MOUSE_LEFT, middle);
     ASSERT_EQ(CModalMgr::Get()->textControl, field);
 
@@ -110,7 +110,7 @@ TEST_F(TypedTextGL, EveryKeyShowsTheTextBeingTypedWithItsCaret)
 
     // Enter commits the text, which the field then shows without its caret.
     item->SetName("Lathe1");
-    gpWindowsGUI->OnMouseDown(MOUSE_LEFT, middle);
+    gpWindowsGUI->OnMouseDown(MOUSE_LEFT, MF_LEFT, middle);
     gpWindowsGUI->OnMouseUp(MOUSE_LEFT, middle);
     Key(kBackspace);
     Key(kEnter);

@@ -134,3 +134,54 @@ TEST(MouseFlags, WheelNotchesAre120WithTheHeldFlags)
 }
 
 } // namespace
+
+namespace {
+
+// GLUT tells the modifiers as they stood before a key's own event: a Shift or
+// Ctrl key changes its own bit, any other key none.
+TEST(MouseFlags, AModifierKeyChangesItsOwnBit)
+{
+    struct Case {
+        int before, key;
+        bool down;
+        int after;
+    };
+    int const shift = GLUT_ACTIVE_SHIFT, ctrl = GLUT_ACTIVE_CTRL, alt = GLUT_ACTIVE_ALT;
+    Case const cases[] = {
+        {0, GLUT_KEY_SHIFT_L, true, shift},
+        {0, GLUT_KEY_SHIFT_R, true, shift},
+        {shift, GLUT_KEY_SHIFT_L, false, 0},
+        {ctrl, GLUT_KEY_SHIFT_R, true, ctrl | shift},
+        {0, GLUT_KEY_CTRL_L, true, ctrl},
+        {ctrl | shift, GLUT_KEY_CTRL_R, false, shift},
+        {alt, GLUT_KEY_CTRL_L, true, alt | ctrl},
+        {shift, GLUT_KEY_F1, true, shift},
+        {ctrl, GLUT_KEY_LEFT, false, ctrl},
+        {0, GLUT_KEY_ALT_L, true, 0},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(ModifiersAfterKey(c.before, c.key, c.down), c.after)
+            << "key " << c.key << (c.down ? " down" : " up") << " after " << c.before;
+}
+
+// A key event between two drags tells the keys let go: the moves after it,
+// and so the GUI's key state, no longer carry those of the last release.
+TEST(MouseFlags, KeysToldByAKeyEventReachTheMotionThatFollows)
+{
+    RecordingView view;
+    SGLUTMouse mouse;
+    MouseButtonEvent(mouse, view, GLUT_LEFT_BUTTON, GLUT_DOWN, GLUT_ACTIVE_CTRL, 1, 1);
+    MouseButtonEvent(mouse, view, GLUT_LEFT_BUTTON, GLUT_UP, GLUT_ACTIVE_CTRL, 1, 1);
+    MouseMotionEvent(mouse, view, 2, 1);
+    NoteMouseModifiers(mouse, ModifiersAfterKey(GLUT_ACTIVE_CTRL, GLUT_KEY_CTRL_L, false));
+    MouseMotionEvent(mouse, view, 3, 1);
+    NoteMouseModifiers(mouse, ModifiersAfterKey(0, GLUT_KEY_SHIFT_L, true));
+    MouseMotionEvent(mouse, view, 4, 1);
+    MouseButtonEvent(mouse, view, GLUT_RIGHT_BUTTON, GLUT_DOWN, GLUT_ACTIVE_SHIFT, 4, 1);
+    NoteMouseModifiers(mouse, 0);
+    MouseMotionEvent(mouse, view, 5, 1);
+    EXPECT_EQ(view.calls, (Calls{"LDown 24 1,1", "LUp 8 1,1", "Move 8 2,1", "Move 0 3,1", "Move 4 4,1",
+                                 "RDown 36 4,1", "Move 32 5,1"}));
+}
+
+} // namespace
