@@ -184,6 +184,7 @@ struct Step {
     bool paired = false;
     int presents = 0;
     double ms = -1;
+    double handledMs = -1;  // to the program's busy line: its wait for the input
 };
 
 // The program, its trace lines with the time each arrived, and the input
@@ -274,8 +275,12 @@ public:
             return step;
         Clock::time_point begin{}, shown{};
         step.paired = start || Stamp(m_lines[size_t(busy)].text, &begin);
-        if (start)
+        if (start) {
             begin = *start;
+            Clock::time_point handled{};
+            if (Stamp(m_lines[size_t(busy)].text, &handled))
+                step.handledMs = Ms(handled - begin);
+        }
         for (size_t i = size_t(busy); i < size_t(idle); ++i) {
             if (m_lines[i].text.find("Window: presented") == std::string::npos)
                 continue;
@@ -614,13 +619,14 @@ int main(int argc, char** argv)
                 "per step that presented, from its input sent (XTest) to its first present (MORVA_TRACE_FRAMES),\n"
                 "wall clock; the tooltip from its timer's frame starting; steps that presented nothing apart;\n"
                 "every step of %d rounds pooled; processor time of the program and the X server per\n"
-                "presenting step (median, p90) over the same steps\n",
+                "presenting step (median, p90) over the same steps; the median wait from the input sent\n"
+                "to the program's busy line (the idle frame's pause, the X server, the scheduler)\n",
                 kRounds);
-    std::printf("%-30s %6s %6s %6s %9s %7s %9s %7s %8s %10s %9s\n", "interaction", "steps", "shown", "none",
-                "median", "target", "p90", "target", "", "cpu median", "cpu p90");
+    std::printf("%-30s %6s %6s %6s %9s %7s %9s %7s %8s %10s %9s %11s\n", "interaction", "steps", "shown", "none",
+                "median", "target", "p90", "target", "", "cpu median", "cpu p90", "to busy med");
     std::vector<std::string> failures;
     for (Interaction const& it : interactions) {
-        Samples shown, shownCpu;
+        Samples shown, shownCpu, handled;
         size_t steps = 0, none = 0;
         bool whole = true;
         for (size_t n = 0; n < rounds[it.name].size(); ++n) {
@@ -641,6 +647,8 @@ int main(int argc, char** argv)
                 } else {
                     shown.push_back(s.ms);
                     shownCpu.push_back(r.cpu[i]);
+                    if (s.handledMs >= 0)
+                        handled.push_back(s.handledMs);
                 }
             }
         }
@@ -650,10 +658,10 @@ int main(int argc, char** argv)
         }
         double const median = Percentile(shown, 0.5), p90 = Percentile(shown, 0.9);
         bool const met = median <= kMedianTarget && p90 <= kP90Target;
-        std::printf("%-30s %6zu %6zu %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s %8.1fms %7.1fms\n", it.name, steps,
-                    shown.size(), none, median, kMedianTarget, p90, kP90Target,
-                    !whole ? "FAILED" : met ? "met" : "MISSED", Percentile(shownCpu, 0.5),
-                    Percentile(shownCpu, 0.9));
+        std::printf("%-30s %6zu %6zu %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s %8.1fms %7.1fms %9.1fms\n", it.name,
+                    steps, shown.size(), none, median, kMedianTarget, p90, kP90Target,
+                    !whole ? "FAILED" : met ? "met" : "MISSED", Percentile(shownCpu, 0.5), Percentile(shownCpu, 0.9),
+                    Percentile(handled, 0.5));
     }
     for (std::string const& f : failures)
         std::printf("FAILED: %s\n", f.c_str());
