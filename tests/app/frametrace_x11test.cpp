@@ -65,7 +65,9 @@ TEST_F(FrameTrace, EachPresentIsTracedWithTheMomentItWasMade)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     // A few steps of the wheel over the Perspective view, each a zoom the
-    // window shows, each from a rest.
+    // window shows, each from a rest; the pointer is there before.
+    ClientPoint const over = InView(EView::Perspective, 0.5, 0.5);
+    Move(over);
     for (int step = 0; step < 3; ++step) {
         SCOPED_TRACE("wheel step " + std::to_string(step));
         ASSERT_TRUE(Resting());
@@ -73,10 +75,14 @@ TEST_F(FrameTrace, EachPresentIsTracedWithTheMomentItWasMade)
         ASSERT_GE(before, 0);
         size_t const from = morva->Output().size();
         Clock::time_point const sent = Clock::now();
-        Click(InView(EView::Perspective, 0.5, 0.5), step % 2 ? 5 : 4);
+        Click(over, step % 2 ? 5 : 4);
         ASSERT_TRUE(WaitForTrace("Window: idle", 20));
         Clock::time_point const rested = Clock::now();
-        std::string const traced = morva->Output().substr(from);
+        // The step's lines, to its rest.
+        std::string const& out = morva->Output();
+        size_t const idle = out.find("Window: idle", from);
+        ASSERT_NE(idle, std::string::npos);
+        std::string const traced = out.substr(from, idle - from);
 
         std::istringstream lines(traced);
         Clock::time_point busy{}, last{};
