@@ -187,8 +187,7 @@ struct Step {
     double handledMs = -1;  // to the program's busy line: its wait for the input
 };
 
-// The program, its trace lines with the time each arrived, and the input
-// sent to its window.
+// The program, its trace lines, and the input sent to its window.
 class Morva {
 public:
     Morva(std::string const& display, pid_t server, std::filesystem::path const& script) : m_server(server)
@@ -221,13 +220,12 @@ public:
         char buffer[8192];
         ssize_t const n = read(m_child.out, buffer, sizeof buffer);
         m_ended = n == 0;
-        Clock::time_point const now = Clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             if (buffer[i] != '\n') {
                 m_partial += buffer[i];
                 continue;
             }
-            m_lines.push_back({now, m_partial});
+            m_lines.push_back({m_partial});
             m_partial.clear();
         }
     }
@@ -363,7 +361,6 @@ private:
     }
 
     struct Line {
-        Clock::time_point at;
         std::string text;
     };
     Child m_child;

@@ -28,6 +28,12 @@ bool Moment(std::string const& line, std::string const& what, std::chrono::stead
     return true;
 }
 
+// Microseconds on the steady clock, for messages that read.
+long long Us(std::chrono::steady_clock::time_point at)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+}
+
 // The presents the last rest in the text counted since the program started.
 long PresentsCounted(std::string const& text)
 {
@@ -93,19 +99,19 @@ TEST_F(FrameTrace, EachPresentIsTracedWithTheMomentItWasMade)
             if (line.rfind("Window: busy", 0) == 0) {
                 ASSERT_TRUE(Moment(line, "Window: busy", &at)) << line;
                 EXPECT_FALSE(sawBusy) << "busy twice without a rest";
-                EXPECT_LE(sent, at) << "busy before the input was sent";
+                EXPECT_LE(Us(sent), Us(at)) << "busy before the input was sent";
                 busy = last = at;
                 sawBusy = true;
             } else if (line.rfind("Window: presented", 0) == 0) {
                 ASSERT_TRUE(Moment(line, "Window: presented", &at)) << line;
                 EXPECT_TRUE(sawBusy) << "a present before the window went busy";
-                EXPECT_LE(last, at) << "a present stamped before what came before it";
+                EXPECT_LE(Us(last), Us(at)) << "a present stamped before what came before it";
                 last = at;
                 ++presents;
             }
         }
         EXPECT_TRUE(sawBusy);
-        EXPECT_LE(last, rested) << "a present stamped after the trace said so";
+        EXPECT_LE(Us(last), Us(rested)) << "a present stamped after the trace said so";
         EXPECT_GE(presents, 1) << "the zoom showed with no present traced";
         // Every present the program counted is traced, and nothing else is.
         EXPECT_EQ(presents, PresentsCounted(traced) - before) << traced;
