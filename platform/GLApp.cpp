@@ -9,6 +9,7 @@
 
 #include <GL/freeglut.h>
 
+#include <chrono>
 #include <cstdlib>
 
 int g_onsize = 0;
@@ -42,7 +43,7 @@ void CGLApp::NoteInput()
 void CGLApp::NoteBusy()
 {
     if (m_resting && TraceFrames())
-        CX_Trace("Window: busy");
+        TraceFrameMoment("Window: busy");
     m_resting = false;
 }
 
@@ -60,6 +61,13 @@ bool CGLApp::TraceFrames()
 {
     static bool const trace = std::getenv("MORVA_TRACE_FRAMES") != nullptr;
     return trace;
+}
+
+void CGLApp::TraceFrameMoment(char const* what)
+{
+    auto const since = std::chrono::steady_clock::now().time_since_epoch();
+    CX_Trace("%s at %lld us", what,
+             static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(since).count()));
 }
 
 void CGLApp::NoteRest(bool moreWork)

@@ -275,6 +275,8 @@ void ShowFrame()
     SDamageRects parts;
     bool const someOfIt = gFrame.ChangedPart(width, kMenuStripHeight, &parts);
     gPresenter.Present(width, height, DrawOverlays, someOfIt ? &parts : nullptr);
+    if (CGLApp::TraceFrames())
+        CGLApp::TraceFrameMoment("Window: presented");
     if (gFrame.NotePresented() && CGLApp::TraceFrames())
         CX_Trace("Window: drawn whole");
 }

@@ -17,10 +17,12 @@ PACKAGES=(
   python3-pil
 )
 
-# The benchmarks' anchor libraries: only `make bench` asks for them.
+# The benchmarks' anchor libraries, and XTest, through which the window
+# benchmark sends its input: only `make bench` asks for them.
 # OpenVDB's CMake config looks for Boost iostreams, which its -dev does not pull in.
 BENCH_PACKAGES=(
   libembree-dev libopenvdb-dev libtbb-dev libboost-dev libboost-iostreams-dev libtinyobjloader-dev libcgal-dev libgmp-dev libmpfr-dev
+  libxtst-dev
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")

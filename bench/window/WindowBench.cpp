@@ -1,13 +1,16 @@
-// The real window's speed: the Release program under a private Xvfb, driven
-// with xdotool, timed from its own frame trace (MORVA_TRACE_FRAMES): each
-// sample is one interaction from "Window: busy" to "Window: idle", read as
-// the lines arrive. Every scene holds five lathes at the default resolution
-// in the start-up layout. Every step driven counts: one whose busy/idle pair
-// never comes fails the run, named. Prints the median and 90th percentile of
-// each interaction against its target, both over the same steps: every step
-// of two interleaved rounds, pooled. Beside them, the processor time the
-// program and the X server spent on a step (every thread counted), which a
-// loaded machine inflates far less.
+// The real window's speed: the Release program under a private Xvfb, its
+// input sent through XTest by this program. A sample is one step that
+// presented: from the moment its input was sent to the first present after
+// it, which the input caused ("Window: presented at <us>" in its frame trace,
+// MORVA_TRACE_FRAMES, stamped by the same steady clock). Steps that
+// presented nothing (a move the tool takes no step for) are counted apart.
+// Every scene holds five lathes at the default resolution in the start-up
+// layout. Every step driven counts: one whose busy/idle pair never comes
+// fails the run, named. Prints the median and 90th percentile of each
+// interaction against its target, both over the same steps: every
+// presenting step of two interleaved rounds, pooled. Beside them, the
+// processor time the program and the X server spent on those steps (every
+// thread counted), which a loaded machine inflates far less.
 #include "support/x11/StartXvfb.h"
 
 #include <algorithm>
@@ -30,6 +33,10 @@
 #include <vector>
 #include <time.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 extern char** environ;
 
 namespace {
@@ -47,6 +54,8 @@ constexpr std::chrono::seconds kNoFrame(20);
 // Quiet after an idle line before the next step: the step's last frames.
 constexpr std::chrono::milliseconds kSettle(80);
 constexpr int kRounds = 2;
+// The longest an arrow is held for one orbit step.
+constexpr std::chrono::milliseconds kLongPress(500);
 
 enum class EView { Top, Perspective, Front, Left };
 
@@ -148,7 +157,37 @@ private:
     std::string m_name;
 };
 
-// The program, its trace lines with the time each arrived.
+// The moment a trace line was stamped with ("... at <us> us"), on the
+// steady clock; none when the line carries no stamp.
+bool Stamp(std::string const& line, Clock::time_point* at)
+{
+    size_t const mark = line.rfind(" at ");
+    if (mark == std::string::npos)
+        return false;
+    char* end = nullptr;
+    long long const us = std::strtoll(line.c_str() + mark + 4, &end, 10);
+    if (end == line.c_str() + mark + 4 || std::strncmp(end, " us", 3) != 0)
+        return false;
+    *at = Clock::time_point(std::chrono::microseconds(us));
+    return true;
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// What one step drove: whether the program went busy and rested again, how
+// many presents it made between, and the time from the step's start to the
+// first of them.
+struct Step {
+    bool paired = false;
+    int presents = 0;
+    double ms = -1;
+    double handledMs = -1;  // to the program's busy line: its wait for the input
+};
+
+// The program, its trace lines, and the input sent to its window.
 class Morva {
 public:
     Morva(std::string const& display, pid_t server, std::filesystem::path const& script) : m_server(server)
@@ -165,7 +204,12 @@ public:
         m_child.Spawn({MORVA_BIN_DIR "/morva", script.string()}, true, env.data());
         m_display = display;
     }
-    ~Morva() { m_child.Stop(); }
+    ~Morva()
+    {
+        m_child.Stop();
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
 
     // Reads what arrives within the time.
     void Pump(std::chrono::milliseconds wait)
@@ -176,13 +220,12 @@ public:
         char buffer[8192];
         ssize_t const n = read(m_child.out, buffer, sizeof buffer);
         m_ended = n == 0;
-        Clock::time_point const now = Clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             if (buffer[i] != '\n') {
                 m_partial += buffer[i];
                 continue;
             }
-            m_lines.push_back({now, m_partial});
+            m_lines.push_back({m_partial});
             m_partial.clear();
         }
     }
@@ -216,23 +259,42 @@ public:
                 return;
         }
     }
-    // The milliseconds from the first busy line after `from` to the idle
-    // line that follows it; negative when no frame came.
-    double BusyToIdle(size_t from)
+    // The first busy line after `from` to the idle line that follows it,
+    // with the presents between; the time runs from `start` (or from the
+    // busy line's stamp) to the first present's stamp.
+    Step BusyToIdle(size_t from, Clock::time_point const* start = nullptr)
     {
+        Step step;
         long const busy = WaitFor("Window: busy", from);
         if (busy < 0)
-            return -1;
+            return step;
         long const idle = WaitFor("Window: idle", size_t(busy));
         if (idle < 0)
-            return -1;
-        return std::chrono::duration<double, std::milli>(m_lines[size_t(idle)].at - m_lines[size_t(busy)].at).count();
+            return step;
+        Clock::time_point begin{}, shown{};
+        step.paired = start || Stamp(m_lines[size_t(busy)].text, &begin);
+        if (start) {
+            begin = *start;
+            Clock::time_point handled{};
+            if (Stamp(m_lines[size_t(busy)].text, &handled))
+                step.handledMs = Ms(handled - begin);
+        }
+        for (size_t i = size_t(busy); i < size_t(idle); ++i) {
+            if (m_lines[i].text.find("Window: presented") == std::string::npos)
+                continue;
+            // The first present after a rest is the one the input caused.
+            if (step.presents++ == 0) {
+                step.paired = step.paired && Stamp(m_lines[i].text, &shown);
+                step.ms = Ms(shown - begin);
+            }
+        }
+        return step;
     }
     size_t Seen() const { return m_lines.size(); }
     // The processor time of the program and its X server so far.
     double ProcessorMs() const { return ::ProcessorMs(m_child.pid) + ::ProcessorMs(m_server); }
 
-    // The main window, once it is mapped.
+    // The main window, once it is mapped, and a connection to send input by.
     bool Attach()
     {
         if (WaitFor("Script: played to the end", 0, std::chrono::seconds(120)) < 0)
@@ -240,33 +302,53 @@ public:
         setenv("DISPLAY", m_display.c_str(), 1);
         std::string id = Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Morva"});
         id = id.substr(0, id.find('\n'));
-        m_window = id;
-        return !id.empty();
+        m_x = id.empty() ? nullptr : XOpenDisplay(m_display.c_str());
+        if (!m_x)
+            return false;
+        ::Window child;
+        return XTranslateCoordinates(m_x, ::Window(std::strtoul(id.c_str(), nullptr, 10)), DefaultRootWindow(m_x), 0,
+                                     0, &m_origin.x, &m_origin.y, &child);
     }
-    // xdotool's commands, run against the window to their end.
-    void Xdo(std::string const& commands)
+
+    // Each sends its input at once and returns the moment it was sent.
+    Clock::time_point MoveTo(Point p)
     {
-        std::vector<std::string> args{"xdotool"};
-        size_t at = 0;
-        while (at < commands.size()) {
-            size_t const space = commands.find(' ', at);
-            std::string word = commands.substr(at, space - at);
-            if (word == "WIN")
-                word = m_window;
-            if (!word.empty())
-                args.push_back(word);
-            at = space == std::string::npos ? commands.size() : space + 1;
-        }
-        // The trace is read while xdotool runs: a frame may start and end
-        // before it exits, and each line is timed as it arrives.
-        Child c;
-        c.Spawn(args, false);
-        while (c.pid > 0 && waitpid(c.pid, nullptr, WNOHANG) == 0)
-            Pump(std::chrono::milliseconds(1));
+        return Send([&] { XTestFakeMotionEvent(m_x, -1, m_origin.x + p.x, m_origin.y + p.y, 0); });
     }
-    void MoveTo(Point p) { Xdo("mousemove --window WIN " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+    Clock::time_point Button(unsigned button, bool down)
+    {
+        return Send([&] { XTestFakeButtonEvent(m_x, button, down, 0); });
+    }
+    Clock::time_point Click(unsigned button)
+    {
+        return Send([&] {
+            XTestFakeButtonEvent(m_x, button, True, 0);
+            XTestFakeButtonEvent(m_x, button, False, 0);
+        });
+    }
+    Clock::time_point Key(KeySym key, bool down)
+    {
+        return Send([&] { XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, key), down, 0); });
+    }
+    // The keys pressed in order and released the other way round.
+    Clock::time_point Keys(std::vector<KeySym> const& keys)
+    {
+        return Send([&] {
+            for (KeySym k : keys)
+                XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, k), True, 0);
+            for (size_t i = keys.size(); i-- > 0;)
+                XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, keys[i]), False, 0);
+        });
+    }
 
 private:
+    Clock::time_point Send(std::function<void()> const& input)
+    {
+        Clock::time_point const at = Clock::now();
+        input();
+        XFlush(m_x);
+        return at;
+    }
     bool Resting() const
     {
         for (size_t i = m_lines.size(); i-- > 0;) {
@@ -279,14 +361,15 @@ private:
     }
 
     struct Line {
-        Clock::time_point at;
         std::string text;
     };
     Child m_child;
-    std::string m_display, m_window, m_partial;
+    std::string m_display, m_partial;
     std::vector<Line> m_lines;
     pid_t m_server = -1;
     bool m_ended = false;  // its output closed
+    Display* m_x = nullptr;
+    Point m_origin{0, 0};  // the window's client origin on the screen
 };
 
 // Five lathes side by side, as a drag with the lathe tool draws each; the
@@ -338,17 +421,17 @@ struct DroppedStep {
 };
 DroppedStep const gDropped = DroppedStep::FromEnvironment();
 
-// One round of one interaction: every step it drove, each with its
-// busy-to-idle milliseconds, negative where no busy/idle pair came, and the
-// processor time it took.
+// One round of one interaction: every step it drove, and the processor time
+// each took.
 struct Round {
     std::string interaction;
     bool attached = false;  // the program showed its window
-    Samples steps, cpu;
+    std::vector<Step> steps;
+    Samples cpu;
 
-    void Add(double ms, double cpuMs)
+    void Add(Step const& step, double cpuMs)
     {
-        steps.push_back(ms);
+        steps.push_back(step);
         cpu.push_back(cpuMs);
     }
 
@@ -363,28 +446,28 @@ struct Interaction {
     std::function<void(Morva&, Round&)> run;
 };
 
-// Runs the step and counts it, with its busy-to-idle time or none.
-void Sample(Morva& m, Round& round, std::function<void()> const& step)
+// Sends the step's input and counts the step, timed from the moment the
+// input was sent.
+void Sample(Morva& m, Round& round, std::function<Clock::time_point()> const& step)
 {
     m.Settle();
     size_t const from = m.Seen();
     double const cpu = m.ProcessorMs();
-    if (!round.DropsNext())
-        step();
-    double const ms = m.BusyToIdle(from);
-    round.Add(ms, m.ProcessorMs() - cpu);
+    Clock::time_point const sent = round.DropsNext() ? Clock::now() : step();
+    Step const s = m.BusyToIdle(from, &sent);
+    round.Add(s, m.ProcessorMs() - cpu);
 }
 
 // A drag through the points, one frame sampled for each move.
-void Stroke(Morva& m, Round& round, std::vector<Point> const& points, int button = 1)
+void Stroke(Morva& m, Round& round, std::vector<Point> const& points, unsigned button = 1)
 {
     m.MoveTo(points.front());
     m.Settle();
-    m.Xdo("mousedown " + std::to_string(button));
+    m.Button(button, true);
     for (size_t i = 1; i < points.size(); ++i)
-        Sample(m, round, [&] { m.MoveTo(points[i]); });
+        Sample(m, round, [&] { return m.MoveTo(points[i]); });
     m.Settle();
-    m.Xdo("mouseup " + std::to_string(button));
+    m.Button(button, false);
     m.Settle();
 }
 
@@ -405,14 +488,22 @@ std::vector<Interaction> Interactions()
         {"orbit key step", "",
          [](Morva& m, Round& r) {
              m.MoveTo(InView(EView::Perspective, 0.9, 0.9));
+             // A held arrow turns the view every frame: held until the first
+             // frame it turned is shown (or a long press passes).
              for (int i = 0; i < 12; ++i)
-                 Sample(m, r, [&] { m.Xdo("key --window WIN Left"); });
+                 Sample(m, r, [&] {
+                     size_t const from = m.Seen();
+                     Clock::time_point const sent = m.Key(XK_Left, true);
+                     m.WaitFor("Window: presented", from, kLongPress);
+                     m.Key(XK_Left, false);
+                     return sent;
+                 });
          }},
         {"wheel step over Perspective", "",
          [](Morva& m, Round& r) {
              m.MoveTo(InView(EView::Perspective, 0.5, 0.5));
              for (int i = 0; i < 12; ++i)
-                 Sample(m, r, [&] { m.Xdo(std::string("click ") + (i % 2 ? "5" : "4")); });
+                 Sample(m, r, [&] { return m.Click(i % 2 ? 5 : 4); });
          }},
         {"lathe stroke frame", "!ToolManager:SetTool:tCLathe\n",
          [](Morva& m, Round& r) {
@@ -450,14 +541,15 @@ std::vector<Interaction> Interactions()
                  m.MoveTo(away);
                  m.Settle();
                  // The move's own frame first, then the tip's, once its
-                 // timer runs out.
+                 // timer runs out: timed from the timer, as the program
+                 // stamps its busy line.
                  size_t const from = m.Seen();
                  if (!r.DropsNext())
                      m.MoveTo(button);
                  long const moved = m.WaitFor("Window: idle", from);
                  double const cpu = m.ProcessorMs();
-                 double const ms = moved < 0 ? -1 : m.BusyToIdle(size_t(moved));
-                 r.Add(ms, m.ProcessorMs() - cpu);
+                 Step const s = moved < 0 ? Step{} : m.BusyToIdle(size_t(moved));
+                 r.Add(s, m.ProcessorMs() - cpu);
              }
              m.MoveTo(away);
          }},
@@ -465,8 +557,8 @@ std::vector<Interaction> Interactions()
          [](Morva& m, Round& r) {
              m.MoveTo(InView(EView::Left, 0.9, 0.9));
              for (int i = 0; i < 8; ++i) {
-                 Sample(m, r, [&] { m.Xdo("key --window WIN alt+v"); });
-                 m.Xdo("key --window WIN Escape");
+                 Sample(m, r, [&] { return m.Keys({XK_Alt_L, XK_v}); });
+                 m.Keys({XK_Escape});
              }
          }},
     };
@@ -521,15 +613,18 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder);
 
     std::printf("Window benchmark: Release program, Xvfb 1280x1024x24, start-up layout, five lathes;\n"
-                "busy to idle per step (MORVA_TRACE_FRAMES), every step of %d rounds pooled, wall clock;\n"
-                "processor time of the program and the X server per step (median, p90) over the same steps\n",
+                "per step that presented, from its input sent (XTest) to its first present (MORVA_TRACE_FRAMES),\n"
+                "wall clock; the tooltip from its timer's frame starting; steps that presented nothing apart;\n"
+                "every step of %d rounds pooled; processor time of the program and the X server per\n"
+                "presenting step (median, p90) over the same steps; the median wait from the input sent\n"
+                "to the program's busy line (the idle frame's pause, the X server, the scheduler)\n",
                 kRounds);
-    std::printf("%-30s %6s %9s %7s %9s %7s %8s %10s %9s\n", "interaction", "steps", "median", "target", "p90",
-                "target", "", "cpu median", "cpu p90");
+    std::printf("%-30s %6s %6s %6s %9s %7s %9s %7s %8s %10s %9s %11s\n", "interaction", "steps", "shown", "none",
+                "median", "target", "p90", "target", "", "cpu median", "cpu p90", "to busy med");
     std::vector<std::string> failures;
     for (Interaction const& it : interactions) {
-        Samples paired, pairedCpu;
-        size_t steps = 0;
+        Samples shown, shownCpu, handled;
+        size_t steps = 0, none = 0;
         bool whole = true;
         for (size_t n = 0; n < rounds[it.name].size(); ++n) {
             Round const& r = rounds[it.name][n];
@@ -540,20 +635,30 @@ int main(int argc, char** argv)
             }
             for (size_t i = 0; i < r.steps.size(); ++i) {
                 ++steps;
-                if (r.steps[i] >= 0) {
-                    paired.push_back(r.steps[i]);
-                    pairedCpu.push_back(r.cpu[i]);
-                    continue;
+                Step const& s = r.steps[i];
+                if (!s.paired) {
+                    failures.push_back(where + " step " + std::to_string(i + 1) + ": no busy/idle pair");
+                    whole = false;
+                } else if (s.presents == 0) {
+                    ++none;
+                } else {
+                    shown.push_back(s.ms);
+                    shownCpu.push_back(r.cpu[i]);
+                    if (s.handledMs >= 0)
+                        handled.push_back(s.handledMs);
                 }
-                failures.push_back(where + " step " + std::to_string(i + 1) + ": no busy/idle pair");
-                whole = false;
             }
         }
-        double const median = Percentile(paired, 0.5), p90 = Percentile(paired, 0.9);
+        if (whole && shown.empty()) {
+            failures.push_back(std::string(it.name) + ": no step presented");
+            whole = false;
+        }
+        double const median = Percentile(shown, 0.5), p90 = Percentile(shown, 0.9);
         bool const met = median <= kMedianTarget && p90 <= kP90Target;
-        std::printf("%-30s %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s %8.1fms %7.1fms\n", it.name, steps, median,
-                    kMedianTarget, p90, kP90Target, !whole ? "FAILED" : met ? "met" : "MISSED",
-                    Percentile(pairedCpu, 0.5), Percentile(pairedCpu, 0.9));
+        std::printf("%-30s %6zu %6zu %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s %8.1fms %7.1fms %9.1fms\n", it.name,
+                    steps, shown.size(), none, median, kMedianTarget, p90, kP90Target,
+                    !whole ? "FAILED" : met ? "met" : "MISSED", Percentile(shownCpu, 0.5), Percentile(shownCpu, 0.9),
+                    Percentile(handled, 0.5));
     }
     for (std::string const& f : failures)
         std::printf("FAILED: %s\n", f.c_str());

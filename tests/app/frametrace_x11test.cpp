@@ -1,0 +1,119 @@
+// The frame trace a driver of the window times it by: each present is
+// traced with the moment it was made, as is the start of the work after a
+// rest, on the steady clock the driver reads in its own process.
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros would clash with its names.
+#include "support/EndToEnd.h"
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using endtoend::InView;
+
+// A trace line "<what> at <us> us": the moment, or none.
+bool Moment(std::string const& line, std::string const& what, std::chrono::steady_clock::time_point* at)
+{
+    long long us = 0;
+    char tail[4] = {};
+    if (line.compare(0, what.size() + 4, what + " at ") != 0 ||
+        std::sscanf(line.c_str() + what.size() + 4, "%lld %3s", &us, tail) != 2 || std::string(tail) != "us")
+        return false;
+    *at = std::chrono::steady_clock::time_point(std::chrono::microseconds(us));
+    return true;
+}
+
+// Microseconds on the steady clock, for messages that read.
+long long Us(std::chrono::steady_clock::time_point at)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+}
+
+// The presents the last rest in the text counted since the program started.
+long PresentsCounted(std::string const& text)
+{
+    size_t const at = text.rfind("Frames: ");
+    unsigned long presents = 0;
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at, "Frames: %*lu renders, %*lu scenes, %lu presents", &presents) != 1)
+        return -1;
+    return long(presents);
+}
+
+class FrameTrace : public EndToEndFlow {
+protected:
+    // Reads until the last of the busy and idle lines is an idle one.
+    bool Resting()
+    {
+        Clock::time_point const end = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < end) {
+            std::string const& out = morva->Output();
+            size_t const idle = out.rfind("Window: idle"), busy = out.rfind("Window: busy");
+            if (idle != std::string::npos && (busy == std::string::npos || idle > busy))
+                return true;
+            morva->ReadFor(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    ChildEnvironment m_traceFrames{"MORVA_TRACE_FRAMES", "1"};
+};
+
+} // namespace
+
+TEST_F(FrameTrace, EachPresentIsTracedWithTheMomentItWasMade)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // A few steps of the wheel over the Perspective view, each a zoom the
+    // window shows, each from a rest; the pointer is there before.
+    ClientPoint const over = InView(EView::Perspective, 0.5, 0.5);
+    Move(over);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE("wheel step " + std::to_string(step));
+        ASSERT_TRUE(Resting());
+        long const before = PresentsCounted(morva->Output());
+        ASSERT_GE(before, 0);
+        size_t const from = morva->Output().size();
+        Clock::time_point const sent = Clock::now();
+        Click(over, step % 2 ? 5 : 4);
+        ASSERT_TRUE(WaitForTrace("Window: idle", 20));
+        Clock::time_point const rested = Clock::now();
+        // The step's lines, to its rest.
+        std::string const& out = morva->Output();
+        size_t const idle = out.find("Window: idle", from);
+        ASSERT_NE(idle, std::string::npos);
+        std::string const traced = out.substr(from, idle - from);
+
+        std::istringstream lines(traced);
+        Clock::time_point busy{}, last{};
+        bool sawBusy = false;
+        long presents = 0;
+        for (std::string line; std::getline(lines, line);) {
+            Clock::time_point at{};
+            if (line.rfind("Window: busy", 0) == 0) {
+                ASSERT_TRUE(Moment(line, "Window: busy", &at)) << line;
+                EXPECT_FALSE(sawBusy) << "busy twice without a rest";
+                EXPECT_LE(Us(sent), Us(at)) << "busy before the input was sent";
+                busy = last = at;
+                sawBusy = true;
+            } else if (line.rfind("Window: presented", 0) == 0) {
+                ASSERT_TRUE(Moment(line, "Window: presented", &at)) << line;
+                EXPECT_TRUE(sawBusy) << "a present before the window went busy";
+                EXPECT_LE(Us(last), Us(at)) << "a present stamped before what came before it";
+                last = at;
+                ++presents;
+            }
+        }
+        EXPECT_TRUE(sawBusy);
+        EXPECT_LE(Us(last), Us(rested)) << "a present stamped after the trace said so";
+        EXPECT_GE(presents, 1) << "the zoom showed with no present traced";
+        // Every present the program counted is traced, and nothing else is.
+        EXPECT_EQ(presents, PresentsCounted(traced) - before) << traced;
+    }
+}
