@@ -26,8 +26,9 @@
 // the order does not move it.
 //
 // Then one face line of 20 million corners over a square's four points
-// (78 MB of text): its time and how far it raises the process's peak
-// memory, which must follow what the mesh keeps, not the line's length.
+// (78 MB of text), read alone (no rebuild): its time and how far it raises
+// the process's peak memory, which must follow what the mesh keeps, not the
+// line's length.
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
@@ -178,6 +179,18 @@ SRead ImportMs(std::string const& path)
     return Import(path, kept);
 }
 
+// The reading alone, into a mesh made beforehand.
+SRead ReadMs(std::string const& path)
+{
+    CEditQMesh mesh;
+    SStart const start;
+    SStdioFile file;
+    if (!file.Open(path.c_str(), SStdioFile::modeRead))
+        return SRead();
+    mesh.ReadOBJ(file);
+    return Since(start, long(mesh.Faces().GetSize()), long(mesh.UVPoints().GetSize()));
+}
+
 SRead TinyObjMs(std::string const& path)
 {
     tinyobj::attrib_t attrib;
@@ -314,7 +327,8 @@ void ObjImport(benchmark::State& state, EGrid grid, EHeap heap, double target)
     std::fprintf(stderr,
                  "OBJ import, %s, %s: %ld faces, %ld UV points (tinyobjloader %ld faces, %ld texture "
                  "coordinates), processor %.1f ms against tinyobjloader's %.1f ms, cpu_ratio %.2f (target <= "
-                 "%.2f, %s); median of the turns' ratios with Morva first %.2f, with tinyobjloader first %.2f; page faults a read %ld against %ld\n",
+                 "%.2f, %s); median of the turns' ratios with Morva first %.2f, with tinyobjloader first %.2f; "
+                 "page faults a read %ld against %ld\n",
                  kGridNames[grid], setUp, ourFaces, uvPoints, theirFaces, theirUVs, ours.cpu, theirs.cpu, cpuRatio,
                  target, met ? "met" : "MISSED", firstRatio, secondRatio, ours.faults / ours.reads,
                  theirs.faults / theirs.reads);
@@ -367,7 +381,7 @@ void BM_ObjImportLongFace(benchmark::State& state)
         // What the heap kept from the reads before would hide the growth.
         malloc_trim(0);
         double const before = ResetPeak() ? PeakMB() : -1.0;
-        SRead const t = ImportMs(path);
+        SRead const t = ReadMs(path);
         if (t.wall < 0.0 || before < 0.0) {
             state.SkipWithError("the long face could not be read or measured");
             return;
@@ -387,28 +401,22 @@ void BM_ObjImportLongFace(benchmark::State& state)
 
 constexpr double kTarget = 1.0;
 
-void BM_ObjImport(benchmark::State& state, EGrid grid, EHeap heap)
-{
-    ObjImport(state, grid, heap, kTarget);
-}
+// Each turn forks two readers; 12 turns give each order 6. The fresh
+// processes (the headline) first, then the warm heaps.
+int const kRegistered = [] {
+    char const* const names[kGrids] = {"NoUV", "UV", "SharedUV", "SteepUV"};
+    for (EHeap heap : {kFreshProcess, kWarmHeap})
+        for (EGrid grid : {kGentleOwnUVs, kGentleNoUVs, kGentleSharedUVs, kSteepOwnUVs}) {
+            std::string const name =
+                std::string("BM_ObjImport/") + names[grid] + (heap == kWarmHeap ? "_WarmHeap" : "");
+            benchmark::RegisterBenchmark(name.c_str(), ObjImport, grid, heap, kTarget)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(12)
+                ->UseManualTime();
+        }
+    return 0;
+}();
 
 } // namespace
 
-// Each turn forks two readers; 12 turns give each order 6.
-BENCHMARK_CAPTURE(BM_ObjImport, UV, kGentleOwnUVs, kFreshProcess)
-    ->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, NoUV, kGentleNoUVs, kFreshProcess)
-    ->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, SharedUV, kGentleSharedUVs, kFreshProcess)
-    ->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, SteepUV, kSteepOwnUVs, kFreshProcess)
-    ->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, UV_WarmHeap, kGentleOwnUVs, kWarmHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, NoUV_WarmHeap, kGentleNoUVs, kWarmHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, SharedUV_WarmHeap, kGentleSharedUVs, kWarmHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, SteepUV_WarmHeap, kSteepOwnUVs, kWarmHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
 BENCHMARK(BM_ObjImportLongFace)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
