@@ -306,6 +306,12 @@ void ObjImport(benchmark::State& state, EGrid grid, EHeap heap, double target)
         theirUVs = b.uvPoints;
         state.SetIterationTime(a.wall / 1000.0);
     }
+    // Every quad comes in, whole or as the triangles of a fold: a reader
+    // that left some out would be timed on less work.
+    if (ourFaces < theirFaces || uvPoints < theirUVs) {
+        state.SkipWithError("the import made fewer faces or UV points than tinyobjloader read");
+        return;
+    }
     double const cpuRatio = ours.cpu / theirs.cpu;
     double const firstRatio = Median(ratiosByOrder[0]);
     double const secondRatio = Median(ratiosByOrder[1]);
