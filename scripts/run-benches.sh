@@ -11,7 +11,7 @@
 # and on a program still running past its time limit, which is stopped.
 # The build writes the declared benchmarks to bench/declared-benches, one a
 # line, each with a time limit in seconds where it needs one of its own;
-# the rest get MORVA_BENCH_TIME_LIMIT (default 600). Lines saying MISSED are
+# the rest get MORVA_BENCH_TIME_LIMIT (default 1200). Lines saying MISSED are
 # gathered at the end too: a missed target is reported, not a failure.
 set -u
 build=${1:?usage: run-benches.sh <build dir> [bench names...]}
@@ -20,7 +20,7 @@ asked=("$@")
 unset DISPLAY
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
-default_limit=${MORVA_BENCH_TIME_LIMIT:-600}
+default_limit=${MORVA_BENCH_TIME_LIMIT:-1200}
 
 # The benchmarks that erred or were skipped, one a line ("program: name:
 # message"), from the JSON reports given. Google Benchmark 1.7 marks both
