@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // This thread's processor time, in milliseconds.
 inline double ThreadCpuMs()
@@ -84,4 +85,44 @@ public:
 private:
     std::chrono::steady_clock::time_point m_wall;
     double m_cpu;
+};
+
+// Times each iteration by this thread's processor time, and labels the
+// benchmark with the least against its budget, the median and the mean
+// beside it, e.g. "lathe rebuild cpu best 3.90 ms, median 4.20, mean 4.50
+// (0.78 of the budget) target <= 5 ms met". The same work's processor time
+// grows with the machine's load (preemptions, caches shared with other
+// programs) and a mean follows it; the least stays the work's own.
+class BestIterationClock {
+public:
+    template <class F>
+    void Time(F&& work)
+    {
+        double const start = ThreadCpuMs();
+        work();
+        m_ms.push_back(ThreadCpuMs() - start);
+    }
+
+    void Label(benchmark::State& state, char const* what, double budgetMs)
+    {
+        if (m_ms.empty())
+            return;
+        std::vector<double> sorted = m_ms;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0.0;
+        for (double ms : sorted)
+            sum += ms;
+        double const best = sorted.front(), median = sorted[sorted.size() / 2];
+        char line[200];
+        std::snprintf(line, sizeof line, "%s cpu best %.2f ms, median %.2f, mean %.2f (%.2f of the budget) %s", what,
+                      best, median, sum / double(sorted.size()), best / budgetMs,
+                      AtMost(best, budgetMs, " ms").c_str());
+        state.SetLabel(line);
+        state.counters["budget_ratio"] = best / budgetMs;
+        state.counters["cpu_best_ms"] = best;
+        state.counters["cpu_median_ms"] = median;
+    }
+
+private:
+    std::vector<double> m_ms;
 };

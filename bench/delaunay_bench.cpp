@@ -3,8 +3,9 @@
 // inexact constructions) inserting the same points one by one. Our insertion
 // tests every face for each point where CGAL walks to it, so the ratio falls
 // as the count grows; at 1,000 points CGAL's time / ours should be 0.2 or more.
-// Both sides are each one's best processor time in the final batch of
-// iterations, the cold first batch being Google Benchmark's warm-up.
+// Both sides run once in each iteration, in turns; each is its best
+// processor time in the final batch of iterations, the cold first batch
+// being Google Benchmark's warm-up.
 #include "solid/Delaunay.h"
 
 #include "bench/Budget.h"
@@ -26,8 +27,6 @@ using CgalDelaunay = CGAL::Delaunay_triangulation_2<Kernel>;
 
 // The ratio wanted at 1,000 points.
 constexpr double kTargetAt1000 = 0.2;
-// Each side is timed as the best of this many runs of its own.
-constexpr int kCgalRuns = 5;
 
 std::vector<CVec2> RandomPoints(long n)
 {
@@ -39,31 +38,51 @@ std::vector<CVec2> RandomPoints(long n)
     return points;
 }
 
+// One triangulation by each side, timed by processor time.
+double MorvaMs(std::vector<CVec2> const& points, long* faces)
+{
+    double const start = ThreadCpuMs();
+    CSDelaunay d;
+    d.AddSeedTri(CVec2(-10.0f, -10.0f), CVec2(10.0f, -10.0f), CVec2(0.0f, 20.0f));
+    for (CVec2 const& p : points)
+        d.AddPoint(p);
+    double const ms = ThreadCpuMs() - start;
+    *faces = d.FaceCount();
+    return ms;
+}
+
+double CgalMs(std::vector<CVec2> const& points, size_t* faces)
+{
+    double const start = ThreadCpuMs();
+    CgalDelaunay dt;
+    for (CVec2 const& p : points)
+        dt.insert(Kernel::Point_2(p.x, p.y));
+    double const ms = ThreadCpuMs() - start;
+    *faces = dt.number_of_faces();
+    return ms;
+}
+
 void BM_DelaunayRandom(benchmark::State& state)
 {
     long const n = state.range(0);
     std::vector<CVec2> const points = RandomPoints(n);
-    double best = 1e30;
+    double best = 1e30, cgal = 1e30;
     long faces = 0;
-    for (auto _ : state) {
-        double const start = ThreadCpuMs();
-        CSDelaunay d;
-        d.AddSeedTri(CVec2(-10.0f, -10.0f), CVec2(10.0f, -10.0f), CVec2(0.0f, 20.0f));
-        for (CVec2 const& p : points)
-            d.AddPoint(p);
-        best = std::min(best, ThreadCpuMs() - start);
-        faces = d.FaceCount();
-        benchmark::DoNotOptimize(faces);
-    }
-    double cgal = 1e30;
     size_t cgalFaces = 0;
-    for (int run = 0; run < kCgalRuns; ++run) {
-        double const start = ThreadCpuMs();
-        CgalDelaunay dt;
-        for (CVec2 const& p : points)
-            dt.insert(Kernel::Point_2(p.x, p.y));
-        cgal = std::min(cgal, ThreadCpuMs() - start);
-        cgalFaces = dt.number_of_faces();
+    bool morvaFirst = true;
+    // Each iteration one run of each, in turns, the first alternating: both
+    // sides get as many samples, under the same load.
+    for (auto _ : state) {
+        if (morvaFirst) {
+            best = std::min(best, MorvaMs(points, &faces));
+            cgal = std::min(cgal, CgalMs(points, &cgalFaces));
+        } else {
+            cgal = std::min(cgal, CgalMs(points, &cgalFaces));
+            best = std::min(best, MorvaMs(points, &faces));
+        }
+        morvaFirst = !morvaFirst;
+        benchmark::DoNotOptimize(faces);
+        benchmark::DoNotOptimize(cgalFaces);
     }
     double const ratio = cgal / best;
     state.counters["faces"] = double(faces);
@@ -72,7 +91,8 @@ void BM_DelaunayRandom(benchmark::State& state)
     state.counters["cgal_ms"] = cgal;
     state.counters["vs_cgal"] = ratio;
     char label[160];
-    std::snprintf(label, sizeof label, "morva %.2f ms, CGAL %.2f ms, vs_cgal %.3f %s", best, cgal, ratio,
+    std::snprintf(label, sizeof label, "morva %.2f ms, CGAL %.2f ms, best of %ld each, vs_cgal %.3f %s", best, cgal,
+                  long(state.iterations()), ratio,
                   n == 1000 ? AtLeast(ratio, kTargetAt1000).c_str() : "(reported)");
     state.SetLabel(label);
 }

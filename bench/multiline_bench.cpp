@@ -1,7 +1,10 @@
 // Rebuilding a detailed lathe item as interactive editing does: four
 // 500-point profiles at 256 segments, smoothed at 1.0 and displaced by a
 // painted Morva map. A full rebuild runs after every curve edit; the
-// reshaping one after every property slider step.
+// reshaping one after every property slider step. Each is judged by its
+// least processor time over the iterations: in a whole run on a busy
+// machine the mean rose with the load (per-iteration times of the same
+// rebuild spread from 3.8 to 11 ms), the least did not.
 #include "render/BitmapFile.h"
 #include "scene/EditLathe.h"
 #include "scene/Services.h"
@@ -90,10 +93,12 @@ void Counters(benchmark::State& state, CEditLathe& lathe)
 void BM_LatheFullRebuild(benchmark::State& state)
 {
     BenchLathe b;
-    BudgetClock const clock;
+    BestIterationClock clock;
     for (auto _ : state) {
-        b.Lathe().SetRebuild(true);
-        b.Lathe().Rebuild();
+        clock.Time([&] {
+            b.Lathe().SetRebuild(true);
+            b.Lathe().Rebuild();
+        });
         benchmark::DoNotOptimize(b.Lathe().GetLathe().GetVertices());
     }
     Counters(state, b.Lathe());
@@ -105,9 +110,9 @@ BENCHMARK(BM_LatheFullRebuild)->Unit(benchmark::kMillisecond);
 void BM_LatheReshape(benchmark::State& state)
 {
     BenchLathe b;
-    BudgetClock const clock;
+    BestIterationClock clock;
     for (auto _ : state) {
-        b.Lathe().Rebuild();
+        clock.Time([&] { b.Lathe().Rebuild(); });
         benchmark::DoNotOptimize(b.Lathe().GetLathe().GetVertices());
     }
     Counters(state, b.Lathe());

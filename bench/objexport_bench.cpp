@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -86,9 +87,11 @@ STimes PrintfObjMs(std::string const& path)
                      SNumber(-p.display.z).text);
     for (QUVPoint const& uv : mesh.UVPoints())
         std::fprintf(f, "vt %s %s\n\n", SNumber(uv.uv.x).text, SNumber(1.0f - uv.uv.y).text);
+    // Numbered from 1 in long arithmetic, as the writer counts.
+    auto const n = [](int32_t index) { return long(index) + 1; };
     for (QFace const& q : mesh.Faces())
-        std::fprintf(f, "f %ld/%ld %ld/%ld %ld/%ld %ld/%ld\n\n", q.p3 + 1, q.uv3 + 1, q.p2 + 1, q.uv2 + 1,
-                     q.p1 + 1, q.uv1 + 1, q.p0 + 1, q.uv0 + 1);
+        std::fprintf(f, "f %ld/%ld %ld/%ld %ld/%ld %ld/%ld\n\n", n(q.p3), n(q.uv3), n(q.p2), n(q.uv2), n(q.p1),
+                     n(q.uv1), n(q.p0), n(q.uv0));
     std::fclose(f);
     return Since(start);
 }

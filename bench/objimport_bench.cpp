@@ -1,37 +1,34 @@
-// Reading OBJ text into the quad mesh's arrays, beside tinyobjloader's
-// LoadObj on the same file in the same run: a 512 x 512-quad grid with
-// texture coordinates (263,169 "v" and "vt" lines, 262,144 "f" lines of v/vt
-// corners), the same grid without them, and the grid under a tiled map (four
-// "vt" lines, each point naming the one of its row and column parity: every
-// texture coordinate is shared by a quarter of the points, so all but four
-// points take a copy of theirs, as in a model mapped with one coordinate).
-// Their heights ripple gently, so every quad stays a quad, as in a scanned
-// or sculpted surface. Target: processor time at most tinyobjloader's on
-// each (cpu_ratio <= 1), in two set-ups of the allocator, both in one run:
+// The whole import of an OBJ file as File > Import runs it (the file read
+// into a new quad mesh, its rebuild and its bounding box), beside
+// tinyobjloader's LoadObj reading the same file into its arrays (no
+// triangulation, no vertex colour fallback), on four grids of 512 x 512
+// quads with rippled heights: with texture coordinates (263,169 "v" and
+// "vt" lines, 262,144 "f" lines of v/vt corners), without them, under a
+// tiled map (four "vt" lines, each point naming the one of its row and
+// column parity, so all but four points take a copy), and the steep grid,
+// whose texture coordinates fold so sharply (height steps of up to 0.1
+// across cells 0.002 wide) that more than half its quads fold on their own
+// plane and are clipped into triangles. Target: processor time at most
+// tinyobjloader's on every grid (cpu_ratio <= 1).
 //
-// - The default allocator (the headline, run first): glibc as the program
-//   has it. It maps a block past its threshold afresh (page faults, zeroed
-//   pages: system time) and raises the threshold after each such block
-//   freed; it gives the heap's top back past twice that. Each reader finds
-//   the heap as the other left it, turn after turn, as one import after
-//   another in the program does, so a reader's footprint and its fresh
-//   mappings count in its time. Each line gives both readers' page faults
-//   a read too: what one leaves on the heap the other may reuse.
-// - A kept heap (reading alone): mallopt then keeps whatever the heap is
-//   given and maps no block of its own, so after the first turn each reader
-//   reads into memory already mapped. mallopt holds for the whole process:
-//   these cases come after the default ones, and a default case that finds
-//   the heap already kept refuses to run (filter the kept ones out to run
-//   it alone).
-//
-// The steep grid (kept heap) is the one with texture coordinates folded so
-// sharply (height steps of up to 0.1 across cells 0.002 wide) that more than
-// half its quads fold on their own plane and are clipped into triangles: a
-// stress of the clipping, with its faces and ratio shown and no target.
+// Each read runs in a child process of its own, so that neither reader
+// finds the heap as the other left it: glibc maps a large block afresh and
+// moves its threshold after each one freed, so a reader run beside another
+// in one process pays or saves page faults by what the other did. Two
+// set-ups:
+// - a fresh process (the headline): the heap as a program that has just
+//   started has it, page faults and all, as a first import;
+// - a warm heap: the child keeps whatever its heap is given (mallopt),
+//   reads the file once, then times a second read into memory it mapped.
+// The readers take turns, each going first in every other turn. Beside the
+// headline (best against best) each order's ratio is printed, the median of
+// its turns' ratios (each turn's two reads met the same load), to show that
+// the order does not move it.
 //
 // Then one face line of 20 million corners over a square's four points
-// (78 MB of text): its time and how far it raises the process's peak
-// memory, which must follow what the mesh keeps, not the line's length.
+// (78 MB of text), read alone (no rebuild): its time and how far it raises
+// the process's peak memory, which must follow what the mesh keeps, not the
+// line's length.
 #include "app/Misc.h"
 #include "foundation/SFile.h"
 #include "mesh/EditQMesh.h"
@@ -47,8 +44,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
-#include <sys/resource.h>
+#include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -101,38 +101,244 @@ std::string WriteGrid(char const* name, EUVs uvs, double step)
     return name;
 }
 
-// Past anything a read frees.
-constexpr int kKeepAll = 1 << 30;
+enum EGrid { kGentleNoUVs, kGentleOwnUVs, kGentleSharedUVs, kSteepOwnUVs, kGrids };
 
-enum EHeap { kDefaultHeap, kKeptHeap };
-
-// Whether mallopt has set the heap to keep what it is given: once set, for
-// the rest of the process.
-int g_heapKept = -1; // -1 not yet asked, 0 could not be set, 1 kept
-
-bool KeepHeap()
-{
-    if (g_heapKept < 0)
-        g_heapKept = mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, kKeepAll) == 1;
-    return g_heapKept == 1;
-}
+char const* const kGridNames[kGrids] = {"grid without texture coordinates", "grid with texture coordinates",
+                                        "grid under a tiled map", "steep grid with texture coordinates"};
 
 struct SFiles {
     SFiles()
         : paths{WriteGrid("grid.obj", kNoUVs, kGentle), WriteGrid("grid_uv.obj", kOwnUVs, kGentle),
-                WriteGrid("grid_shared_uv.obj", kSharedUVs, kGentle)},
-          steep(WriteGrid("grid_steep_uv.obj", kOwnUVs, kSteep))
+                WriteGrid("grid_shared_uv.obj", kSharedUVs, kGentle),
+                WriteGrid("grid_steep_uv.obj", kOwnUVs, kSteep)}
     {
+        // The default maps a new item's material loads, loaded once here as
+        // the program has them loaded before any import.
+        CEditQMesh warm;
     }
     MapsFolder maps; // made first: the files go into its scratch folder
-    std::string paths[3];
-    std::string steep;
+    std::string paths[kGrids];
 };
 
 SFiles& Files()
 {
     static SFiles files;
     return files;
+}
+
+// The process's page faults so far that found their page in memory: each
+// a fresh page the allocator had mapped and the kernel now zeroes.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// One read: wall and processor milliseconds, page faults, and what it made.
+// A wall time below 0 is a read that failed.
+struct SRead {
+    double wall = -1.0;
+    double cpu = -1.0;
+    long faults = 0;
+    long faces = 0;
+    long uvPoints = 0;
+};
+
+struct SStart {
+    ProcessClock clock;
+    long faults = MinorFaults();
+};
+
+SRead Since(SStart const& start, long faces, long uvPoints)
+{
+    return SRead{start.clock.WallSeconds() * 1e3, start.clock.CpuSecondsSince() * 1e3,
+                 MinorFaults() - start.faults, faces, uvPoints};
+}
+
+// As CMisc::ImportObj: a new mesh the file is imported into (read, rebuilt,
+// bounded). The mesh is kept, as the scene keeps it: its freeing is not
+// timed.
+SRead Import(std::string const& path, std::unique_ptr<CEditQMesh>& kept)
+{
+    SStart const start;
+    SStdioFile file;
+    if (!file.Open(path.c_str(), SStdioFile::modeRead))
+        return SRead();
+    auto made = std::make_unique<CEditQMesh>();
+    made->ImportOBJ(file);
+    file.Close();
+    SRead const read = Since(start, long(made->Faces().GetSize()), long(made->UVPoints().GetSize()));
+    kept = std::move(made);
+    return read;
+}
+
+SRead ImportMs(std::string const& path)
+{
+    std::unique_ptr<CEditQMesh> kept;
+    return Import(path, kept);
+}
+
+// The reading alone, into a mesh made beforehand.
+SRead ReadMs(std::string const& path)
+{
+    CEditQMesh mesh;
+    SStart const start;
+    SStdioFile file;
+    if (!file.Open(path.c_str(), SStdioFile::modeRead))
+        return SRead();
+    mesh.ReadOBJ(file);
+    return Since(start, long(mesh.Faces().GetSize()), long(mesh.UVPoints().GetSize()));
+}
+
+SRead TinyObjMs(std::string const& path)
+{
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warn, err;
+    SStart const start;
+    bool const ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr,
+                                     /*triangulate*/ false, /*default_vcols_fallback*/ false);
+    long faces = 0;
+    for (tinyobj::shape_t const& s : shapes)
+        faces += long(s.mesh.num_face_vertices.size());
+    SRead const read = Since(start, faces, long(attrib.texcoords.size() / 2));
+    return ok ? read : SRead();
+}
+
+// Past anything a read frees.
+constexpr int kKeepAll = 1 << 30;
+
+enum EHeap { kFreshProcess, kWarmHeap };
+
+// Runs one read in a child process and returns what it measured there; a
+// failed read or child gives wall < 0. With kWarmHeap the child first sets
+// its heap to keep what it is given and reads the file once untimed.
+SRead InChild(SRead (*reader)(std::string const&), std::string const& path, EHeap heap)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return SRead();
+    std::fflush(nullptr); // nothing buffered is written twice
+    pid_t const pid = ::fork();
+    if (pid < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return SRead();
+    }
+    if (pid == 0) {
+        ::close(ends[0]);
+        SRead read;
+        bool const kept = heap == kFreshProcess ||
+                          (mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, kKeepAll) == 1);
+        if (kept && (heap == kFreshProcess || reader(path).wall >= 0.0))
+            read = reader(path);
+        bool const sent = ::write(ends[1], &read, sizeof read) == ssize_t(sizeof read);
+        ::_exit(sent ? 0 : 1); // no destructors, no atexit: the parent's own
+    }
+    ::close(ends[1]);
+    SRead read;
+    bool const got = ::read(ends[0], &read, sizeof read) == ssize_t(sizeof read);
+    ::close(ends[0]);
+    int status = 0;
+    bool const ended = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return got && ended ? read : SRead();
+}
+
+// The least processor and wall times of one reader's reads.
+struct SBest {
+    double wall = 1e30, cpu = 1e30;
+    long faults = 0;
+    int reads = 0;
+
+    void Add(SRead const& r)
+    {
+        wall = std::min(wall, r.wall);
+        cpu = std::min(cpu, r.cpu);
+        faults += r.faults;
+        ++reads;
+    }
+};
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t const n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Best of each over the turns. The readers take turns, Morva first in the
+// even ones: the load of the machine falls on both alike, and the ratio of
+// either order's turns shows whether the order moves it.
+void ObjImport(benchmark::State& state, EGrid grid, EHeap heap, double target)
+{
+    CMisc misc;
+    std::string const& path = Files().paths[grid];
+    char const* const setUp = heap == kFreshProcess ? "fresh process" : "warm heap";
+    SBest ours, theirs;
+    std::vector<double> ratiosByOrder[2];
+    long ourFaces = 0, theirFaces = 0, uvPoints = 0, theirUVs = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        int const order = turn++ % 2; // 0: Morva first
+        SRead a, b;
+        if (order == 0) {
+            a = InChild(ImportMs, path, heap);
+            b = InChild(TinyObjMs, path, heap);
+        } else {
+            b = InChild(TinyObjMs, path, heap);
+            a = InChild(ImportMs, path, heap);
+        }
+        if (a.wall < 0.0 || b.wall < 0.0) {
+            state.SkipWithError(a.wall < 0.0 ? "the import failed in its child process"
+                                             : "tinyobjloader failed in its child process");
+            return;
+        }
+        ours.Add(a);
+        theirs.Add(b);
+        ratiosByOrder[order].push_back(a.cpu / b.cpu);
+        ourFaces = a.faces;
+        uvPoints = a.uvPoints;
+        theirFaces = b.faces;
+        theirUVs = b.uvPoints;
+        state.SetIterationTime(a.wall / 1000.0);
+    }
+    // Every quad comes in, whole or as the triangles of a fold: a reader
+    // that left some out would be timed on less work.
+    if (ourFaces < theirFaces || uvPoints < theirUVs) {
+        state.SkipWithError("the import made fewer faces or UV points than tinyobjloader read");
+        return;
+    }
+    double const cpuRatio = ours.cpu / theirs.cpu;
+    double const firstRatio = Median(ratiosByOrder[0]);
+    double const secondRatio = Median(ratiosByOrder[1]);
+    state.counters["Import_ms"] = ours.wall;
+    state.counters["TinyObjLoad_ms"] = theirs.wall;
+    state.counters["ratio"] = ours.wall / theirs.wall;
+    state.counters["Import_cpu_ms"] = ours.cpu;
+    state.counters["TinyObjLoad_cpu_ms"] = theirs.cpu;
+    state.counters["cpu_ratio"] = cpuRatio;
+    state.counters["cpu_ratio_morva_first"] = firstRatio;
+    state.counters["cpu_ratio_tinyobj_first"] = secondRatio;
+    state.counters["target_ratio"] = target;
+    state.counters["faces"] = double(ourFaces);
+    state.counters["tinyobj_faces"] = double(theirFaces);
+    state.counters["uv_points"] = double(uvPoints);
+    state.counters["Import_faults"] = double(ours.faults) / ours.reads;
+    state.counters["TinyObjLoad_faults"] = double(theirs.faults) / theirs.reads;
+    bool const met = cpuRatio <= target;
+    std::fprintf(stderr,
+                 "OBJ import, %s, %s: %ld faces, %ld UV points (tinyobjloader %ld faces, %ld texture "
+                 "coordinates), processor %.1f ms against tinyobjloader's %.1f ms, cpu_ratio %.2f (target <= "
+                 "%.2f, %s); median of the turns' ratios with Morva first %.2f, with tinyobjloader first %.2f; "
+                 "page faults a read %ld against %ld\n",
+                 kGridNames[grid], setUp, ourFaces, uvPoints, theirFaces, theirUVs, ours.cpu, theirs.cpu, cpuRatio,
+                 target, met ? "met" : "MISSED", firstRatio, secondRatio, ours.faults / ours.reads,
+                 theirs.faults / theirs.reads);
+    state.SetLabel(met ? "" : "MISSED");
 }
 
 constexpr long kLongFaceCorners = 20'000'000;
@@ -170,141 +376,28 @@ bool ResetPeak()
     return std::fclose(f) == 0 && ok;
 }
 
-// The process's page faults so far that found their page in memory: each
-// a fresh page the allocator had mapped and the kernel now zeroes.
-long MinorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-// Wall and processor milliseconds of one read, and its page faults.
-struct STimes {
-    double wall = -1.0;
-    double cpu = -1.0;
-    long faults = 0;
-};
-
-struct SStart {
-    ProcessClock clock;
-    long faults = MinorFaults();
-};
-
-STimes Since(SStart const& start)
-{
-    return STimes{start.clock.WallSeconds() * 1e3, start.clock.CpuSecondsSince() * 1e3, MinorFaults() - start.faults};
-}
-
-STimes ImportMs(std::string const& path, long* faces, long* uvPoints)
-{
-    CEditQMesh mesh;
-    SStart const start;
-    SStdioFile file;
-    if (!file.Open(path.c_str(), SStdioFile::modeRead))
-        return STimes();
-    mesh.ReadOBJ(file);
-    STimes const ms = Since(start);
-    *faces = mesh.Faces().GetSize();
-    *uvPoints = mesh.UVPoints().GetSize();
-    return ms;
-}
-
-STimes TinyObjMs(std::string const& path, long* faces)
-{
-    tinyobj::attrib_t attrib;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warn, err;
-    SStart const start;
-    bool const ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr, false);
-    STimes const ms = Since(start);
-    *faces = 0;
-    for (tinyobj::shape_t const& s : shapes)
-        *faces += long(s.mesh.num_face_vertices.size());
-    return ok ? ms : STimes();
-}
-
-// Best of each over the iterations, taken in turns so that the machine's
-// load falls on both alike. A target of 0 states none.
-void ObjImport(benchmark::State& state, std::string const& path, char const* what, EHeap heap, double target)
-{
-    CMisc misc;
-    (void)Files();
-    if (heap == kDefaultHeap && g_heapKept >= 0) {
-        state.SkipWithError("the heap was already set to keep its memory: run the default allocator's cases first");
-        return;
-    }
-    if (heap == kKeptHeap && !KeepHeap()) {
-        state.SkipWithError("the allocator could not be set to keep its heap");
-        return;
-    }
-    char const* const setUp = heap == kDefaultHeap ? "default allocator" : "kept heap";
-    double ours = 1e30, theirs = 1e30, oursCpu = 1e30, theirsCpu = 1e30;
-    long ourFaces = 0, theirFaces = 0, uvPoints = 0;
-    long ourFaults = 0, theirFaults = 0, turns = 0;
-    for (auto _ : state) {
-        STimes const a = ImportMs(path, &ourFaces, &uvPoints);
-        STimes const b = TinyObjMs(path, &theirFaces);
-        if (a.wall < 0.0 || b.wall < 0.0) {
-            state.SkipWithError("the grid file could not be read");
-            return;
-        }
-        ours = std::min(ours, a.wall);
-        theirs = std::min(theirs, b.wall);
-        oursCpu = std::min(oursCpu, a.cpu);
-        theirsCpu = std::min(theirsCpu, b.cpu);
-        ourFaults += a.faults;
-        theirFaults += b.faults;
-        ++turns;
-        state.SetIterationTime(a.wall / 1000.0);
-    }
-    state.counters["ObjImport_ms"] = ours;
-    state.counters["TinyObjLoad_ms"] = theirs;
-    state.counters["ratio"] = ours / theirs;
-    state.counters["ObjImport_cpu_ms"] = oursCpu;
-    state.counters["TinyObjLoad_cpu_ms"] = theirsCpu;
-    double const cpuRatio = oursCpu / theirsCpu;
-    state.counters["cpu_ratio"] = cpuRatio;
-    if (target > 0)
-        state.counters["target_ratio"] = target;
-    state.counters["faces"] = double(ourFaces);
-    state.counters["tinyobj_faces"] = double(theirFaces);
-    state.counters["uv_points"] = double(uvPoints);
-    state.counters["ObjImport_faults"] = double(ourFaults) / double(turns);
-    state.counters["TinyObjLoad_faults"] = double(theirFaults) / double(turns);
-    char verdict[64] = "no target";
-    if (target > 0)
-        std::snprintf(verdict, sizeof verdict, "target <= %.2f, %s", target, cpuRatio <= target ? "met" : "MISSED");
-    std::fprintf(stderr,
-                 "OBJ import, %s, %s: %ld faces (tinyobjloader %ld), processor %.1f ms against tinyobjloader's %.1f "
-                 "ms, cpu_ratio %.2f (%s); page faults a read %ld against %ld\n",
-                 what, setUp, ourFaces, theirFaces, oursCpu, theirsCpu, cpuRatio, verdict, ourFaults / turns,
-                 theirFaults / turns);
-    state.SetLabel(target > 0 && cpuRatio > target ? "MISSED" : "");
-}
-
 void BM_ObjImportLongFace(benchmark::State& state)
 {
     CMisc misc;
     (void)Files(); // the scratch folder
     std::string const path = WriteLongFace("long_face.obj");
     double best = 1e30, grown = 0;
-    long faces = 0, uvPoints = 0;
+    long faces = 0;
     for (auto _ : state) {
         // What the heap kept from the reads before would hide the growth.
         malloc_trim(0);
         double const before = ResetPeak() ? PeakMB() : -1.0;
-        STimes const t = ImportMs(path, &faces, &uvPoints);
+        SRead const t = ReadMs(path);
         if (t.wall < 0.0 || before < 0.0) {
             state.SkipWithError("the long face could not be read or measured");
             return;
         }
         best = std::min(best, t.wall);
         grown = std::max(grown, PeakMB() - before);
+        faces = t.faces;
         state.SetIterationTime(t.wall / 1000.0);
     }
-    state.counters["ObjImport_ms"] = best;
+    state.counters["Import_ms"] = best;
     state.counters["peak_growth_MB"] = grown;
     state.counters["faces"] = double(faces);
     std::fprintf(stderr, "one face line of %ld corners: %.0f ms, peak memory up %.0f MB, %ld faces kept\n",
@@ -314,32 +407,22 @@ void BM_ObjImportLongFace(benchmark::State& state)
 
 constexpr double kTarget = 1.0;
 
-char const* const kGridNames[] = {"grid without texture coordinates", "grid with texture coordinates",
-                                  "grid under a tiled map"};
-
-void BM_ObjImport(benchmark::State& state, EUVs uvs, EHeap heap)
-{
-    ObjImport(state, Files().paths[uvs], kGridNames[uvs], heap, kTarget);
-}
-void BM_ObjImportSteepUV(benchmark::State& state)
-{
-    ObjImport(state, Files().steep, "steep grid with texture coordinates", kKeptHeap, 0.0);
-}
+// Each turn forks two readers; 12 turns give each order 6. The fresh
+// processes (the headline) first, then the warm heaps.
+int const kRegistered = [] {
+    char const* const names[kGrids] = {"NoUV", "UV", "SharedUV", "SteepUV"};
+    for (EHeap heap : {kFreshProcess, kWarmHeap})
+        for (EGrid grid : {kGentleOwnUVs, kGentleNoUVs, kGentleSharedUVs, kSteepOwnUVs}) {
+            std::string const name =
+                std::string("BM_ObjImport/") + names[grid] + (heap == kWarmHeap ? "_WarmHeap" : "");
+            benchmark::RegisterBenchmark(name.c_str(), ObjImport, grid, heap, kTarget)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(12)
+                ->UseManualTime();
+        }
+    return 0;
+}();
 
 } // namespace
 
-// In this order: the default allocator's cases before mallopt changes it.
-BENCHMARK_CAPTURE(BM_ObjImport, UV_DefaultAllocator, kOwnUVs, kDefaultHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, NoUV_DefaultAllocator, kNoUVs, kDefaultHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, SharedUV_DefaultAllocator, kSharedUVs, kDefaultHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, UV_KeptHeap, kOwnUVs, kKeptHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, NoUV_KeptHeap, kNoUVs, kKeptHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ObjImport, SharedUV_KeptHeap, kSharedUVs, kKeptHeap)
-    ->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
-BENCHMARK(BM_ObjImportSteepUV)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 BENCHMARK(BM_ObjImportLongFace)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();

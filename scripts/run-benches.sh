@@ -5,15 +5,22 @@
 # of its benchmarks stops with an error or is skipped (read from the JSON
 # report Google Benchmark writes beside its console table; a plain program
 # such as window_bench writes none and is judged by its exit status, its
-# lines starting "FAILED: " quoted). Lines saying MISSED are gathered at the
-# end too: a missed target is reported, not a failure.
+# lines starting "FAILED: " quoted). Fails too, naming each, on a benchmark
+# the source declares that was not built (its anchor library missing when
+# the tree was configured), on a name asked for that matches no program,
+# and on a program still running past its time limit, which is stopped.
+# The build writes the declared benchmarks to bench/declared-benches, one a
+# line, each with a time limit in seconds where it needs one of its own;
+# the rest get MORVA_BENCH_TIME_LIMIT (default 1200). Lines saying MISSED are
+# gathered at the end too: a missed target is reported, not a failure.
 set -u
 build=${1:?usage: run-benches.sh <build dir> [bench names...]}
 shift
-only=" $* "
+asked=("$@")
 unset DISPLAY
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
+default_limit=${MORVA_BENCH_TIME_LIMIT:-1200}
 
 # The benchmarks that erred or were skipped, one a line ("program: name:
 # message"), from the JSON reports given. Google Benchmark 1.7 marks both
@@ -40,17 +47,57 @@ failed=()
 reported=()
 missed=()
 ran=0
-for b in "$build"/bench/*_bench; do
-  [ -x "$b" ] || continue
-  name=$(basename "$b")
-  [ "$only" = "  " ] || [[ "$only" == *" $name "* ]] || continue
+
+# What the source declares, and the limits of those that have their own.
+declare -A declared=() limit=()
+list="$build/bench/declared-benches"
+if [ -f "$list" ]; then
+  while read -r name seconds _; do
+    [ -n "$name" ] || continue
+    declared[$name]=1
+    [ -n "${seconds:-}" ] && limit[$name]=$seconds
+  done < "$list"
+else
+  failed+=("$list is missing: configure the tree with -DMORVA_BENCH=ON")
+fi
+
+programs=()
+if [ ${#asked[@]} -eq 0 ]; then
+  for b in "$build"/bench/*_bench; do
+    [ -x "$b" ] && programs+=("$(basename "$b")")
+  done
+  for name in $(printf '%s\n' "${!declared[@]}" | sort); do
+    [ -x "$build/bench/$name" ] || failed+=("$name: declared by the source but not built")
+  done
+else
+  for name in "${asked[@]}"; do
+    if [ -x "$build/bench/$name" ]; then
+      programs+=("$name")
+    elif [ -n "${declared[$name]:-}" ]; then
+      failed+=("$name: declared by the source but not built")
+    else
+      failed+=("$name: matches no benchmark program")
+    fi
+  done
+fi
+
+for name in "${programs[@]}"; do
+  b="$build/bench/$name"
   ran=$((ran + 1))
   echo "== $name"
   json="$reports/$name.json"
-  "$b" --benchmark_counters_tabular=true --benchmark_out="$json" --benchmark_out_format=json 2>&1 |
+  seconds=${limit[$name]:-$default_limit}
+  start=$SECONDS
+  # timeout stops the program's whole process group (its Xvfb and children
+  # too); KILL follows a TERM left unanswered.
+  timeout --kill-after=10 "$seconds" \
+    "$b" --benchmark_counters_tabular=true --benchmark_out="$json" --benchmark_out_format=json 2>&1 |
     tee "$reports/$name.txt"
   status=${PIPESTATUS[0]}
-  if [ "$status" -gt 128 ]; then
+  if [ "$status" -eq 124 ] || { [ "$status" -eq 137 ] && [ $((SECONDS - start)) -ge "$seconds" ]; }; then
+    failed+=("$name: stopped past its time limit of $seconds s")
+    continue # its report, if any, is partial
+  elif [ "$status" -gt 128 ]; then
     failed+=("$name: killed by signal $((status - 128))")
   elif [ "$status" -ne 0 ]; then
     failed+=("$name: exit status $status")
