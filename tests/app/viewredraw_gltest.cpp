@@ -595,14 +595,13 @@ TEST_P(PartEdgesGL, StrokesOnAMirroredMeshApartFromItsCopyLeaveWhatAWholeRedrawS
         SCOPED_TRACE(word);
         SetTool(std::string(word) == "WarpAdd" ? 24 : 25);
         StrongBrush(View(VIEW_FRONT));
-        std::vector<uint8_t> before = Whole();
+        Whole();
         for (int i = 0; i <= 4; ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
             unsigned const parts = front->partCount;
             Drawn const step = WarpStep(word, CVec3(1.0f + 0.1f * float(i), 0.3f - 0.05f * float(i), 0.0f));
             EXPECT_TRUE(front->partCount > parts || i == 0) << "the Front view drew no part";
-            before = Whole();
-            EXPECT_EQ(DifferingPixels(step.pixels, before), 0);
+            EXPECT_EQ(DifferingPixels(step.pixels, Whole()), 0);
         }
     }
     // Texels of the Base Colour map the mesh and its copy both show.
@@ -615,6 +614,38 @@ TEST_P(PartEdgesGL, StrokesOnAMirroredMeshApartFromItsCopyLeaveWhatAWholeRedrawS
         Drawn const painted = After([&] { PaintTexels(texels); });
         EXPECT_GT(front->partCount, parts) << "the Front view drew no part";
         EXPECT_EQ(DifferingPixels(painted.pixels, Whole()), 0);
+    }
+}
+
+// A lathe drawn again mirrored, apart from its copy, which lies over a mesh
+// being stroked: a part there draws the copy as well, though the lathe's own
+// half lies elsewhere.
+TEST_P(PartEdgesGL, AStrokeUnderAMirroredLathesCopyLeavesWhatAWholeRedrawShows)
+{
+    CScene* scene = CScene::Get();
+    std::unique_ptr<CEditItem> lathe(NewCurvedLathe(-1.2f));
+    auto* under = dynamic_cast<CEditQMesh*>(lathe->ConvertToMesh());
+    ASSERT_NE(under, nullptr);
+    delete scene->ExchangeItem(mesh, under);
+    mesh = under;
+    mesh->Rebuild();
+    for (CEditItem* item : scene->GetItems())
+        if (item != mesh)
+            item->SetFlag(EF_SYMMETRICAL, true);
+    scene->Select(mesh);
+    CSView* front = View(VIEW_FRONT);
+    for (char const* word : {"WarpSub", "WarpAdd"}) {
+        SCOPED_TRACE(word);
+        SetTool(std::string(word) == "WarpAdd" ? 24 : 25);
+        StrongBrush(View(VIEW_FRONT));
+        Whole();
+        for (int i = 0; i <= 4; ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            unsigned const parts = front->partCount;
+            Drawn const step = WarpStep(word, CVec3(-1.4f + 0.1f * float(i), 0.3f - 0.05f * float(i), 0.0f));
+            EXPECT_TRUE(front->partCount > parts || i == 0) << "the Front view drew no part";
+            EXPECT_EQ(DifferingPixels(step.pixels, Whole()), 0);
+        }
     }
 }
 
