@@ -244,8 +244,8 @@ protected:
     bool PartClippedByDepth() override { return true; }
 
 private:
-    // Where the backdrop and the visible items draw with the texels: a box
-    // of space and pixels; false when it cannot be bounded.
+    // Where the visible items draw with the texels, with no backdrop
+    // shown: a box of space and pixels; false when it cannot be bounded.
     bool TexturePart(SGLTexture const* texture, CRect const& texels, CBoundingBox* space, CRect* pixels);
     // Where a point lands in client pixels through the matrix; false behind
     // the eye.

@@ -836,8 +836,6 @@ bool CS3DView::TexturePart(SGLTexture const* texture, CRect const& texels, CBoun
     float const w = float(std::max(texture->GetWidth(), 1u)), h = float(std::max(texture->GetHeight(), 1u));
     CVec2 const from(float(texels.left - 1) / w, float(texels.top - 1) / h);
     CVec2 const to(float(texels.right + 1) / w, float(texels.bottom + 1) / h);
-    if (backgroundImage != INVALID_IMAGE && g_imageset.GetTexture(backgroundImage) == texture)
-        return false;
     CMat4 const m = camera.world * camera.view * camera.projection;
     for (CEditItem* item : ShownItems()) {
         EMapUse const use = MapUse(item, texture);

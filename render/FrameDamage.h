@@ -64,15 +64,15 @@
 //   - The view cannot bound it in pixels (PartPixels). A 3D view
 //     (app/View3D.cpp): a camera other than the one it drew with, the
 //     Camera view's too when the items it follows move; a backdrop shown
-//     (drawn without depth), or the backdrop's own texels; an item near or
-//     behind the near plane; a texture drawn by an item whose box does not
-//     hold its drawing (not a curve or mesh item, posed, or a box that is
-//     no number); overlays that blend, or that moved with a box that is no
-//     number; a box partly behind the eye. Maps drawn by the normals, and
-//     triangles that cannot be placed, take the item's whole box, with its
-//     mirrored copy. A map view (app/View2D.cpp): placed, windowed, mapped
-//     or overlaid otherwise than drawn, a curve being drawn over it, or no
-//     map (its captions blend); texels on an edge reach across the map.
+//     (drawn without depth); an item near or behind the near plane; a
+//     texture drawn by an item whose box does not hold its drawing (not a
+//     curve or mesh item, posed, or a box that is no number); overlays that
+//     blend, or that moved with a box that is no number; a box partly
+//     behind the eye. Maps drawn by the normals, and triangles that cannot
+//     be placed, take the item's whole box, with its mirrored copy. A map
+//     view (app/View2D.cpp): placed, windowed, mapped or overlaid otherwise
+//     than drawn, a curve being drawn over it, or no map (its captions
+//     blend); texels on an edge reach across the map.
 //   - The part's pixels, one more to their left and below, meet a visible
 //     control's rectangle grown by a pixel, or the clear colour is not
 //     opaque (app/View.cpp, PartMeetsControls).
