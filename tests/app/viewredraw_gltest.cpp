@@ -468,6 +468,37 @@ protected:
         gpPaintBox->brushes[BRUSH_WARP].x = 1.0f;
         mesh->SetRayOrigin(seenFrom->camera.eye);
     }
+    // The fixture's mesh replaced by one made from a lathe about x, selected.
+    void MeshAbout(float x)
+    {
+        CScene* scene = CScene::Get();
+        std::unique_ptr<CEditItem> lathe(NewCurvedLathe(x));
+        auto* other = dynamic_cast<CEditQMesh*>(lathe->ConvertToMesh());
+        ASSERT_NE(other, nullptr);
+        delete scene->ExchangeItem(mesh, other);
+        mesh = other;
+        mesh->Rebuild();
+        scene->Select(mesh);
+    }
+    // Strokes of each word seen from the Front view, rightwards from x, each
+    // step against a whole redraw; each step after the first draws a part.
+    void FrontStrokes(float x, std::vector<char const*> const& words)
+    {
+        CSView* front = View(VIEW_FRONT);
+        for (char const* word : words) {
+            SCOPED_TRACE(word);
+            SetTool(std::string(word) == "WarpAdd" ? 24 : 25);
+            StrongBrush(View(VIEW_FRONT));
+            Whole();
+            for (int i = 0; i <= 4; ++i) {
+                SCOPED_TRACE("step " + std::to_string(i));
+                unsigned const parts = front->partCount;
+                Drawn const step = WarpStep(word, CVec3(x + 0.1f * float(i), 0.3f - 0.05f * float(i), 0.0f));
+                EXPECT_TRUE(front->partCount > parts || i == 0) << "the Front view drew no part";
+                EXPECT_EQ(DifferingPixels(step.pixels, Whole()), 0);
+            }
+        }
+    }
 };
 
 // Seen whole with its edges inside the view, away from the controls, and
@@ -581,29 +612,11 @@ TEST_P(PartEdgesGL, APartBesideAViewsControlLeavesItAsAWholeRedrawDoes)
 // it changes its copy, on the other side, as well.
 TEST_P(PartEdgesGL, StrokesOnAMirroredMeshApartFromItsCopyLeaveWhatAWholeRedrawShows)
 {
-    CScene* scene = CScene::Get();
-    std::unique_ptr<CEditItem> lathe(NewCurvedLathe(1.1f));
-    auto* apart = dynamic_cast<CEditQMesh*>(lathe->ConvertToMesh());
-    ASSERT_NE(apart, nullptr);
-    delete scene->ExchangeItem(mesh, apart);
-    mesh = apart;
+    ASSERT_NO_FATAL_FAILURE(MeshAbout(1.1f));
     mesh->SetFlag(EF_SYMMETRICAL, true);
     mesh->Rebuild();
-    scene->Select(mesh);
+    FrontStrokes(1.0f, {"WarpAdd", "WarpSub"});
     CSView* front = View(VIEW_FRONT);
-    for (char const* word : {"WarpAdd", "WarpSub"}) {
-        SCOPED_TRACE(word);
-        SetTool(std::string(word) == "WarpAdd" ? 24 : 25);
-        StrongBrush(View(VIEW_FRONT));
-        Whole();
-        for (int i = 0; i <= 4; ++i) {
-            SCOPED_TRACE("step " + std::to_string(i));
-            unsigned const parts = front->partCount;
-            Drawn const step = WarpStep(word, CVec3(1.0f + 0.1f * float(i), 0.3f - 0.05f * float(i), 0.0f));
-            EXPECT_TRUE(front->partCount > parts || i == 0) << "the Front view drew no part";
-            EXPECT_EQ(DifferingPixels(step.pixels, Whole()), 0);
-        }
-    }
     // Texels of the Base Colour map the mesh and its copy both show.
     StripedMap();
     ASSERT_FALSE(HasFailure());
@@ -622,31 +635,11 @@ TEST_P(PartEdgesGL, StrokesOnAMirroredMeshApartFromItsCopyLeaveWhatAWholeRedrawS
 // half lies elsewhere.
 TEST_P(PartEdgesGL, AStrokeUnderAMirroredLathesCopyLeavesWhatAWholeRedrawShows)
 {
-    CScene* scene = CScene::Get();
-    std::unique_ptr<CEditItem> lathe(NewCurvedLathe(-1.2f));
-    auto* under = dynamic_cast<CEditQMesh*>(lathe->ConvertToMesh());
-    ASSERT_NE(under, nullptr);
-    delete scene->ExchangeItem(mesh, under);
-    mesh = under;
-    mesh->Rebuild();
-    for (CEditItem* item : scene->GetItems())
+    ASSERT_NO_FATAL_FAILURE(MeshAbout(-1.2f));
+    for (CEditItem* item : CScene::Get()->GetItems())
         if (item != mesh)
             item->SetFlag(EF_SYMMETRICAL, true);
-    scene->Select(mesh);
-    CSView* front = View(VIEW_FRONT);
-    for (char const* word : {"WarpSub", "WarpAdd"}) {
-        SCOPED_TRACE(word);
-        SetTool(std::string(word) == "WarpAdd" ? 24 : 25);
-        StrongBrush(View(VIEW_FRONT));
-        Whole();
-        for (int i = 0; i <= 4; ++i) {
-            SCOPED_TRACE("step " + std::to_string(i));
-            unsigned const parts = front->partCount;
-            Drawn const step = WarpStep(word, CVec3(-1.4f + 0.1f * float(i), 0.3f - 0.05f * float(i), 0.0f));
-            EXPECT_TRUE(front->partCount > parts || i == 0) << "the Front view drew no part";
-            EXPECT_EQ(DifferingPixels(step.pixels, Whole()), 0);
-        }
-    }
+    FrontStrokes(-1.4f, {"WarpSub", "WarpAdd"});
 }
 
 // No view draws a bump map but the map views that show it (no bump texture
