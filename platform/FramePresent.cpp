@@ -92,6 +92,8 @@ void CFramePresenter::Start(SWindow window)
     bool const swapAsked = EnvIs("MORVA_PRESENT", "swap");
     m_path = m_window.copy && !swapAsked ? EPresentPath::Copy : EPresentPath::Swap;
     m_trash = EnvIs("MORVA_PRESENT_TRASH", "1") && m_path == EPresentPath::Swap;
+    // The driver read the window's size when the window was first bound.
+    m_holds = m_window.windowSize && m_window.windowSize(&m_heldWidth, &m_heldHeight);
     char const* const way = m_path == EPresentPath::Copy ? "copy, the back buffer keeps the frame"
                             : KeepsNoFrame()                ? "swap, nothing kept: every frame drawn whole"
                                                             : "swap, the frame kept in a framebuffer";
@@ -106,13 +108,59 @@ void CFramePresenter::Start(SWindow window)
 
 void CFramePresenter::Prepare(int width, int height)
 {
-    if (m_path != EPresentPath::Swap || KeepsNoFrame())
+    if (m_path == EPresentPath::Copy) {
+        TakeSize(width, height);
+        return;
+    }
+    if (KeepsNoFrame())
         return;
     if (m_frame == 0 || width != m_frameWidth || height != m_frameHeight) {
         MakeKeptFrame(width, height);
         gFrame.DamageWhole();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
+}
+
+void CFramePresenter::SizeChanged(int width, int height)
+{
+    m_retake = true;
+    Prepare(width, height);
+}
+
+void CFramePresenter::TakeSize(int width, int height)
+{
+    if (!m_retake)
+        return;
+    m_retake = false;
+    // The driver reads the window's size at its first draw after a swap, and
+    // only then: a swap, unless a present just swapped, and a clear of what
+    // it leaves, which draws.
+    if (!m_swapped && m_window.swap)
+        m_window.swap();
+    m_swapped = false;
+    {
+        CScreenSpace const screen(width, height, CScreenSpace::ERows::Up);
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // A read waits for the clear, and with it for the size it read.
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    }
+    // Asked at once, the server tells the size the driver read, unless the
+    // window changed in between: a size change the shell hears of next.
+    int takenWidth = width, takenHeight = height;
+    m_holds = !m_window.windowSize ||
+              (m_window.windowSize(&takenWidth, &takenHeight) && takenWidth == width && takenHeight == height);
+    m_heldWidth = width;
+    m_heldHeight = height;
+    // What the swap left holds no frame.
+    gFrame.DamageWhole();
+}
+
+bool CFramePresenter::DriverHolds(int width, int height) const
+{
+    return !m_window.windowSize || (m_holds && width == m_heldWidth && height == m_heldHeight);
 }
 
 void CFramePresenter::MakeKeptFrame(int width, int height)
@@ -248,7 +296,18 @@ void CFramePresenter::CopyToWindow(int width, int height, SDamageRects const* pa
 void CFramePresenter::Present(int width, int height, std::function<void()> const& drawOverlays,
                               SDamageRects const* parts)
 {
-    if (m_path == EPresentPath::Copy) {
+    if (m_path == EPresentPath::Copy && !DriverHolds(width, height)) {
+        // The driver's back buffer has another size than the window: a copy
+        // would land elsewhere or past it. A swap shows all it holds and
+        // makes it take the window's size; the frame is drawn whole after.
+        if (drawOverlays)
+            drawOverlays();
+        Pace();
+        if (m_window.swap)
+            m_window.swap();
+        m_swapped = m_retake = true;
+        gFrame.DamageWhole();
+    } else if (m_path == EPresentPath::Copy) {
         bool const under = KeepUnderOverlays(width, height);
         if (drawOverlays)
             drawOverlays();

@@ -37,6 +37,11 @@ public:
         // window; null where the driver offers no such copy.
         std::function<void(int x, int y, int w, int h)> copy;
         std::function<void()> swap;
+        // The window's size as the server has it now; false when unknown.
+        // On the copy path the driver reads it only at its first draw after
+        // a swap, and copies with the size it read last. Null where no
+        // driver stands between: the size asked is always taken.
+        std::function<bool(int* width, int* height)> windowSize;
         // Waits for the display's next refresh; null where it cannot.
         std::function<void()> waitForRefresh;
         // Whether swaps already wait for the refresh (a swap interval of 1).
@@ -61,8 +66,12 @@ public:
 
     // Makes the kept frame ready to draw into at the window's size (GL
     // pixels, the strip included); a kept frame made anew holds nothing, and
-    // the whole window is damaged.
+    // the whole window is damaged. On the copy path the driver is made to
+    // take the size first, where it has not yet.
     void Prepare(int width, int height);
+    // The window's size changed, or a request of the present failed: nothing
+    // is drawn or copied at the new size before the driver has taken it.
+    void SizeChanged(int width, int height);
 
     // Shows the kept frame with the overlays drawOverlays draws over it.
     // `parts`, in window pixels, are what changed; a copy shows only those,
@@ -81,6 +90,13 @@ public:
 
 private:
     void MakeKeptFrame(int width, int height);
+    // The copy path, after a size change: the driver made to take the
+    // window's size, and what it took asked; until it holds the size asked,
+    // a present swaps.
+    void TakeSize(int width, int height);
+    // Whether the driver's back buffer has the size; with no driver between
+    // (no windowSize), every size is taken.
+    bool DriverHolds(int width, int height) const;
     // Fills the back buffer as a driver may leave it (MORVA_PRESENT_TRASH).
     void Trash(int width, int height);
     void Pace();
@@ -105,6 +121,11 @@ private:
     unsigned m_target = 0;  // the framebuffer the window shows
     unsigned m_frame = 0, m_colour = 0, m_depth = 0;
     int m_frameWidth = 0, m_frameHeight = 0;
+    // The copy path: the size the driver's back buffer holds, where known;
+    // whether it must be made to take the window's again; whether a present
+    // just swapped, which made it read the size already.
+    bool m_holds = false, m_retake = false, m_swapped = false;
+    int m_heldWidth = 0, m_heldHeight = 0;
     // The put path: the part resolved into a framebuffer of its own, read
     // back and put into the window.
     int m_putState = -1;  // unknown, 0 no, 1 yes

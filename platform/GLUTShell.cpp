@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "platform/SyncRequest.h"
 #include "platform/ToolTip.h"
+#include "platform/WindowWatch.h"
 #include "render/FrameDamage.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -32,6 +34,7 @@
 namespace {
 
 CGLApp* gShellGLApp = nullptr;
+CFramePresenter gPresenter;
 SGLUTMouse gMouse;
 bool gFirstFrame = true;
 int gPreviousMs = 0;
@@ -42,6 +45,19 @@ Clock::time_point gFrameStart;
 // The client area at start.
 constexpr int kClientWidth = 1024;
 constexpr int kClientHeight = 768;
+
+// MORVA_CLIENT_SIZE=WxH opens the client area at that size: a window
+// resized to it must show what one opened at it shows.
+void StartSize(int* width, int* height)
+{
+    char const* asked = std::getenv("MORVA_CLIENT_SIZE");
+    int w = 0, h = 0;
+    char end = 0;
+    if (!asked || std::sscanf(asked, "%dx%d%c", &w, &h, &end) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384)
+        return;
+    *width = w;
+    *height = h;
+}
 
 // About 60 frames a second when the program has nothing to do.
 constexpr std::chrono::microseconds kIdleFramePeriod(16667);
@@ -85,9 +101,11 @@ void Entry(int state)
     }
 }
 
-void resize(int, int height)
+void resize(int width, int height)
 {
     g_WindowHeight = std::max(height - kMenuStripHeight, 1);
+    // Before anything is drawn at the new size, the driver takes it.
+    gPresenter.SizeChanged(width, height);
     if (gShellGLApp)
         gShellGLApp->OnWindowSizeChanged();
 }
@@ -238,8 +256,6 @@ void DrawOverlays()
     DrawToolTip();
 }
 
-CFramePresenter gPresenter;
-
 // Shows the kept frame with the strip and the tip over it.
 void ShowFrame()
 {
@@ -298,8 +314,16 @@ void draw()
     glLoadIdentity();
     SetFrustum();
     glLoadIdentity();
-    gPresenter.Prepare(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    if (gFrame.RenderBeforePresent(!gPresenter.KeepsNoFrame()))
+    int const width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    if (TakeXErrors() > 0)
+        gPresenter.SizeChanged(width, height);
+    gPresenter.Prepare(width, height);
+    CRect exposed;
+    if (TakeExposed(&exposed))
+        gFrame.Exposed(exposed);
+    // A whole redraw asked for outside a render (a size the driver took, a
+    // present that could not copy) is drawn now.
+    if (gFrame.WholePending() || gFrame.RenderBeforePresent(!gPresenter.KeepsNoFrame()))
         gShellGLApp->RenderAuto("");
     bool moreWork = DrawMorva();
     // A frame with nothing new to show leaves the window as it is. Renders
@@ -379,7 +403,9 @@ void RunGLUTShell(CGLUTApp* app)
     static char* argv[] = {arg0, arg1, arg2, nullptr};
     int argc = 3;
     glutInit(&argc, argv);
-    glutInitWindowSize(kClientWidth, kClientHeight + kMenuStripHeight);
+    int clientWidth = kClientWidth, clientHeight = kClientHeight;
+    StartSize(&clientWidth, &clientHeight);
+    glutInitWindowSize(clientWidth, clientHeight + kMenuStripHeight);
     unsigned mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_MULTISAMPLE;
     glutInitDisplayMode(mode);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
@@ -402,11 +428,24 @@ void RunGLUTShell(CGLUTApp* app)
             copy(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
         };
     window.swap = [] { glutSwapBuffers(); };
+    window.windowSize = [](int* width, int* height) {
+        Display* const display = glXGetCurrentDisplay();
+        GLXDrawable const drawable = glXGetCurrentDrawable();
+        Window root;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (!display || !drawable || !XGetGeometry(display, drawable, &root, &x, &y, &w, &h, &border, &depth))
+            return false;
+        *width = int(w);
+        *height = int(h);
+        return true;
+    };
     window.swapWaits = SetSwapInterval();
     window.waitForRefresh = FindRefreshWait();
     window.framebuffers = OffersFramebuffers();
     window.display = glXGetCurrentDisplay();
     window.drawable = glXGetCurrentDrawable();
+    WatchWindow(static_cast<Display*>(window.display), window.drawable);
     gPresenter.Start(std::move(window));
     gFrame.SetShowForBlocking(ShowForBlocking);
 

@@ -127,6 +127,8 @@ bool CFrameDamage::ChangedPart(long windowWidth, long clientTop, SDamageRects* w
     }
     parts.Add(CRect(0, 0, windowWidth, clientTop));
     parts.Add(m_overlaysMoved);
+    for (int i = 0; i < m_exposed.count; ++i)
+        parts.Add(m_exposed.rect[i]);
     for (CRect const& r : m_overlays)
         parts.Add(r);
     *windowRects = parts;
@@ -140,6 +142,7 @@ bool CFrameDamage::NotePresented()
     m_drawnEverywhere = m_renderEverywhere = m_waited = false;
     m_drawn = SDamageRects();
     m_overlaysMoved = CRect(0, 0, 0, 0);
+    m_exposed = SDamageRects();
     bool const whole = m_wholeUnshown;
     m_wholeUnshown = false;
     return whole;
@@ -151,6 +154,12 @@ void CFrameDamage::SetOverlay(EOverlay overlay, CRect const& rect)
     // What it covered shows again.
     UnionRect(&m_overlaysMoved, &m_overlaysMoved, &now);
     now = rect;
+    m_presentAsked = true;
+}
+
+void CFrameDamage::Exposed(CRect const& windowRect)
+{
+    m_exposed.Add(windowRect);
     m_presentAsked = true;
 }
 

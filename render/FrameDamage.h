@@ -22,7 +22,8 @@
 //   scene, so an overlay costs its own drawing and nothing else.
 // - A present happens only when something new is there to show: a render
 //   since the last one that drew something, a changed overlay, or the window
-//   uncovered. A render in which only views may draw and none did (a key-up
+//   uncovered. Uncovered pixels (another window over them went, with or
+//   without a window manager) are put back from the kept frame (Exposed). A render in which only views may draw and none did (a key-up
 //   that changed nothing) joins the frame already shown.
 // - Where the present copies to the window it copies only what changed: the
 //   views that drew, the overlays where they are and where they were, and
@@ -79,8 +80,14 @@
 //   Each but the wait draws the whole view; a part outside the view's
 //   inside draws nothing.
 // - The whole window is drawn again only when the kept frame is not good:
-//   the first frame, a size change, the window shown again. The present that
-//   shows such a frame traces "Window: drawn whole" (MORVA_TRACE_FRAMES).
+//   the first frame, a size change, the window shown again, a request of
+//   the present that failed. The present that shows such a frame traces
+//   "Window: drawn whole" (MORVA_TRACE_FRAMES).
+// - A size change reaches the driver before anything is drawn at it: where
+//   the present copies, the driver reads the window's size only when told,
+//   and a copy at a size it has not taken would land low or past its buffer.
+//   Until it holds the window's size, a present swaps instead
+//   (platform/FramePresent.cpp).
 // - Before the program blocks on a question or a file panel, open menus close
 //   and the window is presented with nothing left over it; after the wait it
 //   is presented again, all of it (BeforeBlocking, AfterBlocking).
@@ -197,6 +204,10 @@ public:
     void SetOverlay(EOverlay overlay, CRect const& rect);
     CRect OverlayRect(EOverlay overlay) const { return m_overlays[int(overlay)]; }
 
+    // The window system lost these window pixels (a window over them went):
+    // the next present puts them back from the kept frame.
+    void Exposed(CRect const& windowRect);
+
     // -- blocking -------------------------------------------------------------
     // What shows the window with nothing over it; the shell sets it once its
     // window exists. Without one blocking shows nothing.
@@ -220,6 +231,7 @@ private:
     SDamageRects m_drawn;
     // CRect's own constructor leaves its edges unset.
     CRect m_overlaysMoved = CRect(0, 0, 0, 0);
+    SDamageRects m_exposed;
     unsigned long m_renders = 0, m_scenes = 0, m_parts = 0, m_presents = 0;
     SViewPart m_viewParts[kViews];
     CRect m_overlays[int(EOverlay::Count)] = {CRect(0, 0, 0, 0), CRect(0, 0, 0, 0)};

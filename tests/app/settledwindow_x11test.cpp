@@ -13,6 +13,7 @@
 
 // After gtest: Xlib's macros would clash with its names.
 #include "support/EndToEndScene.h"
+#include "support/PresentModes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,19 +46,6 @@ constexpr ClientPoint kToolsTitle{872, 8};
 constexpr ClientPoint kTopTextureButton{483, 39};
 constexpr ClientPoint kQuadSizeField{505, 195};
 
-// How the program shows its frame in a run of the flow.
-struct PresentMode {
-    char const* name;
-    char const* present;  // MORVA_PRESENT
-    char const* trash;    // MORVA_PRESENT_TRASH
-    char const* traced;   // how the program names the path it took
-};
-PresentMode const kModes[] = {
-    {"Copy", "copy", "0", "Present: copy"},
-    {"Swap", "swap", "0", "Present: swap"},
-    {"SwapTrashed", "swap", "1", "Present: swap, the frame kept in a framebuffer, the back buffer trashed"},
-};
-
 // Pixels of the magenta a whole redraw starts from and a trashed back buffer
 // holds: none may ever show.
 int Magenta(Frame const& frame)
@@ -79,11 +67,6 @@ FrameCounts LastCounts(std::string const& out)
         c.read = std::sscanf(out.c_str() + at, "Frames: %lu renders, %lu scenes, %lu presents, %lu parts", &c.renders,
                              &c.scenes, &c.presents, &c.parts) == 4;
     return c;
-}
-
-void PrintTo(PresentMode const& mode, std::ostream* out)
-{
-    *out << mode.name;
 }
 
 class SettledWindow : public EndToEndSceneFlow, public ::testing::WithParamInterface<PresentMode> {
@@ -463,5 +446,5 @@ TEST_P(SettledWindow, APaintStrokeOutAcrossTheMapsFarEdgesMidwayIsWhatAWholeRedr
     StrokeMidway(from, 8, 10, 10, "a paint stroke out across the map's far edges");
 }
 
-INSTANTIATE_TEST_SUITE_P(Present, SettledWindow, ::testing::ValuesIn(kModes),
+INSTANTIATE_TEST_SUITE_P(Present, SettledWindow, ::testing::ValuesIn(kPresentModes),
                          [](::testing::TestParamInfo<PresentMode> const& info) { return info.param.name; });

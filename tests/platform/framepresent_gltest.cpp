@@ -273,4 +273,54 @@ TEST_F(FramePresent, ACopyBringsTheWindowTheStripTheViewsThatDrewAndTheOverlays)
     EXPECT_EQ(Differ(shownWindow, whole()), 0) << "the closed menu or the old strip stayed";
 }
 
+// The window's size changed: the driver, which reads it only at its first
+// draw after a swap, is made to take it (a swap, then a clear), and the
+// server asked what it took (kW x kH here). Nothing is copied at a size it
+// does not hold, which would land low or past its buffer: such a present
+// swaps, and the frame after it is drawn whole.
+TEST_F(FramePresent, NothingIsCopiedAtASizeTheDriverHasNotTaken)
+{
+    CFramePresenter::SWindow window = Window();
+    std::vector<CRect> copies;
+    window.copy = [&](int x, int y, int w, int h) { copies.push_back(CRect(x, y, w, h)); };
+    window.windowSize = [](int* width, int* height) {
+        *width = kW;
+        *height = kH;
+        return true;
+    };
+    CFramePresenter presenter;
+    presenter.Start(window);
+    ASSERT_EQ(presenter.Path(), EPresentPath::Copy);
+    presenter.Prepare(kW, kH);
+
+    struct Case {
+        char const* what;
+        int width, height;
+        bool copied;
+    } const cases[] = {
+        {"taller", kW, kH + 9, false}, {"wider", kW + 1, kH, false},  {"shorter", kW, kH - 1, false},
+        {"narrower", kW - 7, kH, false}, {"the size it holds", kW, kH, true},
+    };
+    // A present that swapped made the driver read the size already.
+    bool presentSwapped = false;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        gFrame.Reset();
+        Render(1, 0, 0);
+        size_t const copied = copies.size(), swapped = shown.size();
+        presenter.SizeChanged(c.width, c.height);
+        EXPECT_EQ(shown.size() - swapped, presentSwapped ? 0u : 1u) << "no swap made the driver read the size";
+        EXPECT_EQ(Count(Pixels(m_target), 0x000000), long(kW) * kH) << "what the swap left was not cleared";
+        EXPECT_TRUE(gFrame.TakeWhole()) << "what the swap left holds no frame";
+        gFrame.NoteRender();
+        Render(0, 0, 1);
+        presenter.Present(c.width, c.height, nullptr);
+        EXPECT_EQ(copies.size() - copied, c.copied ? 1u : 0u);
+        EXPECT_EQ(shown.size() - swapped, (presentSwapped ? 0u : 1u) + (c.copied ? 0u : 1u))
+            << "a present at a size not held swaps";
+        EXPECT_EQ(gFrame.WholePending(), !c.copied) << "the frame after such a swap is drawn whole";
+        presentSwapped = !c.copied;
+    }
+}
+
 } // namespace

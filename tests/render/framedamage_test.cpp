@@ -190,6 +190,7 @@ TEST(FramePresentDue, ARenderThatDrewOrAnOverlayCallAsksAPresentARenderThatDrewN
         {"the strip's highlight moved with no menu open",
          [](CFrameDamage& f) { f.SetOverlay(EOverlay::Menus, CRect(0, 0, 0, 0)); }, true, false},
         {"a wait", [](CFrameDamage& f) { f.AfterBlocking(); }, true, false},
+        {"a window over it went", [](CFrameDamage& f) { f.Exposed(CRect(0, 0, 50, 40)); }, true, false},
         {"a render in which nothing drew, then a tip",
          [&](CFrameDamage& f) {
              f.NoteRender();
@@ -286,6 +287,8 @@ TEST(FrameChangedPart, TheStripTheViewsThatDrewAndTheOverlaysElseTheWholeWindow)
              f.NotePresented();
          },
          CRect(0, 0, width, 316)},
+        {"a window over it went",
+         [](CFrameDamage& f) { f.Exposed(CRect(30, 200, 130, 260)); }, CRect(0, 0, width, 260)},
         {"a render that says nothing", [](CFrameDamage& f) { f.NoteRender(); }, whole},
         {"a render everywhere, then one of a view",
          [&](CFrameDamage& f) {

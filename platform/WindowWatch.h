@@ -1,0 +1,19 @@
+// What the X server says of the program's window that the GLUT shell is not
+// told: where another window uncovered it, and the errors of the program's
+// own requests (its driver's among them), which would otherwise end it.
+#pragma once
+
+#include "foundation/WinGeometry.h"
+
+typedef struct _XDisplay Display;
+
+// Starts watching the window (an X Window) on its display.
+void WatchWindow(Display* display, unsigned long window);
+
+// The window pixels uncovered since the last call, as one rectangle; false
+// when none were.
+bool TakeExposed(CRect* windowRect);
+
+// How many of the program's requests failed since the last call; each is
+// traced as it comes.
+int TakeXErrors();
