@@ -501,6 +501,7 @@ void CSView::DrawScenePart(CRect const& pixels)
     gFrame.TakeViewPart(viewport);
     gFrame.NotePartDrawn();
     gFrame.NoteDrawn(pixels);
+    ++partCount;
     ++renderFrameCount;
     ++baseCount;
     ++activeCount;

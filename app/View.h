@@ -145,6 +145,8 @@ public:
 
     CVec4 dimension{0, 0, 1, 1};
     unsigned renderFrameCount = 0, baseCount = 0, activeCount = 0, guiCount = 0;
+    // Parts drawn alone (DrawScenePart), which the three before count too.
+    unsigned partCount = 0;
     // Whether the device's screen copy holds the view's picture, at that
     // place.
     bool pictureKept = false;
@@ -242,10 +244,9 @@ protected:
     bool PartClippedByDepth() override { return true; }
 
 private:
-    // Where the backdrop and the visible items draw with the texels: a box
-    // of space and pixels; false when it cannot be bounded.
-    bool TexturePart(SGLTexture const* texture, CRect const& texels, CBoundingBox* space, CRect* pixels,
-                     bool* shown);
+    // Where the visible items draw with the texels, with no backdrop
+    // shown: a box of space and pixels; false when it cannot be bounded.
+    bool TexturePart(SGLTexture const* texture, CRect const& texels, CBoundingBox* space, CRect* pixels);
     // Where a point lands in client pixels through the matrix; false behind
     // the eye.
     bool ScreenPoint(CMat4 const& m, CVec3 const& p, CVec2* out) const;

@@ -719,16 +719,37 @@ bool Finite(CBoundingBox const& b)
     return b.IsEmpty() || (IsFinite(b.min) && IsFinite(b.max));
 }
 
-CBoundingBox MirroredInX(CBoundingBox const& b)
-{
-    return CBoundingBox(CVec3(-b.max.x, b.min.y, b.min.z), CVec3(-b.min.x, b.max.y, b.max.z));
-}
-
 // A point this near the eye's plane, or behind it, may land anywhere.
 constexpr float kNearestW = 1.0e-4f;
 // Points nearer than this (of the clip depth's -1 to 1) may be drawn at
 // the nearest depth there is.
 constexpr float kNearestDepth = 0.999f;
+
+// The point in clip space: x, y and z before the divide by w.
+CVec4 ClipPoint(CMat4 const& m, CVec3 const& p)
+{
+    CVec4 c;
+    D3DXVec3Transform(&c, &p, &m);
+    return c;
+}
+
+// How an item draws with a texture: not at all, by its texture
+// coordinates (the colour maps), or by its normals (the other maps), where
+// any texel may land anywhere on it.
+enum class EMapUse { None, ByTexCoords, ByNormals };
+EMapUse MapUse(CEditItem* item, SGLTexture const* texture)
+{
+    CMaterial const* material = item->GetMaterial();
+    EMapUse use = EMapUse::None;
+    for (long k = 0; material && k < NUM_MATERIAL_MAPS; ++k) {
+        if (g_imageset.GetTexture(material->GetMap(k)) != texture)
+            continue;
+        if (k != MM_BASECOLOUR && k != MM_HIGHLIGHTCOLOUR)
+            return EMapUse::ByNormals;
+        use = EMapUse::ByTexCoords;
+    }
+    return use;
+}
 
 } // namespace
 
@@ -737,20 +758,14 @@ bool CS3DView::ShowsPart(SViewPart const& part)
     if (CSView::ShowsPart(part) || part.space)
         return true;
     // Shown by the backdrop or any visible item that draws with it.
-    CScene* scene = Scene();
-    CEditor* editor = CEditor::Get();
+    SGLTexture const* backdrop = backgroundImage != INVALID_IMAGE ? g_imageset.GetTexture(backgroundImage) : nullptr;
+    std::vector<CEditItem*> const items = ShownItems();
     for (int i = 0; i < part.textures; ++i) {
-        if (backgroundImage != INVALID_IMAGE && g_imageset.GetTexture(backgroundImage) == part.texture[i])
+        if (backdrop && backdrop == part.texture[i])
             return true;
-        if (!scene)
-            continue;
-        for (CEditItem* item : scene->GetItems()) {
-            CMaterial const* material = item ? item->GetMaterial() : nullptr;
-            bool const visible = item && (!editor || editor->IsVisible(item));
-            for (long k = 0; material && visible && k < NUM_MATERIAL_MAPS; ++k)
-                if (g_imageset.GetTexture(material->GetMap(k)) == part.texture[i])
-                    return true;
-        }
+        for (CEditItem* item : items)
+            if (MapUse(item, part.texture[i]) != EMapUse::None)
+                return true;
     }
     return false;
 }
@@ -764,9 +779,7 @@ bool DrawnSpace(CEditItem* item, CBoundingBox* box)
     CBoundingBox const& b = *item->GetBBox();
     if (!dynamic_cast<CEditMultiLine*>(item) || b.IsEmpty() || !Finite(b) || (editor && editor->IsPosing()))
         return false;
-    box->ExtendToBox(b);
-    if (item->GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR))
-        box->ExtendToBox(MirroredInX(b));
+    box->ExtendToBox(item->WithMirroredCopy(b));
     return true;
 }
 } // namespace
@@ -807,49 +820,34 @@ bool MeetsRepeated(float lo, float hi, float from, float to)
 
 bool CS3DView::ScreenPoint(CMat4 const& m, CVec3 const& p, CVec2* out) const
 {
-    float const x = p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0);
-    float const y = p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1);
-    float const w = p.x * m(0, 3) + p.y * m(1, 3) + p.z * m(2, 3) + m(3, 3);
-    if (!(w > kNearestW) || !gD3D)
+    CVec4 const c = ClipPoint(m, p);
+    if (!(c.w > kNearestW) || !gD3D)
         return false;
     // The device's viewport is the client area; rows run down.
     float const W = float(gD3D->GetWindowWidth()), H = float(gD3D->GetWindowHeight());
-    *out = CVec2((x / w + 1.0f) * 0.5f * W, (1.0f - y / w) * 0.5f * H);
+    *out = CVec2((c.x / c.w + 1.0f) * 0.5f * W, (1.0f - c.y / c.w) * 0.5f * H);
     return std::isfinite(out->x) && std::isfinite(out->y);
 }
 
-bool CS3DView::TexturePart(SGLTexture const* texture, CRect const& texels, CBoundingBox* space, CRect* pixels,
-                           bool* shown)
+bool CS3DView::TexturePart(SGLTexture const* texture, CRect const& texels, CBoundingBox* space, CRect* pixels)
 {
     // The texture coordinates that can sample the texels: a texel either side
     // is filtered in.
     float const w = float(std::max(texture->GetWidth(), 1u)), h = float(std::max(texture->GetHeight(), 1u));
     CVec2 const from(float(texels.left - 1) / w, float(texels.top - 1) / h);
     CVec2 const to(float(texels.right + 1) / w, float(texels.bottom + 1) / h);
-    *shown = false;
-    if (backgroundImage != INVALID_IMAGE && g_imageset.GetTexture(backgroundImage) == texture) {
-        *shown = true;
-        return false;
-    }
     CMat4 const m = camera.world * camera.view * camera.projection;
     for (CEditItem* item : ShownItems()) {
-        CMaterial const* material = item->GetMaterial();
-        bool uses = false, byNormal = false;
-        for (long k = 0; material && k < NUM_MATERIAL_MAPS; ++k) {
-            bool const here = g_imageset.GetTexture(material->GetMap(k)) == texture;
-            uses = uses || here;
-            byNormal = byNormal || (here && k != MM_BASECOLOUR && k != MM_HIGHLIGHTCOLOUR);
-        }
-        if (!uses)
+        EMapUse const use = MapUse(item, texture);
+        if (use == EMapUse::None)
             continue;
-        *shown = true;
         CBoundingBox whole;
         if (!DrawnSpace(item, &whole))
             return false;
         // The colour maps are drawn by texture coordinates: only the
         // triangles whose coordinates, carried a little past their edges,
         // reach the texels. The other maps by the normals: all of it.
-        bool const mirrored = item->GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR);
+        bool const mirrored = item->MayDrawMirrored();
         bool bounded = true;
         CRect reached(0, 0, 0, 0);
         auto const visit = [&](CVec3 const* corners, CVec2 const* uv) {
@@ -883,7 +881,7 @@ bool CS3DView::TexturePart(SGLTexture const* texture, CRect const& texels, CBoun
                 UnionRect(&reached, &reached, &r);
             }
         };
-        if (!byNormal && item->VisitTexturedTriangles(visit) && bounded)
+        if (use == EMapUse::ByTexCoords && item->VisitTexturedTriangles(visit) && bounded)
             UnionRect(pixels, pixels, &reached);
         else
             space->ExtendToBox(whole);
@@ -907,11 +905,9 @@ bool CS3DView::PartPixels(SViewPart const& part, CRect* pixels)
     CBoundingBox space;
     if (part.space)
         space.ExtendToBox(CBoundingBox(part.lo, part.hi));
-    for (int i = 0; i < part.textures; ++i) {
-        bool shown = false;
-        if (!TexturePart(part.texture[i], part.texels[i], &space, pixels, &shown))
+    for (int i = 0; i < part.textures; ++i)
+        if (!TexturePart(part.texture[i], part.texels[i], &space, pixels))
             return false;
-    }
     // The overlays where they were drawn and where they go; drawn again
     // beside the part, they must cover what they covered.
     SLinesLook const lines = LinesLook3D();
@@ -949,16 +945,12 @@ bool CS3DView::AllItemsBeyondNearPlane()
 {
     CMat4 const m = camera.world * camera.view * camera.projection;
     for (CEditItem* item : ShownItems()) {
-        CBoundingBox box = *item->GetBBox();
-        if (box.IsEmpty())
+        if (item->GetBBox()->IsEmpty())
             continue;
-        if (item->GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR))
-            box.ExtendToBox(MirroredInX(box));
+        CBoundingBox const box = item->WithMirroredCopy(*item->GetBBox());
         for (int i = 0; i < 8; ++i) {
-            CVec3 const p = BoxCorner(box.min, box.max, i);
-            float const z = p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2);
-            float const w = p.x * m(0, 3) + p.y * m(1, 3) + p.z * m(2, 3) + m(3, 3);
-            if (!(w > kNearestW) || !(z > -w * kNearestDepth))
+            CVec4 const c = ClipPoint(m, BoxCorner(box.min, box.max, i));
+            if (!(c.w > kNearestW) || !(c.z > -c.w * kNearestDepth))
                 return false;
         }
     }

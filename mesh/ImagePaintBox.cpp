@@ -349,9 +349,10 @@ bool CImagePaintBox::SetBits(unsigned char const* in, long w, long h)
 void CImagePaintBox::PerStrokeAction()
 {
     // Texels alone changed: the views draw where they show them. A map the
-    // shape or the bump is made from changes more than its own pixels.
-    bool const texelsOnly = changedTarget && !changedMixed && activeTexture != MAP_KIND_MORVA &&
-                            activeTexture != MAP_KIND_WARP && activeTexture != MAP_KIND_BUMP;
+    // shape is made from changes more than its own pixels; the bump map is
+    // drawn by no view but its texels (no bump texture is made from it).
+    bool const texelsOnly =
+        changedTarget && !changedMixed && activeTexture != MAP_KIND_MORVA && activeTexture != MAP_KIND_WARP;
     if (texelsOnly)
         gFrame.DamageTexels(changedTarget, changedTexels);
     else

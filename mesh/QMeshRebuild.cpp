@@ -208,10 +208,9 @@ void CEditQMesh::RebuildMoved()
     }
     if (box.IsEmpty())
         return;
-    gFrame.DamageSpace(box.min, box.max);
     // The mirrored copy changes with it.
-    if (GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR))
-        gFrame.DamageSpace(CVec3(-box.max.x, box.min.y, box.min.z), CVec3(-box.min.x, box.max.y, box.max.z));
+    CBoundingBox const drawn = WithMirroredCopy(box);
+    gFrame.DamageSpace(drawn.min, drawn.max);
 }
 
 bool CEditQMesh::VisitTexturedTriangles(TexturedTriangleVisitor const& visit) const

@@ -43,10 +43,42 @@
 //   The render decides: a view that shows the part, may draw and is marked
 //   for nothing else, in a render with no GUI pass, clears exactly the
 //   part's pixels, with its own overlays where they were and are, and draws
-//   its scene there alone; the kept frame holds the rest. A part it cannot
-//   bound in pixels, a camera other than the one it drew with, a control
-//   beside the part, a GUI pass or a mark draws the whole view. Only the
-//   part's pixels count as drawn, and only they are presented.
+//   its scene there alone; the kept frame holds the rest. Only the part's
+//   pixels count as drawn, and only they are presented.
+// - When a part is not enough, each rule where it is decided:
+//   - The change is no part: a paint stroke that changed more than one map,
+//     or the Morva or warp map (the shape follows it), marks the views, and
+//     so does the bump map's refresh (mesh/ImagePaintBox.cpp,
+//     PerStrokeAction); so does a warp on a posed mesh, on one whose shape
+//     fails to build or changes its point count, or that moves a point to
+//     no number (mesh/QMeshRebuild.cpp, RebuildMoved). A mirrored mesh's
+//     part holds its copy's box too (CEditItem::WithMirroredCopy).
+//   - The part holds more than it can: a box of space that is no number, or
+//     texels of more than kTextures textures (render/FrameDamage.cpp).
+//   - The view is marked, or a GUI pass comes in the same render, whose
+//     controls go over a kept picture the part made stale (ViewDraw, in
+//     render/FrameDamage.cpp); floating content asks for that GUI pass. A
+//     later GUI pass that finds the picture stale where it would put it
+//     back draws the scene (app/View.cpp, RestorePicture).
+//   - A focus view holds the view back: the part waits, and another render
+//     is asked for (app/View.cpp, MayDrawScene; CMorvaApp::RenderImmediate).
+//   - The view cannot bound it in pixels (PartPixels). A 3D view
+//     (app/View3D.cpp): a camera other than the one it drew with, the
+//     Camera view's too when the items it follows move; a backdrop shown
+//     (drawn without depth); an item near or behind the near plane; a
+//     texture drawn by an item whose box does not hold its drawing (not a
+//     curve or mesh item, posed, or a box that is no number); overlays that
+//     blend, or that moved with a box that is no number; a box partly
+//     behind the eye. Maps drawn by the normals, and triangles that cannot
+//     be placed, take the item's whole box, with its mirrored copy. A map
+//     view (app/View2D.cpp): placed, windowed, mapped or overlaid otherwise
+//     than drawn, a curve being drawn over it, or no map (its captions
+//     blend); texels on an edge reach across the map.
+//   - The part's pixels, one more to their left and below, meet a visible
+//     control's rectangle grown by a pixel, or the clear colour is not
+//     opaque (app/View.cpp, PartMeetsControls).
+//   Each but the wait draws the whole view; a part outside the view's
+//   inside draws nothing.
 // - The whole window is drawn again only when the kept frame is not good:
 //   the first frame, a size change, the window shown again, a request of
 //   the present that failed. The present that shows such a frame traces

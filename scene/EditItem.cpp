@@ -200,6 +200,15 @@ void CEditItem::OnBeautifyExplicit(BEAUTIFY_MODE) {}
 CEditCurve* CEditItem::GetActiveEditCurve() { return nullptr; }
 void CEditItem::SelectEditItem(CRay const&) {}
 void CEditItem::SelectEditItem(CSelectContext const&) {}
+CBoundingBox CEditItem::WithMirroredCopy(CBoundingBox const& box) const
+{
+    CBoundingBox drawn = box;
+    if (MayDrawMirrored())
+        drawn.ExtendToBox(
+            CBoundingBox(CVec3(-box.max.x, box.min.y, box.min.z), CVec3(-box.min.x, box.max.y, box.max.z)));
+    return drawn;
+}
+
 bool CEditItem::DeleteSelectedCurve() { return false; }
 bool CEditItem::DeleteSelectedSubObject() { return false; }
 void CEditItem::BeginIterateUVPoints(CPoint&, UV_POINT_CALLBACK) {}

@@ -233,6 +233,10 @@ public:
     void SetMorvaDisplacement(float displacement);
 
     CBoundingBox* GetBBox() { return &m_bbox; }
+    // Whether the item may draw a copy of itself mirrored in x (symmetrical
+    // or locally mirrored), and a box of its drawing with that copy's.
+    bool MayDrawMirrored() const { return GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR); }
+    CBoundingBox WithMirroredCopy(CBoundingBox const& box) const;
     CEditGroup& GetGroup() { return m_group; }
     CEditGroup const& GetGroup() const { return m_group; }
     long GetItemID() const { return m_group.GetItemID(); }

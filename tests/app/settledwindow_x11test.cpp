@@ -431,5 +431,20 @@ TEST_P(SettledWindow, APaintStrokeInAMapViewMidwayIsWhatAWholeRedrawShows)
     CheckExact("the brush outline moved over the map");
 }
 
+// The map zoomed out, its edges inside the view: a stroke out across its far
+// edges changes texels that the pixels along its near edges filter too.
+TEST_P(SettledWindow, APaintStrokeOutAcrossTheMapsFarEdgesMidwayIsWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInMode(kStrokeScene + "!GUIManager:SwitchViews:6,10\n" +
+                                        "!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n"));
+    ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
+    Move(InView(EView::Top, 0.5, 0.5));
+    Xdo("click --repeat 2 --delay 150 5");
+    Check("the map zoomed out by the wheel");
+    ClientPoint const from = InView(EView::Top, 0.6, 0.6);
+    Move(from);
+    StrokeMidway(from, 8, 10, 10, "a paint stroke out across the map's far edges");
+}
+
 INSTANTIATE_TEST_SUITE_P(Present, SettledWindow, ::testing::ValuesIn(kPresentModes),
                          [](::testing::TestParamInfo<PresentMode> const& info) { return info.param.name; });

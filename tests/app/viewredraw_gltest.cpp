@@ -13,7 +13,10 @@
 #include "support/EglContext.h"
 #include "support/MapsFolder.h"
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -292,6 +295,44 @@ protected:
         return {m_gl.ReadRGBA(), gFrame.Parts() - parts, gFrame.Scenes() - scenes};
     }
 
+    // The Top view turned to a map view (the Base Colour map's unless
+    // named), its map of the selected mesh a map of 64 by 64 stripes the
+    // paint tool's stroke start has made paintable (a copy of its file),
+    // the pointer over it.
+    static constexpr int kSide = 64;
+    CS2DView* StripedMap(int viewport = VIEW_FIRST_MAP + 2)
+    {
+        gui->AutoSwitchViews(CPoint(VIEW_TOP, viewport));
+        auto* map = static_cast<CS2DView*>(gui->views[viewport]);
+        EXPECT_NE(map->Get2DMapView(), nullptr);
+        SetTool(kPaintTool);
+        gpPaintBox->paintColour = CVec4(0, 1, 0, 1);
+        gpWindowsGUI->mousePoint = Centre(map);
+        std::vector<unsigned char> stripes(kSide * kSide * 3);
+        for (size_t i = 0; i < stripes.size(); ++i)
+            stripes[i] = (i / 3 / 4) % 2 ? 200 : 60;
+        EXPECT_TRUE(WriteBMP("stripes.bmp", stripes.data(), kSide, kSide, kSide * 3));
+        gpPaintBox->ExecuteAction("LoadTexture", "stripes.bmp");
+        gpPaintBox->ExecuteAction("START", "Paint");
+        pTheApp->OnIdle(0);
+        return map;
+    }
+    // The texels turned magenta, as a stroke's step leaves them, and the
+    // render that follows.
+    void PaintTexels(CRect const& texels)
+    {
+        long const rect[4] = {texels.left, texels.top, texels.right, texels.bottom};
+        ASSERT_TRUE(gpPaintBox->LockTarget(rect));
+        for (long y = texels.top; y < texels.bottom; ++y)
+            for (long x = texels.left; x < texels.right; ++x) {
+                unsigned char* p = gpPaintBox->bits + y * gpPaintBox->pitch + x * 4;
+                p[0] = 255, p[1] = 0, p[2] = 255;
+            }
+        gpPaintBox->UnlockTarget();
+        gpPaintBox->PerStrokeAction();
+        pTheApp->RenderImmediate();
+    }
+
     // The panels beside the views show what a GUI pass last drew; the parts
     // are the views'.
     long DifferingPixels(std::vector<uint8_t> const& a, std::vector<uint8_t> const& b)
@@ -349,24 +390,8 @@ TEST_P(ScenePartsGL, AWarpStrokeDrawsOnlyWhatMovedAndLeavesWhatAWholeRedrawShows
 
 TEST_P(ScenePartsGL, APaintStrokeInAMapViewLeavesWhatAWholeRedrawShows)
 {
-    // The Top view turned to the Base Colour map, the pointer over it.
-    gui->AutoSwitchViews(CPoint(VIEW_TOP, VIEW_FIRST_MAP + 2));
-    CSView* map = gui->views[VIEW_FIRST_MAP + 2];
-    ASSERT_NE(map->Get2DMapView(), nullptr);
-    gpPaintBox->SetActiveTextureType(3);
-    SetTool(kPaintTool);
-    gpPaintBox->paintColour = CVec4(0, 1, 0, 1);
-    gpWindowsGUI->mousePoint = Centre(map);
-    // A map of 64 by 64 stripes; the stroke's start makes it paintable, a
-    // copy of its file.
-    constexpr int kSide = 64;
-    std::vector<unsigned char> stripes(kSide * kSide * 3);
-    for (size_t i = 0; i < stripes.size(); ++i)
-        stripes[i] = (i / 3 / 4) % 2 ? 200 : 60;
-    ASSERT_TRUE(WriteBMP("stripes.bmp", stripes.data(), kSide, kSide, kSide * 3));
-    gpPaintBox->ExecuteAction("LoadTexture", "stripes.bmp");
-    gpPaintBox->ExecuteAction("START", "Paint");
-    pTheApp->OnIdle(0);
+    CS2DView* map = StripedMap();
+    ASSERT_FALSE(HasFailure());
     std::vector<uint8_t> const before = Whole();
 
     Drawn const stroke = After([&] {
@@ -379,35 +404,33 @@ TEST_P(ScenePartsGL, APaintStrokeInAMapViewLeavesWhatAWholeRedrawShows)
     EXPECT_EQ(DifferingPixels(stroke.pixels, Whole()), 0);
 
     // Single texels, inside the map seen close and on its edges, which it
-    // repeats across: a texel reaches the pixels that filter it.
-    auto* placed = static_cast<CS2DView*>(map);
+    // repeats across: a texel reaches the pixels that filter it. A texel on
+    // an edge reaches across the map, to the view's controls: that view may
+    // draw whole.
     struct Texel {
         CPoint at;
         float zoom;
-    } const texels[] = {{CPoint(20, 30), 6.0f}, {CPoint(0, 10), 1.0f}, {CPoint(kSide - 1, kSide - 1), 1.0f}};
+        bool mapPart;
+    } const texels[] = {{CPoint(20, 30), 6.0f, true},
+                        {CPoint(0, 10), 1.0f, false},
+                        {CPoint(kSide - 1, kSide - 1), 1.0f, false}};
     for (Texel const& c : texels) {
         CPoint const t = c.at;
         SCOPED_TRACE("texel " + std::to_string(t.x) + "," + std::to_string(t.y));
-        placed->zoom = c.zoom;
-        placed->centre = c.zoom > 1.0f ? CVec2((float(t.x) + 0.5f) / kSide, (float(t.y) + 0.5f) / kSide)
-                                       : CVec2(0.5f, 0.5f);
+        map->zoom = c.zoom;
+        map->centre = c.zoom > 1.0f ? CVec2((float(t.x) + 0.5f) / kSide, (float(t.y) + 0.5f) / kSide)
+                                    : CVec2(0.5f, 0.5f);
         Whole();
-        Drawn const texel = After([&] {
-            long const rect[4] = {t.x, t.y, t.x + 1, t.y + 1};
-            ASSERT_TRUE(gpPaintBox->LockTarget(rect));
-            unsigned char* p = gpPaintBox->bits + t.y * gpPaintBox->pitch + t.x * 4;
-            p[0] = 255, p[1] = 0, p[2] = 255;
-            gpPaintBox->UnlockTarget();
-            gpPaintBox->PerStrokeAction();
-            pTheApp->RenderImmediate();
-        });
-        // A texel on the edge reaches across the map, to the view's controls:
-        // that view may draw whole.
+        unsigned const mapParts = map->partCount;
+        Drawn const texel = After([&] { PaintTexels(CRect(t.x, t.y, t.x + 1, t.y + 1)); });
         EXPECT_GT(texel.parts, 0u);
+        if (c.mapPart) {
+            EXPECT_GT(map->partCount, mapParts) << "the map view drew no part";
+        }
         EXPECT_EQ(DifferingPixels(texel.pixels, Whole()), 0);
     }
-    placed->zoom = 1.0f;
-    placed->centre = CVec2(0.5f, 0.5f);
+    map->zoom = 1.0f;
+    map->centre = CVec2(0.5f, 0.5f);
 
     // The brush outline follows the pointer: where it was and where it goes.
     std::vector<uint8_t> const settled = Whole();
@@ -425,6 +448,245 @@ TEST_P(ScenePartsGL, APaintStrokeInAMapViewLeavesWhatAWholeRedrawShows)
 // pixel, as the window is: a pixel covered in part takes its colour at its
 // centre, past the edge of what covers it.
 INSTANTIATE_TEST_SUITE_P(Samples, ScenePartsGL, ::testing::Values(0, 4),
+                         [](::testing::TestParamInfo<int> const& info) {
+                             return info.param ? "Multisampled" : "SingleSampled";
+                         });
+
+// Parts at their edges, each against a whole redraw of the same model: a
+// map's edges, a camera moved under a pending part, a part beside a
+// control, and a mirrored mesh apart from its copy.
+class PartEdgesGL : public ScenePartsGL {
+protected:
+    // A warp stroke's step, the render it asks for included.
+    Drawn WarpStep(char const* word, CVec3 const& at)
+    {
+        return After([&] { mesh->Warp(word, at); });
+    }
+    void StrongBrush(CS3DView* seenFrom)
+    {
+        CEditQMesh::msWarpRadius = 0.4f;
+        gpPaintBox->brushes[BRUSH_WARP].x = 1.0f;
+        mesh->SetRayOrigin(seenFrom->camera.eye);
+    }
+    // The fixture's mesh replaced by one made from a lathe about x, selected.
+    void MeshAbout(float x)
+    {
+        CScene* scene = CScene::Get();
+        std::unique_ptr<CEditItem> lathe(NewCurvedLathe(x));
+        auto* other = dynamic_cast<CEditQMesh*>(lathe->ConvertToMesh());
+        ASSERT_NE(other, nullptr);
+        delete scene->ExchangeItem(mesh, other);
+        mesh = other;
+        mesh->Rebuild();
+        scene->Select(mesh);
+    }
+    // Strokes of each word seen from the Front view, rightwards from x, each
+    // step against a whole redraw; each step after the first draws a part.
+    void FrontStrokes(float x, std::vector<char const*> const& words)
+    {
+        CSView* front = View(VIEW_FRONT);
+        for (char const* word : words) {
+            SCOPED_TRACE(word);
+            SetTool(std::string(word) == "WarpAdd" ? 24 : 25);
+            StrongBrush(View(VIEW_FRONT));
+            Whole();
+            for (int i = 0; i <= 4; ++i) {
+                SCOPED_TRACE("step " + std::to_string(i));
+                unsigned const parts = front->partCount;
+                Drawn const step = WarpStep(word, CVec3(x + 0.1f * float(i), 0.3f - 0.05f * float(i), 0.0f));
+                EXPECT_TRUE(front->partCount > parts || i == 0) << "the Front view drew no part";
+                EXPECT_EQ(DifferingPixels(step.pixels, Whole()), 0);
+            }
+        }
+    }
+};
+
+// Seen whole with its edges inside the view, away from the controls, and
+// each edge a fraction into a pixel, where a multisampled pixel covered in
+// part takes its texel from past the edge, across the map.
+TEST_P(PartEdgesGL, StrokesReachingTheMapsEdgesDrawPartsThatLeaveWhatAWholeRedrawShows)
+{
+    CS2DView* map = StripedMap();
+    ASSERT_FALSE(HasFailure());
+    map->zoom = 0.61f;
+    float const d = map->Get2DDimension();
+    CPoint const c = map->GetViewCenter();
+    float const left = std::floor(float(c.x) - 0.5f * d) + 0.7f, top = std::floor(float(c.y) - 0.5f * d) + 0.7f;
+    map->centre = CVec2((float(c.x) - left) / d, (float(c.y) - top) / d);
+    struct Stroke {
+        char const* where;
+        CRect texels;
+    } const strokes[] = {
+        {"along the right edge", CRect(kSide - 3, 20, kSide, 40)},
+        {"along the bottom edge", CRect(20, kSide - 3, 40, kSide)},
+        {"into the far corner", CRect(kSide - 6, kSide - 4, kSide, kSide)},
+        {"one texel short of the far edges", CRect(kSide - 6, kSide - 6, kSide - 1, kSide - 1)},
+        {"along the left edge", CRect(0, 20, 3, 40)},
+        {"along the top edge", CRect(20, 0, 40, 3)},
+    };
+    for (Stroke const& stroke : strokes) {
+        SCOPED_TRACE(stroke.where);
+        Whole();
+        unsigned const mapParts = map->partCount, mapDraws = map->renderFrameCount;
+        Drawn const painted = After([&] { PaintTexels(stroke.texels); });
+        EXPECT_EQ(map->partCount - mapParts, 1u) << "the map view drew no part";
+        EXPECT_EQ(map->renderFrameCount - mapDraws, 1u) << "the map view drew more than its part";
+        EXPECT_EQ(DifferingPixels(painted.pixels, Whole()), 0);
+    }
+}
+
+// The Camera view looks at the item named LOOKAT: a warp that moves that
+// mesh's middle across the Camera view's sight turns its camera, with no
+// view marked, while the part is pending.
+TEST_P(PartEdgesGL, AWarpThatMovesTheCameraViewsTargetDrawsThatViewWhole)
+{
+    gui->AutoSwitchViews(CPoint(VIEW_TOP, VIEW_CAMERA));
+    CS3DView* camera = View(VIEW_CAMERA);
+    mesh->SetName("LOOKAT");
+    SetTool(24);
+    StrongBrush(View(VIEW_LEFT));
+    Whole();
+    int turns = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        CVec3 const target = mesh->GetBBox()->Center();
+        unsigned const parts = camera->partCount;
+        Drawn const step = WarpStep("WarpAdd", CVec3(0.0f, 0.1f - 0.05f * float(i), -0.1f + 0.05f * float(i)));
+        // The eye looks along z: only a move across z turns it.
+        CVec3 const now = mesh->GetBBox()->Center();
+        if (now.x != target.x || now.y != target.y) {
+            ++turns;
+            EXPECT_EQ(camera->partCount, parts) << "the Camera view drew a part with another camera";
+        }
+        EXPECT_EQ(DifferingPixels(step.pixels, Whole()), 0);
+    }
+    EXPECT_GT(turns, 0) << "the warp never turned the Camera view";
+}
+
+// Parts beside each control of a view, on each side, as near as they may be
+// drawn alone and one pixel nearer: a control drawn over the part's edge
+// before would lose what it laid there.
+TEST_P(PartEdgesGL, APartBesideAViewsControlLeavesItAsAWholeRedrawDoes)
+{
+    CSView* front = View(VIEW_FRONT);
+    gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
+    std::vector<uint8_t> whole = Whole();
+    CRect const inside = front->GetActiveRect();
+    constexpr long kSize = 6;
+    unsigned drawnAlone = 0;
+    for (long i = 0; i < front->children.GetSize(); ++i) {
+        if (front->children[i]->IsHidden())
+            continue;
+        CRect const r = front->children[i]->GetRect();
+        long const midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+        for (long gap = 0; gap <= 3; ++gap) {
+            CRect const beside[] = {
+                CRect(r.left - gap - kSize, midY - kSize / 2, r.left - gap, midY + kSize / 2),
+                CRect(r.right + gap, midY - kSize / 2, r.right + gap + kSize, midY + kSize / 2),
+                CRect(midX - kSize / 2, r.top - gap - kSize, midX + kSize / 2, r.top - gap),
+                CRect(midX - kSize / 2, r.bottom + gap, midX + kSize / 2, r.bottom + gap + kSize),
+            };
+            for (int side = 0; side < 4; ++side) {
+                CRect part;
+                if (!IntersectRect(&part, &beside[side], &inside))
+                    continue;
+                SCOPED_TRACE("control " + std::to_string(i) + ", side " + std::to_string(side) + ", gap " +
+                             std::to_string(gap));
+                unsigned const parts = front->partCount;
+                Drawn const drawn = After([&] {
+                    gFrame.DamageViewPixels(front->viewport, part);
+                    pTheApp->RenderImmediate();
+                });
+                drawnAlone += front->partCount - parts;
+                if (DifferingPixels(drawn.pixels, whole) != 0) {
+                    ADD_FAILURE() << "the part left the window otherwise than a whole redraw";
+                    whole = Whole();
+                }
+            }
+        }
+    }
+    EXPECT_GT(drawnAlone, 0u) << "no part beside a control was drawn alone";
+}
+
+// The mesh moved off the mirror plane and drawn again mirrored: a stroke on
+// it changes its copy, on the other side, as well.
+TEST_P(PartEdgesGL, StrokesOnAMirroredMeshApartFromItsCopyLeaveWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(MeshAbout(1.1f));
+    mesh->SetFlag(EF_SYMMETRICAL, true);
+    mesh->Rebuild();
+    FrontStrokes(1.0f, {"WarpAdd", "WarpSub"});
+    CSView* front = View(VIEW_FRONT);
+    // Texels of the Base Colour map the mesh and its copy both show.
+    StripedMap();
+    ASSERT_FALSE(HasFailure());
+    for (CRect const& texels : {CRect(10, 20, 30, 26), CRect(40, 5, 44, 60)}) {
+        SCOPED_TRACE("texels " + std::to_string(texels.left) + "," + std::to_string(texels.top));
+        Whole();
+        unsigned const parts = front->partCount;
+        Drawn const painted = After([&] { PaintTexels(texels); });
+        EXPECT_GT(front->partCount, parts) << "the Front view drew no part";
+        EXPECT_EQ(DifferingPixels(painted.pixels, Whole()), 0);
+    }
+}
+
+// A lathe drawn again mirrored, apart from its copy, which lies over a mesh
+// being stroked: a part there draws the copy as well, though the lathe's own
+// half lies elsewhere.
+TEST_P(PartEdgesGL, AStrokeUnderAMirroredLathesCopyLeavesWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(MeshAbout(-1.2f));
+    for (CEditItem* item : CScene::Get()->GetItems())
+        if (item != mesh)
+            item->SetFlag(EF_SYMMETRICAL, true);
+    FrontStrokes(-1.4f, {"WarpSub", "WarpAdd"});
+}
+
+// No view draws a bump map but the map views that show it (no bump texture
+// is made from it): a stroke on it changes their pixels and nothing else,
+// so its changed texels alone bound all it changes. Outside a script each
+// step refreshes the bump and marks every view; a script's throttled steps
+// draw the texels' parts alone.
+TEST_P(PartEdgesGL, ABumpMapStrokeChangesOnlyTheMapViewThatShowsIt)
+{
+    CS2DView* bump = StripedMap(VIEW_FIRST_MAP + 5);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(gpPaintBox->activeTexture, 5u);
+    gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
+    pTheApp->OnIdle(0);
+    int const speed = g_ScriptSpeed;
+    struct Step {
+        bool scripted;
+        CRect texels;
+    } const steps[] = {{false, CRect(4, 4, 12, 12)}, {true, CRect(20, 6, 26, 30)}};
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.scripted ? "a script's step" : "a step");
+        std::vector<uint8_t> const before = Whole();
+        unsigned const parts = bump->partCount;
+        gPlayingScript = step.scripted;
+        g_ScriptSpeed = 100;
+        Drawn const painted = After([&] { PaintTexels(step.texels); });
+        gPlayingScript = false;
+        g_ScriptSpeed = speed;
+        if (step.scripted) {
+            EXPECT_EQ(bump->partCount - parts, 1u) << "the Bump Map view drew no part";
+        }
+        EXPECT_EQ(DifferingPixels(painted.pixels, Whole()), 0);
+        CRect const shown = bump->GetRect(), views = gui->freeRect;
+        long inside = 0, outside = 0;
+        for (long y = views.top; y < views.bottom; ++y)
+            for (long x = views.left; x < views.right; ++x) {
+                size_t const k = (size_t(y) * kW + size_t(x)) * 4;
+                bool const changed = before[k] != painted.pixels[k] || before[k + 1] != painted.pixels[k + 1] ||
+                                     before[k + 2] != painted.pixels[k + 2];
+                (shown.PtInRect(CPoint(x, y)) ? inside : outside) += changed;
+            }
+        EXPECT_GT(inside, 0) << "the stroke changed nothing in the Bump Map view";
+        EXPECT_EQ(outside, 0) << "the bump map changed what another view shows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, PartEdgesGL, ::testing::Values(0, 4),
                          [](::testing::TestParamInfo<int> const& info) {
                              return info.param ? "Multisampled" : "SingleSampled";
                          });

@@ -263,11 +263,56 @@ TEST(VoxelSolidGrid, VoxelMapMatchesAnOrderedMapThroughSetsAndErases)
         size_t walked = 0;
         map.ForAny([&](const CVoxMap::Entry& e) { walked += truth.count(e.first); });
         EXPECT_EQ(walked, truth.size());
+        // The copy holds what the truth holds; a map built from the truth
+        // in the other order equals both.
         CVoxMap const copy = map;
-        EXPECT_TRUE(copy == map);
+        ASSERT_EQ(copy.Size(), truth.size());
+        for (auto const& [id, position] : truth) {
+            const CVox* v = copy.Find(id);
+            ASSERT_NE(v, nullptr) << "id " << id;
+            EXPECT_EQ(v->position, position);
+        }
+        CVoxMap built;
+        for (auto t = truth.rbegin(); t != truth.rend(); ++t)
+            built.Set(t->first, CVox(t->second, CVec3(0, 0, 1)));
+        EXPECT_TRUE(map == built);
+        EXPECT_TRUE(built == copy);
         map.Clear();
         EXPECT_TRUE(map.Empty());
         EXPECT_EQ(map.Find(0), nullptr);
+    }
+}
+
+TEST(VoxelSolidGrid, VoxelMapsDifferWhereverAnEntryDoes)
+{
+    auto const three = [] {
+        CVoxMap m;
+        for (uint32_t id : {3u, 70u, 100000u})
+            m.Set(id, CVox(CVec3(float(id), 1, 2), CVec3(0, 0, 1)));
+        return m;
+    };
+    struct Case {
+        char const* change;
+        std::function<void(CVoxMap&)> make;
+    } const cases[] = {
+        {"a position", [](CVoxMap& m) { m.Find(70)->position.y = 1.5f; }},
+        {"a normal", [](CVoxMap& m) { m.Find(3)->normal = CVec3(0, 1, 0); }},
+        {"a colour", [](CVoxMap& m) { m.Find(100000)->colour.x += 0.25f; }},
+        {"an entry missing", [](CVoxMap& m) { m.Erase(70); }},
+        {"an entry more", [](CVoxMap& m) { m.Set(71, *m.Find(70)); }},
+        {"an entry under another id", [](CVoxMap& m) {
+             CVox const v = *m.Find(70);
+             m.Erase(70);
+             m.Set(71, v);
+         }},
+    };
+    EXPECT_TRUE(three() == three());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.change);
+        CVoxMap changed = three();
+        c.make(changed);
+        EXPECT_FALSE(changed == three());
+        EXPECT_FALSE(three() == changed);
     }
 }
 
