@@ -136,6 +136,10 @@ void CMorvaApp::RenderImmediate()
     renderRequest = false;
     CGUIRectManager* gui = gpGUIRectManager;
     gui->TakeWholeDamage();
+    // A command may change what a panel shows without saying so, or before
+    // the rebuild that changes it (a lathe's triangles): the panels follow.
+    if (gui->PanelsStale())
+        gui->dirty |= kPassGui;
     unsigned long const flags = gui->dirty;
     // A scene pass is for every view, or with a focus view for that one.
     if (flags & (kPassBase | kPassActive))
@@ -239,6 +243,8 @@ void CMorvaApp::NoteShownChanges()
         renderRequest = true;
         m_shown = now;
     }
+    if (gpGUIRectManager && gpGUIRectManager->PanelsStale())
+        renderRequest = true;
     // A map view's brush outline follows the pointer: the view draws where
     // it was and where it goes.
     CGUIRectManager* gui = gpGUIRectManager;

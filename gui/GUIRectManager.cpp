@@ -380,6 +380,16 @@ void CGUIRectManager::Render()
     if (CModalMgr::Get() && CModalMgr::Get()->dialog)
         CModalMgr::Get()->dialog->Render();
     SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    if (editor && (editor->renderFlags & kPassGui))
+        drawnDigest = ShownDigest();
+}
+
+uint64_t CGUIRectManager::ShownDigest()
+{
+    CShownValues shown;
+    for (int i = 0; i < panelCount; ++i)
+        panels[i]->NoteShown(shown);
+    return shown.Digest();
 }
 
 bool CGUIRectManager::FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out)
