@@ -473,6 +473,7 @@ TEST_P(SettledWindow, DragsOnASelectedLatheSettleOnWhatAWholeRedrawShows)
 
     Click(kToolsMoveButton);
     Drag({c, {c.x + 40, c.y + 30}});
+    ASSERT_TRUE(WaitForTrace("SaveSelection:Move", 20)) << "the drag moved nothing";
     Check("the lathe moved");
     Keys("ctrl+z");
     Check("the move undone");
@@ -481,6 +482,7 @@ TEST_P(SettledWindow, DragsOnASelectedLatheSettleOnWhatAWholeRedrawShows)
 
     // The resolution set by its bar, then typed into its box.
     Drag({kResolutionBar, {kResolutionBar.x - 40, kResolutionBar.y}});
+    ASSERT_TRUE(WaitForTrace("SetMorvaResolution", 20)) << "the drag missed the resolution bar";
     Check("the resolution dragged lower");
     Click(kResolutionBox);
     Move(InView(EView::Left, 0.9, 0.9));
@@ -497,12 +499,14 @@ TEST_P(SettledWindow, DragsOnASelectedMeshSettleOnWhatAWholeRedrawShows)
 
     Click(kToolsWarpButton);
     Drag({c, {c.x + 30, c.y + 4}, {c.x + 50, c.y + 8}});
+    ASSERT_TRUE(WaitForTrace("SaveSelection:Warp Add", 20)) << "the stroke warped nothing";
     Check("a warp stroke across the mesh");
     Click(kToolsPaintButton);
     Drag({{c.x, c.y + 20}, {c.x + 30, c.y + 24}, {c.x + 50, c.y + 28}});
     Check("a paint stroke across the mesh");
     Click(kToolsMoveButton);
     Drag({c, {c.x - 40, c.y + 30}});
+    ASSERT_TRUE(WaitForTrace("SaveSelection:Move", 20)) << "the drag moved nothing";
     Check("the mesh moved");
     for (char const* what : {"the move undone", "the paint undone", "the warp undone"}) {
         Keys("ctrl+z");
