@@ -147,6 +147,10 @@ void CMorvaApp::RenderImmediate()
     unsigned const heldBack = gui->HeldBackViews();
     bool const partsHeldBack = gui->HoldsBackParts();
     RenderScene(flags);
+    // Taken like the views' marks, drawn or not: a scene that could not
+    // begin must not ask for the same pass on every idle step.
+    if (CEditor::Get()->renderFlags & kPassGui)
+        gui->drawnDigest = gui->ShownDigest();
     gui->dirty = 0;
     gui->singleView = nullptr;
     // Views a focus view held back keep their marks and parts: they draw on

@@ -380,8 +380,6 @@ void CGUIRectManager::Render()
     if (CModalMgr::Get() && CModalMgr::Get()->dialog)
         CModalMgr::Get()->dialog->Render();
     SetRenderState(D3DRS_ZWRITEENABLE, 1);
-    if (editor && (editor->renderFlags & kPassGui))
-        drawnDigest = ShownDigest();
 }
 
 uint64_t CGUIRectManager::ShownDigest()

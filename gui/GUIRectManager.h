@@ -6,9 +6,8 @@
 #include "foundation/SString.h"
 #include "foundation/WinGeometry.h"
 #include "gui/GUIRect.h"
+#include "gui/Panel.h"
 #include "scene/MessageListener.h"
-
-#include <cstdint>
 
 class CCamera;
 class CSDockablePanel;
@@ -136,8 +135,8 @@ public:
     // What the next render redraws: 1 the scene's base pass, 2 the active
     // pass, 4 the GUI. The application's render step reads and clears it.
     unsigned long dirty = 0;
-    // ShownDigest as the last GUI pass drew it.
-    uint64_t drawnDigest = 0;
+    // ShownDigest as the last GUI pass drew it; no panel shows nothing.
+    uint64_t drawnDigest = CShownValues().Digest();
     // The focus view: when set, only this view redraws (drags and strokes).
     CGUIRect* singleView = nullptr;
     // The view a paint drag runs in, or null.
