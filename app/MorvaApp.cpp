@@ -136,6 +136,10 @@ void CMorvaApp::RenderImmediate()
     renderRequest = false;
     CGUIRectManager* gui = gpGUIRectManager;
     gui->TakeWholeDamage();
+    // A command may change what a panel shows without saying so, or before
+    // the rebuild that changes it (a lathe's triangles): the panels follow.
+    if (gui->PanelsStale())
+        gui->dirty |= kPassGui;
     unsigned long const flags = gui->dirty;
     // A scene pass is for every view, or with a focus view for that one.
     if (flags & (kPassBase | kPassActive))
@@ -143,6 +147,10 @@ void CMorvaApp::RenderImmediate()
     unsigned const heldBack = gui->HeldBackViews();
     bool const partsHeldBack = gui->HoldsBackParts();
     RenderScene(flags);
+    // Taken like the views' marks, drawn or not: a scene that could not
+    // begin must not ask for the same pass on every idle step.
+    if (CEditor::Get()->renderFlags & kPassGui)
+        gui->drawnDigest = gui->ShownDigest();
     gui->dirty = 0;
     gui->singleView = nullptr;
     // Views a focus view held back keep their marks and parts: they draw on
@@ -239,6 +247,8 @@ void CMorvaApp::NoteShownChanges()
         renderRequest = true;
         m_shown = now;
     }
+    if (gpGUIRectManager && gpGUIRectManager->PanelsStale())
+        renderRequest = true;
     // A map view's brush outline follows the pointer: the view draws where
     // it was and where it goes.
     CGUIRectManager* gui = gpGUIRectManager;

@@ -308,6 +308,37 @@ SString CSLayerButton::GetToolTip()
     return NumberText(OptionFromPos(gpWindowsGUI ? gpWindowsGUI->mousePoint : current) + 1);
 }
 
+namespace {
+// What the layer grid shows of each layer: shown or hidden, holding items,
+// holding the selected item.
+struct LayerMarks {
+    static constexpr long kCount = kLayerColumns * kLayerRows;
+    bool shown[kCount] = {};
+    bool used[kCount] = {};
+    long selected = -1;
+
+    LayerMarks()
+    {
+        if (gpMisc)
+            gpMisc->FillLayerActive(used);
+        CScene* scene = CScene::Get();
+        CEditItem* item = scene ? scene->SelectedItem() : nullptr;
+        selected = item ? item->GetLayer() : -1;
+        for (long i = 0; i < kCount; ++i)
+            shown[i] = !CEditor::Get() || CEditor::Get()->GetLayerVisibility(i);
+    }
+};
+} // namespace
+
+void CSLayerButton::NoteShown(CShownValues& shown)
+{
+    LayerMarks const marks;
+    for (long i = 0; i < LayerMarks::kCount; ++i)
+        shown.Add(long(marks.shown[i]) | long(marks.used[i]) << 1);
+    shown.Add(marks.selected);
+    CSBaseButtonControl::NoteShown(shown);
+}
+
 void CSLayerButton::Render()
 {
     CRect const r = GetRect();
@@ -316,21 +347,15 @@ void CSLayerButton::Render()
     gGUIRenderManager.RenderInnerBorder(inner, size, kInnerFrameCell, kSmallIcon, 4);
     float const cw = size.x / kLayerColumns, ch = size.y / kLayerRows;
 
-    bool used[32] = {};
-    if (gpMisc)
-        gpMisc->FillLayerActive(used);
-    CScene* scene = CScene::Get();
-    CEditItem* selected = scene ? scene->SelectedItem() : nullptr;
-    long const selectedLayer = selected ? selected->GetLayer() : -1;
-    for (long i = 0; i < kLayerColumns * kLayerRows; ++i) {
+    LayerMarks const marks;
+    for (long i = 0; i < LayerMarks::kCount; ++i) {
         float const x = inner.x + kLayerGap + (i % kLayerColumns) * cw;
         float const y = inner.y + (i / kLayerColumns) * ch;
-        bool const shown = !CEditor::Get() || CEditor::Get()->GetLayerVisibility(i);
-        D3DCOLOR const fill = shown ? kLayerShown : kLayerHidden;
+        D3DCOLOR const fill = marks.shown[i] ? kLayerShown : kLayerHidden;
         gGUIRenderManager.RenderRect(CVec2(x, y + kLayerGap), cw - kLayerGap, ch - kLayerGap, fill, fill);
-        if (i == selectedLayer)
+        if (i == marks.selected)
             gGUIRenderManager.RenderRect(CVec2(x + cw / 2 - 1.5f, y), 2, ch, kLayerSelectedBar, kLayerSelectedBar);
-        if (used[i])
+        if (marks.used[i])
             gGUIRenderManager.RenderRect(CVec2(x, y + ch / 2 - 1), cw - kLayerGap, 2, kLayerUsedBar, kLayerUsedBar);
     }
 }
@@ -355,6 +380,13 @@ void CSColourButton::Render()
     gGUIRenderManager.RenderRect(RectCorner(r), float(r.Width()), float(r.Height()), swatch, swatch);
 }
 
+void CSColourButton::NoteShown(CShownValues& shown)
+{
+    shown.Add(long(gpPaintBox && gpPaintBox->activeColourType == colourId));
+    shown.Add(long(gpPaintBox ? gpPaintBox->GetColour(colourId) : 0));
+    CSBaseButtonControl::NoteShown(shown);
+}
+
 void CSColourButton::OnClick()
 {
     EmitCommand("!PaintBox:SetActiveColourType:" + NumberText(colourId));
@@ -375,6 +407,12 @@ void CSActiveColourButton::Render()
     gGUIRenderManager.RenderInnerBorder(at, size, kInnerFrameCell, kSmallIcon, 4);
     D3DCOLOR const colour = (gpPaintBox ? gpPaintBox->GetColour(gpPaintBox->activeColourType) : 0) | kOpaque;
     gGUIRenderManager.RenderRect(at, size.x, size.y, colour, colour);
+}
+
+void CSActiveColourButton::NoteShown(CShownValues& shown)
+{
+    shown.Add(long(gpPaintBox ? gpPaintBox->GetColour(gpPaintBox->activeColourType) : 0));
+    CSBaseButtonControl::NoteShown(shown);
 }
 
 SString CSActiveColourButton::GetToolTip()

@@ -132,6 +132,7 @@ public:
     CSLayerButton(CGUIRect* parent, CRect const& rect) : CSBaseButtonControl(parent, rect) {}
 
     void Render() override;
+    void NoteShown(CShownValues& shown) override;
     void OnClick() override;
     void RightDragFinish() override;
     SString GetToolTip() override;
@@ -147,6 +148,7 @@ public:
                    SString const& toolTip);
 
     void Render() override;
+    void NoteShown(CShownValues& shown) override;
     void OnClick() override;
     SString GetToolTip() override { return toolTip; }
 
@@ -161,6 +163,7 @@ public:
     CSActiveColourButton(CGUIRect* parent, CPoint const& position, CPoint const& size);
 
     void Render() override;
+    void NoteShown(CShownValues& shown) override;
     SString GetToolTip() override;
 
     SString text;

@@ -94,6 +94,12 @@ bool CSMultiButtonControl::GetOptionAt(CPoint const& point, long* index)
     return true;
 }
 
+void CSMultiButtonControl::NoteShown(CShownValues& shown)
+{
+    shown.Add(GetBaseOption());
+    CSBaseButtonControl::NoteShown(shown);
+}
+
 void CSMultiButtonControl::RenderFloater()
 {
     if (!open)
@@ -357,6 +363,13 @@ void CSMultiImageMapButton::RenderBaseOption(long index)
         gGUIRenderManager.RenderIcon(CVec2(float(r.left - 4), float(r.top - 3)), kSavedMark, kSmallIcon);
     if (gpPaintBox && gpPaintBox->activeTexture == mapKind)
         gGUIRenderManager.RenderIcon(CVec2(float(r.right - 12), float(r.bottom - 14)), kActiveMapMark, kSmallIcon);
+}
+
+void CSMultiImageMapButton::NoteShown(CShownValues& shown)
+{
+    shown.Add(g_imageset.GetName(GetBaseOption()));
+    shown.Add(long(gpPaintBox && gpPaintBox->activeTexture == mapKind));
+    CSMultiButtonControl::NoteShown(shown);
 }
 
 void CSMultiImageMapButton::RenderOpenOption(long index, CPoint const& at)

@@ -34,6 +34,12 @@ void CSEditTextControl::Render()
                                         CVec2(float(r.Width()), float(r.Height())));
 }
 
+void CSEditTextControl::NoteShown(CShownValues& shown)
+{
+    shown.Add(GetText());
+    CSBaseButtonControl::NoteShown(shown);
+}
+
 // ----------------------------------------------------------------------------
 
 void CSStringEditControl::SetText(SString const& text)

@@ -382,6 +382,14 @@ void CGUIRectManager::Render()
     SetRenderState(D3DRS_ZWRITEENABLE, 1);
 }
 
+uint64_t CGUIRectManager::ShownDigest()
+{
+    CShownValues shown;
+    for (int i = 0; i < panelCount; ++i)
+        panels[i]->NoteShown(shown);
+    return shown.Digest();
+}
+
 bool CGUIRectManager::FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out)
 {
     if (CModalMgr::Get() && CModalMgr::Get()->dialog)

@@ -6,6 +6,7 @@
 #include "foundation/SString.h"
 #include "foundation/WinGeometry.h"
 #include "gui/GUIRect.h"
+#include "gui/Panel.h"
 #include "scene/MessageListener.h"
 
 class CCamera;
@@ -67,6 +68,11 @@ public:
     bool HasFloatingContent();
     // Clears what lies outside the views: the docks and any gaps.
     void ClearOutsideViews();
+    // What the shown panels show of the model now, as one number.
+    uint64_t ShownDigest();
+    // Whether the model changed what the panels show since a GUI pass last
+    // drew them: whichever command changed it, they need another.
+    bool PanelsStale() { return ShownDigest() != drawnDigest; }
 
     bool FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out);
     // 0 over nothing, 1 over GUI controls, else the view's type (2 map, 3 3D).
@@ -129,6 +135,8 @@ public:
     // What the next render redraws: 1 the scene's base pass, 2 the active
     // pass, 4 the GUI. The application's render step reads and clears it.
     unsigned long dirty = 0;
+    // ShownDigest as the last GUI pass drew it; no panel shows nothing.
+    uint64_t drawnDigest = CShownValues().Digest();
     // The focus view: when set, only this view redraws (drags and strokes).
     CGUIRect* singleView = nullptr;
     // The view a paint drag runs in, or null.

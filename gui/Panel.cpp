@@ -102,6 +102,33 @@ void CSPanel::SetHidden(bool hidden)
         flags &= ~static_cast<unsigned long>(PANEL_HIDDEN);
 }
 
+void CSPanel::NoteShown(CShownValues& shown)
+{
+    if (IsHidden())
+        return;
+    for (long i = 0; i < children.GetSize(); ++i)
+        children[i]->NoteShown(shown);
+}
+
+// ----------------------------------------------------------------------------
+
+void CShownValues::AddBytes(void const* bytes, size_t count)
+{
+    constexpr uint64_t kPrime = 1099511628211ull;
+    for (size_t i = 0; i < count; ++i)
+        m_digest = (m_digest ^ static_cast<unsigned char const*>(bytes)[i]) * kPrime;
+}
+
+void CShownValues::Add(double value) { AddBytes(&value, sizeof value); }
+void CShownValues::Add(long value) { AddBytes(&value, sizeof value); }
+
+void CShownValues::Add(SString const& text)
+{
+    // The length first: "ab" then "c" differs from "a" then "bc".
+    Add(long(text.GetLength()));
+    AddBytes(text.c_str(), size_t(text.GetLength()));
+}
+
 // ----------------------------------------------------------------------------
 
 CSStaticTextPanel::CSStaticTextPanel(CGUIRect* parent, CRect const& rect, SString const& text)

@@ -4,6 +4,8 @@
 
 #include "gui/GUIRect.h"
 
+#include <cstdint>
+
 // The panel flag word: the low four bits are the dock side, then hidden.
 enum : unsigned long {
     PANEL_DOCK_LEFT = 1,
@@ -12,6 +14,20 @@ enum : unsigned long {
     PANEL_DOCK_BOTTOM = 8,
     PANEL_DOCK_MASK = 0xF,
     PANEL_HIDDEN = 0x10,
+};
+
+// What the panels show of the model, folded into one number: when it
+// differs from what the last GUI pass drew, the panels are stale.
+class CShownValues {
+public:
+    void Add(double value);
+    void Add(long value);
+    void Add(SString const& text);
+    uint64_t Digest() const { return m_digest; }
+
+private:
+    void AddBytes(void const* bytes, size_t count);
+    uint64_t m_digest = 14695981039346656037ull;  // the FNV-1a basis
 };
 
 class CSPanel : public CGUIRect {
@@ -37,6 +53,9 @@ public:
     virtual bool IsHidden() { return (flags & PANEL_HIDDEN) != 0; }
 
     void SetHidden(bool hidden);
+    // Adds what a shown panel's controls read of the model when they draw.
+    // A control that reads the model adds what it read, then its children.
+    virtual void NoteShown(CShownValues& shown);
 
     CRect rect{0, 0, 0, 0};
     CGUIRect* parent = nullptr;  // not owned

@@ -153,6 +153,14 @@ void CS2DSliderControl::Render()
     RenderPointer(PointOf(GetCurrentValue()));
 }
 
+void CS2DSliderControl::NoteShown(CShownValues& shown)
+{
+    CVec2 const value = GetCurrentValue();
+    shown.Add(double(value.x));
+    shown.Add(double(value.y));
+    CSBaseButtonControl::NoteShown(shown);
+}
+
 void CS2DSliderControl::RenderBar()
 {
     gGUIRenderManager.RenderInnerBorder(InnerCorner(), InnerSize(), kFrameCell, kFrameCellSize, kFrameFlags);

@@ -210,6 +210,15 @@ void CSSliderControl::Render()
     RenderPointer(PointerAt(GetCurrentValue()));
 }
 
+void CSSliderControl::NoteShown(CShownValues& shown)
+{
+    if (IsHidden())
+        return;
+    shown.Add(double(GetCurrentValue()));
+    shown.Add(double(GetDisplayValue()));
+    CSBaseButtonControl::NoteShown(shown);
+}
+
 void CSSliderControl::RenderBar()
 {
     CRect const r = GetRect();
@@ -286,6 +295,13 @@ void CSAlphaSlider::RenderBar()
         gGUIRenderManager.RenderRect(at, half, h, kBlack, kBlack);
         gGUIRenderManager.RenderRect(CVec2(at.x + half, at.y), float(r.Width()) - half, h, kWhite, kWhite);
     }
+}
+
+void CSAlphaSlider::NoteShown(CShownValues& shown)
+{
+    CEditItem* item = SelectedSceneItem();
+    shown.Add(item ? long(item->GetProperties().GetRenderFlags() & kCutoutFlag) : -1L);
+    CSSliderControl::NoteShown(shown);
 }
 
 float CSAlphaSlider::GetDisplayValue() { return std::floor(GetCurrentValue() * 255.0f); }

@@ -139,6 +139,12 @@ void CSTextMenuControl::RenderBaseOption(long)
                                     CVec2(float(r.left), float(r.top)), CVec2(float(r.Width()), float(r.Height())));
 }
 
+void CSTextMenuControl::NoteShown(CShownValues& shown)
+{
+    shown.Add(GetBaseText());
+    CSMultiButtonControl::NoteShown(shown);
+}
+
 void CSTextMenuControl::RenderFloater()
 {
     if (!open)

@@ -446,5 +446,72 @@ TEST_P(SettledWindow, APaintStrokeOutAcrossTheMapsFarEdgesMidwayIsWhatAWholeRedr
     StrokeMidway(from, 8, 10, 10, "a paint stroke out across the map's far edges");
 }
 
+// The panels show the selected item's values: after each drag of a tool on
+// it, whatever it changed there, they show what a whole redraw shows.
+// Points of the Object Properties panel, docked at the right under Tools.
+constexpr ClientPoint kResolutionBar{990, 245};
+constexpr ClientPoint kResolutionBox{887, 246};
+// The Tools panel's buttons: the first of the Paint set, the first of the
+// first Warp set.
+constexpr ClientPoint kToolsPaintButton{982, 31};
+constexpr ClientPoint kToolsWarpButton{907, 57};
+
+TEST_P(SettledWindow, DragsOnASelectedLatheSettleOnWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInMode());
+    ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
+    CurvedStroke(0.5, 0.45);
+    Check("a lathe drawn in the Front view");
+
+    // Across the new lathe, with the tool that drew it: a curve more.
+    ClientPoint const c = InView(EView::Front, 0.5, 0.45);
+    Drag({{c.x - 50, c.y + 15}, {c.x, c.y}, {c.x + 50, c.y + 15}});
+    ASSERT_TRUE(WaitForTrace("SelectedObject:Curve:New", 20)) << "the drag added no curve";
+    Check("a curve added across the lathe");
+
+    Click(kToolsMoveButton);
+    Drag({c, {c.x + 40, c.y + 30}});
+    ASSERT_TRUE(WaitForTrace("SaveSelection:Move", 20)) << "the drag moved nothing";
+    Check("the lathe moved");
+    Keys("ctrl+z");
+    Check("the move undone");
+    Keys("ctrl+z");
+    Check("the added curve undone");
+
+    // The resolution set by its bar, then typed into its box.
+    Drag({kResolutionBar, {kResolutionBar.x - 40, kResolutionBar.y}});
+    ASSERT_TRUE(WaitForTrace("SetMorvaResolution", 20)) << "the drag missed the resolution bar";
+    Check("the resolution dragged lower");
+    Click(kResolutionBox);
+    Move(InView(EView::Left, 0.9, 0.9));
+    Keys("BackSpace BackSpace BackSpace BackSpace BackSpace 5 0 0 0 Return");
+    Check("a triangle count typed into the resolution box");
+    EXPECT_TRUE(morva->Running());
+}
+
+TEST_P(SettledWindow, DragsOnASelectedMeshSettleOnWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInMode(kStrokeScene + "!PaintBox:SetActiveTexture:3\n"));
+    ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
+    ClientPoint const c = InView(EView::Front, 0.42, 0.4);
+
+    Click(kToolsWarpButton);
+    Drag({c, {c.x + 30, c.y + 4}, {c.x + 50, c.y + 8}});
+    ASSERT_TRUE(WaitForTrace("SaveSelection:Warp Add", 20)) << "the stroke warped nothing";
+    Check("a warp stroke across the mesh");
+    Click(kToolsPaintButton);
+    Drag({{c.x, c.y + 20}, {c.x + 30, c.y + 24}, {c.x + 50, c.y + 28}});
+    Check("a paint stroke across the mesh");
+    Click(kToolsMoveButton);
+    Drag({c, {c.x - 40, c.y + 30}});
+    ASSERT_TRUE(WaitForTrace("SaveSelection:Move", 20)) << "the drag moved nothing";
+    Check("the mesh moved");
+    for (char const* what : {"the move undone", "the paint undone", "the warp undone"}) {
+        Keys("ctrl+z");
+        Check(what);
+    }
+    EXPECT_TRUE(morva->Running());
+}
+
 INSTANTIATE_TEST_SUITE_P(Present, SettledWindow, ::testing::ValuesIn(kPresentModes),
                          [](::testing::TestParamInfo<PresentMode> const& info) { return info.param.name; });

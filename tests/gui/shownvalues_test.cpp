@@ -1,0 +1,98 @@
+// The panels follow the model: a change to anything a panel shows of the
+// selected item, the paint box or the layers makes the panels stale until a
+// GUI pass draws them; a change to what no panel shows does not.
+#include "app/Editor.h"
+#include "mesh/ImagePaintBox.h"
+#include "scene/Material.h"
+#include "scene/ObjProperties.h"
+#include "scene/Scene.h"
+
+#include "ControlTest.h"
+#include "GuiAppTest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// An item whose triangle count the test sets, as a rebuild would change it.
+class TrianglesItem : public SceneTestItem {
+public:
+    using SceneTestItem::SceneTestItem;
+    CEditItem* Copy() const override
+    {
+        auto* item = new TrianglesItem;
+        item->MakeEqual(this);
+        return item;
+    }
+    long GetNumTris() override { return s_tris; }
+    static long s_tris;
+};
+long TrianglesItem::s_tris = 1978;
+
+class ShownValues : public GuiAppTest {
+protected:
+    void SetUp() override
+    {
+        GuiAppTest::SetUp();
+        TrianglesItem::s_tris = 1978;
+        TrianglesItem item(7);
+        CScene::Get()->AddItem(&item);
+        selected = CScene::Get()->LookUpEditItem(7);
+        CScene::Get()->Select(selected);
+    }
+    // What a GUI pass notes once it has drawn the panels.
+    void Drawn() { gui->drawnDigest = gui->ShownDigest(); }
+
+    CImagePaintBox box;
+    CEditItem* selected = nullptr;
+};
+
+TEST_F(ShownValues, AChangeToWhatAPanelShowsMakesThePanelsStale)
+{
+    struct Case {
+        char const* what;
+        std::function<void(CEditItem&)> change;
+    };
+    Case const cases[] = {
+        {"the triangle count, by a rebuild", [](CEditItem&) { TrianglesItem::s_tris = 1836; }},
+        {"the resolution", [](CEditItem& i) { i.GetProperties().PrivateSetMorvaResolution(0.5f); }},
+        {"the displacement", [](CEditItem& i) { i.GetProperties().SetOPF(0, 0.7f); }},
+        {"the smoothing", [](CEditItem& i) { i.GetProperties().SetOPF(1, 0.4f); }},
+        {"the base light's turn", [](CEditItem& i) { i.GetProperties().SetOPF(3, 1.0f); }},
+        {"the highlight's turn", [](CEditItem& i) { i.GetProperties().SetOPF(4, 2.0f); }},
+        {"the name", [](CEditItem& i) { i.GetProperties().SetName("Pot"); }},
+        {"the layer", [](CEditItem& i) { i.SetLayer(5); }},
+        {"the base colour map", [](CEditItem& i) { i.GetMaterial()->SetMap(3, 1); }},
+        {"the highlight map", [](CEditItem& i) { i.GetMaterial()->SetMap(2, 5); }},
+        {"the cut-out flag", [](CEditItem& i) { i.GetProperties().SetRenderFlags(1); }},
+        {"a render option", [](CEditItem& i) { i.GetProperties().SetRenderFlags(32); }},
+        {"a layer hidden", [](CEditItem&) { CEditor::Get()->SetLayerVisibility(9, false); }},
+        {"the paint colour", [](CEditItem&) { gpPaintBox->SetActiveColour(CVec4(0, 0.5f, 1, 1)); }},
+        {"the selection dropped", [](CEditItem&) { CScene::Get()->Select(nullptr); }},
+    };
+    for (Case const& c : cases) {
+        Drawn();
+        ASSERT_FALSE(gui->PanelsStale()) << c.what << ": stale with nothing changed";
+        c.change(*selected);
+        EXPECT_TRUE(gui->PanelsStale()) << "after " << c.what << " the panels keep their old picture";
+        Drawn();
+        EXPECT_FALSE(gui->PanelsStale()) << c.what << ": still stale once drawn";
+        // The next case starts afresh.
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ShownValues, AChangeToWhatNoPanelShowsLeavesThemAsDrawn)
+{
+    Drawn();
+    // Property values no slider shows, and the material's name.
+    selected->GetProperties().SetOPF(7, 0.25f);
+    selected->GetProperties().SetOPF(12, 0.5f);
+    selected->GetProperties().SetMaterialName("Other");
+    EXPECT_FALSE(gui->PanelsStale());
+}
+
+} // namespace
