@@ -1,4 +1,5 @@
-// The frame: what one display step draws, and the one place that decides it.
+// The frame: what one display step draws and shows, its rules in one place,
+// each with where it is decided.
 //
 // How a frame works
 // - The program keeps one picture of its window: the kept frame. Where the
