@@ -13,7 +13,6 @@
 
 // After gtest: Xlib's macros would clash with its names.
 #include "support/EndToEndScene.h"
-#include "support/PresentModes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,13 +73,7 @@ protected:
     void StartInMode(std::string const& script = "")
     {
         grabStrip = true;
-        if (script.empty())
-            ASSERT_NO_FATAL_FAILURE(Start());
-        else
-            ASSERT_NO_FATAL_FAILURE(StartOn(script));
-        // Traced before the first frame, which Start waited for.
-        ASSERT_NE(morva->Output().find(GetParam().traced), std::string::npos)
-            << "the program took another way to the window";
+        ASSERT_NO_FATAL_FAILURE(StartShowing(GetParam(), script));
     }
 
     // The settled frame, then the frame drawn whole, compared. An action

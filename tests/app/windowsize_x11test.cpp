@@ -7,7 +7,6 @@
 
 // After gtest: Xlib's macros would clash with its names.
 #include "support/EndToEndScene.h"
-#include "support/PresentModes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -85,12 +84,7 @@ protected:
     {
         ChildEnvironment const client("MORVA_CLIENT_SIZE", std::to_string(size.width) + "x" +
                                                                std::to_string(size.height - kMenuStripHeight));
-        if (script.empty())
-            ASSERT_NO_FATAL_FAILURE(Start());
-        else
-            ASSERT_NO_FATAL_FAILURE(StartOn(script));
-        ASSERT_NE(morva->Output().find(GetParam().traced), std::string::npos)
-            << "the program took another way to the window";
+        ASSERT_NO_FATAL_FAILURE(StartShowing(GetParam(), script));
         ASSERT_NO_FATAL_FAILURE(PointerOffWindow());
     }
     void Resize(WindowSize size)

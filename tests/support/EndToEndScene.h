@@ -6,6 +6,7 @@
 #include "support/SavedScene.h"
 
 #include "support/EndToEnd.h"
+#include "support/PresentModes.h"
 
 #include <algorithm>
 #include <array>
@@ -120,6 +121,18 @@ protected:
         std::ofstream(Path("setup.txt")) << script;
         Start({"setup.txt"});
         ASSERT_TRUE(WaitForTrace("Script: played to the end"));
+    }
+    // Starts the program, on the script when there is one, and checks that
+    // it shows its frame the way asked.
+    void StartShowing(PresentMode const& mode, std::string const& script = "")
+    {
+        if (script.empty())
+            ASSERT_NO_FATAL_FAILURE(Start());
+        else
+            ASSERT_NO_FATAL_FAILURE(StartOn(script));
+        // Traced before the first frame, which Start waited for.
+        ASSERT_NE(morva->Output().find(mode.traced), std::string::npos)
+            << "the program took another way to the window";
     }
     // File > Save..., answered with the name; the document saved there.
     SavedScene SaveAs(char const* name)
