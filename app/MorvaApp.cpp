@@ -138,7 +138,8 @@ void CMorvaApp::RenderImmediate()
     gui->TakeWholeDamage();
     // A command may change what a panel shows without saying so, or before
     // the rebuild that changes it (a lathe's triangles): the panels follow.
-    if (gui->PanelsStale())
+    uint64_t const shown = gui->ShownDigest();
+    if (shown != gui->drawnDigest)
         gui->dirty |= kPassGui;
     unsigned long const flags = gui->dirty;
     // A scene pass is for every view, or with a focus view for that one.
@@ -150,7 +151,7 @@ void CMorvaApp::RenderImmediate()
     // Taken like the views' marks, drawn or not: a scene that could not
     // begin must not ask for the same pass on every idle step.
     if (CEditor::Get()->renderFlags & kPassGui)
-        gui->drawnDigest = gui->ShownDigest();
+        gui->drawnDigest = shown;
     gui->dirty = 0;
     gui->singleView = nullptr;
     // Views a focus view held back keep their marks and parts: they draw on
