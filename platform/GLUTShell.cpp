@@ -28,7 +28,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -353,10 +352,11 @@ void draw()
     TimerUpdate(static_cast<float>(now - gPreviousMs) / 1000.0f);
     gPreviousMs = now;
 
-    // Without a refresh-tied swap an idle program would spin: pace it.
+    // Without a refresh-tied swap an idle program would spin: pace it, but
+    // wake for input, which is then drawn at once rather than a pause late.
     Clock::time_point end = Clock::now();
     if (!moreWork && end - gFrameStart < kIdleFramePeriod)
-        std::this_thread::sleep_for(kIdleFramePeriod - (end - gFrameStart));
+        WaitForEvents(std::chrono::duration_cast<std::chrono::microseconds>(kIdleFramePeriod - (end - gFrameStart)));
     gFrameStart = Clock::now();
 }
 

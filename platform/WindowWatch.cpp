@@ -5,12 +5,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 
+#include <ctime>
+#include <poll.h>
 #include <utility>
 
 namespace {
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
+Display* gDisplay = nullptr;
 Window gWatched = 0;
 WireToEvent gConvertExpose = nullptr;
 CRect gExposed(0, 0, 0, 0);
@@ -49,6 +52,7 @@ void WatchWindow(Display* display, unsigned long window)
     XSetErrorHandler(TraceError);
     if (!display || !window)
         return;
+    gDisplay = display;
     gWatched = Window(window);
     gConvertExpose = XESetWireToEvent(display, Expose, NoteExpose);
 }
@@ -65,4 +69,23 @@ bool TakeExposed(CRect* windowRect)
 int TakeXErrors()
 {
     return std::exchange(gErrors, 0);
+}
+
+void WaitForEvents(std::chrono::microseconds most)
+{
+    using namespace std::chrono;
+    if (most <= microseconds::zero())
+        return;
+    timespec wait{};
+    wait.tv_sec = time_t(duration_cast<seconds>(most).count());
+    wait.tv_nsec = long(duration_cast<nanoseconds>(most % seconds(1)).count());
+    // Events Xlib has read already would leave the connection quiet.
+    if (!gDisplay) {
+        nanosleep(&wait, nullptr);
+        return;
+    }
+    if (XPending(gDisplay) > 0)
+        return;
+    pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};
+    ppoll(&connection, 1, &wait, nullptr);
 }

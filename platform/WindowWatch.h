@@ -5,6 +5,8 @@
 
 #include "foundation/WinGeometry.h"
 
+#include <chrono>
+
 typedef struct _XDisplay Display;
 
 // Starts watching the window (an X Window) on its display.
@@ -17,3 +19,8 @@ bool TakeExposed(CRect* windowRect);
 // How many of the program's requests failed since the last call; each is
 // traced as it comes.
 int TakeXErrors();
+
+// Waits until the display has an event for the program, or at most `most`.
+// A resting program paces its frames with it, so input that comes while it
+// rests is taken at once rather than at the end of the pause.
+void WaitForEvents(std::chrono::microseconds most);
