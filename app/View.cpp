@@ -487,10 +487,13 @@ bool CSView::DrawScene(unsigned passes)
     CleanUpScreen();
     // The picture without its controls, for GUI passes to start from; an
     // active pass over an older picture (and its controls) is no such one.
-    // A view a drag redraws keeps its picture too: the copy costs less than
-    // the whole redraw a view that kept none would owe once the drag rests.
+    // A drag's steps keep none: the copy waits for the scene to be drawn
+    // before the controls are, which splits every step into two passes of
+    // the rasteriser. The first GUI pass over the view after the drag draws
+    // its scene and keeps the picture then.
+    bool const dragStep = gpGUIRectManager && gpGUIRectManager->singleView == this;
     pictureRect = GetRect();
-    pictureKept = !activeOnly && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    pictureKept = !activeOnly && !dragStep && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
     pictureStale = CRect(0, 0, 0, 0);
     NoteDrawnScene();
     return !activeOnly;

@@ -197,25 +197,32 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
     EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 8) << "each shown view's picture is put back";
     EXPECT_EQ(DifferingPixels(whole, guiPass), 0);
 
-    // A scene pass under a drag's focus draws that view alone and keeps its
-    // picture as it goes: no second draw is owed once the drag rests, and a
-    // GUI pass after it puts the new picture back.
+    // A drag's step draws the focus view alone and keeps no picture (the
+    // copy would split the step's drawing in two), and owes no draw when the
+    // drag rests. The first GUI pass after it draws that view's scene and
+    // keeps the picture; the next puts it back.
     log.calls.clear();
     gD3D->SetCallHook(&CallLog::Hook, &log);
     gui->views[VIEW_PERSPECTIVE]->Focus();
     std::vector<uint8_t> const one = Frame(1);
     gD3D->SetCallHook(nullptr, nullptr);
     EXPECT_GT(log.Count(SGLCall::DRAW_INDEXED_PRIMITIVE), 0) << "the focus view drew no scene";
-    EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 1);
+    EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 0) << "a drag's step kept its picture";
     EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 0);
     EXPECT_EQ(DifferingPixels(whole, one), 0) << "the same scene drawn again";
     EXPECT_FALSE(pTheApp->renderRequest) << "a draw is owed after the drag";
-    log.calls.clear();
-    gD3D->SetCallHook(&CallLog::Hook, &log);
-    std::vector<uint8_t> const after = Frame(4);
-    gD3D->SetCallHook(nullptr, nullptr);
-    EXPECT_EQ(log.Count(SGLCall::DRAW_INDEXED_PRIMITIVE), 0);
-    EXPECT_EQ(DifferingPixels(whole, after), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "the first GUI pass after the drag" : "the next GUI pass");
+        log.calls.clear();
+        unsigned long const before = gFrame.Scenes();
+        gD3D->SetCallHook(&CallLog::Hook, &log);
+        std::vector<uint8_t> const after = Frame(kPassGui);
+        gD3D->SetCallHook(nullptr, nullptr);
+        EXPECT_EQ(gFrame.Scenes() - before, pass == 0 ? 1u : 0u) << "scene passes drawn";
+        EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), pass == 0 ? 1 : 0);
+        EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), pass == 0 ? 6 : 8);
+        EXPECT_EQ(DifferingPixels(whole, after), 0);
+    }
 }
 
 // A part redraws only the controls over it, which holds while every control

@@ -154,8 +154,8 @@ TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "0001");
     EXPECT_TRUE(pTheApp->renderRequest) << "the views held back must be drawn";
-    // With the drag at rest, the others draw; the Front view kept its
-    // picture as it drew under the focus and owes no second draw.
+    // With the drag at rest, the others draw; the Front view owes no
+    // second draw.
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "1111");
     EXPECT_FALSE(pTheApp->renderRequest);
@@ -171,12 +171,16 @@ TEST_F(ViewBase, AFocusViewHoldsTheOthersBackForOneRenderAndAGuiPassDrawsNoScene
     EXPECT_FALSE(pTheApp->renderRequest);
     pTheApp->RenderImmediate();
     EXPECT_EQ(drawn(), "3222");
-    // A GUI pass lays the controls over the kept pictures.
+    // A GUI pass lays the controls over the kept pictures. A view drawn
+    // under a drag's focus kept none: the first draws its scene again.
     unsigned const guiBefore = View(VIEW_TOP)->guiCount;
     DirtyGui(kPassGui);
     pTheApp->RenderImmediate();
-    EXPECT_EQ(drawn(), "3222");
+    EXPECT_EQ(drawn(), "4222");
     EXPECT_EQ(View(VIEW_TOP)->guiCount, guiBefore + 1);
+    DirtyGui(kPassGui);
+    pTheApp->RenderImmediate();
+    EXPECT_EQ(drawn(), "4222");
 }
 
 TEST_F(ViewBase, ResetViewRebuildsTheViewsOwnCamera)
