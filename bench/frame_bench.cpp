@@ -10,7 +10,11 @@
 //   kept up to 64 MiB, blocks under 32 MiB from the heap): it bought nothing
 //   beyond the noise of this machine, and the program no longer sets it;
 // - BM_GuiOnlyPass: the frame after DirtyGui(kPassGui) alone, presented;
-//   target no scene drawn (the views' own pass counters) and at most 8 ms.
+//   target no scene drawn (the views' own pass counters) and at most 8 ms;
+// - BM_GuiPassAfterDrag: the same pass just after an orbit step (untimed):
+//   a drag's steps keep no picture of the view, so this pass draws that
+//   view's scene once, and no other; printed beside the plain GUI pass and
+//   the anchor, the cost the orbit steps no longer pay.
 // The present is the swap path's, the costlier one: the kept frame drawn
 // into the window's framebuffer (here the offscreen target's); the strip and
 // the tooltip need a GLUT window and are left out.
@@ -268,5 +272,43 @@ void BM_GuiOnlyPass(benchmark::State& state)
     state.SetLabel(line);
 }
 BENCHMARK(BM_GuiOnlyPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_GuiPassAfterDrag(benchmark::State& state)
+{
+    Program* const p = ProgramFor(state);
+    if (!p)
+        return;
+    Times gui, plain;
+    long scenes = 0, dragged = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p->OrbitStep();
+        state.ResumeTiming();
+        long const before = ScenePasses();
+        unsigned const viewBefore = p->view->baseCount;
+        gui.Time([&] { p->GuiOnly(); });
+        scenes += ScenePasses() - before;
+        dragged += long(p->view->baseCount - viewBefore);
+        state.PauseTiming();
+        plain.Time([&] { p->GuiOnly(); });
+        state.ResumeTiming();
+    }
+    double const n = double(state.iterations());
+    double const ms = gui.wall / n * 1e3, cpuMs = gui.cpu / n * 1e3, plainMs = plain.wall / n * 1e3;
+    // Each scene drawn is a base and an active pass.
+    double const viewsDrawn = double(scenes) / 2.0 / n, draggedDrawn = double(dragged) / n;
+    bool const onlyDragged = viewsDrawn == 1.0 && draggedDrawn == 1.0;
+    state.counters["ms_per_frame"] = ms;
+    state.counters["cpu_ms_per_frame"] = cpuMs;
+    state.counters["views_drawn"] = viewsDrawn;
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "GUI pass after an orbit step %.2f ms (cpu %.2f ms) against a plain GUI pass %.2f ms: +%.2f ms, "
+                  "one view's frame %.2f ms; views drawn a frame %.2f, the dragged one %.2f, target 1 %s",
+                  ms, cpuMs, plainMs, ms - plainMs, gOneViewMs, viewsDrawn, draggedDrawn,
+                  onlyDragged ? "met" : "MISSED");
+    state.SetLabel(line);
+}
+BENCHMARK(BM_GuiPassAfterDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
