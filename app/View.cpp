@@ -393,16 +393,15 @@ bool CSView::PartMeetsControls(CRect const& pixels)
 {
     // Controls are blended over the scene: drawn again over samples they
     // already cover, beside a scissor box, they would darken. A control
-    // draws inside its rectangle and the pixels along its edges; the part
-    // reaches the pixels just left of it and just below it. And a clear
-    // colour seen through would not be the same after an exact clear.
+    // draws inside its rectangle and, multisampled, in the column along its
+    // right edge: a part within a pixel of it on any side meets it. And a
+    // clear colour seen through would not be the same after an exact clear.
     if ((gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR) >> 24) != 0xFF)
         return true;
-    CRect const reach(pixels.left - 1, pixels.top, pixels.right, pixels.bottom + 1);
     for (long i = 0; i < children.GetSize(); ++i) {
         CRect r = children[i]->GetRect();
         r.InflateRect(1, 1);
-        if (!children[i]->IsHidden() && RectsMeet(r, reach))
+        if (!children[i]->IsHidden() && RectsMeet(r, pixels))
             return true;
     }
     return false;

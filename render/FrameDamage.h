@@ -13,9 +13,13 @@
 //   renders once, into the kept frame.
 // - In a render a view draws its scene only when it is marked; otherwise a
 //   GUI pass puts its kept picture back and lays its controls over it
-//   (ViewDraw). A floating panel, chooser or dialog is drawn in the kept
-//   frame too: on the render that shows one and the first after it went,
-//   the views put back their whole pictures (NoteFloating).
+//   (ViewDraw). A view keeps that picture as it draws its scene, except on
+//   a drag's steps: the copy would wait for the scene before the controls,
+//   two passes of the rasteriser a step; the first GUI pass after the drag
+//   draws the scene instead (app/View.cpp, DrawScene). A floating panel,
+//   chooser or dialog is drawn in the kept frame too: on the render that
+//   shows one and the first after it went, the views put back their whole
+//   pictures (NoteFloating).
 // - Overlays (the menu strip with its open menus, the tooltip) are never
 //   drawn into the kept frame. Each present lays them over it. A change to
 //   one, its place or only what it shows (a highlight that moved), is one
@@ -24,8 +28,9 @@
 // - A present happens only when something new is there to show: a render
 //   since the last one that drew something, a changed overlay, or the window
 //   uncovered. Uncovered pixels (another window over them went, with or
-//   without a window manager) are put back from the kept frame (Exposed). A render in which only views may draw and none did (a key-up
-//   that changed nothing) joins the frame already shown.
+//   without a window manager) are put back from the kept frame (Exposed).
+//   A render in which only views may draw and none did (a key-up that
+//   changed nothing) joins the frame already shown.
 // - Where the present copies to the window it copies only what changed: the
 //   views that drew, the overlays where they are and where they were, and
 //   the strip, which every present draws anew (ChangedPart). A render counts
@@ -75,9 +80,9 @@
 //     view (app/View2D.cpp): placed, windowed, mapped or overlaid otherwise
 //     than drawn, a curve being drawn over it, or no map (its captions
 //     blend); texels on an edge reach across the map.
-//   - The part's pixels, one more to their left and below, meet a visible
-//     control's rectangle grown by a pixel, or the clear colour is not
-//     opaque (app/View.cpp, PartMeetsControls).
+//   - The part's pixels meet a visible control's rectangle grown by a pixel
+//     (multisampled, a control colours the column along its right edge), or
+//     the clear colour is not opaque (app/View.cpp, PartMeetsControls).
 //   Each but the wait draws the whole view; a part outside the view's
 //   inside draws nothing.
 // - The whole window is drawn again only when the kept frame is not good:

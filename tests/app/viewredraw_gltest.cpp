@@ -570,49 +570,52 @@ TEST_P(PartEdgesGL, AWarpThatMovesTheCameraViewsTargetDrawsThatViewWhole)
     EXPECT_GT(turns, 0) << "the warp never turned the Camera view";
 }
 
-// Parts beside each control of a view, on each side, as near as they may be
-// drawn alone and one pixel nearer: a control drawn over the part's edge
-// before would lose what it laid there.
+// Parts beside each control of each shown view, on each side, as near as
+// they may be drawn alone and one pixel nearer: a control drawn over the
+// part's edge before would lose what it laid there.
 TEST_P(PartEdgesGL, APartBesideAViewsControlLeavesItAsAWholeRedrawDoes)
 {
-    CSView* front = View(VIEW_FRONT);
     gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
     std::vector<uint8_t> whole = Whole();
-    CRect const inside = front->GetActiveRect();
     constexpr long kSize = 6;
-    unsigned drawnAlone = 0;
-    for (long i = 0; i < front->children.GetSize(); ++i) {
-        if (front->children[i]->IsHidden())
-            continue;
-        CRect const r = front->children[i]->GetRect();
-        long const midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
-        for (long gap = 0; gap <= 3; ++gap) {
-            CRect const beside[] = {
-                CRect(r.left - gap - kSize, midY - kSize / 2, r.left - gap, midY + kSize / 2),
-                CRect(r.right + gap, midY - kSize / 2, r.right + gap + kSize, midY + kSize / 2),
-                CRect(midX - kSize / 2, r.top - gap - kSize, midX + kSize / 2, r.top - gap),
-                CRect(midX - kSize / 2, r.bottom + gap, midX + kSize / 2, r.bottom + gap + kSize),
-            };
-            for (int side = 0; side < 4; ++side) {
-                CRect part;
-                if (!IntersectRect(&part, &beside[side], &inside))
-                    continue;
-                SCOPED_TRACE("control " + std::to_string(i) + ", side " + std::to_string(side) + ", gap " +
-                             std::to_string(gap));
-                unsigned const parts = front->partCount;
-                Drawn const drawn = After([&] {
-                    gFrame.DamageViewPixels(front->viewport, part);
-                    pTheApp->RenderImmediate();
-                });
-                drawnAlone += front->partCount - parts;
-                if (DifferingPixels(drawn.pixels, whole) != 0) {
-                    ADD_FAILURE() << "the part left the window otherwise than a whole redraw";
-                    whole = Whole();
+    for (int v = 0; v < gui->activeCount; ++v) {
+        CSView* view = gui->activeViews[v];
+        SCOPED_TRACE(view->name.c_str());
+        CRect const inside = view->GetActiveRect();
+        unsigned drawnAlone = 0;
+        for (long i = 0; i < view->children.GetSize(); ++i) {
+            if (view->children[i]->IsHidden())
+                continue;
+            CRect const r = view->children[i]->GetRect();
+            long const midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+            for (long gap = 0; gap <= 3; ++gap) {
+                CRect const beside[] = {
+                    CRect(r.left - gap - kSize, midY - kSize / 2, r.left - gap, midY + kSize / 2),
+                    CRect(r.right + gap, midY - kSize / 2, r.right + gap + kSize, midY + kSize / 2),
+                    CRect(midX - kSize / 2, r.top - gap - kSize, midX + kSize / 2, r.top - gap),
+                    CRect(midX - kSize / 2, r.bottom + gap, midX + kSize / 2, r.bottom + gap + kSize),
+                };
+                for (int side = 0; side < 4; ++side) {
+                    CRect part;
+                    if (!IntersectRect(&part, &beside[side], &inside))
+                        continue;
+                    SCOPED_TRACE("control " + std::to_string(i) + ", side " + std::to_string(side) + ", gap " +
+                                 std::to_string(gap));
+                    unsigned const parts = view->partCount;
+                    Drawn const drawn = After([&] {
+                        gFrame.DamageViewPixels(view->viewport, part);
+                        pTheApp->RenderImmediate();
+                    });
+                    drawnAlone += view->partCount - parts;
+                    if (DifferingPixels(drawn.pixels, whole) != 0) {
+                        ADD_FAILURE() << "the part left the window otherwise than a whole redraw";
+                        whole = Whole();
+                    }
                 }
             }
         }
+        EXPECT_GT(drawnAlone, 0u) << "no part beside a control was drawn alone";
     }
-    EXPECT_GT(drawnAlone, 0u) << "no part beside a control was drawn alone";
 }
 
 // The mesh moved off the mirror plane and drawn again mirrored: a stroke on
