@@ -14,7 +14,10 @@
 // Each read runs in a child process of its own, so that neither reader
 // finds the heap as the other left it: glibc maps a large block afresh and
 // moves its threshold after each one freed, so a reader run beside another
-// in one process pays or saves page faults by what the other did. Two
+// in one process pays or saves page faults by what the other did. Both
+// reads of a turn run on the processor the parent was on: on a shared
+// machine some processors take half as long again over a read as others,
+// and where each child was placed moved a turn's ratio by as much. Two
 // set-ups:
 // - a fresh process (the headline): the heap as a program that has just
 //   started has it, page faults and all, as a first import;
@@ -44,6 +47,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
+#include <sched.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -215,7 +219,7 @@ enum EHeap { kFreshProcess, kWarmHeap };
 // Runs one read in a child process and returns what it measured there; a
 // failed read or child gives wall < 0. With kWarmHeap the child first sets
 // its heap to keep what it is given and reads the file once untimed.
-SRead InChild(SRead (*reader)(std::string const&), std::string const& path, EHeap heap)
+SRead InChild(SRead (*reader)(std::string const&), std::string const& path, EHeap heap, int cpu)
 {
     int ends[2];
     if (::pipe(ends) != 0)
@@ -229,6 +233,12 @@ SRead InChild(SRead (*reader)(std::string const&), std::string const& path, EHea
     }
     if (pid == 0) {
         ::close(ends[0]);
+        if (cpu >= 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        }
         SRead read;
         bool const kept = heap == kFreshProcess ||
                           (mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, kKeepAll) == 1);
@@ -285,12 +295,13 @@ void ObjImport(benchmark::State& state, EGrid grid, EHeap heap, double target)
     for (auto _ : state) {
         int const order = turn++ % 2; // 0: Morva first
         SRead a, b;
+        int const cpu = sched_getcpu();
         if (order == 0) {
-            a = InChild(ImportMs, path, heap);
-            b = InChild(TinyObjMs, path, heap);
+            a = InChild(ImportMs, path, heap, cpu);
+            b = InChild(TinyObjMs, path, heap, cpu);
         } else {
-            b = InChild(TinyObjMs, path, heap);
-            a = InChild(ImportMs, path, heap);
+            b = InChild(TinyObjMs, path, heap, cpu);
+            a = InChild(ImportMs, path, heap, cpu);
         }
         if (a.wall < 0.0 || b.wall < 0.0) {
             state.SkipWithError(a.wall < 0.0 ? "the import failed in its child process"
