@@ -43,6 +43,7 @@
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -280,6 +281,9 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+// The most the order of the readers may move the ratio.
+constexpr double kOrderGap = 0.10;
+
 // Best of each over the turns. The readers take turns, Morva first in the
 // even ones: the load of the machine falls on both alike, and the ratio of
 // either order's turns shows whether the order moves it.
@@ -340,16 +344,19 @@ void ObjImport(benchmark::State& state, EGrid grid, EHeap heap, double target)
     state.counters["uv_points"] = double(uvPoints);
     state.counters["Import_faults"] = double(ours.faults) / ours.reads;
     state.counters["TinyObjLoad_faults"] = double(theirs.faults) / theirs.reads;
-    bool const met = cpuRatio <= target;
+    // How far the order moves the ratio, against the lesser of the two.
+    double const orderGap = std::abs(firstRatio - secondRatio) / std::max(std::min(firstRatio, secondRatio), 1e-9);
+    state.counters["order_gap"] = orderGap;
+    bool const met = cpuRatio <= target, orderMet = orderGap <= kOrderGap;
     std::fprintf(stderr,
                  "OBJ import, %s, %s: %ld faces, %ld UV points (tinyobjloader %ld faces, %ld texture "
                  "coordinates), processor %.1f ms against tinyobjloader's %.1f ms, cpu_ratio %.2f (target <= "
-                 "%.2f, %s); median of the turns' ratios with Morva first %.2f, with tinyobjloader first %.2f; "
-                 "page faults a read %ld against %ld\n",
+                 "%.2f, %s); median of the turns' ratios with Morva first %.2f, with tinyobjloader first %.2f, "
+                 "apart by %.0f%% (target <= %.0f%%, %s); page faults a read %ld against %ld\n",
                  kGridNames[grid], setUp, ourFaces, uvPoints, theirFaces, theirUVs, ours.cpu, theirs.cpu, cpuRatio,
-                 target, met ? "met" : "MISSED", firstRatio, secondRatio, ours.faults / ours.reads,
-                 theirs.faults / theirs.reads);
-    state.SetLabel(met ? "" : "MISSED");
+                 target, met ? "met" : "MISSED", firstRatio, secondRatio, orderGap * 100.0, kOrderGap * 100.0,
+                 orderMet ? "met" : "MISSED", ours.faults / ours.reads, theirs.faults / theirs.reads);
+    state.SetLabel(met && orderMet ? "" : "MISSED");
 }
 
 constexpr long kLongFaceCorners = 20'000'000;
@@ -418,7 +425,7 @@ void BM_ObjImportLongFace(benchmark::State& state)
 
 constexpr double kTarget = 1.0;
 
-// Each turn forks two readers; 12 turns give each order 6. The fresh
+// Each turn forks two readers; 20 turns give each order 10. The fresh
 // processes (the headline) first, then the warm heaps.
 int const kRegistered = [] {
     char const* const names[kGrids] = {"NoUV", "UV", "SharedUV", "SteepUV"};
@@ -428,7 +435,7 @@ int const kRegistered = [] {
                 std::string("BM_ObjImport/") + names[grid] + (heap == kWarmHeap ? "_WarmHeap" : "");
             benchmark::RegisterBenchmark(name.c_str(), ObjImport, grid, heap, kTarget)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(12)
+                ->Iterations(20)
                 ->UseManualTime();
         }
     return 0;
