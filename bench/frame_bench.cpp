@@ -5,10 +5,10 @@
 //   (its passes, nothing else of the program) and presented as a frame is;
 // - BM_OrbitStepFrame: the frame after one orbit step in that view, through
 //   the program's render and its present; target at most 1.2 times the
-//   anchor's processor time. Run first under the C library's own heap policy, then under the
-//   one the program once set for the GL driver's scratch blocks (freed heap
-//   kept up to 64 MiB, blocks under 32 MiB from the heap): it bought nothing
-//   beyond the noise of this machine, and the program no longer sets it;
+//   anchor's processor time. Run first under the C library's own heap
+//   policy, then under the program's (platform/HeapPolicy.h: freed heap
+//   kept up to 64 MiB, blocks under 32 MiB from the heap), which the
+//   window's lathe strokes need and these frames barely feel;
 // - BM_GuiOnlyPass: the frame after DirtyGui(kPassGui) alone, presented;
 //   target no scene drawn (the views' own pass counters) and at most 8 ms;
 // - BM_GuiPassAfterDrag: the same pass just after an orbit step (untimed):
@@ -29,6 +29,7 @@
 #include "app/View.h"
 #include "gui/GUIRectManager.h"
 #include "platform/FramePresent.h"
+#include "platform/HeapPolicy.h"
 #include "render/FramePasses.h"
 #include "render/GLDevice.h"
 #include "scene/MessageRouter.h"
@@ -41,7 +42,6 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
 
@@ -200,14 +200,7 @@ BENCHMARK(BM_OneViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 // and only the frames' own figures compare.
 double gDefaultHeapCpuMs = 0.0;
 
-// The heap policy the program once set, for the second run.
-void UseTunedHeapPolicy()
-{
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-}
-
-// Arg 0: the C library's heap policy; 1: the tuned one, set for good.
+// Arg 0: the C library's heap policy; 1: the program's, set for good.
 void BM_OrbitStepFrame(benchmark::State& state)
 {
     Program* const p = ProgramFor(state);
@@ -215,7 +208,7 @@ void BM_OrbitStepFrame(benchmark::State& state)
         return;
     bool const tunedHeap = state.range(0) == 1;
     if (tunedHeap)
-        UseTunedHeapPolicy();
+        UseProgramHeapPolicy();
     // The anchor after each frame, outside the timing: on a shared machine
     // the ratio of work taken side by side is what stays steady.
     Times orbit, one;
@@ -241,7 +234,7 @@ void BM_OrbitStepFrame(benchmark::State& state)
                       ms, one.wall / n * 1e3, ratio, cpuRatio, verdict.c_str());
     } else {
         std::snprintf(line, sizeof line,
-                      "tuned heap: orbit step %.2f ms / one view %.2f ms = %.3f, cpu %.3f %s; "
+                      "program heap: orbit step %.2f ms / one view %.2f ms = %.3f, cpu %.3f %s; "
                       "cpu a frame %.2f ms against the library policy's %.2f ms = %.2f",
                       ms, one.wall / n * 1e3, ratio, cpuRatio, verdict.c_str(), cpuMs, gDefaultHeapCpuMs,
                       gDefaultHeapCpuMs > 0 ? cpuMs / gDefaultHeapCpuMs : 0.0);

@@ -3,6 +3,7 @@
 #include "platform/GLApp.h"
 #include "platform/GLUTApp.h"
 #include "platform/GLUTShell.h"
+#include "platform/HeapPolicy.h"
 #include "platform/Services.h"
 
 #include <clocale>
@@ -32,8 +33,8 @@ int main(int argc, char** argv)
     // Number text is always C-locale; traces reach a pipe line by line.
     std::setlocale(LC_ALL, "C");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    // The C library's own heap policy: one tuned for the GL driver's scratch
-    // blocks bought nothing measurable (bench/frame_bench.cpp).
+    // A policy for the whole process, not the GL application's own.
+    UseProgramHeapPolicy();
     static std::string const document = AbsolutePath(argc > 1 ? argv[1] : nullptr);
     // The user's files are saved where the program was started, not among
     // its resources.
