@@ -334,9 +334,12 @@ BENCHMARK(BM_GroupsFindItemAt)->Unit(benchmark::kMillisecond);
 // One GUI pass: the views' controls over their kept pictures and the seven
 // panels, with a lathe of four curves selected in the views, drawn with the
 // program's own skin and font as its start-up loads them from the generated
-// resources. Target: no triangle of the scene and at most 8 ms.
+// resources. Target: no triangle of the scene and at most 8 ms. Beside it,
+// the digest of what the panels show, which every idle step reads to find
+// stale panels: target at most 0.5 ms, 3% of a 60 Hz frame.
 
-constexpr double kGuiPassBudgetMs = 8.0;
+constexpr double kGuiPassBudgetMs = 8.0, kDigestBudgetMs = 0.5;
+constexpr int kDigests = 1000;
 
 struct DrawCounter {
     long draws = 0, triangles = 0, sceneTriangles = 0;
@@ -411,15 +414,25 @@ void BM_GuiPass(benchmark::State& state)
         glFinish();
     }
     double const ms = SecondsPerIteration(start, state) * 1e3;
+    uint64_t digest = 0;
+    auto const digestStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < kDigests; ++i)
+        digest ^= gui->ShownDigest();
+    benchmark::DoNotOptimize(digest);
+    double const digestMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - digestStart).count() / kDigests;
+    state.counters["digest_ms"] = digestMs;
     state.counters["skinned"] = skinned ? 1 : 0;
     state.counters["draws"] = double(counter.draws);
     state.counters["triangles"] = double(counter.triangles);
     state.counters["scene_triangles"] = double(counter.sceneTriangles);
     state.counters["whole_frame_scene_triangles"] = double(whole.sceneTriangles);
-    char line[200];
-    std::snprintf(line, sizeof line, "GUI pass %.2f ms %s, scene triangles %ld %s (whole frame %ld)", ms,
+    char line[260];
+    std::snprintf(line, sizeof line,
+                  "GUI pass %.2f ms %s, scene triangles %ld %s (whole frame %ld); panel digest %.3f ms %s", ms,
                   AtMost(ms, kGuiPassBudgetMs, " ms").c_str(), counter.sceneTriangles,
-                  AtMost(double(counter.sceneTriangles), 0).c_str(), whole.sceneTriangles);
+                  AtMost(double(counter.sceneTriangles), 0).c_str(), whole.sceneTriangles, digestMs,
+                  AtMost(digestMs, kDigestBudgetMs, " ms").c_str());
     state.SetLabel(line);
     delete pTheApp;
     gGUIRenderManager.Release();

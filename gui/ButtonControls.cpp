@@ -330,13 +330,12 @@ struct LayerMarks {
 };
 } // namespace
 
-void CSLayerButton::NoteShown(CShownValues& shown)
+void CSLayerButton::AddShownValues(CShownValues& shown)
 {
     LayerMarks const marks;
     for (long i = 0; i < LayerMarks::kCount; ++i)
         shown.Add(long(marks.shown[i]) | long(marks.used[i]) << 1);
     shown.Add(marks.selected);
-    CSBaseButtonControl::NoteShown(shown);
 }
 
 void CSLayerButton::Render()
@@ -380,11 +379,10 @@ void CSColourButton::Render()
     gGUIRenderManager.RenderRect(RectCorner(r), float(r.Width()), float(r.Height()), swatch, swatch);
 }
 
-void CSColourButton::NoteShown(CShownValues& shown)
+void CSColourButton::AddShownValues(CShownValues& shown)
 {
     shown.Add(long(gpPaintBox && gpPaintBox->activeColourType == colourId));
     shown.Add(long(gpPaintBox ? gpPaintBox->GetColour(colourId) : 0));
-    CSBaseButtonControl::NoteShown(shown);
 }
 
 void CSColourButton::OnClick()
@@ -409,10 +407,9 @@ void CSActiveColourButton::Render()
     gGUIRenderManager.RenderRect(at, size.x, size.y, colour, colour);
 }
 
-void CSActiveColourButton::NoteShown(CShownValues& shown)
+void CSActiveColourButton::AddShownValues(CShownValues& shown)
 {
     shown.Add(long(gpPaintBox ? gpPaintBox->GetColour(gpPaintBox->activeColourType) : 0));
-    CSBaseButtonControl::NoteShown(shown);
 }
 
 SString CSActiveColourButton::GetToolTip()

@@ -132,7 +132,7 @@ public:
     CSLayerButton(CGUIRect* parent, CRect const& rect) : CSBaseButtonControl(parent, rect) {}
 
     void Render() override;
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
     void OnClick() override;
     void RightDragFinish() override;
     SString GetToolTip() override;
@@ -148,7 +148,7 @@ public:
                    SString const& toolTip);
 
     void Render() override;
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
     void OnClick() override;
     SString GetToolTip() override { return toolTip; }
 
@@ -163,7 +163,7 @@ public:
     CSActiveColourButton(CGUIRect* parent, CPoint const& position, CPoint const& size);
 
     void Render() override;
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
     SString GetToolTip() override;
 
     SString text;

@@ -94,10 +94,9 @@ bool CSMultiButtonControl::GetOptionAt(CPoint const& point, long* index)
     return true;
 }
 
-void CSMultiButtonControl::NoteShown(CShownValues& shown)
+void CSMultiButtonControl::AddShownValues(CShownValues& shown)
 {
     shown.Add(GetBaseOption());
-    CSBaseButtonControl::NoteShown(shown);
 }
 
 void CSMultiButtonControl::RenderFloater()
@@ -365,11 +364,11 @@ void CSMultiImageMapButton::RenderBaseOption(long index)
         gGUIRenderManager.RenderIcon(CVec2(float(r.right - 12), float(r.bottom - 14)), kActiveMapMark, kSmallIcon);
 }
 
-void CSMultiImageMapButton::NoteShown(CShownValues& shown)
+void CSMultiImageMapButton::AddShownValues(CShownValues& shown)
 {
     shown.Add(g_imageset.GetName(GetBaseOption()));
     shown.Add(long(gpPaintBox && gpPaintBox->activeTexture == mapKind));
-    CSMultiButtonControl::NoteShown(shown);
+    CSMultiButtonControl::AddShownValues(shown);
 }
 
 void CSMultiImageMapButton::RenderOpenOption(long index, CPoint const& at)

@@ -32,7 +32,7 @@ public:
     bool GetOptionAt(CPoint const& point, long* index);
 
     void Render() override { RenderBaseOption(GetBaseOption()); }
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
     void RenderFloater() override;
     bool FindToolTip(CPoint const& pt, SString* out) override;
     void LeftDragStart() override;
@@ -123,7 +123,7 @@ public:
     long GetBaseOption() override;
     void RenderBaseOption(long index) override;
     // Its swatch marks a map saved to a file and the paint box's map.
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
     void RenderOpenOption(long index, CPoint const& at) override;
     void OnClickOption(long index) override;
     void OnClickButton() override;

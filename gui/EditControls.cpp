@@ -34,10 +34,9 @@ void CSEditTextControl::Render()
                                         CVec2(float(r.Width()), float(r.Height())));
 }
 
-void CSEditTextControl::NoteShown(CShownValues& shown)
+void CSEditTextControl::AddShownValues(CShownValues& shown)
 {
     shown.Add(GetText());
-    CSBaseButtonControl::NoteShown(shown);
 }
 
 // ----------------------------------------------------------------------------

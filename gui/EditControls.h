@@ -12,7 +12,7 @@ public:
     CSEditTextControl(CGUIRect* parent, CRect const& rect) : CSBaseButtonControl(parent, rect) {}
 
     void Render() override;
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
     // No text entry for a field that needs a selection without one.
     void OnClick() override;
 

@@ -106,6 +106,7 @@ void CSPanel::NoteShown(CShownValues& shown)
 {
     if (IsHidden())
         return;
+    AddShownValues(shown);
     for (long i = 0; i < children.GetSize(); ++i)
         children[i]->NoteShown(shown);
 }

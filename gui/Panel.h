@@ -53,9 +53,11 @@ public:
     virtual bool IsHidden() { return (flags & PANEL_HIDDEN) != 0; }
 
     void SetHidden(bool hidden);
-    // Adds what a shown panel's controls read of the model when they draw.
-    // A control that reads the model adds what it read, then its children.
-    virtual void NoteShown(CShownValues& shown);
+    // Adds what a shown panel and its shown children read of the model
+    // when they draw; a hidden one adds nothing.
+    void NoteShown(CShownValues& shown);
+    // What this control itself reads of the model when it draws.
+    virtual void AddShownValues(CShownValues&) {}
 
     CRect rect{0, 0, 0, 0};
     CGUIRect* parent = nullptr;  // not owned

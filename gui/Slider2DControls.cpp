@@ -153,12 +153,11 @@ void CS2DSliderControl::Render()
     RenderPointer(PointOf(GetCurrentValue()));
 }
 
-void CS2DSliderControl::NoteShown(CShownValues& shown)
+void CS2DSliderControl::AddShownValues(CShownValues& shown)
 {
     CVec2 const value = GetCurrentValue();
     shown.Add(double(value.x));
     shown.Add(double(value.y));
-    CSBaseButtonControl::NoteShown(shown);
 }
 
 void CS2DSliderControl::RenderBar()

@@ -210,13 +210,10 @@ void CSSliderControl::Render()
     RenderPointer(PointerAt(GetCurrentValue()));
 }
 
-void CSSliderControl::NoteShown(CShownValues& shown)
+void CSSliderControl::AddShownValues(CShownValues& shown)
 {
-    if (IsHidden())
-        return;
     shown.Add(double(GetCurrentValue()));
     shown.Add(double(GetDisplayValue()));
-    CSBaseButtonControl::NoteShown(shown);
 }
 
 void CSSliderControl::RenderBar()
@@ -297,11 +294,11 @@ void CSAlphaSlider::RenderBar()
     }
 }
 
-void CSAlphaSlider::NoteShown(CShownValues& shown)
+void CSAlphaSlider::AddShownValues(CShownValues& shown)
 {
     CEditItem* item = SelectedSceneItem();
     shown.Add(item ? long(item->GetProperties().GetRenderFlags() & kCutoutFlag) : -1L);
-    CSSliderControl::NoteShown(shown);
+    CSSliderControl::AddShownValues(shown);
 }
 
 float CSAlphaSlider::GetDisplayValue() { return std::floor(GetCurrentValue() * 255.0f); }

@@ -22,7 +22,7 @@ public:
 
     bool IsHidden() override { return CSPanel::IsHidden() || hidden; }
     void Render() override;
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
     // A press sets the value at once, as a drag step does.
     void LeftDragStart() override { LeftDragUpdate(); }
     void LeftDragUpdate() override;
@@ -114,7 +114,7 @@ public:
     float GetValFromDisplay(float v) override { return v / 255.0f; }
     SString GetToolTip() override { return "Object Alpha"; }
     // Its bar shows whether the selected item cuts out.
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
 };
 
 // ----------------------------------------------------------------------------
@@ -196,7 +196,7 @@ public:
     CS2DSliderControl(CGUIRect* parent, CPoint const& position, CPoint const& size);
 
     void Render() override;
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
     void LeftDragStart() override;
     void LeftDragUpdate() override;
     void LeftDragFinish() override;

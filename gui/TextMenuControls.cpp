@@ -139,10 +139,10 @@ void CSTextMenuControl::RenderBaseOption(long)
                                     CVec2(float(r.left), float(r.top)), CVec2(float(r.Width()), float(r.Height())));
 }
 
-void CSTextMenuControl::NoteShown(CShownValues& shown)
+void CSTextMenuControl::AddShownValues(CShownValues& shown)
 {
     shown.Add(GetBaseText());
-    CSMultiButtonControl::NoteShown(shown);
+    CSMultiButtonControl::AddShownValues(shown);
 }
 
 void CSTextMenuControl::RenderFloater()

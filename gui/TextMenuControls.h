@@ -36,7 +36,7 @@ public:
     void RenderOpenOption(long index, CPoint const& at) override;
     long GetBaseOption() override { return 0; }
     void RenderBaseOption(long index) override;
-    void NoteShown(CShownValues& shown) override;
+    void AddShownValues(CShownValues& shown) override;
     void OnClickOption(long index) override;
     void OnClickButton() override {}
     void RenderFloater() override;

@@ -50,10 +50,10 @@ int TraceError(Display* display, XErrorEvent* e)
 void WatchWindow(Display* display, unsigned long window)
 {
     XSetErrorHandler(TraceError);
-    if (!display || !window)
-        return;
-    gDisplay = display;
+    gDisplay = display && window ? display : nullptr;
     gWatched = Window(window);
+    if (!gDisplay)
+        return;
     gConvertExpose = XESetWireToEvent(display, Expose, NoteExpose);
 }
 
@@ -79,11 +79,11 @@ void WaitForEvents(std::chrono::microseconds most)
     timespec wait{};
     wait.tv_sec = time_t(duration_cast<seconds>(most).count());
     wait.tv_nsec = long(duration_cast<nanoseconds>(most % seconds(1)).count());
-    // Events Xlib has read already would leave the connection quiet.
     if (!gDisplay) {
         nanosleep(&wait, nullptr);
         return;
     }
+    // Events Xlib has read already would leave the connection quiet.
     if (XPending(gDisplay) > 0)
         return;
     pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};

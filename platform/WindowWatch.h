@@ -9,7 +9,8 @@
 
 typedef struct _XDisplay Display;
 
-// Starts watching the window (an X Window) on its display.
+// Starts watching the window (an X Window) on its display; with no display
+// or window, waits no longer on a display (one about to close).
 void WatchWindow(Display* display, unsigned long window);
 
 // The window pixels uncovered since the last call, as one rectangle; false

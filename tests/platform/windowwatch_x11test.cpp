@@ -34,6 +34,7 @@ struct Watched {
     }
     ~Watched()
     {
+        WatchWindow(nullptr, 0);
         if (display)
             XCloseDisplay(display);
     }
