@@ -28,6 +28,16 @@ inline double ThreadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
+// The middle value, or the mean of the two middle ones; 0 with none.
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t const n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
 inline char const* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 // "target <= 8 ms met", "target >= 0.8 MISSED"; unit as printed after the
@@ -107,15 +117,13 @@ public:
     {
         if (m_ms.empty())
             return;
-        std::vector<double> sorted = m_ms;
-        std::sort(sorted.begin(), sorted.end());
         double sum = 0.0;
-        for (double ms : sorted)
+        for (double ms : m_ms)
             sum += ms;
-        double const best = sorted.front(), median = sorted[sorted.size() / 2];
+        double const best = *std::min_element(m_ms.begin(), m_ms.end()), median = Median(m_ms);
         char line[200];
         std::snprintf(line, sizeof line, "%s cpu best %.2f ms, median %.2f, mean %.2f (%.2f of the budget) %s", what,
-                      best, median, sum / double(sorted.size()), best / budgetMs,
+                      best, median, sum / double(m_ms.size()), best / budgetMs,
                       AtMost(best, budgetMs, " ms").c_str());
         state.SetLabel(line);
         state.counters["budget_ratio"] = best / budgetMs;

@@ -37,6 +37,7 @@
 #include "mesh/EditQMesh.h"
 #include "support/MapsFolder.h"
 
+#include "Budget.h"
 #include "ProcessClock.h"
 
 #include <benchmark/benchmark.h>
@@ -271,15 +272,6 @@ struct SBest {
         ++reads;
     }
 };
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    size_t const n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 // The most the order of the readers may move the ratio.
 constexpr double kOrderGap = 0.10;

@@ -136,13 +136,6 @@ struct SSamples {
         wall.push_back(start.WallSeconds() * 1e3);
         cpu.push_back(start.CpuSecondsSince() * 1e3);
     }
-    static double Median(std::vector<double> v)
-    {
-        if (v.empty())
-            return 0.0;
-        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    }
 };
 
 // The least of ten uploads of the texels a rectangle holds (null: the whole
@@ -222,8 +215,8 @@ void BM_PaintMessage(benchmark::State& state)
     long const rect[4] = {kSide / 2 - reach, kSide / 2 - reach, kSide / 2 + reach + spread, kSide / 2 + reach};
     STimes rows, rowsDrawn;
     BestUploads(s, rect, rows, rowsDrawn);
-    double const messageMs = SSamples::Median(each.wall), messageCpu = SSamples::Median(each.cpu);
-    double const fullMs = SSamples::Median(fullEach.wall), fullCpu = SSamples::Median(fullEach.cpu);
+    double const messageMs = Median(each.wall), messageCpu = Median(each.cpu);
+    double const fullMs = Median(fullEach.wall), fullCpu = Median(fullEach.cpu);
     double const cpuRatio = fullCpu > 0.0 ? messageCpu / fullCpu : 0.0;
     state.counters["PaintMessage_ms"] = messageMs;
     state.counters["PaintMessage_cpu_ms"] = messageCpu;
