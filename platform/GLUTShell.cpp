@@ -354,9 +354,12 @@ void draw()
 
     // Without a refresh-tied swap an idle program would spin: pace it, but
     // wake for input, which is then drawn at once rather than a pause late.
+    // The pointer hovering is taken at the pause's end; a drag's moves are
+    // input like any other.
     Clock::time_point end = Clock::now();
     if (!moreWork && end - gFrameStart < kIdleFramePeriod)
-        WaitForEvents(std::chrono::duration_cast<std::chrono::microseconds>(kIdleFramePeriod - (end - gFrameStart)));
+        WaitForEvents(std::chrono::duration_cast<std::chrono::microseconds>(kIdleFramePeriod - (end - gFrameStart)),
+                      gMouse.buttons != 0);
     gFrameStart = Clock::now();
 }
 

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <X11/extensions/XI2.h>
 
 #include <ctime>
 #include <poll.h>
@@ -18,6 +19,8 @@ Window gWatched = 0;
 WireToEvent gConvertExpose = nullptr;
 CRect gExposed(0, 0, 0, 0);
 int gErrors = 0;
+// The input extension's major opcode on the watched display; -1 without it.
+int gInputOpcode = -1;
 
 // Runs as Xlib reads each Expose off the wire, before GLUT sees it (GLUT
 // turns it into a display call that cannot say what was uncovered). No
@@ -45,6 +48,40 @@ int TraceError(Display* display, XErrorEvent* e)
     return 0;
 }
 
+timespec Timespec(std::chrono::microseconds d)
+{
+    using namespace std::chrono;
+    timespec t{};
+    t.tv_sec = time_t(duration_cast<seconds>(d).count());
+    t.tv_nsec = long(duration_cast<nanoseconds>(d % seconds(1)).count());
+    return t;
+}
+
+// Whether the event is the pointer moving: a core motion event, or the
+// input extension's, which GLUT asks for where the server offers it.
+bool IsPointerMove(XEvent const* e)
+{
+    return e->type == MotionNotify ||
+           (e->type == GenericEvent && e->xcookie.extension == gInputOpcode && e->xcookie.evtype == XI_Motion);
+}
+
+// Whether every event Xlib holds is the pointer moving.
+bool OnlyPointerMoves(Display* display)
+{
+    bool moves = true;
+    XEvent unused;
+    // The predicate sees each queued event and takes none.
+    XCheckIfEvent(
+        display, &unused,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            if (!IsPointerMove(e))
+                *reinterpret_cast<bool*>(arg) = false;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&moves));
+    return moves;
+}
+
 } // namespace
 
 void WatchWindow(Display* display, unsigned long window)
@@ -55,6 +92,9 @@ void WatchWindow(Display* display, unsigned long window)
     if (!gDisplay)
         return;
     gConvertExpose = XESetWireToEvent(display, Expose, NoteExpose);
+    int event = 0, error = 0;
+    if (!XQueryExtension(display, "XInputExtension", &gInputOpcode, &event, &error))
+        gInputOpcode = -1;
 }
 
 bool TakeExposed(CRect* windowRect)
@@ -71,21 +111,35 @@ int TakeXErrors()
     return std::exchange(gErrors, 0);
 }
 
-void WaitForEvents(std::chrono::microseconds most)
+void WaitForEvents(std::chrono::microseconds most, bool movesEndIt)
 {
     using namespace std::chrono;
     if (most <= microseconds::zero())
         return;
-    timespec wait{};
-    wait.tv_sec = time_t(duration_cast<seconds>(most).count());
-    wait.tv_nsec = long(duration_cast<nanoseconds>(most % seconds(1)).count());
     if (!gDisplay) {
+        timespec const wait = Timespec(most);
         nanosleep(&wait, nullptr);
         return;
     }
-    // Events Xlib has read already would leave the connection quiet.
-    if (XPending(gDisplay) > 0)
-        return;
-    pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};
-    ppoll(&connection, 1, &wait, nullptr);
+    steady_clock::time_point const end = steady_clock::now() + most;
+    for (;;) {
+        // Events Xlib has read already would leave the connection quiet.
+        bool const queued = XPending(gDisplay) > 0;
+        if (queued && (movesEndIt || !OnlyPointerMoves(gDisplay)))
+            return;
+        microseconds const left = duration_cast<microseconds>(end - steady_clock::now());
+        if (left <= microseconds::zero())
+            return;
+        // Behind moves already queued the connection would wake the wait at
+        // every move: the pause is slept out, as a paced frame is.
+        if (queued) {
+            timespec const wait = Timespec(left);
+            nanosleep(&wait, nullptr);
+            return;
+        }
+        timespec const wait = Timespec(left);
+        pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};
+        if (ppoll(&connection, 1, &wait, nullptr) <= 0)
+            return;
+    }
 }

@@ -23,5 +23,9 @@ int TakeXErrors();
 
 // Waits until the display has an event for the program, or at most `most`.
 // A resting program paces its frames with it, so input that comes while it
-// rests is taken at once rather than at the end of the pause.
-void WaitForEvents(std::chrono::microseconds most);
+// rests is taken at once rather than at the end of the pause. The pointer
+// moving ends the pause only when `movesEndIt` (a button is held: a drag
+// follows the hand); otherwise the moves, and what comes behind them, wait
+// for it to end, so hovering costs one step a pause however many moves a
+// second the pointer sends, as a paced frame did.
+void WaitForEvents(std::chrono::microseconds most, bool movesEndIt);

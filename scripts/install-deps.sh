@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build lld
   freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libgles-dev
   libegl-mesa0 libgl1-mesa-dri
-  libjpeg-dev libtiff-dev libxcursor-dev libfreetype-dev fonts-dejavu-core
+  libjpeg-dev libtiff-dev libxcursor-dev libxi-dev libfreetype-dev fonts-dejavu-core
   zenity xdg-utils xvfb xauth xdotool x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,12 +1,14 @@
 // The resting program's pause: it lasts its whole length when nothing comes,
 // and ends as soon as the display has an event for the program, whether
-// Xlib has read it already or it is still on the connection.
+// Xlib has read it already or it is still on the connection; the pointer
+// moving with no button held keeps it.
 #include "platform/WindowWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 #include <chrono>
 #include <thread>
@@ -50,10 +52,30 @@ void Touch(Display* through, Window window)
     XFlush(through);
 }
 
-double SecondsWaited(microseconds most)
+// The pointer moving over the window, with the buttons the state holds;
+// sent with no event mask, it goes to the window's own client.
+void Move(Display* through, Window window, unsigned state)
+{
+    XEvent e{};
+    e.xmotion.type = MotionNotify;
+    e.xmotion.window = window;
+    e.xmotion.state = state;
+    e.xmotion.same_screen = True;
+    XSendEvent(through, window, False, 0, &e);
+    XFlush(through);
+}
+
+void Drain(Display* display)
+{
+    XEvent e;
+    while (XPending(display))
+        XNextEvent(display, &e);
+}
+
+double SecondsWaited(microseconds most, bool movesEndIt = false)
 {
     Clock::time_point const start = Clock::now();
-    WaitForEvents(most);
+    WaitForEvents(most, movesEndIt);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -70,9 +92,7 @@ TEST(WindowWatch, ARestingPauseEndsWhenAnEventComesAndLastsWhenNoneDoes)
     XSync(w.display, False);
     ASSERT_GT(XEventsQueued(w.display, QueuedAlready), 0);
     EXPECT_LT(SecondsWaited(kLongPause), 5.0) << "an event already queued waited out the pause";
-    XEvent e;
-    while (XPending(w.display))
-        XNextEvent(w.display, &e);
+    Drain(w.display);
 
     // An event that comes from another client while the program rests.
     Display* other = XOpenDisplay(nullptr);
@@ -86,6 +106,75 @@ TEST(WindowWatch, ARestingPauseEndsWhenAnEventComesAndLastsWhenNoneDoes)
     XCloseDisplay(other);
     EXPECT_LT(waited, 5.0) << "an event sent during the pause waited it out";
     EXPECT_GT(XPending(w.display), 0);
+}
+
+// The real pointer moved across the window: the watched client takes each
+// move as the input extension's motion event, as GLUT asks for them.
+void Warp(Display* through, Window window, int x)
+{
+    XWarpPointer(through, None, window, 0, 0, 0, 0, x, 10);
+    XFlush(through);
+}
+
+// The input extension's motion events on the window, for its own client.
+bool SelectExtensionMoves(Display* display, Window window)
+{
+    int opcode = 0, event = 0, error = 0, major = 2, minor = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success)
+        return false;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_Motion);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    XISelectEvents(display, window, &mask, 1);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return true;
+}
+
+// Moves are taken when the pause ends unless a button is held, however fast
+// they come, whether they come as core motion events or the input
+// extension's.
+TEST(WindowWatch, MovesWaitOutThePauseUnlessAButtonIsHeld)
+{
+    Watched w;
+    ASSERT_NE(w.display, nullptr) << "no X display";
+    ASSERT_TRUE(SelectExtensionMoves(w.display, w.window)) << "the display offers no input extension 2";
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    microseconds const pause(300000);
+
+    struct Case {
+        char const* what;
+        bool extension;   // moved by the real pointer, else sent as core events
+        bool buttonHeld;  // the program's own knowledge: moves end the pause
+    } const cases[] = {
+        {"hovering, core events", false, false},
+        {"hovering, the extension's events", true, false},
+        {"a drag, core events", false, true},
+        {"a drag, the extension's events", true, true},
+    };
+    for (Case const& c : cases) {
+        std::thread sender([&] {
+            for (int i = 0; i < 20; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (c.extension)
+                    Warp(other, w.window, 10 + i % 40);
+                else
+                    Move(other, w.window, c.buttonHeld ? Button1Mask : 0);
+            }
+        });
+        double const waited = SecondsWaited(pause, c.buttonHeld);
+        sender.join();
+        if (c.buttonHeld)
+            EXPECT_LT(waited, 0.25) << c.what << " waited out the pause";
+        else
+            EXPECT_GE(waited, 0.3) << c.what << " cut the pause short";
+        XSync(w.display, False);
+        Drain(w.display);
+    }
+
+    XCloseDisplay(other);
 }
 
 } // namespace
