@@ -62,6 +62,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -371,19 +372,34 @@ bool Spawn(std::vector<std::string> args, std::vector<std::string> env, pid_t* p
     return true;
 }
 
+// Whether the process has the file mapped: a library it loaded.
+bool Maps(pid_t pid, char const* path)
+{
+    std::ifstream maps("/proc/" + std::to_string(long(pid)) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(path) != std::string::npos)
+            return true;
+    return false;
+}
+
 // The program in its window on the display, under its own heap policy or
 // (the preloaded library making its mallopt calls no-ops) the C library's:
 // its resident kB once its first frames are done ("Window: idle" in its
-// frame trace), the start the user sees; -1 when it never got there.
-long ResidentAtStartInWindow(std::string const& display, bool libraryHeap)
+// frame trace), the start the user sees; -1, with *why set, when it never
+// got there or the library did not load (the loader only warns, and the
+// program would run under its own policy).
+long ResidentAtStartInWindow(std::string const& display, bool libraryHeap, std::string* why)
 {
     std::vector<std::string> settings = {"DISPLAY=" + display, "MORVA_TRACE_FRAMES=1"};
     if (libraryHeap)
         settings.push_back(std::string("LD_PRELOAD=") + MORVA_LIBRARY_HEAP);
     pid_t pid = 0;
     int out = -1;
+    *why = "the program did not start: " MORVA_PROGRAM;
     if (!Spawn({MORVA_PROGRAM}, EnvironmentWith(settings), &pid, &out))
         return -1;
+    *why = "the program ended, or did not reach \"Window: idle\" in its window within " +
+           std::to_string(kStartLimitSeconds) + " s";
     long kb = -1;
     std::string seen;
     auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(kStartLimitSeconds);
@@ -396,15 +412,25 @@ long ResidentAtStartInWindow(std::string const& display, bool libraryHeap)
         if (left <= 0 || ::poll(&ready, 1, int(left)) <= 0 || (got = ::read(out, chunk, sizeof chunk)) <= 0)
             break;
         seen.append(chunk, size_t(got));
-        if (seen.find("Window: idle") != std::string::npos)
+        if (seen.find("Window: idle") != std::string::npos) {
+            if (libraryHeap && !Maps(pid, MORVA_LIBRARY_HEAP)) {
+                *why = "the preloaded library that makes mallopt a no-op did not load";
+                break;
+            }
             kb = ResidentKB(pid);
-        else if (seen.size() > sizeof chunk) // the tail, for a line read in two parts
+            if (kb < 0) {
+                *why = "no VmRSS in the program's /proc status";
+                break;
+            }
+        } else if (seen.size() > sizeof chunk) // the tail, for a line read in two parts
             seen.erase(0, seen.size() - 64);
     }
     // Nothing of the user's to keep: it ends at once.
     ::kill(pid, SIGKILL);
     ::close(out);
     ::waitpid(pid, nullptr, 0);
+    if (kb >= 0)
+        why->clear();
     return kb;
 }
 
@@ -494,22 +520,21 @@ void BM_HeapPolicyMemory(benchmark::State& state)
     SPolicyFigures figures[2];
     long faces = 0;
     int turn = 0;
-    char const* failed = nullptr;
+    std::string why; // the first failure
     for (auto _ : state) {
         int const first = turn++ % 2;
-        for (int k = 0; k < 2 && !failed; ++k) {
+        for (int k = 0; k < 2 && why.empty(); ++k) {
             int const policy = k == 0 ? first : 1 - first;
             bool const library = policy == 0;
-            long const atStart = ResidentAtStartInWindow(display.name, library);
+            long const atStart = ResidentAtStartInWindow(display.name, library, &why);
             if (atStart < 0) {
-                failed = library ? "the program under the C library's heap policy did not start in its window"
-                                 : "the program under its own heap policy did not start in its window";
+                why = (library ? "under the C library's heap policy, " : "under its own heap policy, ") + why;
                 break;
             }
             SResident const r = ImportAndDelete(library, obj);
             if (r.start < 0) {
-                failed = library ? "heap_resident under the C library's heap policy failed"
-                                 : "heap_resident under the program's heap policy failed";
+                why = library ? "heap_resident under the C library's heap policy failed"
+                              : "heap_resident under the program's heap policy failed";
                 break;
             }
             SPolicyFigures& f = figures[policy];
@@ -524,8 +549,8 @@ void BM_HeapPolicyMemory(benchmark::State& state)
         }
     }
     std::remove(obj.c_str());
-    if (failed) {
-        state.SkipWithError(failed);
+    if (!why.empty()) {
+        state.SkipWithError(why.c_str());
         return;
     }
     auto const median = [&](std::vector<double> SPolicyFigures::*figure, int policy) {
