@@ -112,10 +112,10 @@ private:
 // Times each iteration by this thread's processor time, and judges the
 // median and the 90th percentile of the last batch, with the least beside
 // them, e.g. "lathe rebuild cpu median 4.20 ms target <= 5 ms met, p90 5.10
-// ms target <= 8.3 ms met, best 3.90 ms, of 120". The least is printed, never
-// judged: it is the one iteration the machine's load spared, says nothing of
-// the slow edits a user feels, and a verdict on it flipped between runs of
-// one build. The median and the p90 still grow with the machine's load
+// ms target <= 8.3 ms met, best 3.90 ms, over 120 iterations". The least is
+// printed, never judged: it is the one iteration the machine's load spared,
+// it says nothing of the slow edits a user feels, and a verdict on it
+// flipped between runs of one build. The median and the p90 still grow with the machine's load
 // (caches and memory shared with other programs): a miss on a busy machine
 // is worth a run on a quiet one.
 class IterationClock {
@@ -135,9 +135,9 @@ public:
         double const best = *std::min_element(m_ms.begin(), m_ms.end());
         double const median = Median(m_ms), p90 = Percentile(m_ms, 0.9);
         char line[240];
-        std::snprintf(line, sizeof line, "%s cpu median %.2f ms %s, p90 %.2f ms %s, best %.2f ms, of %zu", what,
-                      median, AtMost(median, medianMs, " ms").c_str(), p90, AtMost(p90, p90Ms, " ms").c_str(), best,
-                      m_ms.size());
+        std::snprintf(line, sizeof line, "%s cpu median %.2f ms %s, p90 %.2f ms %s, best %.2f ms, over %zu iterations",
+                      what, median, AtMost(median, medianMs, " ms").c_str(), p90, AtMost(p90, p90Ms, " ms").c_str(),
+                      best, m_ms.size());
         state.SetLabel(line);
         state.counters["budget_ratio"] = median / medianMs;
         state.counters["cpu_best_ms"] = best;

@@ -497,7 +497,8 @@ struct SDisplay {
 
 double MB(double kb) { return kb / 1024.0; }
 
-// Index 0 of each: the C library's policy; 1: the program's.
+// One policy's figures, a value a run: figures[0] below holds the C
+// library's, figures[1] the program's.
 struct SPolicyFigures {
     std::vector<double> startInWindow, start, imported, deleted, importMs, frameMs, deleteMs;
 };
