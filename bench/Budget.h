@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -36,6 +37,17 @@ inline double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     size_t const n = values.size();
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// The value that share of the values lie at or below (nearest rank: one of
+// the values, never between two); 0 with none.
+inline double Percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t const rank = size_t(std::ceil(share * double(values.size())));
+    return values[std::min(std::max(rank, size_t(1)), values.size()) - 1];
 }
 
 inline char const* Verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -97,13 +109,16 @@ private:
     double m_cpu;
 };
 
-// Times each iteration by this thread's processor time, and labels the
-// benchmark with the least against its budget, the median and the mean
-// beside it, e.g. "lathe rebuild cpu best 3.90 ms, median 4.20, mean 4.50
-// (0.78 of the budget) target <= 5 ms met". The same work's processor time
-// grows with the machine's load (preemptions, caches shared with other
-// programs) and a mean follows it; the least stays the work's own.
-class BestIterationClock {
+// Times each iteration by this thread's processor time, and judges the
+// median and the 90th percentile of the last batch, with the least beside
+// them, e.g. "lathe rebuild cpu median 4.20 ms target <= 5 ms met, p90 5.10
+// ms target <= 8.3 ms met, best 3.90 ms, over 120 iterations". The least is
+// printed, never judged: it is the one iteration the machine's load spared,
+// it says nothing of the slow edits a user feels, and a verdict on it
+// flipped between runs of one build. The median and the p90 still grow with the machine's load
+// (caches and memory shared with other programs): a miss on a busy machine
+// is worth a run on a quiet one.
+class IterationClock {
 public:
     template <class F>
     void Time(F&& work)
@@ -113,22 +128,21 @@ public:
         m_ms.push_back(ThreadCpuMs() - start);
     }
 
-    void Label(benchmark::State& state, char const* what, double budgetMs)
+    void Label(benchmark::State& state, char const* what, double medianMs, double p90Ms)
     {
         if (m_ms.empty())
             return;
-        double sum = 0.0;
-        for (double ms : m_ms)
-            sum += ms;
-        double const best = *std::min_element(m_ms.begin(), m_ms.end()), median = Median(m_ms);
-        char line[200];
-        std::snprintf(line, sizeof line, "%s cpu best %.2f ms, median %.2f, mean %.2f (%.2f of the budget) %s", what,
-                      best, median, sum / double(m_ms.size()), best / budgetMs,
-                      AtMost(best, budgetMs, " ms").c_str());
+        double const best = *std::min_element(m_ms.begin(), m_ms.end());
+        double const median = Median(m_ms), p90 = Percentile(m_ms, 0.9);
+        char line[240];
+        std::snprintf(line, sizeof line, "%s cpu median %.2f ms %s, p90 %.2f ms %s, best %.2f ms, over %zu iterations",
+                      what, median, AtMost(median, medianMs, " ms").c_str(), p90, AtMost(p90, p90Ms, " ms").c_str(),
+                      best, m_ms.size());
         state.SetLabel(line);
-        state.counters["budget_ratio"] = best / budgetMs;
+        state.counters["budget_ratio"] = median / medianMs;
         state.counters["cpu_best_ms"] = best;
         state.counters["cpu_median_ms"] = median;
+        state.counters["cpu_p90_ms"] = p90;
     }
 
 private:

@@ -1,11 +1,14 @@
 // Random points in the unit square inserted one by one into a Delaunay
-// triangulation, beside CGAL's Delaunay_triangulation_2 (exact predicates,
-// inexact constructions) inserting the same points one by one. Our insertion
-// tests every face for each point where CGAL walks to it, so the ratio falls
-// as the count grows; at 1,000 points CGAL's time / ours should be 0.2 or more.
-// Both sides run once in each iteration, in turns; each is its best
-// processor time in the final batch of iterations, the cold first batch
-// being Google Benchmark's warm-up.
+// triangulation (BM_DelaunayRandom/<points>), beside the anchor, CGAL's
+// Delaunay_triangulation_2 (exact predicates, inexact constructions),
+// inserting the same points one by one. Our insertion tests every face for
+// each point where CGAL walks to it, so the ratio falls as the count grows.
+// Targets: at 1,000 points CGAL's time / ours at least 0.2; at 10,000 points
+// none, the ratio reported to show how far it falls. Each turn runs each
+// side once, the first alternating, so both get as many samples under the
+// same load: 1,000 points for half a second, 10,000 points for 20 turns
+// (each side's sample count is printed). Judged by processor time, the best
+// of each side's samples; the median of the turns' own ratios beside it.
 #include "solid/Delaunay.h"
 
 #include "bench/Budget.h"
@@ -27,6 +30,9 @@ using CgalDelaunay = CGAL::Delaunay_triangulation_2<Kernel>;
 
 // The ratio wanted at 1,000 points.
 constexpr double kTargetAt1000 = 0.2;
+// Samples a side at 10,000 points: enough for a best and a median that a
+// loaded machine's slow turns do not move.
+constexpr int kTurnsAt10000 = 20;
 
 std::vector<CVec2> RandomPoints(long n)
 {
@@ -67,35 +73,53 @@ void BM_DelaunayRandom(benchmark::State& state)
     long const n = state.range(0);
     std::vector<CVec2> const points = RandomPoints(n);
     double best = 1e30, cgal = 1e30;
+    std::vector<double> turnRatios;
     long faces = 0;
     size_t cgalFaces = 0;
     bool morvaFirst = true;
     // Each iteration one run of each, in turns, the first alternating: both
     // sides get as many samples, under the same load.
     for (auto _ : state) {
+        double ours = 0.0, theirs = 0.0;
         if (morvaFirst) {
-            best = std::min(best, MorvaMs(points, &faces));
-            cgal = std::min(cgal, CgalMs(points, &cgalFaces));
+            ours = MorvaMs(points, &faces);
+            theirs = CgalMs(points, &cgalFaces);
         } else {
-            cgal = std::min(cgal, CgalMs(points, &cgalFaces));
-            best = std::min(best, MorvaMs(points, &faces));
+            theirs = CgalMs(points, &cgalFaces);
+            ours = MorvaMs(points, &faces);
         }
         morvaFirst = !morvaFirst;
+        best = std::min(best, ours);
+        cgal = std::min(cgal, theirs);
+        turnRatios.push_back(theirs / ours);
         benchmark::DoNotOptimize(faces);
         benchmark::DoNotOptimize(cgalFaces);
     }
-    double const ratio = cgal / best;
+    // Both triangulate the same points: a side that made fewer faces did
+    // less of the work.
+    if (faces < long(cgalFaces)) {
+        state.SkipWithError("our triangulation has fewer faces than CGAL's");
+        return;
+    }
+    double const ratio = cgal / best, turnRatio = Median(turnRatios);
     state.counters["faces"] = double(faces);
     state.counters["cgal_faces"] = double(cgalFaces);
     state.counters["morva_ms"] = best;
     state.counters["cgal_ms"] = cgal;
     state.counters["vs_cgal"] = ratio;
-    char label[160];
-    std::snprintf(label, sizeof label, "morva %.2f ms, CGAL %.2f ms, best of %ld each, vs_cgal %.3f %s", best, cgal,
-                  long(state.iterations()), ratio,
-                  n == 1000 ? AtLeast(ratio, kTargetAt1000).c_str() : "(reported)");
+    state.counters["vs_cgal_turn_median"] = turnRatio;
+    state.counters["samples_each"] = double(turnRatios.size());
+    char label[200];
+    std::snprintf(label, sizeof label,
+                  "%ld points: morva cpu %.2f ms, CGAL cpu %.2f ms, best of %zu samples each, vs_cgal %.3f %s; "
+                  "median of the turns' ratios %.3f",
+                  n, best, cgal, turnRatios.size(), ratio,
+                  n == 1000 ? AtLeast(ratio, kTargetAt1000).c_str() : "(no target, reported)", turnRatio);
     state.SetLabel(label);
 }
-BENCHMARK(BM_DelaunayRandom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DelaunayRandom)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// A turn at 10,000 points takes long enough that half a second would give
+// one or two.
+BENCHMARK(BM_DelaunayRandom)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(kTurnsAt10000);
 
 } // namespace

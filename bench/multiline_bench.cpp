@@ -1,10 +1,16 @@
-// Rebuilding a detailed lathe item as interactive editing does: four
+// Rebuilding a detailed lathe item as interactive editing does, on four
 // 500-point profiles at 256 segments, smoothed at 1.0 and displaced by a
-// painted Morva map. A full rebuild runs after every curve edit; the
-// reshaping one after every property slider step. Each is judged by its
-// least processor time over the iterations: in a whole run on a busy
-// machine the mean rose with the load (per-iteration times of the same
-// rebuild spread from 3.8 to 11 ms), the least did not.
+// painted 256 x 256 Morva map:
+// - BM_LatheFullRebuild, the full rebuild after every curve edit: target a
+//   median of at most 5 ms;
+// - BM_LatheReshape, the reshaping one from the unmapped grid after every
+//   property slider step: target a median of at most 3 ms.
+// Both: a 90th percentile within 8.3 ms, half a 60 Hz frame, so that the
+// slow edits too leave the frame its drawing. No anchor: the budgets are the
+// frame's. Each iteration is timed by this thread's processor time, which
+// the load of a shared machine lengthens less than the wall clock; the
+// median and the 90th percentile are judged, the least only printed (a
+// verdict on it flipped between runs of one build).
 #include "render/BitmapFile.h"
 #include "scene/EditLathe.h"
 #include "scene/Services.h"
@@ -17,11 +23,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// The budgets of an edit's rebuild; the slowest tenth of either must still
+// leave half of a 60 Hz frame for drawing it.
+constexpr double kRebuildMedianMs = 5.0, kReshapeMedianMs = 3.0, kP90Ms = 8.3;
 
 // A lathe with everything that makes a rebuild slow switched on.
 class BenchLathe {
@@ -29,14 +39,23 @@ public:
     BenchLathe()
     {
         char pattern[] = "/tmp/morva-multiline-bench-XXXXXX";
-        if (::mkdtemp(pattern))
-            m_dir = pattern;
-        std::filesystem::current_path(m_dir);
+        if (!::mkdtemp(pattern)) {
+            m_error = "no scratch folder for the maps";
+            return;
+        }
+        m_dir = pattern;
+        std::error_code ec;
+        std::filesystem::current_path(m_dir, ec);
+        if (ec) {
+            m_error = "the scratch folder cannot be entered";
+            return;
+        }
         // Every material loads its default maps from the working folder.
         unsigned char const grey[8] = {128, 128, 128, 128, 128, 128, 0, 0};
         for (char const* name : {"maps_default.BMP", "baselights_default.BMP", "highlights_default.BMP",
                                  "maps_white.BMP", "maps_defaultmorva.BMP"})
-            WriteBMP(name, grey, 2, 1, 8);
+            if (!WriteBMP(name, grey, 2, 1, 8))
+                m_error = "a default map could not be written";
         // A bumpy 256 x 256 map, named as the user's own.
         std::vector<unsigned char> pixels(256 * 256 * 3);
         for (int y = 0; y < 256; ++y)
@@ -46,6 +65,9 @@ public:
                         (unsigned char)(128 + 100 * std::sin(float(x) * 0.2f) * std::cos(float(y) * 0.15f));
         WriteBMP("bumps.BMP", pixels.data(), 256, 256, 256 * 3);
         long const slot = g_imageset.CndLoad("bumps.BMP", "bumps.BMP");
+        // Without its map the lathe would be timed undisplaced.
+        if (g_imageset.LastFailure().reason != SImageReadFailure::NONE)
+            m_error = "the displacement map could not be read";
         // Made once the maps are there: its material loads them.
         m_lathe = std::make_unique<CEditLathe>();
         CEditLathe& lathe = *m_lathe;
@@ -67,6 +89,8 @@ public:
         lathe.GetProperties().SetOPF(OPF_DISPLACEMENT, 0.1f);
         lathe.SetRebuild(true);
         lathe.Rebuild();
+        if (lathe.GetLathe().GetVertexCount() == 0)
+            m_error = "the lathe built no vertices";
     }
     ~BenchLathe()
     {
@@ -75,9 +99,12 @@ public:
     }
 
     CEditLathe& Lathe() { return *m_lathe; }
+    // Why the lathe is not the one described; empty when it is.
+    std::string const& Error() const { return m_error; }
 
 private:
     std::unique_ptr<CEditLathe> m_lathe;
+    std::string m_error;
     std::filesystem::path m_dir;
 };
 
@@ -93,7 +120,11 @@ void Counters(benchmark::State& state, CEditLathe& lathe)
 void BM_LatheFullRebuild(benchmark::State& state)
 {
     BenchLathe b;
-    BestIterationClock clock;
+    if (!b.Error().empty()) {
+        state.SkipWithError(b.Error().c_str());
+        return;
+    }
+    IterationClock clock;
     for (auto _ : state) {
         clock.Time([&] {
             b.Lathe().SetRebuild(true);
@@ -103,22 +134,26 @@ void BM_LatheFullRebuild(benchmark::State& state)
     }
     Counters(state, b.Lathe());
     // From the curves: 4 x 500 points, 256 segments, smooth 1.0, displaced.
-    clock.Label(state, "lathe rebuild", 5.0);
+    clock.Label(state, "lathe rebuild", kRebuildMedianMs, kP90Ms);
 }
-BENCHMARK(BM_LatheFullRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LatheFullRebuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_LatheReshape(benchmark::State& state)
 {
     BenchLathe b;
-    BestIterationClock clock;
+    if (!b.Error().empty()) {
+        state.SkipWithError(b.Error().c_str());
+        return;
+    }
+    IterationClock clock;
     for (auto _ : state) {
         clock.Time([&] { b.Lathe().Rebuild(); });
         benchmark::DoNotOptimize(b.Lathe().GetLathe().GetVertices());
     }
     Counters(state, b.Lathe());
     // From the unmapped grid, as after a property change.
-    clock.Label(state, "lathe reshape", 3.0);
+    clock.Label(state, "lathe reshape", kReshapeMedianMs, kP90Ms);
 }
-BENCHMARK(BM_LatheReshape)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LatheReshape)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
