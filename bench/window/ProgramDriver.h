@@ -8,6 +8,7 @@
 
 #include "support/x11/StartXvfb.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -242,25 +243,27 @@ public:
             Pump(std::chrono::milliseconds(20));
         }
     }
-    // Waits until the program rests and has traced nothing for a moment;
-    // the processor time (program and X server) at the last moment it was
-    // seen to come to rest.
+    // Waits until the program rests and has traced nothing for a moment
+    // since its last output and the last input sent (the quiet already
+    // passed counts); the processor time (program and X server) at the last
+    // moment it was seen to come to rest.
     double Settle()
     {
-        double restCpu = ProgramMs() + ServerMs();
+        double restCpu = ProcessorMs();
         for (;;) {
-            size_t const seen = m_lines.size();
-            Pump(kSettle);
-            if (m_lines.size() != seen) {
-                if (Resting())
-                    restCpu = ProgramMs() + ServerMs();
+            Clock::duration const quiet = Clock::now() - std::max(m_lastRead, m_lastSent);
+            if (!Resting()) {
+                if (WaitFor("Window: idle", m_lines.size() > 0 ? m_lines.size() - 1 : 0) < 0)
+                    return restCpu;
+                restCpu = ProcessorMs();
                 continue;
             }
-            if (Resting())
+            if (quiet >= kSettle)
                 return restCpu;
-            if (WaitFor("Window: idle", seen) < 0)
-                return restCpu;
-            restCpu = ProgramMs() + ServerMs();
+            size_t const seen = m_lines.size();
+            Pump(std::chrono::duration_cast<std::chrono::milliseconds>(kSettle - quiet) + std::chrono::milliseconds(1));
+            if (m_lines.size() != seen && Resting())
+                restCpu = ProcessorMs();
         }
     }
     // Notes in the hand-reading log where the next steps begin.
@@ -335,6 +338,7 @@ private:
         Clock::time_point const at = Clock::now();
         input();
         XFlush(m_x);
+        m_lastSent = at;
         if (TraceLog())
             std::fprintf(TraceLog(), "bench: %s sent at %lld us\n", what.c_str(), Us(at));
         return at;
@@ -345,6 +349,8 @@ private:
         ssize_t const n = read(m_child.out, buffer, sizeof buffer);
         m_ended = n == 0;
         Clock::time_point const now = Clock::now();
+        if (n > 0)
+            m_lastRead = now;
         for (ssize_t i = 0; i < n; ++i) {
             if (buffer[i] != '\n') {
                 m_partial += buffer[i];
@@ -371,7 +377,9 @@ private:
     std::string m_display, m_partial;
     std::vector<Line> m_lines;
     pid_t m_server = -1;
-    bool m_ended = false;  // its output closed
+    bool m_ended = false;        // its output closed
+    Clock::time_point m_lastRead;  // when the last of its output came
+    Clock::time_point m_lastSent;  // when the last input was sent
     Display* m_x = nullptr;
     Point m_origin{0, 0};  // the window's client origin on the screen
 };

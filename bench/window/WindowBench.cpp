@@ -37,8 +37,8 @@
 //   release), "warp stroke" (Warp Add, 8 moves down the middle lathe made a
 //   quad mesh, in Front), "paint stroke, map view" (12 moves across Top
 //   switched to the paint map), "paint stroke, 3D view" (8 moves down the
-//   mesh in Front), "orbit drag" (the orbit tool in Perspective, 3 moves out
-//   and 3 back).
+//   middle of the mesh in Front), "orbit drag" (the orbit tool in
+//   Perspective, 3 moves out and 3 back).
 // - "click after orbit drag", "click, no drag before": a click on a name in
 //   the Groups list that selects another lathe, right after an orbit drag or
 //   after such a click, five of each a round; to the last present.
@@ -54,8 +54,10 @@
 // second of hovering, to its rest, mean of the rounds, target <= 75 ms (what
 // hovering cost while the idle pause did not wake for motion); beside it the
 // same for 1 s at rest, for reference.
-// Click ratio: the median click after an orbit drag over the median with no
-// drag before it, target <= 1.1.
+// Click ratio: the median processor time of a click after an orbit drag over
+// that of a click with no drag before it, target <= 1.1 (ten steps'
+// wall-clock medians move by more than that between runs on a loaded
+// machine; their ratio is printed beside it).
 // Input at rest: the median from a click sent after a rest to the program's
 // busy line (the idle pause, the X server, the scheduler), target <= 1 ms.
 //
@@ -227,7 +229,11 @@ struct Round {
 
     // Whether the step about to be driven is the one left undriven.
     bool DropsNext() const { return interaction == gDropped.interaction && steps.size() + 1 == gDropped.step; }
-    void Fault(std::string const& what) { faults.push_back(what + " (step " + std::to_string(steps.size()) + ")"); }
+    // A fault of the step driven last.
+    void StepFault(std::string const& what)
+    {
+        faults.push_back("step " + std::to_string(steps.size()) + " (" + steps.back().line + "): " + what);
+    }
 };
 
 // One interaction: the program's scene, and the steps it takes.
@@ -352,7 +358,7 @@ void Stroke(Morva& m, Round& round, std::vector<Point> const& points, StrokeKind
         m, round, round.interaction + " press", kind.press, "Drag: " + kind.drag,
         [&] { return m.Button(button, true); }, true);
     if (!round.steps.back().missing.empty())
-        round.Fault("the press started no \"" + kind.drag + "\" drag");
+        round.StepFault("the press started no \"" + kind.drag + "\" drag");
     // The held button's nudge comes once, 150 ms after the press.
     m.WaitFor("Window: held button nudged", pressed, kNudgeWait);
     for (size_t i = 1; i < points.size(); ++i)
@@ -360,7 +366,7 @@ void Stroke(Morva& m, Round& round, std::vector<Point> const& points, StrokeKind
             m, round, round.interaction + " move", kind.move, "", [&] { return m.MoveTo(points[i]); }, true);
     SampleSettled(m, round, round.interaction + " release", kind.release, kind.release_expect, [&] { return m.Button(button, false); });
     if (!round.steps.back().missing.empty())
-        round.Fault("the release traced no \"" + kind.release_expect + "\"");
+        round.StepFault("the release traced no \"" + kind.release_expect + "\"");
     m.Settle();
 }
 
@@ -379,7 +385,7 @@ void StrokeAtMouseRate(Morva& m, Round& round, std::vector<Point> const& points,
     m.WaitFor("Window: held button nudged", pressed, kNudgeWait);
     m.Settle();
     if (!Traced(m, pressed, "Drag: " + kind.drag))
-        round.Fault("the continuous stroke's press started no \"" + kind.drag + "\" drag");
+        round.faults.push_back("the continuous stroke's press started no \"" + kind.drag + "\" drag");
     size_t const from = m.Seen();
     double const program = m.ProgramMs(), server = m.ServerMs();
     Clock::time_point const first = Clock::now();
@@ -532,12 +538,13 @@ std::vector<Interaction> Interactions()
     StrokeKind const warp{"Warp Add", ENone::Rest, ENone::Apart, ENone::Rest, ""};
     StrokeKind const paint{"Paint Brush", ENone::Rest, ENone::Apart, ENone::Rest, ""};
     StrokeKind const orbit{"Orbit", ENone::Rest, ENone::Fault, ENone::Rest, ""};
-    // Along the middle lathe in Front, which the warp and the 3D paint must
+    // Down the middle lathe in Front, which the warp and the 3D paint must
     // hit: its axis stands in the middle of the view, its body between 0.37
     // and 0.65 of its height, at least 4 pixels wide either side there. The
-    // sampled moves, 11 pixels, each pass a warp's dab spacing.
-    auto const alongLathe = [](double fx) { return Down(EView::Front, fx, 0.39, 0.62, 8); };
-    std::vector<Point> const lathePath = Sweep(EView::Front, 0.5, 0.51, 0.012, 0.085, 1, 3, kContinuousMoves);
+    // warp's sampled moves, 11 pixels, each pass its dab spacing. The paint
+    // takes to the band between 0.49 and 0.57 only.
+    auto const warpDown = [](double fx) { return Down(EView::Front, fx, 0.39, 0.62, 8); };
+    auto const paintDown = [](double fx) { return Down(EView::Front, fx, 0.49, 0.57, 8); };
     return {
         // The five with no tool set share a program: the orbit keys, which
         // turn the view, come last.
@@ -617,8 +624,8 @@ std::vector<Interaction> Interactions()
         {"warp stroke", converted + "!ToolManager:SetTool:tWarpAdd\n",
          [=](Morva& m, Round& r) {
              for (double const fx : {0.497, 0.503})
-                 Stroke(m, r, alongLathe(fx), warp);
-             StrokeAtMouseRate(m, r, lathePath, warp);
+                 Stroke(m, r, warpDown(fx), warp);
+             StrokeAtMouseRate(m, r, Sweep(EView::Front, 0.5, 0.51, 0.012, 0.085, 1, 3, kContinuousMoves), warp);
          }},
         {"paint stroke, map view",
          converted + "!GUIManager:SwitchViews:6,10\n!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
@@ -630,8 +637,8 @@ std::vector<Interaction> Interactions()
         {"paint stroke, 3D view", converted + "!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
          [=](Morva& m, Round& r) {
              for (double const fx : {0.497, 0.503})
-                 Stroke(m, r, alongLathe(fx), paint);
-             StrokeAtMouseRate(m, r, lathePath, paint);
+                 Stroke(m, r, paintDown(fx), paint);
+             StrokeAtMouseRate(m, r, Sweep(EView::Front, 0.5, 0.53, 0.012, 0.035, 3, 8, kContinuousMoves), paint);
          }},
         {"orbit drag", "!ToolManager:SetTool:tOrbit\n",
          [orbit](Morva& m, Round& r) {
@@ -643,12 +650,12 @@ std::vector<Interaction> Interactions()
                  SampleSettled(m, r, kClickAfterDrag, ENone::Fault, "Command: !Scene:SelectItem:2",
                                [&] { return m.Click(1); });
                  if (!r.steps.back().missing.empty())
-                     r.Fault("the click after the drag selected no lathe");
+                     r.StepFault("the click selected no lathe");
                  m.MoveTo(kGroupsLathe4);
                  SampleSettled(m, r, kClickNoDrag, ENone::Fault, "Command: !Scene:SelectItem:4",
                                [&] { return m.Click(1); });
                  if (!r.steps.back().missing.empty())
-                     r.Fault("the click with no drag before it selected no lathe");
+                     r.StepFault("the click selected no lathe");
              }
              StrokeAtMouseRate(m, r, Circle(EView::Perspective, 0.5, 0.75, 40, 2, kContinuousMoves), orbit);
          }},
@@ -675,20 +682,23 @@ std::vector<std::pair<std::string, std::vector<Step>>> ByLine(Interaction const&
     return lines;
 }
 
-// Prints one line of steps; false when a step of it never paired.
-Samples gClicks[2];  // the click lines' times: after a drag, and with none before
-Samples gClickToBusy;
+// A line's timed steps: their times, processor times and waits for the
+// program to take the input.
+struct Figures {
+    Samples times, cpu, handled;
+};
 
-void PrintSteps(std::string const& name, std::vector<Step> const& steps, std::vector<std::string>* failures)
+// Prints one line of steps, and names what failed in it.
+Figures PrintSteps(std::string const& name, std::vector<Step> const& steps, std::vector<std::string>* failures)
 {
     Samples times, cpu, handled;
     size_t shown = 0, none = 0, faults = 0;
     bool whole = true;
     for (Step const& s : steps) {
-        if (!s.paired) {
+        if (!s.paired || !s.missing.empty())
             whole = false;
+        if (!s.paired)
             continue;
-        }
         if (s.presents > 0) {
             ++shown;
         } else {
@@ -717,12 +727,7 @@ void PrintSteps(std::string const& name, std::vector<Step> const& steps, std::ve
     std::printf("%-36s %5zu %5zu %7s %7.1fms %7.1fms %7s %8.1fms %7.1fms %9s\n", name.c_str(), steps.size(), shown,
                 noneText.c_str(), median, p90, !whole ? "FAILED" : met ? "met" : "MISSED", Percentile(cpu, 0.5),
                 Percentile(cpu, 0.9), toBusy);
-    if (name == kClickAfterDrag)
-        gClicks[0] = times;
-    if (name == kClickNoDrag)
-        gClicks[1] = times;
-    if (name == kClickAfterDrag || name == kClickNoDrag)
-        gClickToBusy.insert(gClickToBusy.end(), handled.begin(), handled.end());
+    return {times, cpu, handled};
 }
 
 } // namespace
@@ -803,6 +808,7 @@ int main(int argc, char** argv)
     std::printf("%-36s %5s %5s %7s %9s %9s %7s %10s %9s %9s\n", "interaction", "steps", "shown", "none", "median",
                 "p90", "", "cpu median", "cpu p90", "to busy");
     std::vector<std::string> failures;
+    std::map<std::string, Figures> figures;
     for (Interaction const& it : interactions) {
         for (size_t n = 0; n < rounds[it.name].size(); ++n) {
             Round const& r = rounds[it.name][n];
@@ -826,7 +832,7 @@ int main(int argc, char** argv)
                     failures.push_back(where + ": the program never rested after the hover");
         }
         for (auto const& [name, steps] : ByLine(it, rounds[it.name]))
-            PrintSteps(name, steps, &failures);
+            figures[name] = PrintSteps(name, steps, &failures);
     }
 
     // Strokes at the mouse's rate.
@@ -888,19 +894,26 @@ int main(int argc, char** argv)
                     "cpu/s", "target", "", "at rest", "X cpu/s", it.name, events, program, kHoverCpuTarget,
                     !rested ? "FAILED" : program <= kHoverCpuTarget ? "met" : "MISSED", rest, server);
     }
-    if (!gClicks[0].empty() && !gClicks[1].empty()) {
-        double const after = Percentile(gClicks[0], 0.5), before = Percentile(gClicks[1], 0.5);
-        double const ratio = after / before;
-        std::printf("\n%-36s median %.1f ms against %.1f ms with no drag before: ratio %.2f, target <= %.1f %s\n",
-                    "click after orbit drag", after, before, ratio, kClickRatioTarget,
-                    ratio <= kClickRatioTarget ? "met" : "MISSED");
+    // The clicks: judged by processor time, since ten steps' wall-clock
+    // medians move by more than the margin between runs on a loaded machine.
+    Figures const& after = figures[kClickAfterDrag];
+    Figures const& before = figures[kClickNoDrag];
+    if (!after.times.empty() && !before.times.empty()) {
+        double const cpuRatio = Percentile(after.cpu, 0.5) / Percentile(before.cpu, 0.5);
+        std::printf("\n%-36s processor median %.1f ms against %.1f ms with no drag before: ratio %.2f, "
+                    "target <= %.1f %s;\n%-36s wall-clock medians %.1f ms against %.1f ms, ratio %.2f\n",
+                    kClickAfterDrag, Percentile(after.cpu, 0.5), Percentile(before.cpu, 0.5), cpuRatio,
+                    kClickRatioTarget, cpuRatio <= kClickRatioTarget ? "met" : "MISSED", "",
+                    Percentile(after.times, 0.5), Percentile(before.times, 0.5),
+                    Percentile(after.times, 0.5) / Percentile(before.times, 0.5));
     }
-    if (!gClickToBusy.empty()) {
-        double const median = Percentile(gClickToBusy, 0.5);
+    Samples toBusy = after.handled;
+    toBusy.insert(toBusy.end(), before.handled.begin(), before.handled.end());
+    if (!toBusy.empty()) {
+        double const median = Percentile(toBusy, 0.5);
         std::printf("%-36s median %.2f ms from a click sent after a rest to the busy line (%zu clicks), "
                     "target <= %.0f ms %s\n",
-                    "input at rest", median, gClickToBusy.size(), kToBusyTarget,
-                    median <= kToBusyTarget ? "met" : "MISSED");
+                    "input at rest", median, toBusy.size(), kToBusyTarget, median <= kToBusyTarget ? "met" : "MISSED");
     }
     for (std::string const& f : failures)
         std::printf("FAILED: %s\n", f.c_str());
