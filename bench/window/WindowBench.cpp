@@ -1,5 +1,6 @@
 // The real window's speed: the Release program under a private Xvfb, its
-// input sent through XTest by this program (ProgramDriver.h). Every scene
+// input sent through XTest by this program (ProgramDriver.h; what it
+// gathers in Records.h, the lines printed by Report.h). Every scene
 // holds five lathes at the default resolution in the start-up layout. Each
 // line pools two interleaved rounds; in a round the interactions of one
 // scene share a program (a start plays the scene's script a line a frame,
@@ -68,6 +69,8 @@
 // step undriven to show that; MORVA_WINDOW_BENCH_TRACE=<file> appends every
 // trace line read and input sent to the file, to read steps by hand.
 #include "ProgramDriver.h"
+#include "Records.h"
+#include "Report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,24 +86,13 @@ using namespace window_bench;
 
 namespace {
 
-// One frame at 60 Hz, and the worst frame in ten we accept.
-constexpr double kMedianTarget = 16.7, kP90Target = 25.0;
-// A stroke followed at the display's rate, a few frames a second spared.
-constexpr double kPresentsTarget = 55.0;
-// The last move of a stroke shown within the frame the steps are held to.
-constexpr double kCatchUpTarget = kP90Target;
-// What hovering cost while the idle pause did not wake for motion.
-constexpr double kHoverCpuTarget = 75.0;
-// Input after a rest reaches the program at once, not a pause late.
-constexpr double kToBusyTarget = 1.0;
-// A click after a drag no slower than one with none before it, noise spared.
-constexpr double kClickRatioTarget = 1.1;
 // The client area sits below the menu strip; the views lie between the
 // docked columns, two by two (as the end-to-end tests lay them out).
 constexpr int kStripHeight = 20;
 constexpr int kViewsLeft = 158, kViewsRight = 866, kClientHeight = 768;
 // The Groups list's rows for the second and fourth lathes.
 constexpr Point kGroupsLathe2{25, 159}, kGroupsLathe4{25, 186};
+// Rounds interleaved, so that a change in the machine's load falls on every line.
 constexpr int kRounds = 2;
 // The two clicks whose medians are compared.
 char const* const kClickAfterDrag = "click after orbit drag";
@@ -110,12 +102,7 @@ constexpr std::chrono::milliseconds kLongPress(500);
 // A held button's timer runs out 150 ms after the press; its nudge is
 // waited for so that it falls in no step after the press.
 constexpr std::chrono::milliseconds kNudgeWait(3000);
-// A mouse reports about every 8 ms; a stroke long enough to reach a steady rate.
-constexpr std::chrono::milliseconds kMovePeriod(8);
-constexpr int kContinuousMoves = 250;
-// A fast pointer's event rate, for long enough to average the idle steps.
-constexpr std::chrono::microseconds kHoverPeriod(1000);
-constexpr int kHoverEvents = 5000;
+// The program at rest, for the hover's reference.
 constexpr std::chrono::milliseconds kRestPeriod(1000);
 
 enum class EView { Top, Perspective, Front, Left };
@@ -147,94 +134,6 @@ std::string FiveLathes()
     }
     return script;
 }
-
-using Samples = std::vector<double>;
-
-double Percentile(Samples s, double share)
-{
-    if (s.empty())
-        return NAN;
-    std::sort(s.begin(), s.end());
-    size_t const i = size_t(std::ceil(share * double(s.size()))) - 1;
-    return s[std::min(i, s.size() - 1)];
-}
-
-// The step left undriven, from MORVA_WINDOW_BENCH_DROP="<interaction>:<step>"
-// (steps count from 1 in each round): its pair never comes, which shows the
-// count failing the run. Not for measuring.
-struct DroppedStep {
-    std::string interaction;
-    size_t step = 0;
-
-    static DroppedStep FromEnvironment()
-    {
-        DroppedStep d;
-        char const* text = std::getenv("MORVA_WINDOW_BENCH_DROP");
-        std::string const s = text ? text : "";
-        size_t const colon = s.rfind(':');
-        if (colon != std::string::npos) {
-            d.interaction = s.substr(0, colon);
-            d.step = size_t(std::strtoul(s.c_str() + colon + 1, nullptr, 10));
-        }
-        return d;
-    }
-};
-DroppedStep const gDropped = DroppedStep::FromEnvironment();
-
-// What a step that presented nothing means for its line.
-enum class ENone {
-    Apart,  // counted apart, not timed (a move the tool takes no step for)
-    Rest,   // it may show nothing: timed from its input to its rest
-    Fault,  // it must show something: the line misses its target
-};
-
-// What one step drove: whether the program went busy and rested again, how
-// many presents it made between, and its time.
-struct Step {
-    std::string line;  // the line it counts for
-    bool paired = false;
-    int presents = 0;
-    double ms = -1;         // the step's time; -1 when it has none
-    double handledMs = -1;  // to the program's busy line: its wait for the input
-    double cpu = 0;
-    ENone none = ENone::Apart;
-    std::string missing;  // a trace line the step should have caused and did not
-};
-
-// One stroke at the mouse's rate.
-struct Continuous {
-    std::string line;
-    bool rested = false;  // the program came to rest after the last move
-    int moves = 0, presents = 0;
-    double spanMs = 0;  // from the first move sent to the last
-    double catchUpMs = NAN;
-    double programCpuPerS = 0, serverCpuPerS = 0;
-};
-
-// The pointer over a view at a fast pointer's rate, and the same time at rest.
-struct Hover {
-    bool rested = false;
-    int events = 0;
-    double programCpuPerS = 0, serverCpuPerS = 0, restCpuPerS = 0;
-};
-
-// One round of one interaction: every step it drove, and what went wrong.
-struct Round {
-    std::string interaction;
-    bool attached = false;  // the program showed its window
-    std::vector<Step> steps;
-    std::vector<Continuous> strokes;
-    std::vector<Hover> hovers;
-    std::vector<std::string> faults;
-
-    // Whether the step about to be driven is the one left undriven.
-    bool DropsNext() const { return interaction == gDropped.interaction && steps.size() + 1 == gDropped.step; }
-    // A fault of the step driven last.
-    void StepFault(std::string const& what)
-    {
-        faults.push_back("step " + std::to_string(steps.size()) + " (" + steps.back().line + "): " + what);
-    }
-};
 
 // One interaction: the program's scene, and the steps it takes.
 struct Interaction {
@@ -664,74 +563,6 @@ std::vector<Interaction> Interactions()
 
 } // namespace
 
-namespace {
-
-// The steps of every round of an interaction, line by line in the order
-// they were first driven; steps of the interaction's own line have no name.
-std::vector<std::pair<std::string, std::vector<Step>>> ByLine(Interaction const& it, std::vector<Round> const& rounds)
-{
-    std::vector<std::pair<std::string, std::vector<Step>>> lines;
-    for (Round const& r : rounds)
-        for (Step const& s : r.steps) {
-            std::string const name = s.line.empty() ? it.name : s.line;
-            auto found = std::find_if(lines.begin(), lines.end(), [&](auto const& l) { return l.first == name; });
-            if (found == lines.end())
-                found = lines.insert(lines.end(), {name, {}});
-            found->second.push_back(s);
-        }
-    return lines;
-}
-
-// A line's timed steps: their times, processor times and waits for the
-// program to take the input.
-struct Figures {
-    Samples times, cpu, handled;
-};
-
-// Prints one line of steps, and names what failed in it.
-Figures PrintSteps(std::string const& name, std::vector<Step> const& steps, std::vector<std::string>* failures)
-{
-    Samples times, cpu, handled;
-    size_t shown = 0, none = 0, faults = 0;
-    bool whole = true;
-    for (Step const& s : steps) {
-        if (!s.paired || !s.missing.empty())
-            whole = false;
-        if (!s.paired)
-            continue;
-        if (s.presents > 0) {
-            ++shown;
-        } else {
-            ++none;
-            faults += s.none == ENone::Fault;
-        }
-        if (s.ms >= 0) {
-            times.push_back(s.ms);
-            cpu.push_back(s.cpu);
-        }
-        if (s.handledMs >= 0)
-            handled.push_back(s.handledMs);
-    }
-    if (whole && times.empty() && faults == 0) {
-        failures->push_back(name + ": no step was timed");
-        whole = false;
-    }
-    double const median = Percentile(times, 0.5), p90 = Percentile(times, 0.9);
-    bool const met = median <= kMedianTarget && p90 <= kP90Target && faults == 0;
-    std::string noneText = std::to_string(none);
-    if (none > 0)
-        noneText += faults > 0 ? " must" : steps.front().none == ENone::Rest ? " may" : " apart";
-    char toBusy[32] = "-";
-    if (!handled.empty())
-        std::snprintf(toBusy, sizeof toBusy, "%.2fms", Percentile(handled, 0.5));
-    std::printf("%-36s %5zu %5zu %7s %7.1fms %7.1fms %7s %8.1fms %7.1fms %9s\n", name.c_str(), steps.size(), shown,
-                noneText.c_str(), median, p90, !whole ? "FAILED" : met ? "met" : "MISSED", Percentile(cpu, 0.5),
-                Percentile(cpu, 0.9), toBusy);
-    return {times, cpu, handled};
-}
-
-} // namespace
-
 // Arguments that do not start with "--" pick the interactions whose names
 // hold them; the rest (the benchmark runner's flags) are ignored.
 int main(int argc, char** argv)
@@ -831,90 +662,16 @@ int main(int argc, char** argv)
                 if (!h.rested)
                     failures.push_back(where + ": the program never rested after the hover");
         }
-        for (auto const& [name, steps] : ByLine(it, rounds[it.name]))
+        for (auto const& [name, steps] : ByLine(it.name, rounds[it.name]))
             figures[name] = PrintSteps(name, steps, &failures);
     }
 
-    // Strokes at the mouse's rate.
     bool headed = false;
-    for (Interaction const& it : interactions) {
-        std::vector<Continuous> runs;
-        for (Round const& r : rounds[it.name])
-            runs.insert(runs.end(), r.strokes.begin(), r.strokes.end());
-        if (runs.empty())
-            continue;
-        if (!headed)
-            std::printf("\nMoves sent %lld ms apart for %.1f s, the button held; presents per second while they come,\n"
-                        "the catch-up from the last move sent to the last present (worst of the rounds), processor\n"
-                        "time per second to the program's rest (program, X server):\n"
-                        "%-36s %5s %10s %8s %7s %9s %8s %7s %10s %9s\n",
-                        (long long)kMovePeriod.count(), kContinuousMoves * kMovePeriod.count() / 1e3, "stroke",
-                        "moves", "presents/s", "target", "", "catch-up", "target", "", "cpu/s", "X cpu/s");
-        headed = true;
-        int moves = 0, presents = 0;
-        double span = 0, catchUp = -1e30, program = 0, server = 0;
-        bool rested = true;
-        for (Continuous const& c : runs) {
-            moves += c.moves;
-            presents += c.presents;
-            span += c.spanMs;
-            catchUp = std::max(catchUp, std::isnan(c.catchUpMs) ? INFINITY : c.catchUpMs);
-            program += c.programCpuPerS / double(runs.size());
-            server += c.serverCpuPerS / double(runs.size());
-            rested = rested && c.rested;
-        }
-        double const perSecond = presents / std::max(span / 1e3, 1e-3);
-        std::printf("%-36s %5d %10.1f %8.0f %7s %7.1fms %6.0fms %7s %8.0fms %7.0fms\n", runs.front().line.c_str(), moves,
-                    perSecond, kPresentsTarget, !rested ? "FAILED" : perSecond >= kPresentsTarget ? "met" : "MISSED",
-                    catchUp, kCatchUpTarget, !rested ? "FAILED" : catchUp <= kCatchUpTarget ? "met" : "MISSED",
-                    program, server);
-    }
-
-    // Hovering, and input after a rest.
-    for (Interaction const& it : interactions) {
-        std::vector<Hover> hovers;
-        for (Round const& r : rounds[it.name])
-            hovers.insert(hovers.end(), r.hovers.begin(), r.hovers.end());
-        if (hovers.empty())
-            continue;
-        double program = 0, server = 0, rest = 0;
-        int events = 0;
-        bool rested = true;
-        for (Hover const& h : hovers) {
-            events += h.events;
-            program += h.programCpuPerS / double(hovers.size());
-            server += h.serverCpuPerS / double(hovers.size());
-            rest += h.restCpuPerS / double(hovers.size());
-            rested = rested && h.rested;
-        }
-        std::printf("\nThe pointer moved every %lld us for %.1f s; the program's processor time per second of it,\n"
-                    "to its rest (mean of the rounds), beside the same at rest with no input and the X server's:\n"
-                    "%-36s %6s %9s %8s %7s %9s %9s\n%-36s %6d %7.0fms %6.0fms %7s %7.0fms %7.0fms\n",
-                    (long long)kHoverPeriod.count(), kHoverEvents * kHoverPeriod.count() / 1e6, "hover", "events",
-                    "cpu/s", "target", "", "at rest", "X cpu/s", it.name, events, program, kHoverCpuTarget,
-                    !rested ? "FAILED" : program <= kHoverCpuTarget ? "met" : "MISSED", rest, server);
-    }
-    // The clicks: judged by processor time, since ten steps' wall-clock
-    // medians move by more than the margin between runs on a loaded machine.
-    Figures const& after = figures[kClickAfterDrag];
-    Figures const& before = figures[kClickNoDrag];
-    if (!after.times.empty() && !before.times.empty()) {
-        double const cpuRatio = Percentile(after.cpu, 0.5) / Percentile(before.cpu, 0.5);
-        std::printf("\n%-36s processor median %.1f ms against %.1f ms with no drag before: ratio %.2f, "
-                    "target <= %.1f %s;\n%-36s wall-clock medians %.1f ms against %.1f ms, ratio %.2f\n",
-                    kClickAfterDrag, Percentile(after.cpu, 0.5), Percentile(before.cpu, 0.5), cpuRatio,
-                    kClickRatioTarget, cpuRatio <= kClickRatioTarget ? "met" : "MISSED", "",
-                    Percentile(after.times, 0.5), Percentile(before.times, 0.5),
-                    Percentile(after.times, 0.5) / Percentile(before.times, 0.5));
-    }
-    Samples toBusy = after.handled;
-    toBusy.insert(toBusy.end(), before.handled.begin(), before.handled.end());
-    if (!toBusy.empty()) {
-        double const median = Percentile(toBusy, 0.5);
-        std::printf("%-36s median %.2f ms from a click sent after a rest to the busy line (%zu clicks), "
-                    "target <= %.0f ms %s\n",
-                    "input at rest", median, toBusy.size(), kToBusyTarget, median <= kToBusyTarget ? "met" : "MISSED");
-    }
+    for (Interaction const& it : interactions)
+        PrintStrokes(Pooled(rounds[it.name], &Round::strokes), &headed);
+    for (Interaction const& it : interactions)
+        PrintHover(it.name, Pooled(rounds[it.name], &Round::hovers));
+    PrintClicks(kClickAfterDrag, figures[kClickAfterDrag], figures[kClickNoDrag]);
     for (std::string const& f : failures)
         std::printf("FAILED: %s\n", f.c_str());
     return failures.empty() ? 0 : 1;
