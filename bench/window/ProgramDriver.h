@@ -249,23 +249,27 @@ public:
     // moment it was seen to come to rest.
     double Settle()
     {
-        double restCpu = ProcessorMs();
+        NoteRest();
         for (;;) {
             Clock::duration const quiet = Clock::now() - std::max(m_lastRead, m_lastSent);
             if (!Resting()) {
                 if (WaitFor("Window: idle", m_lines.size() > 0 ? m_lines.size() - 1 : 0) < 0)
-                    return restCpu;
-                restCpu = ProcessorMs();
+                    return RestedProgramMs() + RestedServerMs();
+                NoteRest();
                 continue;
             }
             if (quiet >= kSettle)
-                return restCpu;
+                return RestedProgramMs() + RestedServerMs();
             size_t const seen = m_lines.size();
             Pump(std::chrono::duration_cast<std::chrono::milliseconds>(kSettle - quiet) + std::chrono::milliseconds(1));
             if (m_lines.size() != seen && Resting())
-                restCpu = ProcessorMs();
+                NoteRest();
         }
     }
+    // The processor time of the program, and of its X server, when the last
+    // settle saw the program come to rest.
+    double RestedProgramMs() const { return m_restedProgram; }
+    double RestedServerMs() const { return m_restedServer; }
     // Notes in the hand-reading log where the next steps begin.
     void Mark(std::string const& what) const
     {
@@ -362,6 +366,11 @@ private:
             m_partial.clear();
         }
     }
+    void NoteRest()
+    {
+        m_restedProgram = ProgramMs();
+        m_restedServer = ServerMs();
+    }
     bool Resting() const
     {
         for (size_t i = m_lines.size(); i-- > 0;) {
@@ -380,6 +389,7 @@ private:
     bool m_ended = false;        // its output closed
     Clock::time_point m_lastRead;  // when the last of its output came
     Clock::time_point m_lastSent;  // when the last input was sent
+    double m_restedProgram = 0, m_restedServer = 0;
     Display* m_x = nullptr;
     Point m_origin{0, 0};  // the window's client origin on the screen
 };

@@ -13,15 +13,17 @@
 
 namespace window_bench {
 
-// A mouse reports about every 8 ms; a stroke long enough to reach a steady rate.
+// A mouse reports about every 8 ms; a stroke long enough to reach a steady
+// rate, its moves 2 s from the first to the last.
 constexpr std::chrono::milliseconds kMovePeriod(8);
-constexpr int kContinuousMoves = 250;
+constexpr int kContinuousMoves = 251;
 // A fast pointer's event rate, for long enough to average the idle steps.
 constexpr std::chrono::microseconds kHoverPeriod(1000);
 constexpr int kHoverEvents = 5000;
 
 using Samples = std::vector<double>;
 
+// The sample at the share of the sorted samples (nearest rank); none with none.
 inline double Percentile(Samples s, double share)
 {
     if (s.empty())

@@ -76,8 +76,8 @@ inline void PrintStrokes(std::vector<Continuous> const& runs, bool* headed)
                     "the catch-up from the last move sent to the last present (worst of the rounds), processor\n"
                     "time per second to the program's rest (program, X server):\n"
                     "%-36s %5s %10s %8s %7s %9s %8s %7s %10s %9s\n",
-                    (long long)kMovePeriod.count(), kContinuousMoves * kMovePeriod.count() / 1e3, "stroke", "moves",
-                    "presents/s", "target", "", "catch-up", "target", "", "cpu/s", "X cpu/s");
+                    (long long)kMovePeriod.count(), (kContinuousMoves - 1) * kMovePeriod.count() / 1e3, "stroke",
+                    "moves", "presents/s", "target", "", "catch-up", "target", "", "cpu/s", "X cpu/s");
     *headed = true;
     int moves = 0, presents = 0;
     double span = 0, catchUp = -INFINITY, program = 0, server = 0;

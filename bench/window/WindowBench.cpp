@@ -44,8 +44,8 @@
 //   the Groups list that selects another lathe, right after an orbit drag or
 //   after such a click, five of each a round; to the last present.
 // Continuous lines ("<stroke> continuous"): the button pressed and held past
-// its nudge, then 250 moves sent 8 ms apart by this process's clock, never
-// waiting on the program (a mouse's own rate). Presents per second while the
+// its nudge, then 251 moves sent 8 ms apart by this process's clock, 2 s from
+// the first to the last, never waiting on the program (a mouse's own rate). Presents per second while the
 // moves come, target >= 55; the catch-up from the last move sent to the last
 // present, the worse round's, target <= 25 ms (the p90 the steps are held
 // to); processor time per second to the program's rest, no target.
@@ -263,7 +263,8 @@ void Stroke(Morva& m, Round& round, std::vector<Point> const& points, StrokeKind
     for (size_t i = 1; i < points.size(); ++i)
         SampleSettled(
             m, round, round.interaction + " move", kind.move, "", [&] { return m.MoveTo(points[i]); }, true);
-    SampleSettled(m, round, round.interaction + " release", kind.release, kind.release_expect, [&] { return m.Button(button, false); });
+    SampleSettled(m, round, round.interaction + " release", kind.release, kind.release_expect,
+                  [&] { return m.Button(button, false); });
     if (!round.steps.back().missing.empty())
         round.StepFault("the release traced no \"" + kind.release_expect + "\"");
     m.Settle();
@@ -297,7 +298,6 @@ void StrokeAtMouseRate(Morva& m, Round& round, std::vector<Point> const& points,
     // The last present, and the processor time, once the program rests.
     long const idle = m.WaitFor("Window: idle", m.Seen() > from ? m.Seen() - 1 : from);
     m.Settle();
-    double const programAtRest = m.ProgramMs(), serverAtRest = m.ServerMs();
     Clock::time_point rest = Clock::now(), lastPresent{};
     for (size_t i = from; i < m.Seen(); ++i) {
         Clock::time_point at{};
@@ -315,8 +315,8 @@ void StrokeAtMouseRate(Morva& m, Round& round, std::vector<Point> const& points,
     if (lastPresent != Clock::time_point{})
         run.catchUpMs = Ms(lastPresent - last);
     double const seconds = std::max(Ms(rest - first), 1.0) / 1e3;
-    run.programCpuPerS = (programAtRest - program) / seconds;
-    run.serverCpuPerS = (serverAtRest - server) / seconds;
+    run.programCpuPerS = (m.RestedProgramMs() - program) / seconds;
+    run.serverCpuPerS = (m.RestedServerMs() - server) / seconds;
     round.strokes.push_back(run);
     m.Button(button, false);
     m.Settle();
@@ -413,7 +413,8 @@ void HoverOver(Morva& m, Round& round, std::vector<Point> const& points)
     Clock::time_point const first = Clock::now();
     for (int i = 1; i <= kHoverEvents; ++i) {
         m.PumpUntil(first + kHoverPeriod * (i - 1));
-        m.MoveTo(points[size_t(i) % points.size()]);
+        // The circle's last point is its first.
+        m.MoveTo(points[size_t(i) % (points.size() - 1)]);
         ++hover.events;
     }
     double const seconds = Ms(Clock::now() - first) / 1e3;
