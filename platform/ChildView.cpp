@@ -111,7 +111,10 @@ void CChildView::OnTimer(unsigned id)
     } else if (id == PRESS_TIMER) {
         SASSERT(m_timerStarted[1]);
         StopTimer(1);
-        // A held, still button keeps its drag alive with one nudge.
+        // A held, still button keeps its drag alive with one nudge. Traced:
+        // its frames are the timer's, not the press's.
+        if (CGLApp::TraceFrames())
+            CGLApp::TraceFrameMoment("Window: held button nudged");
         WindowsGUI_OnMouseMove(m_lastFlags, m_lastPoint + CPoint(0, 1));
     }
 }

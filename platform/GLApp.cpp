@@ -80,7 +80,7 @@ void CGLApp::NoteRest(bool moreWork)
         // an overlay's presents from a render's scenes.
         CX_Trace("Frames: %lu renders, %lu scenes, %lu presents, %lu parts", gFrame.Renders(), gFrame.Scenes(),
                  gFrame.Presents(), gFrame.Parts());
-        CX_Trace("Window: idle");
+        TraceFrameMoment("Window: idle");
     }
 }
 

@@ -35,10 +35,10 @@ public:
     // With MORVA_TRACE_FRAMES set, the frame loop traces what tests wait on:
     // "Window: busy" as input arrives or a render starts after a rest, "Window: idle" once
     // the last frame is shown and nothing more is pending, and the window
-    // shown again and drawn whole. "Window: busy" and "Window: presented"
-    // (each present) carry the steady clock's microseconds, which another
-    // process reads alike, so that a driver can time a present from the
-    // moment it sent the input.
+    // shown again and drawn whole. "Window: busy", "Window: presented"
+    // (each present) and "Window: idle" carry the steady clock's
+    // microseconds, which another process reads alike, so that a driver can
+    // time a present, or a rest, from the moment it sent the input.
     static bool TraceFrames();
     static void TraceFrameMoment(char const* what);
     // Input arrived, a render started or an overlay asked for a present:

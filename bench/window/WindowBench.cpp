@@ -1,67 +1,111 @@
 // The real window's speed: the Release program under a private Xvfb, its
-// input sent through XTest by this program. A sample is one step that
-// presented: from the moment its input was sent to the first present after
-// it, which the input caused ("Window: presented at <us>" in its frame trace,
-// MORVA_TRACE_FRAMES, stamped by the same steady clock). Steps that
-// presented nothing (a move the tool takes no step for) are counted apart.
-// Every scene holds five lathes at the default resolution in the start-up
-// layout. Every step driven counts: one whose busy/idle pair never comes
-// fails the run, named. Prints the median and 90th percentile of each
-// interaction against its target, both over the same steps: every
-// presenting step of two interleaved rounds, pooled. Beside them, the
-// processor time the program and the X server spent on those steps (every
-// thread counted), which a loaded machine inflates far less.
-#include "support/x11/StartXvfb.h"
+// input sent through XTest by this program (ProgramDriver.h; what it
+// gathers in Records.h, the lines printed by Report.h). Every scene
+// holds five lathes at the default resolution in the start-up layout. Each
+// line pools two interleaved rounds; in a round the interactions of one
+// scene share a program (a start plays the scene's script a line a frame,
+// most of a program's time). No line has an anchor: the targets are a 60 Hz
+// display's. Processor time is the program's and the X server's, every
+// thread counted, which a loaded machine inflates far less than the wall
+// clock.
+//
+// Step lines. Each step starts with the program at rest and is timed from
+// the moment its input was sent to a present the program stamped ("Window:
+// presented at <us> us", MORVA_TRACE_FRAMES, the same steady clock); target
+// median <= 16.7 ms and p90 <= 25 ms over the line's steps.
+// - "wheel step over Perspective": a notch in or out, 12 a round; to the
+//   first present.
+// - "tooltip appearing": over a tool button, 6 a round; from the tip
+//   timer's frame starting (its busy line) to its first present.
+// - "menu opened": Alt+V, 8 a round; to the first present.
+// - "orbit key step": Left held over Perspective until the first frame it
+//   turned is shown, 12 a round; to that present.
+// - "<stroke> press", "<stroke> move", "<stroke> release": every step of a
+//   drag on its own, two drags a round (five for the orbit); to the last
+//   present the step made before the program rested, so a step that shows
+//   its result over two frames is timed to the second. A press held still
+//   is nudged once by its timer (about 150 ms on; "Window: held button
+//   nudged"): the frames from there are the timer's, and the moves wait for
+//   it. A step that presented nothing: a move is counted apart when the
+//   warp's or paint's dab spacing left it nothing to do, and is a miss for
+//   the lathe and the orbit, whose every move shows; a press or release is
+//   timed to the program's rest ("Window: idle at <us> us") when it may
+//   rightly show nothing (a profile's first point; a warp's or paint's
+//   press, which lays no dab until the pointer moves, and its release when
+//   the moves showed all they did; an orbit's press and release), and is a
+//   miss when it must show (a lathe's release makes the lathe). Strokes:
+//   "lathe stroke" (16 moves of a profile in Front, the lathe made at the
+//   release), "warp stroke" (Warp Add, 8 moves down the middle lathe made a
+//   quad mesh, in Front), "paint stroke, map view" (12 moves across Top
+//   switched to the paint map), "paint stroke, 3D view" (8 moves down the
+//   middle of the mesh in Front), "orbit drag" (the orbit tool in
+//   Perspective, 3 moves out and 3 back).
+// - "click after orbit drag", "click, no drag before": a click on a name in
+//   the Groups list that selects another lathe, right after an orbit drag or
+//   after such a click, five of each a round; to the last present.
+// Continuous lines ("<stroke> continuous"): the button pressed and held past
+// its nudge, then 251 moves sent 8 ms apart by this process's clock, 2 s from
+// the first to the last, never waiting on the program (a mouse's own rate). Presents per second while the
+// moves come, target >= 55; the catch-up from the last move sent to the last
+// present, the worse round's, target <= 25 ms (the p90 the steps are held
+// to); processor time per second to the program's rest, no target.
+// Hover line: the pointer moved round a circle over Perspective at 1000
+// events a second for 5 s, the program writing no frame trace (its lines at
+// every event would cost it much of the target); its processor time per
+// second of hovering, to its rest, mean of the rounds, target <= 75 ms (what
+// hovering cost while the idle pause did not wake for motion); beside it the
+// same for 1 s at rest, for reference.
+// Click ratio: the median processor time of a click after an orbit drag over
+// that of a click with no drag before it, target <= 1.1 (ten steps'
+// wall-clock medians move by more than that between runs on a loaded
+// machine; their ratio is printed beside it).
+// Input at rest: the median from a click sent after a rest to the program's
+// busy line (the idle pause, the X server, the scheduler), target <= 1 ms.
+//
+// Every step driven counts: one whose busy/idle pair never comes, a press
+// that starts another tool's drag, a release or click that does not do its
+// work, a continuous stroke or hover the program never rests after, fails
+// the run, named. MORVA_WINDOW_BENCH_DROP="<interaction>:<step>" leaves a
+// step undriven to show that; MORVA_WINDOW_BENCH_TRACE=<file> appends every
+// trace line read and input sent to the file, to read steps by hand.
+#include "ProgramDriver.h"
+#include "Records.h"
+#include "Report.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-#include <time.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
+using namespace window_bench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// One frame at 60 Hz, and the worst frame in ten we accept.
-constexpr double kMedianTarget = 16.7, kP90Target = 25.0;
 // The client area sits below the menu strip; the views lie between the
 // docked columns, two by two (as the end-to-end tests lay them out).
 constexpr int kStripHeight = 20;
 constexpr int kViewsLeft = 158, kViewsRight = 866, kClientHeight = 768;
-// A frame trace that never comes: the program is stuck or the step drew nothing.
-constexpr std::chrono::seconds kNoFrame(20);
-// Quiet after an idle line before the next step: the step's last frames.
-constexpr std::chrono::milliseconds kSettle(80);
+// The Groups list's rows for the second and fourth lathes.
+constexpr Point kGroupsLathe2{25, 159}, kGroupsLathe4{25, 186};
+// Rounds interleaved, so that a change in the machine's load falls on every line.
 constexpr int kRounds = 2;
+// The two clicks whose medians are compared.
+char const* const kClickAfterDrag = "click after orbit drag";
+char const* const kClickNoDrag = "click, no drag before";
 // The longest an arrow is held for one orbit step.
 constexpr std::chrono::milliseconds kLongPress(500);
+// A held button's timer runs out 150 ms after the press; its nudge is
+// waited for so that it falls in no step after the press.
+constexpr std::chrono::milliseconds kNudgeWait(3000);
+// The program at rest, for the hover's reference.
+constexpr std::chrono::milliseconds kRestPeriod(1000);
 
 enum class EView { Top, Perspective, Front, Left };
-
-struct Point {
-    int x, y;
-};
 
 // A point in a view at fractions of its size, in window coordinates.
 Point InView(EView view, double fx, double fy)
@@ -72,305 +116,8 @@ Point InView(EView view, double fx, double fy)
     return {kViewsLeft + (right ? w : 0) + int(w * fx), kStripHeight + (bottom ? h : 0) + int(h * fy)};
 }
 
-// Milliseconds of processor time a process has used, every thread counted;
-// 0 when it cannot be read.
-double ProcessorMs(pid_t pid)
-{
-    clockid_t clock;
-    timespec t{};
-    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
-        return 0;
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-// A child process with its standard output on a pipe (or none).
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-
-    void Spawn(std::vector<std::string> const& args, bool pipeOut, char** env = environ)
-    {
-        int fds[2] = {-1, -1};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (pipeOut && pipe(fds) == 0) {
-            posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-            posix_spawn_file_actions_addclose(&actions, fds[0]);
-        }
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (std::string const& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (fds[1] >= 0)
-            close(fds[1]);
-        out = fds[0];
-    }
-    void Stop()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out >= 0)
-            close(out);
-        pid = out = -1;
-    }
-};
-
-// Runs a command to its end; its standard output.
-std::string Run(std::vector<std::string> const& args)
-{
-    Child c;
-    c.Spawn(args, true);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while (c.out >= 0 && (n = read(c.out, buffer, sizeof buffer)) > 0)
-        text.append(buffer, size_t(n));
-    if (c.pid > 0)
-        waitpid(c.pid, nullptr, 0);
-    if (c.out >= 0)
-        close(c.out);
-    return text;
-}
-
-// The private display: Xvfb picks a free number and writes it to a pipe.
-class PrivateDisplay {
-public:
-    bool Start() { return StartXvfb(&m_pid, &m_name).empty(); }
-    ~PrivateDisplay()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    std::string const& Name() const { return m_name; }
-    pid_t Pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
-
-// The moment a trace line was stamped with ("... at <us> us"), on the
-// steady clock; none when the line carries no stamp.
-bool Stamp(std::string const& line, Clock::time_point* at)
-{
-    size_t const mark = line.rfind(" at ");
-    if (mark == std::string::npos)
-        return false;
-    char* end = nullptr;
-    long long const us = std::strtoll(line.c_str() + mark + 4, &end, 10);
-    if (end == line.c_str() + mark + 4 || std::strncmp(end, " us", 3) != 0)
-        return false;
-    *at = Clock::time_point(std::chrono::microseconds(us));
-    return true;
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// What one step drove: whether the program went busy and rested again, how
-// many presents it made between, and the time from the step's start to the
-// first of them.
-struct Step {
-    bool paired = false;
-    int presents = 0;
-    double ms = -1;
-    double handledMs = -1;  // to the program's busy line: its wait for the input
-};
-
-// The program, its trace lines, and the input sent to its window.
-class Morva {
-public:
-    Morva(std::string const& display, pid_t server, std::filesystem::path const& script) : m_server(server)
-    {
-        std::vector<std::string> vars{"DISPLAY=" + display, "MORVA_TRACE_FRAMES=1",
-                                      "MORVA_DIALOG_ANSWERS=" + (script.parent_path() / "answers.txt").string()};
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "MORVA_", 6) != 0)
-                vars.push_back(*e);
-        std::vector<char*> env;
-        for (std::string& v : vars)
-            env.push_back(v.data());
-        env.push_back(nullptr);
-        m_child.Spawn({MORVA_BIN_DIR "/morva", script.string()}, true, env.data());
-        m_display = display;
-    }
-    ~Morva()
-    {
-        m_child.Stop();
-        if (m_x)
-            XCloseDisplay(m_x);
-    }
-
-    // Reads what arrives within the time.
-    void Pump(std::chrono::milliseconds wait)
-    {
-        pollfd p{m_child.out, POLLIN, 0};
-        if (m_child.out < 0 || poll(&p, 1, int(wait.count())) <= 0)
-            return;
-        char buffer[8192];
-        ssize_t const n = read(m_child.out, buffer, sizeof buffer);
-        m_ended = n == 0;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] != '\n') {
-                m_partial += buffer[i];
-                continue;
-            }
-            m_lines.push_back({m_partial});
-            m_partial.clear();
-        }
-    }
-    // The index of the first line at or after `from` holding the text, -1
-    // when none came in time.
-    long WaitFor(std::string const& text, size_t from, std::chrono::milliseconds limit = kNoFrame)
-    {
-        Clock::time_point const end = Clock::now() + limit;
-        for (;;) {
-            for (size_t i = from; i < m_lines.size(); ++i)
-                if (m_lines[i].text.find(text) != std::string::npos)
-                    return long(i);
-            from = m_lines.size();
-            // An ended program sends nothing more: every step left has no pair.
-            if (m_ended || Clock::now() >= end)
-                return -1;
-            Pump(std::chrono::milliseconds(20));
-        }
-    }
-    // Waits until the program rests and has traced nothing for a moment.
-    void Settle()
-    {
-        for (;;) {
-            size_t const seen = m_lines.size();
-            Pump(kSettle);
-            if (m_lines.size() != seen)
-                continue;
-            if (Resting())
-                return;
-            if (WaitFor("Window: idle", seen) < 0)
-                return;
-        }
-    }
-    // The first busy line after `from` to the idle line that follows it,
-    // with the presents between; the time runs from `start` (or from the
-    // busy line's stamp) to the first present's stamp.
-    Step BusyToIdle(size_t from, Clock::time_point const* start = nullptr)
-    {
-        Step step;
-        long const busy = WaitFor("Window: busy", from);
-        if (busy < 0)
-            return step;
-        long const idle = WaitFor("Window: idle", size_t(busy));
-        if (idle < 0)
-            return step;
-        Clock::time_point begin{}, shown{};
-        step.paired = start || Stamp(m_lines[size_t(busy)].text, &begin);
-        if (start) {
-            begin = *start;
-            Clock::time_point handled{};
-            if (Stamp(m_lines[size_t(busy)].text, &handled))
-                step.handledMs = Ms(handled - begin);
-        }
-        for (size_t i = size_t(busy); i < size_t(idle); ++i) {
-            if (m_lines[i].text.find("Window: presented") == std::string::npos)
-                continue;
-            // The first present after a rest is the one the input caused.
-            if (step.presents++ == 0) {
-                step.paired = step.paired && Stamp(m_lines[i].text, &shown);
-                step.ms = Ms(shown - begin);
-            }
-        }
-        return step;
-    }
-    size_t Seen() const { return m_lines.size(); }
-    // The processor time of the program and its X server so far.
-    double ProcessorMs() const { return ::ProcessorMs(m_child.pid) + ::ProcessorMs(m_server); }
-
-    // The main window, once it is mapped, and a connection to send input by.
-    bool Attach()
-    {
-        if (WaitFor("Script: played to the end", 0, std::chrono::seconds(120)) < 0)
-            return false;
-        setenv("DISPLAY", m_display.c_str(), 1);
-        std::string id = Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Morva"});
-        id = id.substr(0, id.find('\n'));
-        m_x = id.empty() ? nullptr : XOpenDisplay(m_display.c_str());
-        if (!m_x)
-            return false;
-        ::Window child;
-        return XTranslateCoordinates(m_x, ::Window(std::strtoul(id.c_str(), nullptr, 10)), DefaultRootWindow(m_x), 0,
-                                     0, &m_origin.x, &m_origin.y, &child);
-    }
-
-    // Each sends its input at once and returns the moment it was sent.
-    Clock::time_point MoveTo(Point p)
-    {
-        return Send([&] { XTestFakeMotionEvent(m_x, -1, m_origin.x + p.x, m_origin.y + p.y, 0); });
-    }
-    Clock::time_point Button(unsigned button, bool down)
-    {
-        return Send([&] { XTestFakeButtonEvent(m_x, button, down, 0); });
-    }
-    Clock::time_point Click(unsigned button)
-    {
-        return Send([&] {
-            XTestFakeButtonEvent(m_x, button, True, 0);
-            XTestFakeButtonEvent(m_x, button, False, 0);
-        });
-    }
-    Clock::time_point Key(KeySym key, bool down)
-    {
-        return Send([&] { XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, key), down, 0); });
-    }
-    // The keys pressed in order and released the other way round.
-    Clock::time_point Keys(std::vector<KeySym> const& keys)
-    {
-        return Send([&] {
-            for (KeySym k : keys)
-                XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, k), True, 0);
-            for (size_t i = keys.size(); i-- > 0;)
-                XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, keys[i]), False, 0);
-        });
-    }
-
-private:
-    Clock::time_point Send(std::function<void()> const& input)
-    {
-        Clock::time_point const at = Clock::now();
-        input();
-        XFlush(m_x);
-        return at;
-    }
-    bool Resting() const
-    {
-        for (size_t i = m_lines.size(); i-- > 0;) {
-            if (m_lines[i].text.find("Window: idle") != std::string::npos)
-                return true;
-            if (m_lines[i].text.find("Window: busy") != std::string::npos)
-                return false;
-        }
-        return true;
-    }
-
-    struct Line {
-        std::string text;
-    };
-    Child m_child;
-    std::string m_display, m_partial;
-    std::vector<Line> m_lines;
-    pid_t m_server = -1;
-    bool m_ended = false;  // its output closed
-    Display* m_x = nullptr;
-    Point m_origin{0, 0};  // the window's client origin on the screen
-};
+// A view's size in pixels.
+constexpr double kViewWidth = (kViewsRight - kViewsLeft) / 2.0, kViewHeight = kClientHeight / 2.0;
 
 // Five lathes side by side, as a drag with the lathe tool draws each; the
 // middle one is made last and stays selected.
@@ -388,85 +135,189 @@ std::string FiveLathes()
     return script;
 }
 
-using Samples = std::vector<double>;
-
-double Percentile(Samples s, double share)
-{
-    if (s.empty())
-        return NAN;
-    std::sort(s.begin(), s.end());
-    size_t const i = size_t(std::ceil(share * double(s.size()))) - 1;
-    return s[std::min(i, s.size() - 1)];
-}
-
-// The step left undriven, from MORVA_WINDOW_BENCH_DROP="<interaction>:<step>"
-// (steps count from 1 in each round): its pair never comes, which shows the
-// count failing the run. Not for measuring.
-struct DroppedStep {
-    std::string interaction;
-    size_t step = 0;
-
-    static DroppedStep FromEnvironment()
-    {
-        DroppedStep d;
-        char const* text = std::getenv("MORVA_WINDOW_BENCH_DROP");
-        std::string const s = text ? text : "";
-        size_t const colon = s.rfind(':');
-        if (colon != std::string::npos) {
-            d.interaction = s.substr(0, colon);
-            d.step = size_t(std::strtoul(s.c_str() + colon + 1, nullptr, 10));
-        }
-        return d;
-    }
-};
-DroppedStep const gDropped = DroppedStep::FromEnvironment();
-
-// One round of one interaction: every step it drove, and the processor time
-// each took.
-struct Round {
-    std::string interaction;
-    bool attached = false;  // the program showed its window
-    std::vector<Step> steps;
-    Samples cpu;
-
-    void Add(Step const& step, double cpuMs)
-    {
-        steps.push_back(step);
-        cpu.push_back(cpuMs);
-    }
-
-    // Whether the step about to be driven is the one left undriven.
-    bool DropsNext() const { return interaction == gDropped.interaction && steps.size() + 1 == gDropped.step; }
-};
-
-// One interaction: the steps it takes, and how each step's frame is taken.
+// One interaction: the program's scene, and the steps it takes.
 struct Interaction {
     char const* name;
     std::string setup;  // script lines after the five lathes
     std::function<void(Morva&, Round&)> run;
+    bool traced = true;  // the program writes its frame trace
 };
 
+// The first busy line at or after `from` to the idle line that follows it,
+// with the presents between; the time runs from `start` (or from the busy
+// line's stamp) to the first present's stamp.
+Step FirstPresent(Morva& m, size_t from, Clock::time_point const* start = nullptr)
+{
+    Step step;
+    long const busy = m.WaitFor("Window: busy", from);
+    if (busy < 0)
+        return step;
+    long const idle = m.WaitFor("Window: idle", size_t(busy));
+    if (idle < 0)
+        return step;
+    Clock::time_point begin{}, shown{};
+    step.paired = start || Stamp(m.At(size_t(busy)).text, &begin);
+    if (start) {
+        begin = *start;
+        Clock::time_point handled{};
+        if (Stamp(m.At(size_t(busy)).text, &handled))
+            step.handledMs = Ms(handled - begin);
+    }
+    for (size_t i = size_t(busy); i < size_t(idle); ++i) {
+        if (m.At(i).text.find("Window: presented") == std::string::npos)
+            continue;
+        // The first present after a rest is the one the input caused.
+        if (step.presents++ == 0) {
+            step.paired = step.paired && Stamp(m.At(i).text, &shown);
+            step.ms = Ms(shown - begin);
+        }
+    }
+    return step;
+}
+
 // Sends the step's input and counts the step, timed from the moment the
-// input was sent.
+// input was sent to its first present.
 void Sample(Morva& m, Round& round, std::function<Clock::time_point()> const& step)
 {
     m.Settle();
     size_t const from = m.Seen();
     double const cpu = m.ProcessorMs();
     Clock::time_point const sent = round.DropsNext() ? Clock::now() : step();
-    Step const s = m.BusyToIdle(from, &sent);
-    round.Add(s, m.ProcessorMs() - cpu);
+    Step s = FirstPresent(m, from, &sent);
+    s.cpu = m.ProcessorMs() - cpu;
+    round.steps.push_back(s);
 }
 
-// A drag through the points, one frame sampled for each move.
-void Stroke(Morva& m, Round& round, std::vector<Point> const& points, unsigned button = 1)
+// Whether a line at or after `from` holds the text.
+bool Traced(Morva const& m, size_t from, std::string const& text)
+{
+    for (size_t i = from; i < m.Seen(); ++i)
+        if (m.At(i).text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Sends the step's input and counts everything the program did for it until
+// it settled: timed to its last present, or to its rest when it presented
+// nothing. With `held`, the button stays down and frames from its nudge on
+// are the timer's; a click's nudge comes only when its press outlasts the
+// timer, and what follows is still the click's.
+void SampleSettled(Morva& m, Round& round, std::string const& line, ENone none, std::string const& expect,
+                   std::function<Clock::time_point()> const& input, bool held = false)
+{
+    m.Settle();
+    size_t const from = m.Seen();
+    double const cpu = m.ProcessorMs();
+    bool const dropped = round.DropsNext();
+    Clock::time_point const sent = dropped ? Clock::now() : input();
+    Step step;
+    step.line = line;
+    step.none = none;
+    long const busy = m.WaitFor("Window: busy", from);
+    if (busy >= 0 && m.WaitFor("Window: idle", size_t(busy)) >= 0) {
+        step.cpu = m.Settle() - cpu;
+        Clock::time_point at{}, last{}, rest{};
+        step.paired = Stamp(m.At(size_t(busy)).text, &at);
+        step.handledMs = Ms(at - sent);
+        for (size_t i = size_t(busy); i < m.Seen(); ++i) {
+            std::string const& text = m.At(i).text;
+            if (held && text.find("Window: held button nudged") != std::string::npos)
+                break;
+            if (text.find("Window: presented") != std::string::npos) {
+                step.paired = step.paired && Stamp(text, &at);
+                last = at;
+                ++step.presents;
+            } else if (text.find("Window: idle") != std::string::npos && !Stamp(text, &rest)) {
+                rest = m.At(i).read;
+            }
+        }
+        if (step.presents > 0)
+            step.ms = Ms(last - sent);
+        else if (none == ENone::Rest)
+            step.ms = Ms(rest - sent);
+    }
+    if (!dropped && !expect.empty() && !Traced(m, from, expect))
+        step.missing = expect;
+    round.steps.push_back(step);
+}
+
+// How a stroke's steps are judged, and what its press and release must trace.
+struct StrokeKind {
+    std::string drag;     // the drag the press starts, as the program names it
+    ENone press, move, release;
+    std::string release_expect;  // a line the release traces, or none
+};
+
+// A drag through the points, every step sampled on its own.
+void Stroke(Morva& m, Round& round, std::vector<Point> const& points, StrokeKind const& kind, unsigned button = 1)
 {
     m.MoveTo(points.front());
-    m.Settle();
-    m.Button(button, true);
+    size_t const pressed = m.Seen();
+    SampleSettled(
+        m, round, round.interaction + " press", kind.press, "Drag: " + kind.drag,
+        [&] { return m.Button(button, true); }, true);
+    if (!round.steps.back().missing.empty())
+        round.StepFault("the press started no \"" + kind.drag + "\" drag");
+    // The held button's nudge comes once, 150 ms after the press.
+    m.WaitFor("Window: held button nudged", pressed, kNudgeWait);
     for (size_t i = 1; i < points.size(); ++i)
-        Sample(m, round, [&] { return m.MoveTo(points[i]); });
+        SampleSettled(
+            m, round, round.interaction + " move", kind.move, "", [&] { return m.MoveTo(points[i]); }, true);
+    SampleSettled(m, round, round.interaction + " release", kind.release, kind.release_expect,
+                  [&] { return m.Button(button, false); });
+    if (!round.steps.back().missing.empty())
+        round.StepFault("the release traced no \"" + kind.release_expect + "\"");
     m.Settle();
+}
+
+// A drag through the points at the mouse's own rate, the moves sent by the
+// clock whatever the program does: how often it presents, how late the last
+// move shows, and what it costs.
+void StrokeAtMouseRate(Morva& m, Round& round, std::vector<Point> const& points, StrokeKind const& kind,
+                       unsigned button = 1)
+{
+    Continuous run;
+    run.line = round.interaction + " continuous";
+    m.MoveTo(points.front());
+    m.Settle();
+    size_t const pressed = m.Seen();
+    m.Button(button, true);
+    m.WaitFor("Window: held button nudged", pressed, kNudgeWait);
+    m.Settle();
+    if (!Traced(m, pressed, "Drag: " + kind.drag))
+        round.faults.push_back("the continuous stroke's press started no \"" + kind.drag + "\" drag");
+    size_t const from = m.Seen();
+    double const program = m.ProgramMs(), server = m.ServerMs();
+    Clock::time_point const first = Clock::now();
+    Clock::time_point last = first;
+    for (size_t i = 1; i < points.size(); ++i) {
+        m.PumpUntil(first + kMovePeriod * (i - 1));
+        last = m.MoveTo(points[i]);
+        ++run.moves;
+    }
+    // The last present, and the processor time, once the program rests.
+    long const idle = m.WaitFor("Window: idle", m.Seen() > from ? m.Seen() - 1 : from);
+    m.Settle();
+    Clock::time_point rest = Clock::now(), lastPresent{};
+    for (size_t i = from; i < m.Seen(); ++i) {
+        Clock::time_point at{};
+        std::string const& text = m.At(i).text;
+        if (text.find("Window: idle") != std::string::npos && !Stamp(text, &rest))
+            rest = m.At(i).read;
+        if (text.find("Window: presented") == std::string::npos || !Stamp(text, &at))
+            continue;
+        lastPresent = at;
+        if (at >= first && at <= last)
+            ++run.presents;
+    }
+    run.rested = idle >= 0;
+    run.spanMs = Ms(last - first);
+    if (lastPresent != Clock::time_point{})
+        run.catchUpMs = Ms(lastPresent - last);
+    double const seconds = std::max(Ms(rest - first), 1.0) / 1e3;
+    run.programCpuPerS = (m.RestedProgramMs() - program) / seconds;
+    run.serverCpuPerS = (m.RestedServerMs() - server) / seconds;
+    round.strokes.push_back(run);
     m.Button(button, false);
     m.Settle();
 }
@@ -480,58 +331,128 @@ std::vector<Point> Across(EView view, double fy, double from, double to, int ste
     return points;
 }
 
+// A vertical stroke of the steps down a view.
+std::vector<Point> Down(EView view, double fx, double from, double to, int steps)
+{
+    std::vector<Point> points;
+    for (int i = 0; i <= steps; ++i)
+        points.push_back(InView(view, fx, from + (to - from) * i / steps));
+    return points;
+}
+
+// A path swept about a point of the view: x swings `xTurns` times across
+// [cx - rx, cx + rx] while y swings `yTurns` times across [cy - ry, cy + ry]
+// (fractions of the view), so that every move goes a pixel or two.
+std::vector<Point> Sweep(EView view, double cx, double cy, double rx, double ry, double xTurns, double yTurns,
+                         int moves)
+{
+    std::vector<Point> points;
+    Point const c = InView(view, cx, cy);
+    for (int i = 0; i <= moves; ++i) {
+        double const t = double(i) / moves;
+        points.push_back({c.x + int(std::lround(rx * kViewWidth * std::sin(2 * M_PI * xTurns * t))),
+                          c.y + int(std::lround(ry * kViewHeight * std::sin(2 * M_PI * yTurns * t)))});
+    }
+    return points;
+}
+
+// A circle of the radius in pixels round a point of the view, `turns` times.
+std::vector<Point> Circle(EView view, double cx, double cy, double radius, double turns, int moves)
+{
+    std::vector<Point> points;
+    Point const c = InView(view, cx, cy);
+    for (int i = 0; i <= moves; ++i) {
+        double const a = 2 * M_PI * turns * i / moves;
+        points.push_back({c.x + int(std::lround(radius * std::sin(a))), c.y - int(std::lround(radius * std::cos(a)))});
+    }
+    return points;
+}
+
+// A drag's steps out along a line and back to where it started.
+std::vector<Point> OutAndBack(Point start, int dx, int steps)
+{
+    std::vector<Point> points;
+    for (int i = 0; i <= 2 * steps; ++i)
+        points.push_back({start.x + dx * (i <= steps ? i : 2 * steps - i), start.y});
+    return points;
+}
+
+// Waits, reading the program's processor time, until it uses no more than
+// `restPerS` (its own at rest, or a tenth of a processor before that is
+// known) twice over for a moment; the processor time at the start of that
+// moment, or a negative one when it never rested.
+double RestByProcessor(Morva& m, double restPerS)
+{
+    double const most = std::max(2 * restPerS, 100.0) * Ms(kSettle) / 1e3;
+    Clock::time_point const end = Clock::now() + kNoFrame;
+    double before = m.ProgramMs();
+    while (Clock::now() < end) {
+        m.PumpUntil(Clock::now() + kSettle);
+        double const after = m.ProgramMs();
+        if (after - before <= most)
+            return before;
+        before = after;
+    }
+    return -1;
+}
+
+// The pointer sent round a circle at a fast pointer's rate: the program's
+// processor time per second of it, to its rest, beside the same at rest. The
+// program writes no frame trace here, which would cost it a few lines at
+// every event: its rest is read from its processor time.
+void HoverOver(Morva& m, Round& round, std::vector<Point> const& points)
+{
+    Hover hover;
+    m.MoveTo(points.front());
+    bool const settled = RestByProcessor(m, 0) >= 0;
+    double const restFrom = m.ProgramMs();
+    Clock::time_point const restStart = Clock::now();
+    m.PumpUntil(restStart + kRestPeriod);
+    hover.restCpuPerS = (m.ProgramMs() - restFrom) / (Ms(Clock::now() - restStart) / 1e3);
+    double const program = m.ProgramMs(), server = m.ServerMs();
+    Clock::time_point const first = Clock::now();
+    for (int i = 1; i <= kHoverEvents; ++i) {
+        m.PumpUntil(first + kHoverPeriod * (i - 1));
+        // The circle's last point is its first.
+        m.MoveTo(points[size_t(i) % (points.size() - 1)]);
+        ++hover.events;
+    }
+    double const seconds = Ms(Clock::now() - first) / 1e3;
+    double const rested = RestByProcessor(m, hover.restCpuPerS), serverAtRest = m.ServerMs();
+    hover.rested = settled && rested >= 0;
+    hover.programCpuPerS = (rested - program) / seconds;
+    hover.serverCpuPerS = (serverAtRest - server) / seconds;
+    round.hovers.push_back(hover);
+}
+
 std::vector<Interaction> Interactions()
 {
     // The selected lathe, in the middle, converted to a quad mesh.
     std::string const converted = "!Misc:Mesh:Convert\n";
+    // A profile's single first point draws nothing; the release makes the
+    // lathe, which must show. A warp's or paint's press adds no dab until
+    // the pointer moves, nor a move shorter than the dab spacing (counted
+    // apart), nor the release when the moves showed all they did. An
+    // orbit's press and release turn nothing.
+    StrokeKind const lathe{"Create Lathe", ENone::Rest, ENone::Fault, ENone::Fault, "Command: !Misc:Create:Lathe"};
+    StrokeKind const warp{"Warp Add", ENone::Rest, ENone::Apart, ENone::Rest, ""};
+    StrokeKind const paint{"Paint Brush", ENone::Rest, ENone::Apart, ENone::Rest, ""};
+    StrokeKind const orbit{"Orbit", ENone::Rest, ENone::Fault, ENone::Rest, ""};
+    // Down the middle lathe in Front, which the warp and the 3D paint must
+    // hit: its axis stands in the middle of the view, its body between 0.37
+    // and 0.65 of its height, at least 4 pixels wide either side there. The
+    // warp's sampled moves, 11 pixels, each pass its dab spacing. The paint
+    // takes to the band between 0.49 and 0.57 only.
+    auto const warpDown = [](double fx) { return Down(EView::Front, fx, 0.39, 0.62, 8); };
+    auto const paintDown = [](double fx) { return Down(EView::Front, fx, 0.49, 0.57, 8); };
     return {
-        {"orbit key step", "",
-         [](Morva& m, Round& r) {
-             m.MoveTo(InView(EView::Perspective, 0.9, 0.9));
-             // A held arrow turns the view every frame: held until the first
-             // frame it turned is shown (or a long press passes).
-             for (int i = 0; i < 12; ++i)
-                 Sample(m, r, [&] {
-                     size_t const from = m.Seen();
-                     Clock::time_point const sent = m.Key(XK_Left, true);
-                     m.WaitFor("Window: presented", from, kLongPress);
-                     m.Key(XK_Left, false);
-                     return sent;
-                 });
-         }},
+        // The five with no tool set share a program: the orbit keys, which
+        // turn the view, come last.
         {"wheel step over Perspective", "",
          [](Morva& m, Round& r) {
              m.MoveTo(InView(EView::Perspective, 0.5, 0.5));
              for (int i = 0; i < 12; ++i)
                  Sample(m, r, [&] { return m.Click(i % 2 ? 5 : 4); });
-         }},
-        {"lathe stroke frame", "!ToolManager:SetTool:tCLathe\n",
-         [](Morva& m, Round& r) {
-             for (int n = 0; n < 2; ++n) {
-                 std::vector<Point> path;
-                 Point const c = InView(EView::Front, 0.3 + 0.4 * n, 0.5);
-                 for (int i = 0; i <= 16; ++i) {
-                     int const y = -80 + 10 * i;
-                     path.push_back({c.x + 30 - y * y / 220, c.y + y});
-                 }
-                 Stroke(m, r, path);
-             }
-         }},
-        {"warp stroke frame", converted + "!ToolManager:SetTool:tWarpAdd\n",
-         [](Morva& m, Round& r) {
-             for (int n = 0; n < 2; ++n)
-                 Stroke(m, r, Across(EView::Front, 0.45 + 0.1 * n, 0.42, 0.58, 12));
-         }},
-        {"paint stroke frame, map view",
-         converted + "!GUIManager:SwitchViews:6,10\n!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
-         [](Morva& m, Round& r) {
-             for (int n = 0; n < 2; ++n)
-                 Stroke(m, r, Across(EView::Top, 0.4 + 0.2 * n, 0.2, 0.8, 12));
-         }},
-        {"paint stroke frame, 3D view", converted + "!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
-         [](Morva& m, Round& r) {
-             for (int n = 0; n < 2; ++n)
-                 Stroke(m, r, Across(EView::Front, 0.45 + 0.1 * n, 0.42, 0.58, 12));
          }},
         {"tooltip appearing", "",
          [](Morva& m, Round& r) {
@@ -548,8 +469,9 @@ std::vector<Interaction> Interactions()
                      m.MoveTo(button);
                  long const moved = m.WaitFor("Window: idle", from);
                  double const cpu = m.ProcessorMs();
-                 Step const s = moved < 0 ? Step{} : m.BusyToIdle(size_t(moved));
-                 r.Add(s, m.ProcessorMs() - cpu);
+                 Step s = moved < 0 ? Step{} : FirstPresent(m, size_t(moved));
+                 s.cpu = m.ProcessorMs() - cpu;
+                 r.steps.push_back(s);
              }
              m.MoveTo(away);
          }},
@@ -560,6 +482,82 @@ std::vector<Interaction> Interactions()
                  Sample(m, r, [&] { return m.Keys({XK_Alt_L, XK_v}); });
                  m.Keys({XK_Escape});
              }
+         }},
+        {"hover over Perspective", "",
+         [](Morva& m, Round& r) { HoverOver(m, r, Circle(EView::Perspective, 0.5, 0.5, 80, 1, 250)); }, false},
+        {"orbit key step", "",
+         [](Morva& m, Round& r) {
+             m.MoveTo(InView(EView::Perspective, 0.9, 0.9));
+             // A held arrow turns the view every frame: held until the first
+             // frame it turned is shown (or a long press passes).
+             for (int i = 0; i < 12; ++i)
+                 Sample(m, r, [&] {
+                     size_t const from = m.Seen();
+                     Clock::time_point const sent = m.Key(XK_Left, true);
+                     m.WaitFor("Window: presented", from, kLongPress);
+                     m.Key(XK_Left, false);
+                     return sent;
+                 });
+         }},
+        {"lathe stroke", "!ToolManager:SetTool:tCLathe\n",
+         [lathe](Morva& m, Round& r) {
+             for (int n = 0; n < 2; ++n) {
+                 std::vector<Point> path;
+                 Point const c = InView(EView::Front, 0.3 + 0.4 * n, 0.5);
+                 for (int i = 0; i <= 16; ++i) {
+                     int const y = -80 + 10 * i;
+                     path.push_back({c.x + 30 - y * y / 220, c.y + y});
+                 }
+                 Stroke(m, r, path, lathe);
+                 // A lathe's drag hands on to the add-curve tool: back to the lathe.
+                 m.Keys({XK_c});
+             }
+             // A wavy profile down the view, a pixel or two a move.
+             std::vector<Point> profile;
+             Point const c = InView(EView::Front, 0.5, 0.5);
+             for (int i = 0; i <= kContinuousMoves; ++i)
+                 profile.push_back({c.x + 20 + int(std::lround(25 * std::sin(4 * M_PI * i / kContinuousMoves))),
+                                    c.y - 150 + 300 * i / kContinuousMoves});
+             StrokeAtMouseRate(m, r, profile, lathe);
+             m.Keys({XK_c});
+         }},
+        {"warp stroke", converted + "!ToolManager:SetTool:tWarpAdd\n",
+         [=](Morva& m, Round& r) {
+             for (double const fx : {0.497, 0.503})
+                 Stroke(m, r, warpDown(fx), warp);
+             StrokeAtMouseRate(m, r, Sweep(EView::Front, 0.5, 0.51, 0.012, 0.085, 1, 3, kContinuousMoves), warp);
+         }},
+        {"paint stroke, map view",
+         converted + "!GUIManager:SwitchViews:6,10\n!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
+         [paint](Morva& m, Round& r) {
+             for (int n = 0; n < 2; ++n)
+                 Stroke(m, r, Across(EView::Top, 0.4 + 0.2 * n, 0.2, 0.8, 12), paint);
+             StrokeAtMouseRate(m, r, Sweep(EView::Top, 0.5, 0.5, 0.3, 0.2, 4, 1, kContinuousMoves), paint);
+         }},
+        {"paint stroke, 3D view", converted + "!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
+         [=](Morva& m, Round& r) {
+             for (double const fx : {0.497, 0.503})
+                 Stroke(m, r, paintDown(fx), paint);
+             StrokeAtMouseRate(m, r, Sweep(EView::Front, 0.5, 0.53, 0.012, 0.035, 3, 8, kContinuousMoves), paint);
+         }},
+        {"orbit drag", "!ToolManager:SetTool:tOrbit\n",
+         [orbit](Morva& m, Round& r) {
+             // Out and back, so the view ends as it began; then a click that
+             // selects another lathe, and a second with no drag before it.
+             for (int n = 0; n < 5; ++n) {
+                 Stroke(m, r, OutAndBack(InView(EView::Perspective, 0.3, 0.75), 10, 3), orbit);
+                 m.MoveTo(kGroupsLathe2);
+                 SampleSettled(m, r, kClickAfterDrag, ENone::Fault, "Command: !Scene:SelectItem:2",
+                               [&] { return m.Click(1); });
+                 if (!r.steps.back().missing.empty())
+                     r.StepFault("the click selected no lathe");
+                 m.MoveTo(kGroupsLathe4);
+                 SampleSettled(m, r, kClickNoDrag, ENone::Fault, "Command: !Scene:SelectItem:4",
+                               [&] { return m.Click(1); });
+                 if (!r.steps.back().missing.empty())
+                     r.StepFault("the click selected no lathe");
+             }
+             StrokeAtMouseRate(m, r, Circle(EView::Perspective, 0.5, 0.75, 40, 2, kContinuousMoves), orbit);
          }},
     };
 }
@@ -595,73 +593,87 @@ int main(int argc, char** argv)
     interactions.erase(std::remove_if(interactions.begin(), interactions.end(),
                                       [&](Interaction const& it) { return !wanted(it.name); }),
                        interactions.end());
+    // Interactions of one scene share a program, in the order listed: a
+    // start plays the scene's script a line a frame, most of a program's time.
+    std::vector<std::vector<Interaction const*>> programs;
+    for (Interaction const& it : interactions) {
+        auto const same = [&](auto const& p) { return p.front()->setup == it.setup && p.front()->traced == it.traced; };
+        auto const found = std::find_if(programs.begin(), programs.end(), same);
+        if (found == programs.end())
+            programs.push_back({&it});
+        else
+            found->push_back(&it);
+    }
     std::map<std::string, std::vector<Round>> rounds;
     for (int round = 0; round < kRounds; ++round)
-        for (Interaction const& it : interactions) {
+        for (auto const& program : programs) {
             std::filesystem::path const script = folder / "scene.txt";
-            std::ofstream(script) << FiveLathes() << it.setup;
-            Morva morva(display.Name(), display.Pid(), script);
-            Round r;
-            r.interaction = it.name;
-            r.attached = morva.Attach();
-            if (r.attached) {
-                morva.Settle();
-                it.run(morva, r);
+            std::ofstream(script) << FiveLathes() << program.front()->setup;
+            std::string const label = std::string(program.front()->name) + ", round " + std::to_string(round + 1);
+            Morva morva(display.Name(), display.Pid(), script, label, program.front()->traced);
+            bool const attached = morva.Attach();
+            for (Interaction const* it : program) {
+                Round r;
+                r.interaction = it->name;
+                r.attached = attached;
+                if (attached) {
+                    morva.Mark(std::string(it->name) + ", round " + std::to_string(round + 1));
+                    morva.Settle();
+                    it->run(morva, r);
+                }
+                rounds[it->name].push_back(r);
             }
-            rounds[it.name].push_back(r);
         }
     std::filesystem::remove_all(folder);
 
-    std::printf("Window benchmark: Release program, Xvfb 1280x1024x24, start-up layout, five lathes;\n"
-                "per step that presented, from its input sent (XTest) to its first present (MORVA_TRACE_FRAMES),\n"
-                "wall clock; the tooltip from its timer's frame starting; steps that presented nothing apart;\n"
-                "every step of %d rounds pooled; processor time of the program and the X server per\n"
-                "presenting step (median, p90) over the same steps; the median wait from the input sent\n"
-                "to the program's busy line (the idle frame's pause, the X server, the scheduler)\n",
-                kRounds);
-    std::printf("%-30s %6s %6s %6s %9s %7s %9s %7s %8s %10s %9s %11s\n", "interaction", "steps", "shown", "none",
-                "median", "target", "p90", "target", "", "cpu median", "cpu p90", "to busy med");
+    std::printf("Window benchmark: Release program, Xvfb 1280x1024x24, start-up layout, five lathes; %d rounds\n"
+                "pooled. Each step from its input sent (XTest) to the present that shows it (MORVA_TRACE_FRAMES),\n"
+                "wall clock: the first present for the wheel, tooltip, menu and key lines, the last present\n"
+                "before the program rests for strokes and clicks. none: steps that presented nothing; \"apart\"\n"
+                "not timed (a move within a dab's spacing); \"may\" where the step may rightly show nothing (a\n"
+                "profile's first point, a warp's or paint's press and release, an orbit's press and release),\n"
+                "timed to the program's rest; \"must\" where it must show (a lathe's or orbit's move, a lathe's\n"
+                "release, a selecting click), a miss. cpu: the program's and the X server's processor time\n"
+                "per step; to busy: from the input sent to the program's busy line. Targets: median <= %.1f ms,\n"
+                "p90 <= %.0f ms.\n",
+                kRounds, kMedianTarget, kP90Target);
+    std::printf("%-36s %5s %5s %7s %9s %9s %7s %10s %9s %9s\n", "interaction", "steps", "shown", "none", "median",
+                "p90", "", "cpu median", "cpu p90", "to busy");
     std::vector<std::string> failures;
+    std::map<std::string, Figures> figures;
     for (Interaction const& it : interactions) {
-        Samples shown, shownCpu, handled;
-        size_t steps = 0, none = 0;
-        bool whole = true;
         for (size_t n = 0; n < rounds[it.name].size(); ++n) {
             Round const& r = rounds[it.name][n];
             std::string const where = std::string(it.name) + ", round " + std::to_string(n + 1);
-            if (!r.attached || r.steps.empty()) {
-                failures.push_back(where + (r.attached ? ": drove no step" : ": the program showed no window"));
-                whole = false;
-            }
-            for (size_t i = 0; i < r.steps.size(); ++i) {
-                ++steps;
-                Step const& s = r.steps[i];
-                if (!s.paired) {
-                    failures.push_back(where + " step " + std::to_string(i + 1) + ": no busy/idle pair");
-                    whole = false;
-                } else if (s.presents == 0) {
-                    ++none;
-                } else {
-                    shown.push_back(s.ms);
-                    shownCpu.push_back(r.cpu[i]);
-                    if (s.handledMs >= 0)
-                        handled.push_back(s.handledMs);
-                }
-            }
+            if (!r.attached)
+                failures.push_back(where + ": the program showed no window");
+            else if (r.steps.empty() && r.strokes.empty() && r.hovers.empty())
+                failures.push_back(where + ": drove no step");
+            for (size_t i = 0; i < r.steps.size(); ++i)
+                if (!r.steps[i].paired)
+                    failures.push_back(where + " step " + std::to_string(i + 1) +
+                                       (r.steps[i].line.empty() ? "" : " (" + r.steps[i].line + ")") +
+                                       ": no busy/idle pair");
+            for (std::string const& f : r.faults)
+                failures.push_back(where + ": " + f);
+            for (Continuous const& c : r.strokes)
+                if (!c.rested)
+                    failures.push_back(where + ": the program never rested after the continuous stroke");
+            for (Hover const& h : r.hovers)
+                if (!h.rested)
+                    failures.push_back(where + ": the program never rested after the hover");
         }
-        if (whole && shown.empty()) {
-            failures.push_back(std::string(it.name) + ": no step presented");
-            whole = false;
-        }
-        double const median = Percentile(shown, 0.5), p90 = Percentile(shown, 0.9);
-        bool const met = median <= kMedianTarget && p90 <= kP90Target;
-        std::printf("%-30s %6zu %6zu %6zu %7.1fms %5.1fms %7.1fms %5.1fms %8s %8.1fms %7.1fms %9.1fms\n", it.name,
-                    steps, shown.size(), none, median, kMedianTarget, p90, kP90Target,
-                    !whole ? "FAILED" : met ? "met" : "MISSED", Percentile(shownCpu, 0.5), Percentile(shownCpu, 0.9),
-                    Percentile(handled, 0.5));
+        for (auto const& [name, steps] : ByLine(it.name, rounds[it.name]))
+            figures[name] = PrintSteps(name, steps, &failures);
     }
+
+    bool headed = false;
+    for (Interaction const& it : interactions)
+        PrintStrokes(Pooled(rounds[it.name], &Round::strokes), &headed);
+    for (Interaction const& it : interactions)
+        PrintHover(it.name, Pooled(rounds[it.name], &Round::hovers));
+    PrintClicks(kClickAfterDrag, figures[kClickAfterDrag], figures[kClickNoDrag]);
     for (std::string const& f : failures)
         std::printf("FAILED: %s\n", f.c_str());
-    bool const failed = !failures.empty();
-    return failed ? 1 : 0;
+    return failures.empty() ? 0 : 1;
 }

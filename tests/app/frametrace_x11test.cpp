@@ -1,6 +1,7 @@
 // The frame trace a driver of the window times it by: each present is
-// traced with the moment it was made, as is the start of the work after a
-// rest, on the steady clock the driver reads in its own process.
+// traced with the moment it was made, as are the start of the work after a
+// rest, the rest and a held button's nudge, on the steady clock the driver
+// reads in its own process.
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros would clash with its names.
@@ -112,8 +113,46 @@ TEST_F(FrameTrace, EachPresentIsTracedWithTheMomentItWasMade)
         }
         EXPECT_TRUE(sawBusy);
         EXPECT_LE(Us(last), Us(rested)) << "a present stamped after the trace said so";
+        // The rest is stamped after the last present, and before it was read.
+        Clock::time_point idleAt{};
+        ASSERT_TRUE(Moment(out.substr(idle, out.find('\n', idle) - idle), "Window: idle", &idleAt));
+        EXPECT_LE(Us(last), Us(idleAt)) << "a rest stamped before the present it followed";
+        EXPECT_LE(Us(idleAt), Us(rested)) << "a rest stamped after the trace said so";
         EXPECT_GE(presents, 1) << "the zoom showed with no present traced";
         // Every present the program counted is traced, and nothing else is.
         EXPECT_EQ(presents, PresentsCounted(traced) - before) << traced;
     }
+}
+
+TEST_F(FrameTrace, AHeldButtonsNudgeIsTracedOnceWithItsMoment)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Held still in a view, a pressed button is nudged once by its timer,
+    // 150 ms after the press: a driver tells the timer's frames from the
+    // press's by this line.
+    ClientPoint const at = InView(EView::Perspective, 0.5, 0.8);
+    Move(at);
+    ASSERT_TRUE(Resting());
+    size_t const from = morva->Output().size();
+    Clock::time_point const sent = Clock::now();
+    Press(at);
+    ASSERT_TRUE(WaitForTrace("Window: held button nudged", 20));
+    // Long enough for a second nudge, were the timer to run again.
+    morva->ReadFor(std::chrono::milliseconds(600));
+    Release(at);
+    ASSERT_TRUE(Resting());
+    std::string const traced = morva->Output().substr(from);
+    std::istringstream lines(traced);
+    int nudges = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Window: held button nudged", 0) != 0)
+            continue;
+        Clock::time_point nudged{};
+        ASSERT_TRUE(Moment(line, "Window: held button nudged", &nudged)) << line;
+        // The timer counts whole frames, the first from before the press:
+        // it may run out up to a frame and a pause early.
+        EXPECT_GE(Us(nudged) - Us(sent), 120000) << "nudged long before the timer ran out";
+        ++nudges;
+    }
+    EXPECT_EQ(nudges, 1) << traced;
 }
