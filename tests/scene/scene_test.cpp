@@ -467,10 +467,19 @@ TEST_F(SceneTest, DeletingTheSelectionTakesItsSubtree)
     }
     EXPECT_EQ(IDs(scene.GetItems()), (std::vector<long>{5}));
     EXPECT_EQ(scene.SelectedItem(), nullptr);
-    EXPECT_FALSE(undo.CanUndo());
     EXPECT_EQ(router.GetActiveListener(), nullptr);
     EXPECT_EQ(TreeParents(*scene.GetSceneTree()), (std::map<long, long>{{5, -1}}));
     router.SendMessageToActiveListener("SetName:Gone"); // dropped, not delivered
+
+    // The ring was cleared first; its one step puts the subtree back, with
+    // its IDs and links, the old root selected.
+    EXPECT_EQ(undo.GetLastActionString(), SString("Undo Delete"));
+    undo.PopUndoState();
+    EXPECT_EQ(IDs(scene.GetItems()), (std::vector<long>{5, 1, 2, 3, 4}));
+    EXPECT_EQ(TreeParents(*scene.GetSceneTree()), (std::map<long, long>{{1, -1}, {2, 1}, {3, 2}, {4, 1}, {5, -1}}));
+    ASSERT_NE(scene.SelectedItem(), nullptr);
+    EXPECT_EQ(scene.SelectedItem()->GetItemID(), 1);
+    EXPECT_FALSE(undo.CanUndo()) << "the creation recorded before the delete came back";
 }
 
 TEST_F(SceneTest, DeletingTheLastCurveDeletesTheItem)
