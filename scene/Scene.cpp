@@ -450,10 +450,12 @@ void CScene::DeleteSelection(SString const& label)
         if (IsEditItemSelected(item) || IsBelowSelection(item))
             doomed.push_back(item);
     // As every delete, after the ring is cleared: the step that puts them
-    // back is then the only one in it.
-    ClearUndo();
-    if (gpUndoManager)
-        gpUndoManager->SaveItemsForDelete(doomed, label);
+    // back is then the only one in it. Nothing to delete keeps the ring.
+    if (!doomed.empty()) {
+        ClearUndo();
+        if (gpUndoManager)
+            gpUndoManager->SaveItemsForDelete(doomed, label);
+    }
     for (CEditItem* item : doomed)
         DestroyItem(item);
     Select(nullptr);

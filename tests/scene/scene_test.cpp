@@ -445,9 +445,14 @@ TEST_F(SceneTest, RolesFollowTheSelection)
 TEST_F(SceneTest, DeletingTheSelectionTakesItsSubtree)
 {
     AddFamily();
-    scene.Select(scene.LookUpEditItem(1));
     undo.SaveEditItemForCreate(5);
     ASSERT_TRUE(undo.CanUndo());
+    // Nothing selected is nothing to delete: the ring stays.
+    scene.Select(nullptr);
+    scene.DeleteSelection("Delete");
+    EXPECT_EQ(scene.GetNumItems(), 5);
+    EXPECT_EQ(undo.GetLastActionString(), SString("Undo Create"));
+    scene.Select(scene.LookUpEditItem(1));
 
     // A command bound to an item that goes must not reach it afterwards.
     CSMessageRouter router;
