@@ -47,6 +47,8 @@ namespace {
 constexpr unsigned long kRenderStateLighting = 137;
 // Clear flag: the target only.
 constexpr uint32_t kClearTarget = 1;
+// The undo label of a cut, as the Edit menu names it.
+char const kCutLabel[] = "Cut";
 // A progress tick's step, and the value at which it starts over.
 constexpr long kProgressStep = 5, kProgressEnd = 100;
 // The registry keys of the document type and of its thumbnail handler.
@@ -185,7 +187,7 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
             EmptyClipboard();
             CopySelectionToClipboard();
             if (args == "Cut")
-                CScene::Get()->DeleteSelection();
+                CScene::Get()->DeleteSelection(kCutLabel);
         } else if (args == "Paste" || args == "MirrorPaste") {
             Paste(args == "MirrorPaste");
             if (gpToolManager)

@@ -135,9 +135,10 @@ public:
     // Asks for an OBJ file in the working root and imports it; the views
     // redraw whatever the answer.
     void ImportObjDlg();
-    // A new, selected quad mesh with a fresh ID from the file. False, adding
-    // nothing, when the file does not open or holds no point.
-    bool ImportObj(SString const& path);
+    // A new, selected quad mesh with a fresh ID from the file, one undo step
+    // of that label. False, adding nothing, when the file does not open or
+    // holds no point.
+    bool ImportObj(SString const& path, SString const& label = "Import");
 
     // -- scene exports (MiscExport.cpp) ----------------------------------------
     // Asks for a file name and writes the scene as OBJ (with its MTL) or as
@@ -330,6 +331,6 @@ extern CMisc* gpMisc;
 // MergeAll on gpMisc, for the menu's plain handler.
 void MiscMergeAll();
 // ImportObj on gpMisc, for callers that hold only a path; false without it.
-bool SImportObj(SString const& path);
+bool SImportObj(SString const& path, SString const& label = "Import");
 // The option bytes of gpMisc, by OP_OPTIONS number.
 extern unsigned char* g_options;

@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "render/FramePasses.h"
 #include "scene/Scene.h"
+#include "scene/UndoManager.h"
 
 #include <memory>
 #include <string>
@@ -107,7 +108,7 @@ void CMisc::ImportObjDlg()
     g_DirtyViewManager.SetDirtyViewFlags();
 }
 
-bool CMisc::ImportObj(SString const& path)
+bool CMisc::ImportObj(SString const& path, SString const& label)
 {
     CScene* const scene = CScene::Get();
     if (!scene)
@@ -142,7 +143,11 @@ bool CMisc::ImportObj(SString const& path)
     }
     mesh.GetGroup().SetItemID(scene->GetNewUniqueID());
     long const points = mesh.Points().GetCount(), faces = mesh.Faces().GetCount();
+    long const first = scene->GetNumItems();
     scene->AddNewItem(std::move(made)); // selects it
+    // Its own step: Undo takes the mesh, not the item made before it.
+    if (gpUndoManager)
+        gpUndoManager->SaveItemsAddedSince(first, label);
     FillTree();
     DirtyGui(kPassAll);
     CX_Trace("MiscImport.cpp: \"%s\" imported: %ld points, %ld faces", path.c_str(), points, faces);
@@ -151,7 +156,7 @@ bool CMisc::ImportObj(SString const& path)
     return true;
 }
 
-bool SImportObj(SString const& path)
+bool SImportObj(SString const& path, SString const& label)
 {
-    return gpMisc && gpMisc->ImportObj(path);
+    return gpMisc && gpMisc->ImportObj(path, label);
 }

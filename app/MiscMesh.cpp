@@ -37,6 +37,9 @@ char const kMergeAllQuestion[] =
 // The undo labels of the conversions, as their menu items name them.
 char const kConvertToMeshLabel[] = "Convert to Mesh";
 char const kConvertToSolidLabel[] = "Convert to Solid";
+// The undo labels of the commands that add meshes, as the Model menu names them.
+char const kJoinLabel[] = "Join";
+char const kExplodeLabel[] = "Explode";
 
 CEditItem* Selected()
 {
@@ -142,7 +145,10 @@ void CMisc::SelJoin()
     // of a million faces would cost as much again.
     mesh->SetupFromBuffers(indices.data(), vertices.data(), static_cast<long>(vertices.size()),
                            static_cast<long>(indices.size() / 3));
+    long const first = scene->GetNumItems();
     scene->AddNewItem(std::move(mesh));
+    if (gpUndoManager)
+        gpUndoManager->SaveItemsAddedSince(first, kJoinLabel);
 }
 
 void CMisc::MergeAll()
@@ -221,8 +227,15 @@ void CMisc::SelUVFrontBack()
 
 void CMisc::SelExplode()
 {
-    if (CEditQMesh* mesh = SelectedQMesh())
-        mesh->Explode();
+    CScene* scene = CScene::Get();
+    CEditQMesh* mesh = SelectedQMesh();
+    if (!scene || !mesh)
+        return;
+    // The pieces go after the mesh, which stays: one Undo takes them all.
+    long const first = scene->GetNumItems();
+    mesh->Explode();
+    if (gpUndoManager)
+        gpUndoManager->SaveItemsAddedSince(first, kExplodeLabel);
 }
 
 void CMisc::DeleteMirror()

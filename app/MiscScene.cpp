@@ -19,6 +19,7 @@
 #include "scene/MessageRouter.h"
 #include "scene/PolyLine.h"
 #include "scene/Scene.h"
+#include "scene/UndoManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -28,6 +29,8 @@ namespace {
 constexpr int kEndingLength = 4;
 // The layers an item can be on.
 constexpr int kLayerCount = 32;
+// The undo labels of the pastes, as the Edit menu names them.
+char const kPasteLabel[] = "Paste", kMirrorPasteLabel[] = "Paste Mirror Clone";
 
 CEditItem* Selected()
 {
@@ -127,6 +130,7 @@ void CMisc::Paste(bool mirror)
     if (!scene)
         return;
     scene->Select(nullptr);
+    long const firstPasted = scene->GetNumItems();
     scene->SetMergeTargetFlags();
     CMat4 flip;
     D3DXMatrixScaling(&flip, -1.0f, 1.0f, 1.0f);
@@ -148,6 +152,9 @@ void CMisc::Paste(bool mirror)
     }
     scene->ReIDMergedObjects();
     scene->ClearMergeTargetFlags();
+    // With their final IDs: one Undo takes back the whole paste.
+    if (gpUndoManager)
+        gpUndoManager->SaveItemsAddedSince(firstPasted, mirror ? kMirrorPasteLabel : kPasteLabel);
     FillTree();
     DirtyGui(kPassAll);
     if (pTheApp)

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     CheckTree(scene);
 
     scene.Select(scene.GetItem(data[0] % scene.GetNumItems()));
-    scene.DeleteSelection();
+    scene.DeleteSelection("Delete");
     Check(scene.SelectedItem() == nullptr);
     CheckTree(scene);
     scene.EmptyScene(true);

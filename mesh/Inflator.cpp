@@ -29,6 +29,8 @@ constexpr size_t kExtensionLength = 4;
 // Temporary OBJ files: a unique name in the temporary folder.
 char const kTempPattern[] = "morva-inflate-XXXXXX.obj";
 constexpr int kTempSuffixLength = 4;
+// The mesh's undo step, as the Model menu names the command.
+char const kUndoLabel[] = "Inflate Image";
 
 // A new empty file of a unique name in the temporary folder; empty when none
 // could be made.
@@ -213,7 +215,7 @@ long CSmoothInflator::ImportMesh()
     long result = RESULT_NO_MODEL;
     if (!m_mesh.Save(path.c_str()))
         CX_Trace("Inflate: cannot write the mesh to \"%s\"", path.c_str());
-    else if (!SImportObj(path.c_str()))
+    else if (!SImportObj(path.c_str(), kUndoLabel))
         CX_Trace("Inflate: the mesh did not import");
     else
         result = RESULT_DONE;

@@ -24,6 +24,10 @@ namespace {
 constexpr int kMaxCloseSteps = 4;
 // The render map writes no file yet; the name only marks the export.
 char const kRenderMapPath[] = "rmap.BMP";
+// The undo labels of every delete and of a merged document, as the menus
+// name them.
+char const kDeleteLabel[] = "Delete";
+char const kMergeLabel[] = "Merge";
 
 void ClearUndo()
 {
@@ -411,6 +415,16 @@ void CScene::DestroyItem(CEditItem* item)
     delete item;
 }
 
+void CScene::MergeChunker()
+{
+    // The document's items go after the present ones, which keep their
+    // IDs: one Undo takes back the whole merge.
+    long const first = GetNumItems();
+    LoadChunker(false);
+    if (gpUndoManager)
+        gpUndoManager->SaveItemsAddedSince(first, kMergeLabel);
+}
+
 void CScene::Refresh(char const* reason)
 {
     FillTree();
@@ -423,18 +437,44 @@ void CScene::DeleteObject()
     while (CEditItem* item = SelectedItem()) {
         ClearUndo();
         if (gpUndoManager)
-            gpUndoManager->SaveEditItemForDelete(item, "Delete");
+            gpUndoManager->SaveEditItemForDelete(item, kDeleteLabel);
         DestroyItem(item);
     }
     Refresh("OnDeleteObject");
 }
 
-void CScene::DeleteSelection()
+void CScene::DeleteSelection(SString const& label)
 {
+    std::vector<CEditItem*> doomed;
     for (CEditItem* item : m_items)
         if (IsEditItemSelected(item) || IsBelowSelection(item))
-            item->SetFlag(EF_DELETE, true);
-    DeleteFlagged();
+            doomed.push_back(item);
+    // As every delete, after the ring is cleared: the step that puts them
+    // back is then the only one in it. Nothing to delete keeps the ring.
+    if (!doomed.empty()) {
+        ClearUndo();
+        if (gpUndoManager)
+            gpUndoManager->SaveItemsForDelete(doomed, label);
+    }
+    for (CEditItem* item : doomed)
+        DestroyItem(item);
+    Select(nullptr);
+    Refresh("del");
+}
+
+void CScene::DeleteSelectedCurve(CEditItem* item)
+{
+    // The item as it was: Undo gives the curve back, or the whole item when
+    // its last curve takes it.
+    std::unique_ptr<CEditItem> const whole(item->Copy());
+    if (gpUndoManager)
+        gpUndoManager->SaveEditItemForModify(item, kDeleteLabel);
+    if (!item->DeleteSelectedCurve())
+        return;
+    ClearUndo();
+    if (gpUndoManager && whole)
+        gpUndoManager->SaveEditItemForDelete(whole.get(), kDeleteLabel);
+    DestroyItem(item);
 }
 
 void CScene::DeleteFlagged()
@@ -649,12 +689,13 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
         if (args == "Selected") {
             if (CEditItem* item = SelectedItem()) {
                 if (item->GetActiveEditCurve()) {
-                    if (item->DeleteSelectedCurve())
-                        DeleteObject();
+                    DeleteSelectedCurve(item);
                 } else if (item->IsSubObjectSelected()) {
+                    if (gpUndoManager)
+                        gpUndoManager->SaveEditItemForModify(item, kDeleteLabel);
                     item->DeleteSelectedSubObject();
                 } else if (SMessageBox("Delete Selected Model?", MB_YESNO, 0) == IDYES) {
-                    DeleteSelection();
+                    DeleteSelection(kDeleteLabel);
                 }
             }
         }
@@ -671,8 +712,10 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
             Reset();
         else if (args == "Save")
             SaveChunker();
-        else if (args == "Open" || args == "Merge")
-            LoadChunker(args == "Open");
+        else if (args == "Open")
+            LoadChunker(true);
+        else if (args == "Merge")
+            MergeChunker();
         else if (gpMisc && args == "Export")
             gpMisc->Export();
         else if (gpMisc && args == "ExportSculptie")

@@ -124,8 +124,9 @@ public:
     // to a deleted item.
     // Deletes the selected item, recording a "Delete" state.
     void DeleteObject();
-    // Deletes the selection and everything below it; no undo state.
-    void DeleteSelection();
+    // Deletes the selection and everything below it, recording one state
+    // that puts them all back.
+    void DeleteSelection(SString const& label);
     // Deletes every item marked EF_DELETE and clears the selection.
     void DeleteFlagged();
     void DeleteByID(long id);
@@ -248,6 +249,11 @@ private:
     void DestroyItem(CEditItem* item);
     // Closes the selected item before another is added.
     void CloseSelected();
+    // Deletes the item's selected curve, and the item when that was its
+    // last; either is one undo step.
+    void DeleteSelectedCurve(CEditItem* item);
+    // File > Merge...: asks for a document and merges it, one undo step.
+    void MergeChunker();
     // Puts the item at the end of the list (a missing or taken ID gets a
     // new one) and selects it.
     void AppendAndSelect(CEditItem* item);

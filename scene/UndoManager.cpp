@@ -59,8 +59,46 @@ void CUndoEditItemDelete::RestoreState()
 
 void CUndoEditItemCreate::RestoreState()
 {
-    if (CScene* scene = CScene::Get())
-        scene->DeleteByID(m_id);
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    for (CEditItem* item : scene->GetItems())
+        if (std::find(m_ids.begin(), m_ids.end(), item->GetItemID()) != m_ids.end())
+            item->SetFlag(EF_DELETE, true);
+    scene->DeleteFlagged();
+}
+
+CUndoEditItemsDelete::~CUndoEditItemsDelete()
+{
+    for (CEditItem* copy : m_copies)
+        delete copy;
+}
+
+void CUndoEditItemsDelete::SaveState(std::vector<CEditItem*> const& items)
+{
+    for (CEditItem* copy : m_copies)
+        delete copy;
+    m_copies.clear();
+    for (CEditItem* item : items)
+        if (SCHECK(item != nullptr))
+            m_copies.push_back(item->Copy());
+}
+
+void CUndoEditItemsDelete::RestoreState()
+{
+    CScene* scene = CScene::Get();
+    if (!scene || m_copies.empty())
+        return;
+    // The scene stores copies of these, with their own IDs (a fresh one
+    // for an ID taken meanwhile), and selects each as it comes.
+    CEditItem* first = nullptr;
+    for (CEditItem* copy : m_copies) {
+        scene->AddItem(copy);
+        if (!first)
+            first = scene->SelectedItem();
+    }
+    scene->Select(first);
+    scene->FillTree();
 }
 
 CUndoEditItemReplace::~CUndoEditItemReplace()
@@ -239,6 +277,30 @@ void CUndoManager::SaveEditItemForCreate(long id, SString const& label)
 {
     auto* state = new CUndoEditItemCreate;
     state->SaveState(id);
+    PushUndoState(state, label);
+}
+
+void CUndoManager::SaveItemsAddedSince(long first, SString const& label)
+{
+    CScene* scene = CScene::Get();
+    if (!scene)
+        return;
+    std::vector<long> ids;
+    for (long i = std::max(first, 0L); i < scene->GetNumItems(); ++i)
+        ids.push_back(scene->GetItem(i)->GetItemID());
+    if (ids.empty())
+        return;
+    auto* state = new CUndoEditItemCreate;
+    state->SaveState(std::move(ids));
+    PushUndoState(state, label);
+}
+
+void CUndoManager::SaveItemsForDelete(std::vector<CEditItem*> const& items, SString const& label)
+{
+    if (items.empty())
+        return;
+    auto* state = new CUndoEditItemsDelete;
+    state->SaveState(items);
     PushUndoState(state, label);
 }
 

@@ -7,6 +7,9 @@
 #include "foundation/SString.h"
 #include "scene/MessageListener.h"
 
+#include <utility>
+#include <vector>
+
 class CEditItem;
 
 class CUndoState {
@@ -52,14 +55,31 @@ public:
     void RestoreState() override;
 };
 
-// A created item: restoring deletes the item with that ID.
+// Created items: restoring deletes the items with those IDs, all at once.
+// A command that adds several (a paste, a merged document, an explode) is
+// one step.
 class CUndoEditItemCreate : public CUndoState {
 public:
-    void SaveState(long id) { m_id = id; }
+    void SaveState(long id) { m_ids.assign(1, id); }
+    void SaveState(std::vector<long> ids) { m_ids = std::move(ids); }
     void RestoreState() override;
 
 private:
-    long m_id = -1;
+    std::vector<long> m_ids;
+};
+
+// Deleted items, several at once (a selection and what lies below it):
+// restoring puts copies of them back, with their IDs and parent links, and
+// selects the first.
+class CUndoEditItemsDelete : public CUndoState {
+public:
+    ~CUndoEditItemsDelete() override;
+    // Keeps copies: the items themselves are deleted right after.
+    void SaveState(std::vector<CEditItem*> const& items);
+    void RestoreState() override;
+
+private:
+    std::vector<CEditItem*> m_copies; // owned
 };
 
 // An item replaced in place by another made from it (a conversion):
@@ -131,8 +151,14 @@ public:
     // Nothing when nothing is selected.
     void SaveSelectedEditItemForModify(SString const& label);
     void SaveEditItemForDelete(CEditItem* item, SString const& label);
+    // Keeps copies of the items, which are deleted right after; nothing for
+    // none.
+    void SaveItemsForDelete(std::vector<CEditItem*> const& items, SString const& label);
     // Undone by deleting the item of that ID.
     void SaveEditItemForCreate(long id, SString const& label = "Create");
+    // Undone by deleting the scene's items from list index first on: those a
+    // command has just appended. Records nothing when it appended none.
+    void SaveItemsAddedSince(long first, SString const& label);
     // Takes old, which made has replaced in the scene; undone by putting old
     // back. Without a manager to hold it, the caller deletes old.
     void SaveItemForReplace(CEditItem* old, CEditItem* made, SString const& label);

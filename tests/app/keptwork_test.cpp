@@ -1,16 +1,21 @@
 // Edits that keep the user's work: every edit of the menu strip is taken
-// back by Undo to the very document it started from, what cannot be undone
-// asks first, strokes without extent change nothing and record nothing, a
+// back by Undo to the very document it started from, every command that
+// adds or takes away objects is one undo step of its own, what cannot be
+// undone asks first, strokes without extent change nothing and record nothing, a
 // lathe's cloned profile keeps its surface, and sculpt maps of items that
 // share a name are all written.
 #include "app/MenuMgr.h"
 #include "app/ToolManager.h"
+#include "mesh/DialogInflate.h"
 #include "mesh/EditQMesh.h"
 #include "platform/MessageBox.h"
 #include "scene/EditLathe.h"
 #include "scene/LatheFactory.h"
 #include "scene/UndoManager.h"
 
+#include "support/GuiTestFiles.h"
+#include "support/ItemChunks.h"
+#include "support/ObjCube.h"
 #include "support/ScriptedAnswers.h"
 #include "support/SolidCellSize.h"
 #include "support/ToolDragTest.h"
@@ -19,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +194,123 @@ TEST_F(KeptWork, ConversionsAndMergesAreUndone)
         EXPECT_EQ(scene->GetItem(0), parent) << "not the very item back";
         RunItem("&Edit |&Undo\tCtrl+Z");
         EXPECT_EQ(Document() == untouched, c.keepsEarlierUndo);
+    }
+}
+
+// Every command that adds objects or takes them away, each after two
+// lathes (A on the clipboard, B selected) and then Undo: the scene holds the
+// very items it held before, each saved byte for byte as it was, and the
+// newest undo step was the command's own, not the one before it (Undo of
+// that would take B). What asks first is answered yes. Mirror and UV
+// Front/Back turn a lathe into a mesh first, a step of its own: one Undo
+// keeps the items' names and IDs, a second gives the lathe back.
+TEST_F(KeptWork, EveryCommandThatAddsOrRemovesObjectsIsOneUndoStep)
+{
+    SolidCellSize const cells(0.1f);
+    std::string const cube = (m_dir / "cube.obj").string();
+    std::ofstream(cube) << kObjCube;
+    std::string const disc = (m_dir / "disc.bmp").string();
+    ASSERT_TRUE(WriteTestBmp(disc, 32, 32, [](int x, int y) {
+        uint8_t const v = (x - 16) * (x - 16) + (y - 16) * (y - 16) < 100 ? 255 : 0;
+        return TestRgb{v, v, v};
+    }));
+    std::string const other = (m_dir / "other.mrv").string();
+    Lathe(-1);
+    Lathe(1);
+    ASSERT_TRUE(scene->SaveChunkerFile(other.c_str()));
+
+    CEditLathe* b = nullptr;
+    auto mesh = [&] { Send("!Misc:Mesh:Convert"); };
+    struct Case {
+        char const* what;              // a strip item, or a command sent
+        char const* undo;              // what Edit > Undo offers after it
+        std::function<void()> prepare; // on top of the two lathes
+        std::vector<std::string> answers;
+        int undos; // to the very items of before
+    } const cases[] = {
+        {"&File|Import...", "Undo Import", nullptr, {cube}, 1},
+        {"&Model|Inflate Image", "Undo Inflate Image", nullptr, {disc}, 1},
+        {"&File|&Merge...", "Undo Merge", nullptr, {other}, 1},
+        {"&Edit |&Paste\tCtrl+V", "Undo Paste", nullptr, {}, 1},
+        {"&Edit |Paste Mirror C&lone\tCtrl+L", "Undo Paste Mirror Clone", nullptr, {}, 1},
+        {"&Edit |Cu&t\tCtrl+X", "Undo Cut", nullptr, {}, 1},
+        {"&Edit |Delete\tDelete", "Undo Delete", nullptr, {"yes"}, 1},
+        // The last curve of B goes, and B with it.
+        {"&Edit |Delete\tDelete", "Undo Delete", [&] { b->SelectCurve(0); }, {}, 1},
+        // One curve of two goes.
+        {"&Edit |Delete\tDelete", "Undo Delete",
+         [&] {
+             b->SelectCurve(0);
+             Send("!?SelectedObject:Clone:Curve");
+             b->SelectCurve(0);
+         },
+         {}, 1},
+        // A point of the mesh B became goes.
+        {"&Edit |Delete\tDelete", "Undo Delete",
+         [&] {
+             mesh();
+             dynamic_cast<CEditQMesh*>(scene->SelectedItem())->SelectUniquePoint(0);
+         },
+         {}, 1},
+        {"&Model|&Explode", "Undo Explode", mesh, {}, 1},
+        {"&Model|&Join", "Undo Join", nullptr, {}, 1},
+        {"&Model|Merge Group", "Undo Merge Group", nullptr, {}, 1},
+        {"&Model|Convert to &Mesh\tK", "Undo Convert to Mesh", nullptr, {}, 1},
+        {"!Misc:Solid:Convert", "Undo Convert to Solid", nullptr, {}, 1},
+        {"!Misc:Create:Lathe", "Undo Create", nullptr, {}, 1},
+        {"&Model|&Mirror", "Undo Mirror", nullptr, {}, 2},
+        {"&Model|&UV Front/Back", "Undo UVFrontBack", nullptr, {"yes"}, 2},
+    };
+    // Each item's chunk, in the order of the bytes: equal bytes mean the
+    // same items, wherever the list holds them.
+    auto items = [&] {
+        std::vector<std::vector<unsigned char>> chunks = ItemChunks(*scene, m_dir / "chunk.bin");
+        std::sort(chunks.begin(), chunks.end());
+        return chunks;
+    };
+    auto names = [&] {
+        std::vector<std::pair<std::string, long>> named;
+        for (CEditItem const* item : scene->GetItems())
+            named.emplace_back(item->GetName().str(), item->GetItemID());
+        std::sort(named.begin(), named.end());
+        return named;
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->EmptyScene(true);
+        Lathe(-3);
+        Send("!Misc:Edit:Copy");
+        b = Lathe(2);
+        ASSERT_TRUE(b);
+        if (c.prepare)
+            c.prepare();
+        auto const before = items();
+        auto const named = names();
+        {
+            ScriptedAnswers answers(c.answers);
+            if (c.what[0] == '!') {
+                Send(c.what);
+            } else if (std::string(c.what) == "&Model|Inflate Image") {
+                // The dialog's Image... and OK buttons, as the user presses
+                // them; the dialog keeps its settings for the next test.
+                CInflateSettings const kept = gDInf.Settings();
+                RunItem(c.what);
+                SString none;
+                CDialogInflate::OnInflateImageButton(none);
+                CDialogInflate::OnInflateButton(none);
+                gDInf.Settings() = kept;
+            } else {
+                RunItem(c.what);
+            }
+            EXPECT_EQ(UnusedAnswer(), "");
+        }
+        ASSERT_TRUE(items() != before) << "the command did nothing";
+        EXPECT_EQ(Undo().GetLastActionString(), SString(c.undo));
+        RunItem("&Edit |&Undo\tCtrl+Z");
+        EXPECT_EQ(names(), named) << "Undo did not give back the items of before";
+        for (int i = 1; i < c.undos; ++i)
+            RunItem("&Edit |&Undo\tCtrl+Z");
+        EXPECT_TRUE(items() == before) << "Undo did not give back the items as they were";
     }
 }
 

@@ -445,9 +445,14 @@ TEST_F(SceneTest, RolesFollowTheSelection)
 TEST_F(SceneTest, DeletingTheSelectionTakesItsSubtree)
 {
     AddFamily();
-    scene.Select(scene.LookUpEditItem(1));
     undo.SaveEditItemForCreate(5);
     ASSERT_TRUE(undo.CanUndo());
+    // Nothing selected is nothing to delete: the ring stays.
+    scene.Select(nullptr);
+    scene.DeleteSelection("Delete");
+    EXPECT_EQ(scene.GetNumItems(), 5);
+    EXPECT_EQ(undo.GetLastActionString(), SString("Undo Create"));
+    scene.Select(scene.LookUpEditItem(1));
 
     // A command bound to an item that goes must not reach it afterwards.
     CSMessageRouter router;
@@ -467,10 +472,19 @@ TEST_F(SceneTest, DeletingTheSelectionTakesItsSubtree)
     }
     EXPECT_EQ(IDs(scene.GetItems()), (std::vector<long>{5}));
     EXPECT_EQ(scene.SelectedItem(), nullptr);
-    EXPECT_FALSE(undo.CanUndo());
     EXPECT_EQ(router.GetActiveListener(), nullptr);
     EXPECT_EQ(TreeParents(*scene.GetSceneTree()), (std::map<long, long>{{5, -1}}));
     router.SendMessageToActiveListener("SetName:Gone"); // dropped, not delivered
+
+    // The ring was cleared first; its one step puts the subtree back, with
+    // its IDs and links, the old root selected.
+    EXPECT_EQ(undo.GetLastActionString(), SString("Undo Delete"));
+    undo.PopUndoState();
+    EXPECT_EQ(IDs(scene.GetItems()), (std::vector<long>{5, 1, 2, 3, 4}));
+    EXPECT_EQ(TreeParents(*scene.GetSceneTree()), (std::map<long, long>{{1, -1}, {2, 1}, {3, 2}, {4, 1}, {5, -1}}));
+    ASSERT_NE(scene.SelectedItem(), nullptr);
+    EXPECT_EQ(scene.SelectedItem()->GetItemID(), 1);
+    EXPECT_FALSE(undo.CanUndo()) << "the creation recorded before the delete came back";
 }
 
 TEST_F(SceneTest, DeletingTheLastCurveDeletesTheItem)

@@ -1,0 +1,100 @@
+// The real program under Xvfb: two lathes drawn by mouse, then an OBJ
+// imported or an image inflated, then Ctrl+Z: the document saved after it
+// holds both lathes as they were drawn and not the new mesh.
+#include <gtest/gtest.h>
+
+#include "mesh/EditQMesh.h"
+#include "scene/ItemFactory.h"
+#include "support/GuiTestFiles.h"
+#include "support/JpegMaker.h"
+#include "support/ObjCube.h"
+
+// After gtest: Xlib's macros would clash with its names.
+#include "support/EndToEnd.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class UndoAdded : public EndToEndFlow {
+protected:
+    // Two lathes by mouse in the Front view, Space between them so that the
+    // second stroke makes a lathe of its own; the document that holds them.
+    SavedScene TwoLathes()
+    {
+        CurvedStroke(0.3, 0.5);
+        Keys("space");
+        CurvedStroke(0.7, 0.5);
+        SavedScene drawn = Save("drawn.mrv");
+        EXPECT_EQ(drawn.OfKind(CHUNK_EDIT_LATHE).size(), 2u) << "two strokes did not make two lathes";
+        return drawn;
+    }
+    // Ctrl+Z, then the document saved: the lathes as drawn, nothing else.
+    void ExpectUndoneTo(SavedScene const& drawn)
+    {
+        Keys("ctrl+z");
+        SavedScene const undone = Save("undone.mrv");
+        ASSERT_TRUE(undone.read);
+        EXPECT_TRUE(undone.OfKind(CEditQMesh::kChunkID).empty()) << "the mesh is still there";
+        ASSERT_EQ(undone.items.size(), drawn.items.size()) << "Undo took an item made before";
+        for (size_t i = 0; i < drawn.items.size(); ++i) {
+            EXPECT_EQ(undone.items[i].id, drawn.items[i].id) << i;
+            EXPECT_EQ(undone.items[i].name, drawn.items[i].name) << i;
+            ASSERT_EQ(undone.items[i].curves.size(), drawn.items[i].curves.size()) << i;
+            for (size_t k = 0; k < drawn.items[i].curves.size(); ++k)
+                EXPECT_EQ(CurveDistance(undone.items[i].curves[k], drawn.items[i].curves[k]), 0.0f) << i;
+        }
+        EXPECT_TRUE(morva->Running());
+    }
+
+    static constexpr int kFileImport = 6;
+    // Model > Inflate Image, and its dialog's Image... and OK buttons: the
+    // dialog opens at a fixed place of the client area.
+    static constexpr int kModelInflate = 13;
+    static constexpr int kDialogLeft = 350, kDialogTop = 150;
+    static constexpr ClientPoint kImageButton{kDialogLeft + 60, kDialogTop + 316};
+    static constexpr ClientPoint kOkButton{kDialogLeft + 350, kDialogTop + 352};
+};
+
+TEST_F(UndoAdded, UndoAfterFileImportTakesTheMeshAndKeepsBothLathes)
+{
+    std::ofstream(Path("cube.obj")) << kObjCube;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SavedScene const drawn = TwoLathes();
+    ASSERT_EQ(drawn.items.size(), 2u);
+
+    Answer(Path("cube.obj").string());
+    Menu("f", kFileImport);
+    ASSERT_TRUE(WaitForTrace("cube.obj\" imported: 8 points, 6 faces"));
+    ExpectUndoneTo(drawn);
+}
+
+TEST_F(UndoAdded, UndoAfterInflateImageTakesTheMeshAndKeepsBothLathes)
+{
+    // A colour JPEG of a white disc on black.
+    constexpr int kSide = 32;
+    std::vector<unsigned char> rgb(kSide * kSide * 3);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            bool const in = (x - 16) * (x - 16) + (y - 16) * (y - 16) < 100;
+            for (int c = 0; c < 3; ++c)
+                rgb[size_t((y * kSide + x) * 3 + c)] = in ? 255 : 0;
+        }
+    ASSERT_TRUE(WriteFileBytes(Path("disc.jpg").c_str(), EncodeJpeg(rgb.data(), kSide, kSide, 3)));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SavedScene const drawn = TwoLathes();
+    ASSERT_EQ(drawn.items.size(), 2u);
+
+    MenuRightOf("c", 1, kModelInflate);
+    ASSERT_TRUE(WaitForTrace("Modal dialog: DialogInflate"));
+    Settled();
+    Answer(Path("disc.jpg").string());
+    Click(kImageButton);
+    Click(kOkButton);
+    ASSERT_TRUE(WaitForTrace("Inflate: imported a quad mesh"));
+    ExpectUndoneTo(drawn);
+}
+
+} // namespace
