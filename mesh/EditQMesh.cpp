@@ -136,7 +136,9 @@ void CEditQMesh::PostRestoreAction()
 CEditItem* CEditQMesh::Copy() const
 {
     auto* mesh = new CEditQMesh;
-    mesh->MakeEqual(this);
+    // A copy (an undo state's) is in no view: its shape shows nowhere.
+    mesh->TakeEqual(this);
+    mesh->RebuildShape();
     return mesh;
 }
 
@@ -144,6 +146,12 @@ void CEditQMesh::MakeEqual(CEditItem const* other)
 {
     if (!SCHECK(other != nullptr) || other == this)
         return;
+    TakeEqual(other);
+    Rebuild();
+}
+
+void CEditQMesh::TakeEqual(CEditItem const* other)
+{
     if (auto const* mesh = dynamic_cast<CEditQMesh const*>(other)) {
         m_points.Copy(mesh->m_points);
         m_uvPoints.Copy(mesh->m_uvPoints);
@@ -151,7 +159,6 @@ void CEditQMesh::MakeEqual(CEditItem const* other)
     }
     m_pointSelection = 0;
     CEditMesh::MakeEqual(other);
-    Rebuild();
 }
 
 bool CEditQMesh::CloseObject()

@@ -346,6 +346,8 @@ private:
     // The rebuild's work without marking views; false when the mesh could
     // not be built and draws nothing.
     bool RebuildShape();
+    // The other item's points, faces and properties, with no rebuild.
+    void TakeEqual(CEditItem const* other);
     // Whether every UV point names a point.
     bool UVPointsValid() const;
     // Whether a face corner lies right of the plane x = onPlane.

@@ -200,9 +200,11 @@ void CImagePaintBox::OnEnd(SString const& args)
         UnlockTarget();
         PerStrokeAction();
     }
+    // What the stroke changed its spots said as they were laid (texels of
+    // the maps they changed); the views held back by the stroke draw them
+    // now, and nothing else has changed.
     if (gpGUIRectManager)
         gpGUIRectManager->dragView = nullptr;
-    DirtyGui(kPassActiveGui);
 }
 
 void CImagePaintBox::LoadTexture(SString const& path)

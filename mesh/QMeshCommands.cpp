@@ -67,7 +67,10 @@ void CEditQMesh::ExecuteAction(SString const& action, SString const& args)
         Taken();
         return;
     } else if (action == "SetRayOrigin") {
+        // Where the stroke's rays start from changes nothing drawn.
         SetRayOrigin(DataToSVector3(args));
+        Taken();
+        return;
     } else if (action == "Curve" && args == "New") {
         CEditCurve const* curve = gpMisc ? gpMisc->scratchCurve : nullptr;
         if (curve) {

@@ -316,6 +316,10 @@ void CEditCurve::InternalApplyEditCurve(CEditCurve const& strokeIn, bool detail)
 
 void CEditCurve::ExecuteAction(SString const& action, SString const& args)
 {
+    // A gesture's brackets change nothing; the words between them say what
+    // they change.
+    if (action == "START" || action == "END")
+        return;
     DirtyGui(kPassActive);
     if (CurveActions().Try(this, action, args))
         return;
@@ -382,7 +386,7 @@ void CEditCurve::ExecuteAction(SString const& action, SString const& args)
         m_polyline.Rule(lRuleStart, DataToS32(args));
         InvalidateSelected();
         DirtyGui(kPassAll);
-    } else if (action != "START" && action != "END") {
+    } else {
         NotTaken();
     }
 }

@@ -275,6 +275,10 @@ bool CEditItem::IsSelected() const
 
 void CEditItem::ExecuteAction(SString const& action, SString const& args)
 {
+    // A gesture's brackets change nothing; the words between them say what
+    // they change.
+    if (action == "START" || action == "END")
+        return;
     DirtyGui(kPassActive);
     if (ItemActions().Try(this, action, args))
         return;
@@ -341,7 +345,7 @@ void CEditItem::ExecuteAction(SString const& action, SString const& args)
         m_rebuild = true;
         Rebuild();
         DirtyGui(kPassActiveGui);
-    } else if (action != "START" && action != "END") {
+    } else {
         NotTaken();
     }
 }

@@ -324,6 +324,10 @@ void CEditMultiLineBase::CopyPolyLines(SArray<CPolyLine, CPolyLine&>& out) const
 
 void CEditMultiLineBase::ExecuteAction(SString const& action, SString const& args)
 {
+    // A gesture's brackets change nothing; the words between them say what
+    // they change.
+    if (action == "START" || action == "END")
+        return;
     DirtyGui(kPassActive);
     if (EditMultiLineActions().Try(this, action, args))
         return;
@@ -342,7 +346,6 @@ void CEditMultiLineBase::ExecuteAction(SString const& action, SString const& arg
             if (pTheApp)
                 pTheApp->RequestBaseRender();
         }
-    } else if (action == "START" || action == "END") {
     } else if (action == "Smooth") {
         if (args == "Curve")
             OnEditCurveSmooth();

@@ -466,7 +466,9 @@ TEST_F(EditItemTest, CommandsAskForTheRedrawTheyNeed)
     };
     Case const cases[] = {
         {"SetName", "Cup", 6},  {"SetOPF", "7,0.5", 6},  {"SetHide", "1", 6}, {"ClosedGroup", "1", 6},
-        {"Mesh", "SMerge", 7},  {"Mesh", "Other", 2},    {"START", "", 2},    {"Unknown", "", 2},
+        {"Mesh", "SMerge", 7},  {"Mesh", "Other", 2},    {"Unknown", "", 2},
+        // A gesture's brackets change nothing drawn.
+        {"START", "Move", 0},   {"END", "Move", 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.action) + ":" + c.args);
