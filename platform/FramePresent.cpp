@@ -337,11 +337,11 @@ void CFramePresenter::Present(int width, int height, std::function<void()> const
         if (m_window.swap)
             m_window.swap();
         // The driver takes the window's size at the first draw after a swap.
-        // A kept frame's next present is that draw, after the shell heard of
-        // any size change since: filled now, the trash would fix the size
-        // before, and the present draw into a back buffer of another size.
-        // Without a kept frame the next render draws into it, whenever it
-        // comes.
+        // With a kept frame that draw is the next present's, made once the
+        // shell heard of any size change: trash filled now would fix the
+        // size first, and a change after it would leave that present
+        // drawing into a back buffer of another size. Without one, the next
+        // render draws into it, whenever it comes.
         if (kept) {
             m_trashDue = m_trash;
             glBindFramebuffer(GL_FRAMEBUFFER, m_frame);

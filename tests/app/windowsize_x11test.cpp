@@ -1,8 +1,9 @@
 // The window's size and history against truths that share nothing with the
 // way its frame reaches it: grown, shrunk, changed many times in a row or in
 // the middle of a stroke, the settled window must show what the program
-// opened at that size shows, and a window put over it and closed leaves
-// nothing behind. Each runs once for every present path.
+// opened at that size shows, down to sizes where the views have no room; a
+// window put over it and closed leaves nothing behind, and a tooltip goes
+// with the pointer. Each runs once for every present path.
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros would clash with its names.
