@@ -457,7 +457,17 @@ void CSView::Render()
     if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
         return;
     ++guiCount;
+    // Controls stand at both edges and cross in a narrow view: they stay in
+    // the view's own rectangle, over no neighbour and no panel, whichever
+    // draws last.
+    if (gD3D) {
+        CRect const r = GetRect();
+        gD3D->SetScissorRect(&r);
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    }
     RenderChildren();
+    if (gD3D)
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
 }
 
 bool CSView::DrawScene(unsigned passes)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -319,6 +320,9 @@ void CFramePresenter::Present(int width, int height, std::function<void()> const
         bool const kept = !KeepsNoFrame();
         if (kept) {
             Prepare(width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_target);
+            if (std::exchange(m_trashDue, false))
+                Trash(width, height);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_target);
             {
@@ -332,11 +336,19 @@ void CFramePresenter::Present(int width, int height, std::function<void()> const
         Pace();
         if (m_window.swap)
             m_window.swap();
-        Trash(width, height);
-        if (kept)
+        // The driver takes the window's size at the first draw after a swap.
+        // With a kept frame that draw is the next present's, made once the
+        // shell heard of any size change: trash filled now would fix the
+        // size first, and a change after it would leave that present
+        // drawing into a back buffer of another size. Without one, the next
+        // render draws into it, whenever it comes.
+        if (kept) {
+            m_trashDue = m_trash;
             glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
-        else
+        } else {
+            Trash(width, height);
             gFrame.DamageWhole();
+        }
     }
     m_lastPresent = std::chrono::steady_clock::now();
 }

@@ -59,8 +59,9 @@ public:
     // Chooses the path: the copy where the window offers it, unless
     // MORVA_PRESENT=swap; the swap otherwise, over a framebuffer of the
     // program's own. MORVA_PRESENT_TRASH=1 fills the back buffer with
-    // magenta after every swap, as a driver may leave it. The framebuffer
-    // bound now is the one the frame is shown in.
+    // magenta after every swap, as a driver may leave it, where the program
+    // next draws into it. The framebuffer bound now is the one the frame is
+    // shown in.
     void Start(SWindow window);
     EPresentPath Path() const { return m_path; }
 
@@ -118,6 +119,8 @@ private:
     SWindow m_window;
     EPresentPath m_path = EPresentPath::Copy;
     bool m_trash = false;
+    // A swap left the back buffer to be trashed where it is next drawn into.
+    bool m_trashDue = false;
     unsigned m_target = 0;  // the framebuffer the window shows
     unsigned m_frame = 0, m_colour = 0, m_depth = 0;
     int m_frameWidth = 0, m_frameHeight = 0;

@@ -66,6 +66,16 @@ void animate()
     glutPostRedisplay();
 }
 
+// A tooltip tells of the point the pointer rests on: when the pointer
+// leaves, the window is hidden or its size changes, it goes, and its timer
+// with it, as at any move away.
+void HideTip()
+{
+    if (gpChildView)
+        gpChildView->StopTimer(0);
+    TipHide();
+}
+
 // Frames stop while the window cannot be seen. Coming back into sight, it is
 // drawn whole from the model, kept frame or not: whatever covered it leaves
 // nothing behind.
@@ -73,8 +83,10 @@ void WindowStatus(int state)
 {
     bool visible = state != GLUT_HIDDEN && state != GLUT_FULLY_COVERED;
     glutIdleFunc(visible ? animate : nullptr);
-    if (!visible)
+    if (!visible) {
+        HideTip();
         WindowsGUI_OnFocusLost();
+    }
     if (visible && gShellGLApp) {
         if (CGLApp::TraceFrames())
             CX_Trace("Window: shown");
@@ -96,6 +108,7 @@ void Entry(int state)
     if (state == GLUT_LEFT) {
         if (gpMenuStrip)
             gpMenuStrip->Close();
+        HideTip();
         WindowsGUI_OnFocusLost();
     }
 }
@@ -103,6 +116,7 @@ void Entry(int state)
 void resize(int width, int height)
 {
     g_WindowHeight = std::max(height - kMenuStripHeight, 1);
+    HideTip();
     // Before anything is drawn at the new size, the driver takes it.
     gPresenter.SizeChanged(width, height);
     if (gShellGLApp)
@@ -299,7 +313,7 @@ void ShowForBlocking(bool before)
     if (before) {
         if (gpMenuStrip)
             gpMenuStrip->Close();
-        TipHide();
+        HideTip();
     }
     // With no frame kept, nothing can be shown that was not drawn whole just
     // now: the next frame shows it.

@@ -91,7 +91,11 @@ void WatchWindow(Display* display, unsigned long window)
     gWatched = Window(window);
     if (!gDisplay)
         return;
-    gConvertExpose = XESetWireToEvent(display, Expose, NoteExpose);
+    // Watched before, the display hands back this watch's own converter:
+    // chained to, it would call itself. Xlib's, taken the first time, stays.
+    WireToEvent const previous = XESetWireToEvent(display, Expose, NoteExpose);
+    if (previous != NoteExpose)
+        gConvertExpose = previous;
     int event = 0, error = 0;
     if (!XQueryExtension(display, "XInputExtension", &gInputOpcode, &event, &error))
         gInputOpcode = -1;

@@ -92,8 +92,11 @@
 // - A size change reaches the driver before anything is drawn at it: where
 //   the present copies, the driver reads the window's size only when told,
 //   and a copy at a size it has not taken would land low or past its buffer.
-//   Until it holds the window's size, a present swaps instead
-//   (platform/FramePresent.cpp).
+//   Until it holds the window's size, a present swaps instead. Where the
+//   present swaps, the driver takes the size at its first draw after a
+//   swap: nothing draws into the back buffer between a swap and the next
+//   present, a test's trash included, so that draw is the present's own,
+//   made once the shell heard of the size (platform/FramePresent.cpp).
 // - Before the program blocks on a question or a file panel, open menus close
 //   and the window is presented with nothing left over it; after the wait it
 //   is presented again, all of it (BeforeBlocking, AfterBlocking).

@@ -1,8 +1,9 @@
 // The window's size and history against truths that share nothing with the
 // way its frame reaches it: grown, shrunk, changed many times in a row or in
 // the middle of a stroke, the settled window must show what the program
-// opened at that size shows, and a window put over it and closed leaves
-// nothing behind. Each runs once for every present path.
+// opened at that size shows, down to sizes where the views have no room; a
+// window put over it and closed leaves nothing behind, and a tooltip goes
+// with the pointer. Each runs once for every present path.
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros would clash with its names.
@@ -208,6 +209,71 @@ TEST_P(WindowSizes, AWindowPutOverItAndClosedLeavesNothingBehind)
 
     EXPECT_TRUE(Agree(before, Settled(kStartSize)));
     ExpectAlive();
+}
+
+// Small and narrow windows, where the views have little room or none: the
+// views' controls cross and must stay in their own views, and a size change
+// must reach the driver before the present that shows it. Each settled
+// window is judged against the whole redraw of it, then against the
+// program opened at its size.
+TEST_P(WindowSizes, SmallAndNarrowSizesShowWhatTheProgramOpenedAtThemShows)
+{
+    std::vector<WindowSize> const sizes = {{450, 600}, {400, 600}, {400, 300}, {300, 200}, {250, 180}, {120, 90}};
+    ASSERT_NO_FATAL_FAILURE(StartAt(kStartSize));
+    std::vector<Shot> shots;
+    for (WindowSize const size : sizes) {
+        SCOPED_TRACE("resized to " + SizeText(size));
+        Resize(size);
+        shots.push_back(Settled(size));
+        EXPECT_TRUE(Agree(shots.back(), DrawnWhole(size)));
+    }
+    ExpectAlive();
+
+    for (Shot const& shot : shots) {
+        SCOPED_TRACE("opened at " + SizeText(shot.size));
+        morva.reset();
+        ASSERT_NO_FATAL_FAILURE(StartAt(shot.size));
+        EXPECT_TRUE(Agree(shot, Settled(shot.size)));
+    }
+}
+
+// A tooltip tells of the point the pointer rests on. The pointer gone from
+// the window, the window hidden and shown, or its size changed under the
+// pointer, it goes: the window is then what the program showed before it
+// came, or what the program opened at the new size shows.
+TEST_P(WindowSizes, ATooltipGoesWhenThePointerLeavesTheWindowHidesOrChangesSize)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAt(kStartSize));
+    Shot const plain = Settled(kStartSize);
+    // The Tools panel's Move button, docked at the right; its tip shows a
+    // moment after the pointer stops there, come from a view, where no tip
+    // shows (a move back to the last point seen is no move).
+    auto const tipShown = [&](char const* what) {
+        PointerAt(700, 600);
+        PointerAt(kStartSize.width - 92, kMenuStripHeight + 31);
+        std::vector<unsigned long> const pixels = SyncedUntil<std::vector<unsigned long>>(
+            [&] { return GrabWindowArea(x, window, kStartSize.width, kStartSize.height); },
+            [&](std::vector<unsigned long> const& p) { return p != plain.pixels; }, std::chrono::seconds(30));
+        EXPECT_NE(pixels, plain.pixels) << "no tip showed over the Move button " << what;
+    };
+
+    tipShown("at first");
+    ASSERT_NO_FATAL_FAILURE(PointerOffWindow());
+    EXPECT_TRUE(Agree(Settled(kStartSize), plain)) << "the tip stayed after the pointer left the window";
+
+    tipShown("again");
+    EXPECT_TRUE(Agree(DrawnWhole(kStartSize), plain)) << "the tip stayed while the window was hidden";
+
+    // The pointer then stays in the window as it grows, where the tip would
+    // float over a view.
+    tipShown("once more");
+    WindowSize const grown{1200, 900};
+    Resize(grown);
+    Shot const settled = Settled(grown);
+    ExpectAlive();
+    morva.reset();
+    ASSERT_NO_FATAL_FAILURE(StartAt(grown));
+    EXPECT_TRUE(Agree(settled, Settled(grown))) << "the tip stayed as the window grew";
 }
 
 INSTANTIATE_TEST_SUITE_P(Present, WindowSizes, ::testing::ValuesIn(kPresentModes),

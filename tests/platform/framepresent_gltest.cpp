@@ -145,6 +145,11 @@ TEST_F(FramePresent, ASwappedFrameShowsTheKeptFrameWhateverTheSwapLeft)
     EXPECT_TRUE(gFrame.TakeWhole()) << "a kept frame made anew holds nothing";
     Render(1, 0, 0);
     presenter.Present(kW, kH, DrawOverlay);
+    ASSERT_EQ(shown.size(), 1u);
+    // The driver takes the window's size at the first draw after a swap:
+    // that must be the next present's, made once the shell heard of any
+    // size change, not one made at once.
+    EXPECT_EQ(Differ(Pixels(m_target), shown[0]), 0) << "the back buffer was drawn into after the swap";
     // Nothing rendered since: shown again from the kept frame, not from the
     // magenta the last swap left.
     presenter.Present(kW, kH, nullptr);
@@ -153,8 +158,13 @@ TEST_F(FramePresent, ASwappedFrameShowsTheKeptFrameWhateverTheSwapLeft)
     EXPECT_EQ(Count(shown[0], 0x00FF00), overlay);
     EXPECT_EQ(Count(shown[0], 0xFF0000), long(kW) * kH - overlay);
     EXPECT_EQ(Count(shown[1], 0xFF0000), long(kW) * kH) << "the overlay stayed, or the trash showed";
-    EXPECT_EQ(Count(Pixels(m_target), 0xFF00FF), long(kW) * kH) << "the back buffer was not trashed";
     EXPECT_FALSE(gFrame.TakeWhole()) << "the same size keeps its frame";
+    // Where a frame narrower than the back buffer does not reach, the swap
+    // shows what the last one left: the trash.
+    constexpr int kNarrower = kW - 8;
+    presenter.Present(kNarrower, kH, nullptr);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(Count(shown[2], 0xFF00FF), long(kW - kNarrower) * kH) << "the back buffer was not trashed";
 }
 
 TEST_F(FramePresent, WithNoFramebufferEachSwapAsksTheNextRenderToDrawWhole)
@@ -320,6 +330,61 @@ TEST_F(FramePresent, NothingIsCopiedAtASizeTheDriverHasNotTaken)
             << "a present at a size not held swaps";
         EXPECT_EQ(gFrame.WholePending(), !c.copied) << "the frame after such a swap is drawn whole";
         presentSwapped = !c.copied;
+    }
+}
+
+// The window's size as the present finds it, whoever told the presenter
+// what: a present at a size the driver has not taken swaps, whether or not
+// a size change was heard of; the frame after it makes the driver take the
+// size and copies again; and a size change after a copy swaps once more,
+// as nothing swapped since.
+TEST_F(FramePresent, ThePresentGoesByTheSizeTheDriverTookAtEveryFrame)
+{
+    CFramePresenter::SWindow window = Window();
+    std::vector<CRect> copies;
+    window.copy = [&](int x, int y, int w, int h) { copies.push_back(CRect(x, y, w, h)); };
+    int serverWidth = kW, serverHeight = kH;
+    window.windowSize = [&](int* width, int* height) {
+        *width = serverWidth;
+        *height = serverHeight;
+        return true;
+    };
+    CFramePresenter presenter;
+    presenter.Start(window);
+    ASSERT_EQ(presenter.Path(), EPresentPath::Copy);
+
+    struct Step {
+        char const* what;
+        int width, height;  // the window's, as the server and the shell have it
+        bool heard;         // whether the shell heard of it before the frame
+        size_t swaps, copied;
+    } const steps[] = {
+        {"the size taken at the start", kW, kH, false, 0, 1},
+        {"taller, the present told of no size change", kW, kH + 6, false, 1, 0},
+        {"the frame after it, at that size", kW, kH + 6, false, 0, 1},
+        {"shorter after a copy", kW, kH + 2, true, 1, 1},
+    };
+    // The size the frame starts at: the last present's, or one heard of.
+    int frameWidth = kW, frameHeight = kH;
+    for (Step const& s : steps) {
+        SCOPED_TRACE(s.what);
+        size_t const swapped = shown.size(), copied = copies.size();
+        serverWidth = s.width;
+        serverHeight = s.height;
+        if (s.heard) {
+            presenter.SizeChanged(s.width, s.height);
+            frameWidth = s.width;
+            frameHeight = s.height;
+        }
+        presenter.Prepare(frameWidth, frameHeight);
+        gFrame.NoteRender();
+        Render(0, 0, 1);
+        presenter.Present(s.width, s.height, nullptr);
+        gFrame.NotePresented();
+        frameWidth = s.width;
+        frameHeight = s.height;
+        EXPECT_EQ(shown.size() - swapped, s.swaps) << "swaps";
+        EXPECT_EQ(copies.size() - copied, s.copied) << "copies";
     }
 }
 

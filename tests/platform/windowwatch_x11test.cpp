@@ -1,8 +1,11 @@
 // The resting program's pause: it lasts its whole length when nothing comes,
 // and ends as soon as the display has an event for the program, whether
 // Xlib has read it already or it is still on the connection; the pointer
-// moving with no button held keeps it.
+// moving with no button held keeps it. And what an Expose uncovers is taken
+// however often the display was watched.
 #include "platform/WindowWatch.h"
+
+#include "support/RectPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <X11/extensions/XInput2.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -175,6 +179,55 @@ TEST(WindowWatch, MovesWaitOutThePauseUnlessAButtonIsHeld)
     }
 
     XCloseDisplay(other);
+}
+
+// A window mapped with no window manager is exposed whole; the watch sees
+// it as Xlib reads it, whichever watch came before.
+TEST(WindowWatch, AnExposeIsTakenOnADisplayWatchedAgain)
+{
+    struct Case {
+        char const* what;
+        std::function<void(Display*, Window)> watch;
+    } const cases[] = {
+        {"watched once", [](Display* d, Window w) { WatchWindow(d, w); }},
+        {"watched twice",
+         [](Display* d, Window w) {
+             WatchWindow(d, w);
+             WatchWindow(d, w);
+         }},
+        {"let go and watched again",
+         [](Display* d, Window w) {
+             WatchWindow(d, w);
+             WatchWindow(nullptr, 0);
+             WatchWindow(d, w);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X display";
+        Window const window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 48, 0, 0, 0);
+        XSelectInput(display, window, ExposureMask);
+        c.watch(display, window);
+        CRect taken;
+        EXPECT_FALSE(TakeExposed(&taken)) << "nothing was uncovered yet";
+        XMapWindow(display, window);
+        XEvent e;
+        Clock::time_point const end = Clock::now() + std::chrono::seconds(10);
+        bool exposed = false;
+        while (!exposed && Clock::now() < end) {
+            XSync(display, False);
+            exposed = XCheckTypedWindowEvent(display, window, Expose, &e);
+            if (!exposed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(exposed) << "the mapped window was not exposed";
+        ASSERT_TRUE(TakeExposed(&taken));
+        EXPECT_EQ(taken, CRect(0, 0, 64, 48));
+        EXPECT_FALSE(TakeExposed(&taken)) << "taken twice";
+        WatchWindow(nullptr, 0);
+        XCloseDisplay(display);
+    }
 }
 
 } // namespace

@@ -289,6 +289,13 @@ TEST(FrameChangedPart, TheStripTheViewsThatDrewAndTheOverlaysElseTheWholeWindow)
          CRect(0, 0, width, 316)},
         {"a window over it went",
          [](CFrameDamage& f) { f.Exposed(CRect(30, 200, 130, 260)); }, CRect(0, 0, width, 260)},
+        {"a window over it went, shown; then a view drew: the view alone",
+         [&](CFrameDamage& f) {
+             f.Exposed(CRect(30, 200, 130, 260));
+             f.NotePresented();
+             viewsDraw(f, CRect(10, 0, 100, 50));
+         },
+         CRect(0, 0, width, 70)},
         {"a render that says nothing", [](CFrameDamage& f) { f.NoteRender(); }, whole},
         {"a render everywhere, then one of a view",
          [&](CFrameDamage& f) {
