@@ -1,7 +1,7 @@
 # Lists a gtest program's test suites for ctest, one test per suite: the
 # suite's cases run in one start of the program, which costs a sanitized
 # program more than most cases do. Run after the program links:
-#   cmake -D EXE=<program> -D OUT=<file> -D LABEL=<label> -D WORKDIR=<dir> -P SuiteTests.cmake
+#   cmake -D EXE=<program> -D OUT=<file> -D LABEL=<label> -D TIMEOUT=<seconds> -D WORKDIR=<dir> -P SuiteTests.cmake
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE _listing
@@ -21,6 +21,6 @@ foreach(_head IN LISTS _heads)
   string(APPEND _text
     "add_test([=[${_suite}]=] [==[${EXE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
     "set_tests_properties([=[${_suite}]=] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] "
-    "LABELS ${LABEL} TIMEOUT 300)\n")
+    "LABELS ${LABEL} TIMEOUT ${TIMEOUT})\n")
 endforeach()
 file(WRITE "${OUT}" "${_text}")
