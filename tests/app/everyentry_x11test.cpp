@@ -464,18 +464,18 @@ protected:
         return n;
     }
     // Waits until the trace holds `count` markers, or until it has said
-    // nothing new for a minute.
+    // nothing new for a minute of the program's clock.
     bool WaitForMarkers(size_t count)
     {
         size_t seen = morva->Output().size();
-        Clock::time_point quietSince = Clock::now();
+        WaitClock quiet = morva->Wait(std::chrono::seconds(60));
         while (Markers() < count) {
             morva->ReadFor(std::chrono::milliseconds(200));
             if (morva->Output().size() != seen) {
                 seen = morva->Output().size();
-                quietSince = Clock::now();
-            } else if (Clock::now() - quietSince > std::chrono::seconds(60) || !morva->Running()) {
-                return false;
+                quiet = morva->Wait(std::chrono::seconds(60));
+            } else if (!quiet.Going() || !morva->Running()) {
+                return morva->GaveUp(quiet);
             }
         }
         return true;
@@ -748,14 +748,14 @@ protected:
             if (line.rfind("Web link: ", 0) == 0)
                 traced.push_back(line.substr(10));
         // The stand-in runs beside the program: its last note may come late.
-        Clock::time_point const end = Clock::now() + std::chrono::seconds(10);
+        WaitClock wait = morva->Wait(std::chrono::seconds(10));
         do {
             opened.clear();
             std::ifstream in(Path("opened.txt"));
             for (std::string line; std::getline(in, line);)
                 opened.push_back(line);
             std::sort(opened.begin(), opened.end());
-        } while (opened.size() < traced.size() && Clock::now() < end &&
+        } while (opened.size() < traced.size() && wait.Going() &&
                  (std::this_thread::sleep_for(std::chrono::milliseconds(100)), true));
         std::sort(traced.begin(), traced.end());
         EXPECT_EQ(opened, traced) << "the browser was not given the pages the program traced";

@@ -51,8 +51,7 @@ protected:
     // Reads until the last of the busy and idle lines is an idle one.
     bool Resting()
     {
-        Clock::time_point const end = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < end) {
+        for (WaitClock wait = morva->Wait(std::chrono::seconds(20)); wait.Going();) {
             std::string const& out = morva->Output();
             size_t const idle = out.rfind("Window: idle"), busy = out.rfind("Window: busy");
             if (idle != std::string::npos && (busy == std::string::npos || idle > busy))

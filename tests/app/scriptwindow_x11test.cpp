@@ -53,8 +53,8 @@ TEST(ScriptWindow, AStartUpScriptDrawsCreatesALatheAndSavesIt)
         std::filesystem::current_path(oldDir);
         ASSERT_TRUE(morva.Started());
         ASSERT_TRUE(morva.WaitForLine("CMisc::Initialise", std::chrono::seconds(60)));
-        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!std::filesystem::exists(saved) && std::chrono::steady_clock::now() < end && morva.Running())
+        WaitClock wait = morva.Wait(std::chrono::seconds(60));
+        while (!std::filesystem::exists(saved) && wait.Going() && morva.Running())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(morva.Running());
     }

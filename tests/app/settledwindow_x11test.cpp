@@ -157,13 +157,13 @@ protected:
     Frame QuietAfter(Frame const* before)
     {
         constexpr std::chrono::milliseconds kStill(300);
-        Clock::time_point const end = Clock::now() + std::chrono::seconds(30);
+        WaitClock wait = morva->Wait(std::chrono::seconds(30));
         Frame last = Grab();
         bool changed = !before || before->Empty() || last.pixels != before->pixels;
         size_t seen = morva->Output().size();
         Clock::time_point still = Clock::now();
         bool settled = false;
-        while (Clock::now() < end) {
+        while (wait.Going()) {
             morva->ReadFor(std::chrono::milliseconds(100));
             Frame next = Grab();
             std::string const& out = morva->Output();
@@ -181,8 +181,10 @@ protected:
                 break;
             }
         }
-        EXPECT_TRUE(changed) << "the expected change never showed";
-        EXPECT_TRUE(settled) << "the window never came to rest";
+        EXPECT_TRUE(changed) << "the expected change never showed: " << wait.Why();
+        EXPECT_TRUE(settled) << "the window never came to rest: " << wait.Why();
+        if (!settled)
+            morva->GaveUp(wait);
         return last;
     }
 
@@ -296,8 +298,8 @@ TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
         int turns = 0;
         Xdo("keydown --window " + id + " Left");
         // No rest while it is held: the window is watched, not synced.
-        Clock::time_point const end = Clock::now() + std::chrono::seconds(20);
-        while (turns < 3 && Clock::now() < end) {
+        WaitClock wait = morva->Wait(std::chrono::seconds(20));
+        while (turns < 3 && wait.Going()) {
             Frame next = Grab();
             if (next.Differ(last, view.first, view.second) > 0) {
                 ++turns;
@@ -305,7 +307,7 @@ TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
             }
         }
         Xdo("keyup --window " + id + " Left");
-        EXPECT_EQ(turns, 3) << "a held arrow stopped turning the view";
+        EXPECT_EQ(turns, 3) << "a held arrow stopped turning the view: " << wait.Why();
     }
     Check("the Left arrow held over the Perspective view");
 

@@ -340,6 +340,20 @@ protected:
         pTheApp->RenderImmediate();
     }
 
+    // Pixels of an area read alone (ReadArea) that differ from the same
+    // area of a whole window's read.
+    static long DifferingPixels(std::vector<uint8_t> const& area, CRect const& at, std::vector<uint8_t> const& window)
+    {
+        size_t const width = size_t(at.Width()) * 4;
+        long n = 0;
+        for (long y = at.top; y < at.bottom; ++y) {
+            uint8_t const* a = area.data() + size_t(y - at.top) * width;
+            uint8_t const* b = window.data() + (size_t(y) * kW + size_t(at.left)) * 4;
+            for (size_t k = 0; k < width; k += 4)
+                n += a[k] != b[k] || a[k + 1] != b[k + 1] || a[k + 2] != b[k + 2];
+        }
+        return n;
+    }
     // The panels beside the views show what a GUI pass last drew; the parts
     // are the views'.
     long DifferingPixels(std::vector<uint8_t> const& a, std::vector<uint8_t> const& b)
@@ -572,16 +586,22 @@ TEST_P(PartEdgesGL, AWarpThatMovesTheCameraViewsTargetDrawsThatViewWhole)
 
 // Parts beside each control of each shown view, on each side, as near as
 // they may be drawn alone and one pixel nearer: a control drawn over the
-// part's edge before would lose what it laid there.
+// part's edge before would lose what it laid there. A part draws inside its
+// view (the scissor tests above hold it there): each is read back with the
+// view and a band around it, against the same pixels of a whole redraw.
 TEST_P(PartEdgesGL, APartBesideAViewsControlLeavesItAsAWholeRedrawDoes)
 {
     gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
     std::vector<uint8_t> whole = Whole();
-    constexpr long kSize = 6;
+    constexpr long kSize = 6, kBand = 8;
+    std::vector<uint8_t> drawn;
     for (int v = 0; v < gui->activeCount; ++v) {
         CSView* view = gui->activeViews[v];
         SCOPED_TRACE(view->name.c_str());
         CRect const inside = view->GetActiveRect();
+        CRect read = view->GetRect();
+        read.InflateRect(kBand, kBand);
+        IntersectRect(&read, &read, &gui->freeRect);
         unsigned drawnAlone = 0;
         for (long i = 0; i < view->children.GetSize(); ++i) {
             if (view->children[i]->IsHidden())
@@ -602,12 +622,11 @@ TEST_P(PartEdgesGL, APartBesideAViewsControlLeavesItAsAWholeRedrawDoes)
                     SCOPED_TRACE("control " + std::to_string(i) + ", side " + std::to_string(side) + ", gap " +
                                  std::to_string(gap));
                     unsigned const parts = view->partCount;
-                    Drawn const drawn = After([&] {
-                        gFrame.DamageViewPixels(view->viewport, part);
-                        pTheApp->RenderImmediate();
-                    });
+                    gFrame.DamageViewPixels(view->viewport, part);
+                    pTheApp->RenderImmediate();
                     drawnAlone += view->partCount - parts;
-                    if (DifferingPixels(drawn.pixels, whole) != 0) {
+                    m_gl.ReadArea(read.left, read.top, read.Width(), read.Height(), drawn);
+                    if (DifferingPixels(drawn, read, whole) != 0) {
                         ADD_FAILURE() << "the part left the window otherwise than a whole redraw";
                         whole = Whole();
                     }

@@ -1,6 +1,7 @@
 #include "EglContext.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -155,7 +156,7 @@ EglContext::~EglContext()
     }
 }
 
-void EglContext::Resolve() const
+void EglContext::Resolve(int x, int y, int width, int height) const
 {
     FramebufferCalls& gl = Calls();
     if (m_resolve == 0) {
@@ -170,7 +171,7 @@ void EglContext::Resolve() const
     glDisable(GL_SCISSOR_TEST);
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve);
-    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, m_resolve);
     if (scissor)
@@ -179,21 +180,35 @@ void EglContext::Resolve() const
 
 std::vector<uint8_t> EglContext::ReadRGBA() const
 {
-    std::vector<uint8_t> pixels(size_t(m_width) * size_t(m_height) * 4);
-    if (!m_ok)
-        return pixels;
+    std::vector<uint8_t> pixels;
+    ReadArea(0, 0, m_width, m_height, pixels);
+    return pixels;
+}
+
+void EglContext::ReadArea(int left, int top, int width, int height, std::vector<uint8_t>& into) const
+{
+    size_t const pitch = size_t(std::max(width, 0)) * 4;
+    into.resize(pitch * size_t(std::max(height, 0)));
+    if (!m_ok || into.empty())
+        return;
+    // OpenGL's first row is the bottom one.
+    int const bottom = m_height - top - height;
     if (m_samples > 0)
-        Resolve();
+        Resolve(left, bottom, width, height);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
     if (m_samples > 0)
         Calls().bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    // OpenGL's first row is the bottom one.
-    std::vector<uint8_t> flipped(pixels.size());
-    size_t pitch = size_t(m_width) * 4;
-    for (int y = 0; y < m_height; ++y)
-        std::copy_n(pixels.data() + pitch * size_t(m_height - 1 - y), pitch, flipped.data() + pitch * size_t(y));
-    return flipped;
+    // Turned over in place, a row at a time: this code is built
+    // unoptimised, where a second window-sized buffer cost more than the draw.
+    std::vector<uint8_t> row(pitch);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* upper = into.data() + pitch * size_t(y);
+        uint8_t* lower = into.data() + pitch * size_t(height - 1 - y);
+        std::memcpy(row.data(), upper, pitch);
+        std::memcpy(upper, lower, pitch);
+        std::memcpy(lower, row.data(), pitch);
+    }
 }
 
 uint32_t EglContext::Pixel(int x, int y) const

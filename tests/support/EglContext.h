@@ -24,6 +24,10 @@ public:
 
     // The framebuffer as R, G, B, A bytes, the top row first.
     std::vector<uint8_t> ReadRGBA() const;
+    // An area of it the same way, from (left, top) at the top left, into a
+    // buffer the caller keeps: a loop of reads into one buffer maps no new
+    // memory, which a sanitized build pays for by the page.
+    void ReadArea(int left, int top, int width, int height, std::vector<uint8_t>& into) const;
     // One pixel as 0xRRGGBBAA, (0, 0) at the top left.
     uint32_t Pixel(int x, int y) const;
     // Clears colour (to the given RGBA, 0 to 1), depth and stencil.
@@ -41,5 +45,6 @@ private:
     int m_samples = 0;
     // Where a multisampled framebuffer is resolved to be read.
     mutable unsigned m_resolve = 0, m_resolveColour = 0;
-    void Resolve() const;
+    // Resolves the area, in OpenGL's coordinates.
+    void Resolve(int x, int y, int width, int height) const;
 };

@@ -276,7 +276,7 @@ protected:
     {
         Answer(script.string());
         ViewFileMenu(kRunScript);
-        ASSERT_TRUE(WaitForTrace("Script: played to the end")) << script;
+        ASSERT_TRUE(WaitForTrace("Script: played to the end")) << script << ": " << morva->WaitFailure();
     }
 
     // A stroke in the Front view that bows to the right of the point at the
@@ -300,7 +300,7 @@ protected:
         std::filesystem::remove(Path(name));
         Answer(Path(name).string());
         Keys("ctrl+s");
-        EXPECT_TRUE(WaitForFile(Path(name))) << name << " was not saved";
+        EXPECT_TRUE(WaitForFile(Path(name))) << name << " was not saved: " << morva->WaitFailure();
         return ReadSavedScene(Path(name));
     }
 
@@ -315,20 +315,20 @@ protected:
     // asks) and the file's size to hold still.
     bool WaitForFile(std::filesystem::path const& file, int seconds = 20)
     {
-        Clock::time_point const end = Clock::now() + std::chrono::seconds(seconds);
+        WaitClock wait = morva->Wait(std::chrono::seconds(seconds));
         std::uintmax_t last = std::uintmax_t(-1);
-        while (Clock::now() < end) {
+        while (wait.Going()) {
             std::error_code ec;
             std::uintmax_t const size = std::filesystem::file_size(file, ec);
             if (!ec && size > 0 && size == last)
                 return true;
             last = ec ? std::uintmax_t(-1) : size;
             if (last != std::uintmax_t(-1) && last > 0 && synced && morva->Running())
-                synced->Sync(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
+                synced->Sync(wait.Left());
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return morva->GaveUp(wait);
     }
 
     // -- pixels -----------------------------------------------------------

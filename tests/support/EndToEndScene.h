@@ -120,7 +120,7 @@ protected:
     {
         std::ofstream(Path("setup.txt")) << script;
         Start({"setup.txt"});
-        ASSERT_TRUE(WaitForTrace("Script: played to the end"));
+        ASSERT_TRUE(WaitForTrace("Script: played to the end")) << morva->WaitFailure();
     }
     // Starts the program, on the script when there is one, and checks that
     // it shows its frame the way asked.
@@ -140,8 +140,8 @@ protected:
         std::filesystem::remove(Path(name));
         Answer(Path(name).string());
         Menu("f", kFileSave);
-        // It follows a merge or a bake, which may take a while on a loaded machine.
-        EXPECT_TRUE(WaitForFile(Path(name), kSlowSave)) << name << " was not saved";
+        // It may follow a merge or a bake, which take a while of their own.
+        EXPECT_TRUE(WaitForFile(Path(name), kSlowSave)) << name << " was not saved: " << morva->WaitFailure();
         return ReadSavedScene(Path(name));
     }
     // A row of the Model menu, by the rows below its first. Alt+M opens the

@@ -1,6 +1,11 @@
 // The real program as a child process with its standard output on a pipe,
-// for tests that run it under Xvfb; stopped when dropped.
+// for tests that run it under Xvfb; stopped when dropped. Its waits run on
+// the program's clock (ProgramClock.h): a limit is the time the wait may
+// take on a quiet machine, and a program that stops making progress fails
+// every wait on it within kNoProgress.
 #pragma once
+
+#include "support/ProgramClock.h"
 
 #include <chrono>
 #include <csignal>
@@ -41,6 +46,7 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         m_out = fds[0];
+        m_progress.Watch(m_pid, &m_written);
     }
     ~Program()
     {
@@ -50,6 +56,7 @@ public:
     }
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     bool Running()
     {
         if (m_pid <= 0)
@@ -60,23 +67,49 @@ public:
         }
         return true;
     }
+    // Ends the program: asked first, and let go should it be stopped, so
+    // that a handler of its own can run; killed when it neither ends nor
+    // moves.
     void Stop()
     {
         if (m_pid <= 0)
             return;
         kill(m_pid, SIGTERM);
+        kill(m_pid, SIGCONT);
+        WaitClock ending = Wait(kStopping);
+        while (Running() && ending.Going())
+            PumpOrPause();
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
         waitpid(m_pid, &m_status, 0);
         m_pid = -1;
     }
 
-    // Waits for the process to end by itself; its wait status in *status.
-    bool WaitForExit(std::chrono::seconds limit, int* status)
+    // A wait of the limit given on this program's clock, for a test's own
+    // loop: `for (WaitClock wait = morva.Wait(limit); wait.Going();)`.
+    WaitClock Wait(std::chrono::milliseconds limit) { return WaitClock(m_progress, limit); }
+    // Why the last wait that gave up did, for its failure message.
+    std::string const& WaitFailure() const { return m_failure; }
+    // Whether the last wait that gave up did because the program made no
+    // progress.
+    bool Hung() const { return m_hung; }
+    // Keeps why a wait gave up, a test's own too, for WaitFailure(); false.
+    bool GaveUp(WaitClock const& wait)
     {
-        Clock::time_point const end = Clock::now() + limit;
+        m_failure = wait.Why();
+        m_hung = wait.Hung();
+        return false;
+    }
+
+    // Waits for the process to end by itself; its wait status in *status.
+    bool WaitForExit(std::chrono::milliseconds limit, int* status)
+    {
+        WaitClock wait = Wait(limit);
         while (Running()) {
-            if (Clock::now() >= end)
-                return false;
-            Pump(50);
+            if (!wait.Going())
+                return GaveUp(wait);
+            PumpOrPause();
         }
         *status = m_status;
         return true;
@@ -89,23 +122,24 @@ public:
     // text, or the time runs out.
     bool WaitForLine(std::string const& text, std::chrono::milliseconds limit)
     {
-        Clock::time_point const end = Clock::now() + limit;
+        WaitClock wait = Wait(limit);
         for (;;) {
             while (m_next < m_lines.size())
                 if (m_lines[m_next++].find(text) != std::string::npos)
                     return true;
-            if (!PumpUntil(end))
+            if (!PumpWhile(wait))
                 return false;
         }
     }
 
     // Reads what the program writes for the time given into Output(), line
     // by line, waiting for no line in particular; later waits look past it.
+    // The time is the clock's: this is a pause, not a limit.
     void ReadFor(std::chrono::milliseconds limit)
     {
         Clock::time_point const end = Clock::now() + limit;
-        while (PumpUntil(end)) {
-        }
+        for (auto left = limit; left.count() > 0 && Pump(int(left.count())) >= 0;)
+            left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
         m_next = m_lines.size();
     }
 
@@ -113,12 +147,12 @@ public:
     bool WaitForSyncAnswer(long number, std::chrono::milliseconds limit)
     {
         std::string const answer = kSyncAnswer + std::to_string(number);
-        Clock::time_point const end = Clock::now() + limit;
+        WaitClock wait = Wait(limit);
         for (;;) {
             for (; m_nextSync < m_syncs.size(); ++m_nextSync)
                 if (m_syncs[m_nextSync] == answer)
                     return true;
-            if (!PumpUntil(end))
+            if (!PumpWhile(wait))
                 return false;
         }
     }
@@ -129,17 +163,33 @@ public:
     static constexpr char const* kSyncAnswer = "Window: synced ";
 
 private:
-    // Reads what the program wrote until the time given or a whole line
-    // came: false once the time is up or the output has ended.
-    bool PumpUntil(Clock::time_point end)
+    // A read waits this long at most between looks at the wait's clock.
+    static constexpr int kSliceMs = 50;
+    // A program told to end that neither ends nor moves this long is killed.
+    static constexpr std::chrono::seconds kStopping{60};
+
+    // Reads what the program writes until a whole line comes: false once
+    // the wait gives up or the output has ended.
+    bool PumpWhile(WaitClock& wait)
     {
         size_t const lines = m_lines.size(), syncs = m_syncs.size();
         while (m_lines.size() == lines && m_syncs.size() == syncs) {
-            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (left.count() <= 0 || Pump(static_cast<int>(left.count())) < 0)
+            if (!wait.Going())
+                return GaveUp(wait);
+            if (Pump(kSliceMs) < 0) {
+                m_failure = "the program's output ended";
+                m_hung = false;
                 return false;
+            }
         }
         return true;
+    }
+    // Reads for a slice of a wait, which lasts the slice once the output
+    // has ended too.
+    void PumpOrPause()
+    {
+        if (Pump(kSliceMs) < 0)
+            usleep(kSliceMs * 1000);
     }
     // Reads what the program wrote within ms milliseconds into whole
     // lines: the bytes read, 0 for none, -1 once the output has ended.
@@ -154,6 +204,7 @@ private:
             m_ended = true;
             return -1;
         }
+        m_written += static_cast<size_t>(n);
         m_buffer.append(chunk, static_cast<size_t>(n));
         size_t at;
         while ((at = m_buffer.find('\n')) != std::string::npos) {
@@ -173,6 +224,10 @@ private:
     int m_out = -1;
     int m_status = 0;
     bool m_ended = false;
+    bool m_hung = false;
+    size_t m_written = 0;
+    ProgramProgress m_progress;
+    std::string m_failure;
     std::string m_buffer;
     std::string m_seen;
     std::vector<std::string> m_lines, m_syncs;

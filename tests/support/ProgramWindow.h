@@ -11,6 +11,7 @@
 #include "support/X11Screen.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -40,6 +41,12 @@ protected:
     }
     void TearDown() override
     {
+        // A hang fails the test whatever its checks made of the waits that
+        // gave up; any other wait that gave up is told beside the failure.
+        if (morva && morva->Hung() && !m_hangTold)
+            ADD_FAILURE() << morva->WaitFailure();
+        else if (morva && HasFailure() && !morva->WaitFailure().empty())
+            std::fprintf(stderr, "the last wait on the program that gave up: %s\n", morva->WaitFailure().c_str());
         synced.reset();
         morva.reset();
         if (x)
@@ -52,25 +59,27 @@ protected:
     void AttachWhenTraced(std::string const& line)
     {
         ASSERT_TRUE(morva && morva->Started());
-        ASSERT_TRUE(morva->WaitForLine(line, std::chrono::seconds(60))) << "the program never traced " << line;
-        window = FindMainWindow(x);
-        ASSERT_NE(window, 0u) << "the program's window never mapped";
+        ASSERT_TRUE(morva->WaitForLine(line, std::chrono::seconds(60)))
+            << "the program never traced " << line << ": " << morva->WaitFailure();
+        window = FindMainWindow(x, morva.get());
+        ASSERT_NE(window, 0u) << "the program's window never mapped: " << morva->WaitFailure();
         id = std::to_string(window);
         synced = std::make_unique<SyncedWindow>(x, window, *morva);
     }
 
     // Waits until the program has handled everything sent so far and its
-    // frame rests; a program that does not come to rest fails the test. One
-    // that has ended answers nothing: whether it should have is the test's
-    // to say.
+    // frame rests; a program that does not come to rest, or makes no
+    // progress, fails the test. One that has ended answers nothing: whether
+    // it should have is the test's to say.
     bool Sync(std::chrono::milliseconds limit = std::chrono::seconds(120))
     {
         if (!synced)
             return false;
         bool const answered = synced->Sync(limit);
-        if (!answered && !morva->OutputEnded() && morva->Running())
-            ADD_FAILURE() << "the program did not come to rest within "
-                          << std::chrono::duration_cast<std::chrono::seconds>(limit).count() << " s";
+        if (!answered && !morva->OutputEnded() && morva->Running()) {
+            ADD_FAILURE() << "the program did not come to rest: " << morva->WaitFailure();
+            m_hangTold = m_hangTold || morva->Hung();
+        }
         return answered;
     }
 
@@ -115,21 +124,22 @@ protected:
         return last;
     }
     // Syncs and grabs until the grab passes the test; the last grab once
-    // the time runs out.
+    // the time runs out (on the program's clock).
     template <class Pixels>
     Pixels SyncedUntil(std::function<Pixels()> const& grab, std::function<bool(Pixels const&)> const& test,
                        std::chrono::milliseconds limit)
     {
-        Clock::time_point const end = Clock::now() + limit;
+        if (!synced)
+            return grab();
+        WaitClock wait = morva->Wait(limit);
         Pixels pixels;
         do {
-            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (!synced || !synced->Sync(std::max(left, std::chrono::milliseconds(1))))
+            if (!synced->Sync(wait.Left()))
                 return grab();
             pixels = grab();
             if (!pixels.empty() && (!test || test(pixels)))
                 return pixels;
-        } while (Clock::now() < end);
+        } while (wait.Going());
         return pixels;
     }
 
@@ -138,6 +148,9 @@ protected:
     std::string id;
     Window window = 0;
     Display* x = nullptr;
+
+private:
+    bool m_hangTold = false;
 };
 
 // The program started as it is, from the test's folder, with its first frame

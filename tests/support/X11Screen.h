@@ -169,8 +169,8 @@ inline PixelBox DifferingPixels(std::vector<unsigned long> const& a, std::vector
 }
 
 // The program's main window on the display, waiting up to a minute for it
-// to map; 0 when there is none.
-Window FindMainWindow(Display* x);
+// to map (on the program's clock when it is given); 0 when there is none.
+Window FindMainWindow(Display* x, Program* program = nullptr);
 
 // Asks the program's window when everything sent to it so far is handled
 // and its frame rests (platform/SyncRequest.h); the x11 test programs start
@@ -182,7 +182,7 @@ public:
     {
     }
     // False when no answer came in time: the program is busy, stopped or
-    // gone.
+    // gone (its WaitFailure() says which).
     bool Sync(std::chrono::milliseconds limit = std::chrono::seconds(120))
     {
         long const number = ++m_requests;

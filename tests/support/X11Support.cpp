@@ -5,11 +5,22 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
-Window FindMainWindow(Display* x)
+namespace {
+
+// A mapped window shows within a minute of a quiet machine's time.
+constexpr std::chrono::seconds kMapping(60);
+
+} // namespace
+
+Window FindMainWindow(Display* x, Program* program)
 {
-    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto const end = std::chrono::steady_clock::now() + kMapping;
+    std::optional<WaitClock> wait;
+    if (program)
+        wait.emplace(program->Wait(kMapping));
     do {
         Window root = 0, parent = 0, *children = nullptr, found = 0;
         unsigned count = 0;
@@ -29,7 +40,9 @@ Window FindMainWindow(Display* x)
         if (found)
             return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < end);
+    } while (wait ? wait->Going() : std::chrono::steady_clock::now() < end);
+    if (wait)
+        program->GaveUp(*wait);
     return 0;
 }
 
@@ -38,7 +51,7 @@ std::string FindMainWindow()
     Display* x = XOpenDisplay(nullptr);
     if (!x)
         return "";
-    Window const window = FindMainWindow(x);
+    Window const window = FindMainWindow(x, nullptr);
     XCloseDisplay(x);
     return window ? std::to_string(window) : "";
 }

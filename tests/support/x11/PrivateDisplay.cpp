@@ -6,6 +6,7 @@
 //
 // MORVA_TEST_DISPLAY, when set before the program starts, names a display
 // to use instead (to watch a test run); it is not shared safely.
+#include "support/ProgramClock.h"
 #include "support/RequiredTool.h"
 #include "support/x11/StartXvfb.h"
 
@@ -58,6 +59,8 @@ private:
             std::string const error = StartXvfb(&m_pid, &display);
             if (!error.empty())
                 return error;
+            // Waits on the programs count the time the server is held back too.
+            setenv(programclock::kServerPidVariable, std::to_string(m_pid).c_str(), 1);
         }
         setenv("MORVA_TEST_DISPLAY", display.c_str(), 1);
         setenv("DISPLAY", display.c_str(), 1);
