@@ -191,6 +191,12 @@ void CSBrushPanel::Render()
     CSSideDockingPanel::Render();
 }
 
+void CSBrushPanel::AddShownValues(CShownValues& shown)
+{
+    UpdateForBrush();
+    shown.Add(CImagePaintBox::GetBrushType());
+}
+
 // ----------------------------------------------------------------------------
 
 CSLayersPanel::CSLayersPanel(CSPanel* parent) : CSSideDockingPanel("LayersPanel", parent)

@@ -47,6 +47,9 @@ class CSBrushPanel : public CSSideDockingPanel {
 public:
     explicit CSBrushPanel(CSPanel* parent);
     void Render() override;
+    // The brush the panel is laid out for, laid out before its values are
+    // read: a render reads them before it draws the panel.
+    void AddShownValues(CShownValues& shown) override;
     // Sets the captions and shows the sliders for the current brush.
     void UpdateForBrush();
 

@@ -2,6 +2,7 @@
 // selected item, the paint box or the layers makes the panels stale until a
 // GUI pass draws them; a change to what no panel shows does not.
 #include "app/Editor.h"
+#include "app/ToolManager.h"
 #include "mesh/ImagePaintBox.h"
 #include "scene/Material.h"
 #include "scene/ObjProperties.h"
@@ -82,6 +83,28 @@ TEST_F(ShownValues, AChangeToWhatAPanelShowsMakesThePanelsStale)
         // The next case starts afresh.
         TearDown();
         SetUp();
+    }
+}
+
+// A render reads what the panels show before it draws them: a panel that
+// lays itself out as it draws (the brush panel, for the chosen tool's brush)
+// must show what was read, or the next idle step finds it stale again and
+// draws the panels a second time.
+TEST_F(ShownValues, ThePanelsShowWhatTheRenderReadBeforeDrawingThem)
+{
+    struct Case {
+        char const* tool;
+        long number;
+    } const cases[] = {
+        {"warp", 24}, {"warp pinch", 28}, {"warp smooth", 26}, {"smooth", 17},
+        {"widget move", 6}, {"widget rotate", 15}, {"paint", 0},
+    };
+    for (Case const& c : cases) {
+        gpToolManager->selectedTool = E_TOOL(c.number);
+        uint64_t const read = gui->ShownDigest();
+        for (int i = 0; i < gui->panelCount; ++i)
+            gui->panels[i]->Render();
+        EXPECT_EQ(gui->ShownDigest(), read) << "the " << c.tool << " brush: the panels changed as they were drawn";
     }
 }
 
