@@ -145,9 +145,11 @@ void CMorvaApp::RenderImmediate()
     // A scene pass is for every view, or with a focus view for that one.
     if (flags & (kPassBase | kPassActive))
         gui->MarkScenePass();
+    // The marks a focus view holds back, before the render clears them; and,
+    // once it has drawn, the parts a view held back could not draw alone.
     unsigned const heldBack = gui->HeldBackViews();
-    bool const partsHeldBack = gui->HoldsBackParts();
     RenderScene(flags);
+    bool const partsHeldBack = gui->HoldsBackParts();
     // Taken like the views' marks, drawn or not: a scene that could not
     // begin must not ask for the same pass on every idle step.
     if (CEditor::Get()->renderFlags & kPassGui)

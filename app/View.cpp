@@ -376,6 +376,13 @@ bool CSView::MayDrawScene()
     return gui->extraViews && (IsPersp() || IsActiveTexture());
 }
 
+bool CSView::MayDrawPart()
+{
+    // A drag's other views draw its parts in its own render; a script's
+    // redraws are its own.
+    return MayDrawScene() || !gPlayingScript;
+}
+
 bool CSView::ShowsPart(SViewPart const& part)
 {
     return part.unbounded || !IsRectEmpty(&part.pixels);
@@ -422,7 +429,9 @@ void CSView::Render()
         return;
     bool const pictureGood = pictureKept && GetRect() == pictureRect;
     bool const partShown = PartPending();
-    auto draw = CFrameDamage::ViewDraw(IsSceneDirty(), MayDrawScene(), pictureGood, passes, partShown);
+    bool const mayDrawScene = MayDrawScene();
+    auto draw =
+        CFrameDamage::ViewDraw(IsSceneDirty(), mayDrawScene, MayDrawPart(), pictureGood, passes, partShown);
     // A part it does not show the view has nothing to draw for.
     if (!partShown)
         gFrame.TakeViewPart(viewport);
@@ -443,6 +452,10 @@ void CSView::Render()
             }
             draw = EViewDraw::Scene;
         }
+        // Held back from its scene, a view whose part is not enough keeps
+        // it for a render it may draw whole in.
+        if (!mayDrawScene)
+            return;
     }
     if (draw == EViewDraw::Nothing)
         return;

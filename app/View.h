@@ -111,6 +111,9 @@ public:
     // Whether this view may draw its scene in the current render: with a
     // focus view, only that one (and the views a paint stroke adds).
     bool MayDrawScene();
+    // Whether the view may draw what changed in part of it in this render:
+    // also when a focus view holds back its scene.
+    bool MayDrawPart();
     // Whether the view's scene must be drawn again (its dirty-view bits),
     // and the mark that says so.
     bool IsSceneDirty() const;

@@ -374,8 +374,9 @@ void CImagePaintBox::PerStrokeAction()
         g_imageset.FreeBump(material->GetMap(MM_BUMP));
         g_DirtyViewManager.SetDirtyViewFlags();
     }
+    // Drawn with the frame: every word that came before it shows at once.
     if (gpGUIRectManager && gpGUIRectManager->dragView && pTheApp)
-        pTheApp->RenderImmediate();
+        pTheApp->RenderAuto("Paint");
 }
 
 // ---------------------------------------------------------------------------

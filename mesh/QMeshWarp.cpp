@@ -337,10 +337,13 @@ long CEditQMesh::Warp(SString const& action, CVec3 const& point)
         ++dabs;
     }
     g_index.owner = nullptr;
+    // The shape follows each word, so the next word's dabs meet it; the
+    // drawing waits for the frame, which shows every word that came before
+    // it at once rather than a render a word.
     if (dabs > 0) {
         RebuildMoved();
         if (pTheApp)
-            pTheApp->RenderImmediate();
+            pTheApp->RenderAuto("Warp");
     }
     return dabs;
 }

@@ -18,8 +18,6 @@ namespace {
 
 // Parts of the window past this share of it go through the driver's copy.
 constexpr double kMostPutShare = 0.4;
-// A swap interval of 1 at the usual refresh, where nothing waits for it.
-constexpr std::chrono::microseconds kRefreshPeriod(16667);
 
 bool EnvIs(char const* name, char const* value)
 {
@@ -185,6 +183,12 @@ void CFramePresenter::MakeKeptFrame(int width, int height)
         CX_Trace("Present: the kept frame (%d x %d) is incomplete", width, height);
 }
 
+CPresentPacer::Clock::time_point CPresentPacer::Next(Clock::time_point now)
+{
+    m_last = std::max(m_last + kPeriod, now);
+    return m_last;
+}
+
 void CFramePresenter::Pace()
 {
     using Clock = std::chrono::steady_clock;
@@ -196,8 +200,8 @@ void CFramePresenter::Pace()
     }
     // No refresh to wait for: at most one present a refresh period, so a
     // copy never lands twice within one refresh.
-    Clock::time_point const due = m_lastPresent + kRefreshPeriod;
     Clock::time_point const now = Clock::now();
+    Clock::time_point const due = m_pacer.Next(now);
     if (now < due)
         std::this_thread::sleep_for(due - now);
 }
@@ -350,7 +354,6 @@ void CFramePresenter::Present(int width, int height, std::function<void()> const
             gFrame.DamageWhole();
         }
     }
-    m_lastPresent = std::chrono::steady_clock::now();
 }
 
 bool CFramePresenter::CanPutParts()

@@ -29,6 +29,22 @@ public:
     CScreenSpace& operator=(CScreenSpace const&) = delete;
 };
 
+// Where nothing ties presents to the display's refresh, at most one goes out
+// a refresh period, the period counted from when each went out: the time a
+// copy itself takes is within it, not added to it, so a stroke that keeps
+// the program busy is shown at the display's rate.
+class CPresentPacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::microseconds kPeriod{16667};
+    // When the present asked for at `now` may go out; it is taken to go
+    // out then.
+    Clock::time_point Next(Clock::time_point now);
+
+private:
+    Clock::time_point m_last{};
+};
+
 class CFramePresenter {
 public:
     // The window system's side of a present, where there is one.
@@ -140,5 +156,5 @@ private:
     unsigned m_under = 0;
     int m_underWidth = 0, m_underHeight = 0;
     CRect m_kept[int(EOverlay::Count)] = {};
-    std::chrono::steady_clock::time_point m_lastPresent{};
+    CPresentPacer m_pacer;
 };

@@ -73,8 +73,8 @@ bool CFrameDamage::TakeWhole()
     return true;
 }
 
-CFrameDamage::EViewDraw CFrameDamage::ViewDraw(bool sceneMarked, bool mayDrawScene, bool pictureGood,
-                                               unsigned long passes, bool partShown)
+CFrameDamage::EViewDraw CFrameDamage::ViewDraw(bool sceneMarked, bool mayDrawScene, bool mayDrawPart,
+                                               bool pictureGood, unsigned long passes, bool partShown)
 {
     if (sceneMarked && mayDrawScene)
         return EViewDraw::Scene;
@@ -82,6 +82,8 @@ CFrameDamage::EViewDraw CFrameDamage::ViewDraw(bool sceneMarked, bool mayDrawSce
     // stale: the scene is drawn whole under them.
     if (partShown && mayDrawScene)
         return passes & kPassGui ? EViewDraw::Scene : EViewDraw::Part;
+    if (partShown && mayDrawPart && !sceneMarked && !(passes & kPassGui))
+        return EViewDraw::Part;
     if (!(passes & kPassGui))
         return EViewDraw::Nothing;
     // Controls blended over themselves again would darken, and hidden ones

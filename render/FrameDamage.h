@@ -158,9 +158,11 @@ public:
     enum class EViewDraw { Nothing, Controls, Part, Scene };
     // A view draws its scene when marked and not held back by a focus view,
     // or when a GUI pass finds no good kept picture to lay its controls over.
-    // A part it shows it draws alone, unless a GUI pass comes with it.
-    static EViewDraw ViewDraw(bool sceneMarked, bool mayDrawScene, bool pictureGood, unsigned long passes,
-                              bool partShown);
+    // A part it shows it draws alone, unless a GUI pass comes with it; held
+    // back, it still draws a part where it may (a drag's other views follow
+    // the drag's parts in its own render, not a frame later).
+    static EViewDraw ViewDraw(bool sceneMarked, bool mayDrawScene, bool mayDrawPart, bool pictureGood,
+                              unsigned long passes, bool partShown);
 
     // -- parts of what the views show ----------------------------------------
     // Views are numbered below kViews; every view gets the space and texels.

@@ -45,8 +45,11 @@
 //   after such a click, five of each a round; to the last present.
 // Continuous lines ("<stroke> continuous"): the button pressed and held past
 // its nudge, then 251 moves sent 8 ms apart by this process's clock, 2 s from
-// the first to the last, never waiting on the program (a mouse's own rate). Presents per second while the
-// moves come, target >= 55; the catch-up from the last move sent to the last
+// the first to the last, never waiting on the program (a mouse's own rate);
+// the warp and the 3D paint zigzag up and down the mesh with every move
+// passing the dab spacing (11 and 4 pixels), as their sampled moves do, so
+// each move has something to show. Presents per second while the moves
+// come, target >= 55; the catch-up from the last move sent to the last
 // present, the worse round's, target <= 25 ms (the p90 the steps are held
 // to); processor time per second to the program's rest, no target.
 // Hover line: the pointer moved round a circle over Perspective at 1000
@@ -340,6 +343,24 @@ std::vector<Point> Down(EView view, double fx, double from, double to, int steps
     return points;
 }
 
+// Up and down a column of the view between two heights (fractions of the
+// view), `step` pixels a move, turning at the ends: every move as long as
+// the first, so that each passes a warp's or paint's dab spacing as a
+// sampled stroke's moves do.
+std::vector<Point> ZigZag(EView view, double fx, double from, double to, int step, int moves)
+{
+    std::vector<Point> points;
+    Point const top = InView(view, fx, from), bottom = InView(view, fx, to);
+    int y = top.y, dir = 1;
+    for (int i = 0; i <= moves; ++i) {
+        points.push_back({top.x, y});
+        if (y + dir * step > bottom.y || y + dir * step < top.y)
+            dir = -dir;
+        y += dir * step;
+    }
+    return points;
+}
+
 // A path swept about a point of the view: x swings `xTurns` times across
 // [cx - rx, cx + rx] while y swings `yTurns` times across [cy - ry, cy + ry]
 // (fractions of the view), so that every move goes a pixel or two.
@@ -525,7 +546,7 @@ std::vector<Interaction> Interactions()
          [=](Morva& m, Round& r) {
              for (double const fx : {0.497, 0.503})
                  Stroke(m, r, warpDown(fx), warp);
-             StrokeAtMouseRate(m, r, Sweep(EView::Front, 0.5, 0.51, 0.012, 0.085, 1, 3, kContinuousMoves), warp);
+             StrokeAtMouseRate(m, r, ZigZag(EView::Front, 0.5, 0.39, 0.62, 11, kContinuousMoves), warp);
          }},
         {"paint stroke, map view",
          converted + "!GUIManager:SwitchViews:6,10\n!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n",
@@ -538,7 +559,7 @@ std::vector<Interaction> Interactions()
          [=](Morva& m, Round& r) {
              for (double const fx : {0.497, 0.503})
                  Stroke(m, r, paintDown(fx), paint);
-             StrokeAtMouseRate(m, r, Sweep(EView::Front, 0.5, 0.53, 0.012, 0.035, 3, 8, kContinuousMoves), paint);
+             StrokeAtMouseRate(m, r, ZigZag(EView::Front, 0.5, 0.49, 0.57, 4, kContinuousMoves), paint);
          }},
         {"orbit drag", "!ToolManager:SetTool:tOrbit\n",
          [orbit](Morva& m, Round& r) {

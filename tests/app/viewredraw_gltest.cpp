@@ -397,8 +397,10 @@ TEST_P(ScenePartsGL, AWarpStrokeDrawsOnlyWhatMovedAndLeavesWhatAWholeRedrawShows
         long changed = 0;
         for (int i = 0; i <= 6; ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
-            Drawn const step =
-                After([&] { mesh->Warp(c.word, CVec3(0.1f + 0.1f * float(i), 0.3f - 0.05f * float(i), 0.0f)); });
+            Drawn const step = After([&] {
+                mesh->Warp(c.word, CVec3(0.1f + 0.1f * float(i), 0.3f - 0.05f * float(i), 0.0f));
+                pTheApp->RenderImmediate();
+            });
             changed += DifferingPixels(before, step.pixels);
             EXPECT_EQ(step.scenes, 0u) << "a view drew its whole scene for a warp";
             EXPECT_TRUE(step.parts > 0 || i == 0) << "a step drew no part";
@@ -478,10 +480,13 @@ INSTANTIATE_TEST_SUITE_P(Samples, ScenePartsGL, ::testing::Values(0, 4),
 // control, and a mirrored mesh apart from its copy.
 class PartEdgesGL : public ScenePartsGL {
 protected:
-    // A warp stroke's step, the render it asks for included.
+    // A warp stroke's step and the frame's render it asks for.
     Drawn WarpStep(char const* word, CVec3 const& at)
     {
-        return After([&] { mesh->Warp(word, at); });
+        return After([&] {
+            mesh->Warp(word, at);
+            pTheApp->RenderImmediate();
+        });
     }
     void StrongBrush(CS3DView* seenFrom)
     {

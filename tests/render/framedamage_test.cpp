@@ -23,34 +23,38 @@ protected:
 TEST(FrameViewDraw, SceneWhenMarkedAndFreePartAloneControlsOverAGoodPictureElseNothing)
 {
     struct Case {
-        bool marked, mayDraw, pictureGood;
+        bool marked, mayDraw, mayDrawPart, pictureGood;
         unsigned long passes;
         bool part;
         EViewDraw expected;
     } const cases[] = {
-        {true, true, true, kPassBase, false, EViewDraw::Scene},
-        {true, true, false, kPassGui, false, EViewDraw::Scene},
+        {true, true, true, true, kPassBase, false, EViewDraw::Scene},
+        {true, true, true, false, kPassGui, false, EViewDraw::Scene},
         // Held back by a focus view: no scene, and nothing without a GUI pass.
-        {true, false, true, kPassBase, false, EViewDraw::Nothing},
-        {true, false, true, kPassGui, false, EViewDraw::Controls},
-        {false, true, true, kPassAll & ~kPassGui, false, EViewDraw::Nothing},
-        {false, true, true, kPassGui, false, EViewDraw::Controls},
+        {true, false, true, true, kPassBase, false, EViewDraw::Nothing},
+        {true, false, true, true, kPassGui, false, EViewDraw::Controls},
+        {false, true, true, true, kPassAll & ~kPassGui, false, EViewDraw::Nothing},
+        {false, true, true, true, kPassGui, false, EViewDraw::Controls},
         // No picture to lay controls over: the scene is drawn under them.
-        {false, true, false, kPassGui, false, EViewDraw::Scene},
-        {false, false, false, kPassActiveGui, false, EViewDraw::Scene},
+        {false, true, true, false, kPassGui, false, EViewDraw::Scene},
+        {false, false, true, false, kPassActiveGui, false, EViewDraw::Scene},
         // A part is drawn alone, unless a mark or a GUI pass asks the whole.
-        {false, true, true, 0, true, EViewDraw::Part},
-        {false, true, false, kPassActive, true, EViewDraw::Part},
-        {true, true, true, kPassActive, true, EViewDraw::Scene},
-        {false, true, true, kPassGui, true, EViewDraw::Scene},
-        // Held back, the part waits.
-        {false, false, true, 0, true, EViewDraw::Nothing},
-        {false, false, true, kPassGui, true, EViewDraw::Controls},
+        {false, true, true, true, 0, true, EViewDraw::Part},
+        {false, true, true, false, kPassActive, true, EViewDraw::Part},
+        {true, true, true, true, kPassActive, true, EViewDraw::Scene},
+        {false, true, true, true, kPassGui, true, EViewDraw::Scene},
+        // Held back from its scene, a view still draws the drag's part in the
+        // same render; where no part may be drawn (a script plays) it waits.
+        {false, false, true, true, 0, true, EViewDraw::Part},
+        {true, false, true, true, 0, true, EViewDraw::Nothing},
+        {false, false, false, true, 0, true, EViewDraw::Nothing},
+        {false, false, true, true, kPassGui, true, EViewDraw::Controls},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(CFrameDamage::ViewDraw(c.marked, c.mayDraw, c.pictureGood, c.passes, c.part), c.expected)
-            << "marked " << c.marked << ", may draw " << c.mayDraw << ", picture " << c.pictureGood << ", passes "
-            << c.passes << ", part " << c.part;
+        EXPECT_EQ(CFrameDamage::ViewDraw(c.marked, c.mayDraw, c.mayDrawPart, c.pictureGood, c.passes, c.part),
+                  c.expected)
+            << "marked " << c.marked << ", may draw " << c.mayDraw << ", may draw a part " << c.mayDrawPart
+            << ", picture " << c.pictureGood << ", passes " << c.passes << ", part " << c.part;
 }
 
 // Every view keeps what changed until it draws; a view's own pixels are its
