@@ -128,7 +128,7 @@ public:
     void DeleteObject();
     // Deletes the selection and everything below it, recording one state
     // that puts them all back.
-    void DeleteSelection(SString const& label);
+    void DeleteSelection(SString const& label = "Delete");
     // Deletes every item marked EF_DELETE and clears the selection.
     void DeleteFlagged();
     void DeleteByID(long id);
