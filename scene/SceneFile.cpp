@@ -567,8 +567,9 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     }
     BreakParentLoops(document.items, file);
     // Items whose parent the document does not hold (it was deleted before
-    // the save) stay at the top, their links as stored: the IDs the load
-    // hands out lie above every parent an item names.
+    // the save) stay at the top: the IDs a load hands out lie above every
+    // parent an item names, so no loaded item adopts them (a merge puts them
+    // at the top outright).
 
     if (how == ELoad::Open)
         EmptyScene(false);
