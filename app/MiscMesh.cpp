@@ -40,6 +40,10 @@ char const kConvertToSolidLabel[] = "Convert to Solid";
 // The undo labels of the commands that add meshes, as the Model menu names them.
 char const kJoinLabel[] = "Join";
 char const kExplodeLabel[] = "Explode";
+// The undo labels of the commands that change one item in place.
+char const kDeleteMirrorLabel[] = "Delete Mirror";
+char const kAddToParentLabel[] = "Add to Parent";
+char const kSubFromParentLabel[] = "Subtract from Parent";
 
 CEditItem* Selected()
 {
@@ -240,8 +244,12 @@ void CMisc::SelExplode()
 
 void CMisc::DeleteMirror()
 {
-    if (CEditQMesh* mesh = SelectedQMesh())
-        mesh->DeleteMirror();
+    CEditQMesh* mesh = SelectedQMesh();
+    if (!mesh)
+        return;
+    if (gpUndoManager)
+        gpUndoManager->SaveEditItemForModify(mesh, kDeleteMirrorLabel);
+    mesh->DeleteMirror();
 }
 
 // ---------------------------------------------------------------------------
@@ -258,6 +266,9 @@ void CMisc::SelToParent(bool add)
     // itself would only lose its voxels.
     if (!parent || parent == child || parent->GetTypeName() != "Solid")
         return;
+    // The parent as it was: Undo gives its voxels back.
+    if (gpUndoManager)
+        gpUndoManager->SaveEditItemForModify(parent, add ? kAddToParentLabel : kSubFromParentLabel);
     parent->BooleanOp(child, add);
     DirtyGui(kPassAll);
 }

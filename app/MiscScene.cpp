@@ -31,6 +31,8 @@ constexpr int kEndingLength = 4;
 constexpr int kLayerCount = 32;
 // The undo labels of the pastes, as the Edit menu names them.
 char const kPasteLabel[] = "Paste", kMirrorPasteLabel[] = "Paste Mirror Clone";
+// The undo label of a reparent, a drag in the Groups panel.
+char const kSetParentLabel[] = "Set Parent";
 
 CEditItem* Selected()
 {
@@ -178,8 +180,14 @@ void CMisc::FillTree()
 
 void CMisc::SetParentGroup(long id)
 {
-    if (CEditItem* item = Selected())
-        CScene::Get()->SetParent(item, id);
+    if (CEditItem* item = Selected()) {
+        long const was = item->GetParentID();
+        // A step of its own, or Undo would take the one before it (the
+        // creation of the item just moved, say). A refused or unchanged
+        // link records nothing.
+        if (CScene::Get()->SetParent(item, id) && id != was && gpUndoManager)
+            gpUndoManager->SaveParentLink(item->GetItemID(), was, kSetParentLabel);
+    }
     FillTree();
     DirtyGui(kPassAll);
 }

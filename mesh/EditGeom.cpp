@@ -14,6 +14,7 @@
 #include "render/FramePasses.h"
 #include "render/LineDraw.h"
 #include "scene/Scene.h"
+#include "scene/UndoManager.h"
 
 #include <cmath>
 #include <map>
@@ -37,6 +38,8 @@ constexpr uint32_t kSharpColour = 0x0800FF00;
 constexpr uint32_t kBreakColour = 0x08AAAAAA;
 constexpr uint32_t kBorderColour = 0x08FF8800;
 constexpr uint32_t kEdgeColour = 0x08888800;
+// The undo label of the geometry a test load adds, as its command names it.
+char const kGeomTestLabel[] = "Geom Test";
 
 char const kObjFilter[] = "OBJ (*.obj) |*.OBJ|All Files (*.*) |*.*||";
 // g_FileDialogExtMode's OBJ files.
@@ -318,7 +321,11 @@ void CEditGeom::Test()
     geom->GetGroup().SetItemID(scene->GetNewUniqueID());
     geom->SetRebuild(true);
     geom->Rebuild();
+    long const first = scene->GetNumItems();
     scene->AppendItem(geom.release());
+    // Its own step: Undo takes the geometry, not the item made before it.
+    if (gpUndoManager)
+        gpUndoManager->SaveItemsAddedSince(first, kGeomTestLabel);
     if (gpMisc)
         gpMisc->FillTree();
     DirtyGui(kPassAll);

@@ -521,5 +521,10 @@ void CEditItem::SolidOp(bool intersect)
     CEditSolid b;
     b.SolidFromItems(others);
     a.BooleanOp(&b, intersect);
-    AddMergedMesh(a.ConvertToMesh(), intersect ? kIntersectLabel : kSubtractLabel);
+    AddMergedMesh(a.ConvertToMesh(), SolidOpLabel(intersect));
+}
+
+char const* CEditItem::SolidOpLabel(bool intersect)
+{
+    return intersect ? kIntersectLabel : kSubtractLabel;
 }

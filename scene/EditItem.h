@@ -195,6 +195,8 @@ public:
     // This item intersected with (or minus) the items below the selection,
     // added as a new mesh item.
     virtual void SolidOp(bool intersect);
+    // SolidOp's undo label, as the Model menu names it.
+    static char const* SolidOpLabel(bool intersect);
     void SolidAnd() { SolidOp(true); }
     void SolidSub() { SolidOp(false); }
     // Runs fn on this item under the progress display.

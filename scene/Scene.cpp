@@ -140,9 +140,13 @@ CEditItem* CScene::ExchangeItem(CEditItem* old, CEditItem* item)
 
 long CScene::GetNewUniqueID() const
 {
+    // Above the parents the items name as well: a deleted parent's children
+    // keep its ID (so undoing the delete puts them back below it, and a
+    // document stores the link as it stands), and a new item that took
+    // that ID would adopt them.
     long largest = 0;
     for (CEditItem const* item : m_items)
-        largest = std::max(largest, item->GetItemID());
+        largest = std::max({largest, item->GetItemID(), item->GetParentID()});
     return largest + 1;
 }
 

@@ -58,7 +58,9 @@ public:
     // it is; the caller selects it and gives it a unique ID (now, or through
     // a merge's renumbering).
     void AppendItem(CEditItem* item);
-    // The largest item ID plus one; 1 for an empty scene.
+    // One above the largest item ID and the largest parent ID an item names;
+    // 1 for an empty scene. An ID a parent link still names is never handed
+    // out, or the new item would adopt that link's orphans.
     long GetNewUniqueID() const;
     // Puts item (the scene takes it) in old's place in the list and in the
     // selection, and hands old back, out of the scene but whole, for the
@@ -126,7 +128,7 @@ public:
     void DeleteObject();
     // Deletes the selection and everything below it, recording one state
     // that puts them all back.
-    void DeleteSelection(SString const& label);
+    void DeleteSelection(SString const& label = "Delete");
     // Deletes every item marked EF_DELETE and clears the selection.
     void DeleteFlagged();
     void DeleteByID(long id);

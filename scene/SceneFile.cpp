@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -568,17 +567,9 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     }
     BreakParentLoops(document.items, file);
     // Items whose parent the document does not hold (it was deleted before
-    // the save): they stay at the top, whatever IDs the load hands out.
-    std::vector<CEditItem*> orphans;
-    std::unordered_set<CEditItem const*> loaded;
-    std::unordered_set<long> ids;
-    for (auto const& item : document.items) {
-        ids.insert(item->GetItemID());
-        loaded.insert(item.get());
-    }
-    for (auto const& item : document.items)
-        if (item->GetParentID() != -1 && !ids.count(item->GetParentID()))
-            orphans.push_back(item.get());
+    // the save) stay at the top: the IDs a load hands out lie above every
+    // parent an item names, so no loaded item adopts them (a merge puts them
+    // at the top outright).
 
     if (how == ELoad::Open)
         EmptyScene(false);
@@ -593,15 +584,6 @@ bool CScene::LoadDocument(SFile* file, ELoad how)
     // As after any restore: unique IDs however the file came to be written,
     // the tree, a full redraw and a render.
     PostRestoreAction();
-    // An ID given now to an item without one may be the one an orphan still
-    // names: that would make it a child of a stranger, or of itself.
-    for (CEditItem* item : orphans) {
-        CEditItem const* parent = item->GetParentID() == -1 ? nullptr : LookUpEditItem(item->GetParentID());
-        if (parent && loaded.count(parent)) {
-            item->GetGroup().SetParentID(-1);
-            m_treeDirty = true;
-        }
-    }
     Select(nullptr);
     g_DirtyViewManager.SetDirtyViewFlags();
     m_lastLoad.repairs = file->Repairs() - repairsBefore - document.droppedRepairs;

@@ -133,6 +133,20 @@ void CUndoEditItemReplace::RestoreState()
     DirtyGui(kPassAll);
 }
 
+void CUndoParentLink::RestoreState()
+{
+    CScene* scene = CScene::Get();
+    CEditItem* item = scene ? scene->LookUpEditItem(m_itemID) : nullptr;
+    if (!item)
+        return;
+    // Straight into the record: the scene's checked reparent refuses a
+    // parent no item holds, and an orphan's link is kept as it was.
+    item->GetGroup().SetParentID(m_parentID);
+    scene->FillTree();
+    g_DirtyViewManager.SetDirtyViewFlags();
+    DirtyGui(kPassAll);
+}
+
 CUndoTextureModify::~CUndoTextureModify()
 {
     delete[] m_pixels;
@@ -312,6 +326,13 @@ void CUndoManager::SaveItemForReplace(CEditItem* old, CEditItem* made, SString c
     }
     auto* state = new CUndoEditItemReplace;
     state->SaveState(old, made);
+    PushUndoState(state, label);
+}
+
+void CUndoManager::SaveParentLink(long itemID, long parentID, SString const& label)
+{
+    auto* state = new CUndoParentLink;
+    state->SaveState(itemID, parentID);
     PushUndoState(state, label);
 }
 

@@ -99,6 +99,23 @@ private:
     CEditItem* m_made = nullptr;
 };
 
+// An item's parent link as it was before a reparent: restoring names that
+// parent again, one that no item holds now included. Kept by ID: an item
+// converted meanwhile keeps its ID, and a delete clears the ring.
+class CUndoParentLink : public CUndoState {
+public:
+    void SaveState(long itemID, long parentID)
+    {
+        m_itemID = itemID;
+        m_parentID = parentID;
+    }
+    void RestoreState() override;
+
+private:
+    long m_itemID = -1;
+    long m_parentID = -1;
+};
+
 // Pixels of a painted texture: restoring hands them back to the paint box.
 class CUndoTextureModify : public CUndoState {
 public:
@@ -162,6 +179,8 @@ public:
     // Takes old, which made has replaced in the scene; undone by putting old
     // back. Without a manager to hold it, the caller deletes old.
     void SaveItemForReplace(CEditItem* old, CEditItem* made, SString const& label);
+    // Undone by giving the item of that ID the parent it had, parentID.
+    void SaveParentLink(long itemID, long parentID, SString const& label);
     // Nothing when nothing is selected.
     void SaveSelectionForModify(SString const& label);
     // Records nothing: deletes clear the ring.

@@ -5,6 +5,8 @@
 #include "platform/MessageBox.h"
 #include "render/GLDevice.h"
 #include "render/LineDraw.h"
+#include "scene/Scene.h"
+#include "scene/UndoManager.h"
 #include "solid/DialogSolid.h"
 #include "solid/SolidModel.h"
 #include "solid/SolidPrim.h"
@@ -272,6 +274,11 @@ void CEditSolid::SolidOp(bool intersect)
     MakeMeshList(items, this);
     CEditSolid temporary;
     temporary.SolidFromItems(items);
+    // In place, unlike the other items' result that is added: the solid as
+    // it was is the step Undo takes back.
+    CScene* scene = CScene::Get();
+    if (gpUndoManager && scene && scene->ContainsItem(this))
+        gpUndoManager->SaveEditItemForModify(this, SolidOpLabel(intersect));
     BooleanOp(&temporary, intersect);
 }
 

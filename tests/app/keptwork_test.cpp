@@ -197,13 +197,14 @@ TEST_F(KeptWork, ConversionsAndMergesAreUndone)
     }
 }
 
-// Every command that adds objects or takes them away, each after two
-// lathes (A on the clipboard, B selected) and then Undo: the scene holds the
-// very items it held before, each saved byte for byte as it was, and the
-// newest undo step was the command's own, not the one before it (Undo of
-// that would take B). What asks first is answered yes. Mirror and UV
-// Front/Back turn a lathe into a mesh first, a step of its own: one Undo
-// keeps the items' names and IDs, a second gives the lathe back.
+// Every command that adds objects or takes them away, moves one in the
+// tree or combines it with another, each after two lathes (A on the
+// clipboard, B selected) and then Undo: the scene holds the very items it
+// held before, each saved byte for byte as it was, and the newest undo step
+// was the command's own, not the one before it (Undo of that would take B).
+// What asks first is answered yes. Mirror and UV Front/Back turn a lathe
+// into a mesh first, a step of its own: one Undo keeps the items' names and
+// IDs, a second gives the lathe back.
 TEST_F(KeptWork, EveryCommandThatAddsOrRemovesObjectsIsOneUndoStep)
 {
     SolidCellSize const cells(0.1f);
@@ -221,6 +222,19 @@ TEST_F(KeptWork, EveryCommandThatAddsOrRemovesObjectsIsOneUndoStep)
 
     CEditLathe* b = nullptr;
     auto mesh = [&] { Send("!Misc:Mesh:Convert"); };
+    // Two more lathes that overlap, turned into solids, the second the
+    // first's child; the child stays selected, or the parent is chosen.
+    auto solids = [&](bool childSelected) {
+        Lathe(-0.15f);
+        Send("!Misc:Solid:Convert");
+        CEditItem* parent = scene->SelectedItem();
+        Lathe(0.15f);
+        Send("!Misc:Solid:Convert");
+        Send(("!Misc:SetParent:" + std::to_string(parent->GetItemID())).c_str());
+        ASSERT_EQ(scene->SelectedItem()->GetParentID(), parent->GetItemID());
+        if (!childSelected)
+            scene->Select(parent);
+    };
     struct Case {
         char const* what;              // a strip item, or a command sent
         char const* undo;              // what Edit > Undo offers after it
@@ -260,6 +274,15 @@ TEST_F(KeptWork, EveryCommandThatAddsOrRemovesObjectsIsOneUndoStep)
         {"!Misc:Create:Lathe", "Undo Create", nullptr, {}, 1},
         {"&Model|&Mirror", "Undo Mirror", nullptr, {}, 2},
         {"&Model|&UV Front/Back", "Undo UVFrontBack", nullptr, {"yes"}, 2},
+        // B goes below A, as a drag in the Groups panel sends it.
+        {"!Misc:SetParent:1", "Undo Set Parent", nullptr, {}, 1},
+        {"!Misc:Solid:AddToParent", "Undo Add to Parent", [&] { solids(true); }, {}, 1},
+        {"!Misc:Solid:SubFromParent", "Undo Subtract from Parent", [&] { solids(true); }, {}, 1},
+        // On a solid these change it in place, adding nothing.
+        {"&Model|Subtract Children", "Undo Subtract Children", [&] { solids(false); }, {}, 1},
+        {"&Model|Boolean And", "Undo Boolean And", [&] { solids(false); }, {}, 1},
+        {"!Misc:Mesh:DeleteMirror", "Undo Delete Mirror", mesh, {}, 1},
+        {"!Misc:Geom:Test", "Undo Geom Test", nullptr, {cube}, 1},
     };
     // Each item's chunk, in the order of the bytes: equal bytes mean the
     // same items, wherever the list holds them.

@@ -164,19 +164,32 @@ TEST_F(MiscListener, OptionsToggleAndPosingModeClosesRebuildsAndAsksForABaseRend
     EXPECT_FALSE(app->renderRequest);
 }
 
+// Each link made is one undo step; a refused link, or the one the item
+// already has, is none.
 TEST_F(MiscListener, ParentsLinkOnlyWhereTheTreeAllowsAndTheTreeIsRebuiltAlways)
 {
+    CUndoManager& undo = gAppMgr->undoManager;
     CEditItem* a = MakeLathe();
     CEditItem* b = MakeLathe();
     ASSERT_NE(a, b);
+    long const steps = undo.GetPushSerial();
     Send("!Misc:SetParent:1");  // b under a
     EXPECT_EQ(b->GetParentID(), a->GetItemID());
     EXPECT_EQ(scene->GetSceneTree()->GetNumChildren(), 1);
+    EXPECT_EQ(undo.GetPushSerial(), steps + 1);
+    EXPECT_EQ(undo.GetLastActionString(), SString("Undo Set Parent"));
     Send("!Misc:SetParent:2");  // itself: nothing
+    Send("!Misc:SetParent:1");  // the parent it has
+    Send("!Misc:SetParent:9");  // nobody
     EXPECT_EQ(b->GetParentID(), a->GetItemID());
     scene->Select(a);
     Send("!Misc:SetParent:2");  // a under its own child: nothing
     EXPECT_EQ(a->GetParentID(), -1);
+    EXPECT_EQ(undo.GetPushSerial(), steps + 1);
+    Send("!Misc:Edit:Undo");
+    EXPECT_EQ(b->GetParentID(), -1);
+    EXPECT_EQ(scene->GetSceneTree()->GetNumChildren(), 2);
+    EXPECT_EQ(scene->GetNumItems(), 2);
 
     scene->Select(nullptr);
     b->GetGroup().SetParentID(-1);  // behind the tree's back

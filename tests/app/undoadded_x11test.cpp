@@ -1,6 +1,7 @@
 // The real program under Xvfb: two lathes drawn by mouse, then an OBJ
-// imported or an image inflated, then Ctrl+Z: the document saved after it
-// holds both lathes as they were drawn and not the new mesh.
+// imported, an image inflated or the second lathe dragged onto the first in
+// the Groups panel, then Ctrl+Z: the document saved after it holds both
+// lathes as they were drawn, at the top, and not the new mesh.
 #include <gtest/gtest.h>
 
 #include "mesh/EditQMesh.h"
@@ -42,6 +43,7 @@ protected:
         for (size_t i = 0; i < drawn.items.size(); ++i) {
             EXPECT_EQ(undone.items[i].id, drawn.items[i].id) << i;
             EXPECT_EQ(undone.items[i].name, drawn.items[i].name) << i;
+            EXPECT_EQ(undone.items[i].parent, drawn.items[i].parent) << i;
             ASSERT_EQ(undone.items[i].curves.size(), drawn.items[i].curves.size()) << i;
             for (size_t k = 0; k < drawn.items[i].curves.size(); ++k)
                 EXPECT_EQ(CurveDistance(undone.items[i].curves[k], drawn.items[i].curves[k]), 0.0f) << i;
@@ -56,6 +58,8 @@ protected:
     static constexpr int kDialogLeft = 350, kDialogTop = 150;
     static constexpr ClientPoint kImageButton{kDialogLeft + 60, kDialogTop + 316};
     static constexpr ClientPoint kOkButton{kDialogLeft + 350, kDialogTop + 352};
+    // The lathes' rows in the Groups panel, the scene tree's first two.
+    static constexpr ClientPoint kFirstRow{30, 127}, kSecondRow{30, 141};
 };
 
 TEST_F(UndoAdded, UndoAfterFileImportTakesTheMeshAndKeepsBothLathes)
@@ -94,6 +98,19 @@ TEST_F(UndoAdded, UndoAfterInflateImageTakesTheMeshAndKeepsBothLathes)
     Click(kImageButton);
     Click(kOkButton);
     ASSERT_TRUE(WaitForTrace("Inflate: imported a quad mesh"));
+    ExpectUndoneTo(drawn);
+}
+
+TEST_F(UndoAdded, UndoAfterADragInTheGroupsPanelTakesTheLinkAndKeepsBothLathes)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SavedScene const drawn = TwoLathes();
+    ASSERT_EQ(drawn.items.size(), 2u);
+
+    Drag({kSecondRow, kFirstRow});
+    SavedScene const linked = Save("linked.mrv");
+    ASSERT_EQ(linked.items.size(), 2u);
+    ASSERT_EQ(linked.items[1].parent, linked.items[0].id) << "the drag made no child";
     ExpectUndoneTo(drawn);
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -519,6 +520,104 @@ TEST_F(SceneTest, DeletingTheObjectCanBeUndone)
     EXPECT_EQ(back->GetItemID(), 2);
     EXPECT_EQ(back->shape, 4.0f);
     EXPECT_TRUE(scene.IsBelowSelection(scene.LookUpEditItem(3)));
+}
+
+// Every way an item goes while its children stay, the item holding the
+// largest ID: no item made afterwards takes the orphans, whether it gets a
+// new ID, a merge's renumbering or either after the document is saved and
+// opened again; the orphans stay at the top, their links as stored (a move
+// undone gives such a link back), and an Undo of the delete, where there is
+// one, puts them below their parent again.
+TEST_F(SceneTest, NoItemMadeAfterAParentGoesAdoptsItsChildren)
+{
+    CMisc misc;
+    auto five = [&] { return static_cast<SceneTestItem*>(scene.LookUpEditItem(5)); };
+    struct Case {
+        char const* how;
+        std::function<void()> remove; // item 5 alone
+        bool undoable;
+    } const cases[] = {
+        {"the selected object", [&] { scene.Select(five()); scene.DeleteObject(); }, true},
+        {"its last curve",
+         [&] {
+             scene.Select(five());
+             five()->activeCurve = std::make_unique<CEditCurve>();
+             five()->lastCurve = true;
+             scene.ExecuteAction("Delete", "Selected");
+         },
+         true},
+        {"by ID", [&] { scene.DeleteByID(5); }, false},
+        {"flagged", [&] { five()->SetFlag(EF_DELETE, true); scene.DeleteFlagged(); }, false},
+        {"inactive",
+         [&] {
+             five()->inactive = true;
+             scene.Select(nullptr);
+             scene.DeleteInactiveObjects();
+         },
+         false},
+        {"its creation undone",
+         [&] {
+             undo.SaveEditItemForCreate(5);
+             undo.PopUndoState();
+         },
+         false},
+    };
+    // 1 <- 2, and 5 <- 3 <- 4: the parent that goes holds the largest ID.
+    std::map<long, long> const family = {{1, -1}, {2, 1}, {3, 5}, {4, 3}, {5, -1}};
+    std::map<long, long> const orphaned = {{1, -1}, {2, 1}, {3, -1}, {4, 3}};
+    // The tree of the items that were there, and every other item alone at
+    // the top with nothing below it.
+    auto expectTree = [&](std::map<long, long> const& old) {
+        std::map<long, long> expected;
+        for (auto const& [id, parent] : TreeParents(*scene.GetSceneTree()))
+            expected[id] = old.count(id) ? old.at(id) : -1;
+        EXPECT_EQ(TreeParents(*scene.GetSceneTree()), expected);
+        EXPECT_EQ(expected.size(), size_t(scene.GetNumItems()));
+    };
+    auto addNew = [&] {
+        SceneTestItem made(scene.GetNewUniqueID());
+        scene.AddItem(&made);
+        // A paste or a merged document: renumbered above the present items.
+        scene.SetMergeTargetFlags();
+        auto* pasted = static_cast<CEditItem*>(scene.GetSubChunkReader(SceneTestItem::kChunkID, 1));
+        ASSERT_NE(pasted, nullptr);
+        pasted->GetGroup().SetItemID(1);
+        scene.ReIDMergedObjects();
+        scene.ClearMergeTargetFlags();
+        scene.FillTree();
+    };
+    std::string const path = (folder.Dir() / "orphans.mrv").string();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.how);
+        scene.EmptyScene(true);
+        for (auto const& [id, parent] : {std::pair{1L, -1L}, {5L, -1L}, {2L, 1L}, {3L, 5L}, {4L, 3L}})
+            AddTestItem(scene, id, parent);
+        c.remove();
+        ASSERT_EQ(scene.LookUpEditItem(5), nullptr);
+        ASSERT_EQ(scene.GetNumItems(), 4);
+        expectTree(orphaned);
+        if (c.undoable) {
+            undo.PopUndoState();
+            expectTree(family);
+            c.remove();
+        }
+        addNew();
+        expectTree(orphaned);
+
+        ASSERT_TRUE(scene.SaveChunkerFile(path.c_str()));
+        ASSERT_TRUE(scene.OpenChunkerFile(path.c_str()));
+        expectTree(orphaned);
+        EXPECT_EQ(scene.LookUpEditItem(3)->GetParentID(), 5) << "the link as stored";
+        addNew();
+        expectTree(orphaned);
+        // An orphan moved and the move undone: its link as it was.
+        scene.Select(scene.LookUpEditItem(3));
+        misc.ExecuteAction("SetParent", "1");
+        EXPECT_EQ(TreeParents(*scene.GetSceneTree())[3], 1);
+        undo.PopUndoState();
+        EXPECT_EQ(scene.LookUpEditItem(3)->GetParentID(), 5);
+        expectTree(orphaned);
+    }
 }
 
 TEST_F(SceneTest, OtherDeletesAndEmptying)

@@ -478,7 +478,7 @@ TEST_F(SceneFileTest, DocumentsWithValuesToRepairOpenAndSayHowMany)
 TEST_F(SceneFileTest, AParentThatNamesNoItemIsNoneAndNoNewIDMakesOneOfIt)
 {
     // Item 1's parent 4 was deleted before the save; then its own ID is
-    // lost, and the load numbers it 4.
+    // lost, and the load numbers it above every ID and every parent named.
     AddTestItem(scene, 1, 4);
     AddTestItem(scene, 3, 1);
     AddTestItem(scene, 2, 7);
@@ -492,9 +492,9 @@ TEST_F(SceneFileTest, AParentThatNamesNoItemIsNoneAndNoNewIDMakesOneOfIt)
         ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
         ASSERT_TRUE(scene.LoadDocument(&file, how));
         EXPECT_EQ(scene.GetLastLoadRepairs(), 0);
-        EXPECT_EQ(TreeParents(scene), (std::map<long, long>{{2, -1}, {3, -1}, {4, -1}}));
-        // The others keep the parents they name, as stored.
-        EXPECT_EQ(scene.LookUpEditItem(4)->GetParentID(), -1);
+        EXPECT_EQ(TreeParents(scene), (std::map<long, long>{{2, -1}, {3, -1}, {8, -1}}));
+        // All keep the parents they name, as stored.
+        EXPECT_EQ(scene.LookUpEditItem(8)->GetParentID(), 4);
         EXPECT_EQ(scene.LookUpEditItem(3)->GetParentID(), 1);
         EXPECT_EQ(scene.LookUpEditItem(2)->GetParentID(), 7);
     }
