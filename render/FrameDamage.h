@@ -66,8 +66,10 @@
 //     render/FrameDamage.cpp); floating content asks for that GUI pass. A
 //     later GUI pass that finds the picture stale where it would put it
 //     back draws the scene (app/View.cpp, RestorePicture).
-//   - A focus view holds the view back: the part waits, and another render
-//     is asked for (app/View.cpp, MayDrawScene; CMorvaApp::RenderImmediate).
+//   - A focus view holds the view's scene back: the view still draws a
+//     part in the same render (MayDrawPart), unless a script plays; a part
+//     that is not enough waits, and another render is asked for
+//     (app/View.cpp, MayDrawScene; CMorvaApp::RenderImmediate).
 //   - The view cannot bound it in pixels (PartPixels). A 3D view
 //     (app/View3D.cpp): a camera other than the one it drew with, the
 //     Camera view's too when the items it follows move; a backdrop shown
