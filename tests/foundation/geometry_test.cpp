@@ -68,6 +68,10 @@ TEST(RayTriangle, EveryVariantAgainstOneTable)
         {"inside", {0.25f, 0.25f, 1}, {0, 0, -1}, true, true, true, true, 0.25f, 0.25f, 1, 0},
         {"unnormalised direction", {0.25f, 0.5f, 3}, {0, 0, -2}, true, true, true, true, 0.25f, 0.5f, 1.5f, 0},
         {"on edge u = 0", {0, 0.5f, 1}, {0, 0, -1}, true, true, true, true, 0, 0.5f, 1, 0},
+        // Closer to the edge than any rounding bound: decided exactly.
+        {"a hair inside edge u = 0", {1e-30f, 0.5f, 1}, {0, 0, -1}, true, true, true, true, 0, 0.5f, 1, 0},
+        {"a hair outside edge u = 0", {-1e-30f, 0.5f, 1}, {0, 0, -1}, false, false, false, false, 0, 0, 0, 0},
+        {"a hair past the hypotenuse", {0.5f, 0.5f + 3e-8f, 1}, {0, 0, -1}, false, false, false, false, 0, 0, 0, 0},
         {"on hypotenuse", {0.5f, 0.5f, 1}, {0, 0, -1}, true, true, true, true, 0.5f, 0.5f, 1, 0},
         {"at corner A", {0, 0, 1}, {0, 0, -1}, true, true, true, true, 0, 0, 1, 0},
         {"at corner B", {1, 0, 1}, {0, 0, -1}, true, true, true, true, 1, 0, 1, 0},
@@ -249,7 +253,7 @@ TEST(RayTriangle, RandomGrazingRaysHitOnlyWhereTheLineMeetsTheTriangle)
 
 // Floats of 22 bits at scales from 1 down to 2^-14 (so sums and products
 // of them round in double), with the line through a corner or the middle of
-// an edge, or a step of 2^-15 off. All whole numbers of 2^-15, so integer
+// an edge (as float has it), or a step of 2^-15 off. All whole numbers of 2^-15, so integer
 // sums of 128 bits give the exact answer; the exact side test and the ray
 // test must agree with them.
 TEST(RayTriangle, ExactSidesAgreeWithIntegerArithmeticWhereDoubleRounds)
@@ -284,7 +288,9 @@ TEST(RayTriangle, ExactSidesAgreeWithIntegerArithmeticWhereDoubleRounds)
         if (e1f.x != b.x - a.x || e1f.y != b.y - a.y || e1f.z != b.z - a.z || e2f.x != c.x - a.x ||
             e2f.y != c.y - a.y || e2f.z != c.z - a.z)
             continue;
-        CVec3 at = pick(rng) < 3 ? a.f : (a.f + b.f) * 0.5f;
+        CVec3 const corners[3] = {a.f, b.f, c.f};
+        int const k = pick(rng) % 3;
+        CVec3 at = pick(rng) < 3 ? corners[k] : (corners[k] + corners[(k + 1) % 3]) * 0.5f;
         // A step of 2^-15, or of the coordinate's last place where that is
         // more: the point stays a float on the grid.
         auto nudge = [&](float x) {
