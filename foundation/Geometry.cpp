@@ -1,6 +1,7 @@
 #include "foundation/Geometry.h"
 
 #include "foundation/ParametricPlane.h"
+#include "foundation/Predicates.h"
 #include "foundation/SimpleVertex.h"
 
 #include <algorithm>
@@ -14,6 +15,18 @@ namespace {
 // Below this 1 - cos² (an angle of about 0.06 degrees) two directions count
 // as parallel: the closest-approach formulas would divide by round-off.
 const float kParallel = 1e-6f;
+// The sine of a ray's angle to a triangle's plane below which it counts as
+// in it: the hit's t rounds the worse the smaller the angle.
+constexpr double kAlongThePlane = 1e-6;
+// Bound on the double rounding of a ray test's det and of each numerator, as
+// a share of the product of the largest components of the three vectors it
+// is made of: at most 48 half-units of the last place, and room to spare.
+constexpr double kRounding = 64.0 * 1.1102230246251565e-16;
+
+double Largest(double x, double y, double z)
+{
+    return std::max(std::fabs(x), std::max(std::fabs(y), std::fabs(z)));
+}
 
 float Clamp(float s, float hi)
 {
@@ -105,6 +118,46 @@ STraceTri::STraceTri(const SIMPLEVERTEX* a, const SIMPLEVERTEX* b, const SIMPLEV
       normal(Normalised(Cross(edge1, edge2))),
       twoSided(twoSidedFlag)
 {
+}
+
+bool CRay::SettleHit(const CVec3& corner, const CVec3& edge1, const CVec3& edge2, float& u, float& v, float& t) const
+{
+    double const dx = direction.x, dy = direction.y, dz = direction.z;
+    double const ax = edge1.x, ay = edge1.y, az = edge1.z;
+    double const bx = edge2.x, by = edge2.y, bz = edge2.z;
+    double const px = dy * bz - dz * by, py = dz * bx - dx * bz, pz = dx * by - dy * bx;
+    double const det = ax * px + ay * py + az * pz;
+    double const sign = det < 0.0 ? -1.0 : 1.0, size = std::fabs(det);
+    double const sx = double(origin.x) - corner.x, sy = double(origin.y) - corner.y, sz = double(origin.z) - corner.z;
+    double const qx = sy * az - sz * ay, qy = sz * ax - sx * az, qz = sx * ay - sy * ax;
+    double const nu = sign * (sx * px + sy * py + sz * pz);
+    double const nv = sign * (dx * qx + dy * qy + dz * qz);
+    double const nw = size - nu - nv;
+    double const perRay = kRounding * Largest(dx, dy, dz), n1 = Largest(ax, ay, az), n2 = Largest(bx, by, bz);
+    double const reach = perRay * Largest(sx, sy, sz);
+    double const roundU = reach * n2, roundV = reach * n1, roundDet = perRay * n1 * n2;
+    double const roundW = roundDet + roundU + roundV;
+    // Plainly outside (a NaN is turned away here too).
+    if (!(nu >= -roundU && nv >= -roundV && nw >= -roundW))
+        return false;
+    // |det| is |d| |n| times the sine of the ray's angle to the plane, n =
+    // edge1 x edge2 being the same whichever corner comes first; and det
+    // must stand out of its own rounding, as the sides take its sign.
+    double const nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    double const flat = kAlongThePlane * kAlongThePlane * (dx * dx + dy * dy + dz * dz) * (nx * nx + ny * ny + nz * nz);
+    if (det * det <= flat || size <= roundDet)
+        return false;
+    if ((nu <= roundU || nv <= roundV || nw <= roundW) &&
+        !LineMeetsTriangleExactly(origin, direction, corner, edge1, edge2))
+        return false;
+    // Within the triangle, though a side settled exactly may round to just
+    // past its edge.
+    double const inverse = 1.0 / size;
+    double const hitU = std::min(std::max(nu * inverse, 0.0), 1.0);
+    u = float(hitU);
+    v = float(std::min(std::max(nv * inverse, 0.0), 1.0 - hitU));
+    t = float(sign * (bx * qx + by * qy + bz * qz) * inverse);
+    return true;
 }
 
 bool CRay::IntersectTriangle(const CVec3& a, const CVec3& b, const CVec3& c, float& u, float& v, float& t) const

@@ -101,45 +101,52 @@ public:
     // The same distance; true when the nearest point lies in a's half.
     bool ClosestVertOnSegment(float& dist, const CVec3& a, const CVec3& b) const;
 
+    // How far past an edge, as a share of |det|, a numerator in float may
+    // lie and the ray still go on to the exact steps: above its rounding
+    // but for rays that nearly graze the plane or start far from the
+    // triangle. The apply machine's lanes take it too.
+    static constexpr float kSlack = 1.0f / 256.0f;
+
 private:
     bool HitWithEdges(const CVec3& corner, const CVec3& edge1, const CVec3& edge2, float minDet, float& u, float& v,
                       float& t) const;
+    // Whether the line meets the triangle, decided in double and where that
+    // is not sure exactly, and the hit; for rays the float steps let by.
+    bool SettleHit(const CVec3& corner, const CVec3& edge1, const CVec3& edge2, float& u, float& v, float& t) const;
     CVec3 SegmentPointNearestLine(const CVec3& a, const CVec3& b, float* along, float* segmentLength) const;
 };
 
 // Möller-Trumbore against a corner and two edges, both faces, edges and
-// corners included: a ray through the edge two triangles share must hit
-// one of them, or light leaks through every seam of a mesh. |det| must pass
-// minDet, and must stand out of the rounding of its own terms: a triangle
-// flattened to a line, or a ray along its plane, would otherwise give a
-// hit anywhere. Inline: the bakes call it millions of times a texture.
+// corners included: a ray through the edge two triangles share hits both,
+// or light leaks through the seams of a mesh. Inline: the bakes call it
+// millions of times a texture.
+//
+// No hit lies outside the triangle. Float alone put a grazing ray's hit past
+// it by a good share of its size, out of every cell the apply machine files
+// it in. So the float steps only turn away rays plainly outside, judging
+// each side on its numerator (the barycentric times |det|) with kSlack |det|
+// to spare, and the apply machine's lanes take the same steps in the same
+// order, so they keep what this keeps. SettleHit decides the rest in double,
+// and exactly where double is not sure. A ray that passes an edge closer
+// than float can tell (from far off, or nearly along the plane) may miss it.
 inline bool CRay::HitWithEdges(const CVec3& corner, const CVec3& edge1, const CVec3& edge2, float minDet, float& u,
                                float& v, float& t) const
 {
-    // The sine of the angle, or flatness, below which det is rounding.
-    constexpr double kDegenerate = 1e-6;
-    CVec3 p = Cross(direction, edge2);
-    float det = Dot(edge1, p);
+    const CVec3 p = Cross(direction, edge2);
+    const float det = Dot(edge1, p);
     if (!(std::fabs(det) > minDet))
         return false;
-    float inverse = 1.0f / det;
-    CVec3 s = origin - corner;
-    float hitU = Dot(s, p) * inverse;
-    if (!(hitU >= 0.0f && hitU <= 1.0f))
+    const CVec3 s = origin - corner;
+    const float size = std::fabs(det), slack = kSlack * size;
+    // The numerators with det's sign taken out: u, v, then 1 - u - v, times |det|.
+    const float nu = det < 0.0f ? -Dot(s, p) : Dot(s, p);
+    if (nu < -slack)
         return false;
-    CVec3 q = Cross(s, edge1);
-    float hitV = Dot(direction, q) * inverse;
-    if (!(hitV >= 0.0f && hitU + hitV <= 1.0f))
+    const float dv = Dot(direction, Cross(s, edge1));
+    const float nv = det < 0.0f ? -dv : dv;
+    if (nv < -slack || size - nu - nv < -slack)
         return false;
-    // Checked last, as few rays get this far. In double: the product of the
-    // squared lengths overflows a float for coordinates past about 1e6.
-    double const scale = double(Dot(direction, direction)) * double(Dot(edge1, edge1)) * double(Dot(edge2, edge2));
-    if (double(det) * double(det) <= kDegenerate * kDegenerate * scale)
-        return false;
-    u = hitU;
-    v = hitV;
-    t = Dot(edge2, q) * inverse;
-    return true;
+    return SettleHit(corner, edge1, edge2, u, v, t);
 }
 
 inline bool CRay::IntersectTri(const SApplyTri* tri, float& t) const

@@ -208,6 +208,30 @@ int ExactInCircle(double ax, double ay, double bx, double by, double cx, double 
     return acc.Sign();
 }
 
+// The room of the ray test's sums: the numerators below reach 12, 24 and 24
+// components, and their difference 60.
+constexpr int kMaxRaySum = 64;
+
+// out := e + f, e and f left as they were.
+void Add(SExpansion const& e, SExpansion const& f, SExpansion& out)
+{
+    double scratch[kMaxRaySum];
+    SExpansion s(scratch);
+    Sum(e, f, out, s);
+}
+
+// out := e0 f0 + e1 f1 + e2 f2 for expansions of two components.
+void DotOfPairs(SExpansion const (&e)[3], SExpansion const (&f)[3], SExpansion& out)
+{
+    double terms[3][8], t1[8], t2[8], partial[kMaxRaySum];
+    SExpansion term[3] = {SExpansion(terms[0]), SExpansion(terms[1]), SExpansion(terms[2])};
+    SExpansion a(t1), b(t2), sum(partial);
+    for (int i = 0; i < 3; ++i)
+        Product(e[i], f[i], term[i], a, b);
+    Add(term[0], term[1], sum);
+    Add(sum, term[2], out);
+}
+
 int SignOf(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
 
 } // namespace
@@ -280,4 +304,46 @@ void CInCircleFilter::Bounds(float& minX, float& maxX, float& minY, float& maxY)
     minY = std::nextafter(float(lo[1]), -INFINITY);
     maxX = std::nextafter(float(hi[0]), INFINITY);
     maxY = std::nextafter(float(hi[1]), INFINITY);
+}
+
+bool LineMeetsTriangleExactly(CVec3 const& origin, CVec3 const& direction, CVec3 const& corner, CVec3 const& edge1,
+                              CVec3 const& edge2)
+{
+    double const d[3] = {direction.x, direction.y, direction.z};
+    double const a[3] = {edge1.x, edge1.y, edge1.z};
+    double const b[3] = {edge2.x, edge2.y, edge2.z};
+    // s = origin - corner, p = direction x edge2 and r = edge1 x direction,
+    // each component exact in two doubles (a product of two floats is exact
+    // in one).
+    double sb[3][2], pb[3][2], rb[3][2];
+    SExpansion s[3] = {SExpansion(sb[0]), SExpansion(sb[1]), SExpansion(sb[2])};
+    SExpansion p[3] = {SExpansion(pb[0]), SExpansion(pb[1]), SExpansion(pb[2])};
+    SExpansion r[3] = {SExpansion(rb[0]), SExpansion(rb[1]), SExpansion(rb[2])};
+    Difference(origin.x, corner.x, s[0]);
+    Difference(origin.y, corner.y, s[1]);
+    Difference(origin.z, corner.z, s[2]);
+    for (int i = 0; i < 3; ++i) {
+        int const j = (i + 1) % 3, k = (i + 2) % 3;
+        Difference(d[j] * b[k], d[k] * b[j], p[i]);
+        Difference(a[j] * d[k], a[k] * d[j], r[i]);
+    }
+    // det = edge1 . p; u = s . p and v = direction . (s x edge1) = s . r
+    // are det times the barycentrics of the point where the line meets the
+    // plane, w = det - u - v the third.
+    double db[kMaxRaySum], ub[kMaxRaySum], vb[kMaxRaySum], wb[2][kMaxRaySum], tb[3][4];
+    SExpansion det(db), u(ub), v(vb), uv(wb[0]), w(wb[1]);
+    SExpansion scaled[3] = {SExpansion(tb[0]), SExpansion(tb[1]), SExpansion(tb[2])};
+    for (int i = 0; i < 3; ++i)
+        Scale(p[i], a[i], scaled[i]);
+    Add(scaled[0], scaled[1], uv);
+    Add(uv, scaled[2], det);
+    int const side = det.Sign();
+    if (side == 0)
+        return false;
+    DotOfPairs(s, p, u);
+    DotOfPairs(s, r, v);
+    Add(u, v, uv);
+    Negate(uv);
+    Add(det, uv, w);
+    return u.Sign() * side >= 0 && v.Sign() * side >= 0 && w.Sign() * side >= 0;
 }

@@ -1,10 +1,14 @@
-// Exact orientation and in-circle tests for 2D points given as floats.
+// Exact orientation and in-circle tests for 2D points given as floats, and
+// the exact side tests of a ray's line against a triangle.
 //
-// Each test first evaluates its determinant in double precision and answers
-// when the value is larger than its rounding error can be; otherwise it
-// recomputes the determinant exactly with floating-point expansions. The sign
-// is therefore always the true sign, however close to degenerate the points.
+// Each 2D test first evaluates its determinant in double precision and
+// answers when the value is larger than its rounding error can be; otherwise
+// it recomputes the determinant exactly with floating-point expansions. The
+// sign is therefore always the true sign, however close to degenerate the
+// points.
 #pragma once
+
+#include "foundation/Vec.h"
 
 // > 0 when a, b, c turn counter-clockwise, < 0 clockwise, 0 collinear.
 int Orient2D(float ax, float ay, float bx, float by, float cx, float cy);
@@ -34,3 +38,11 @@ private:
     double m_alphaBound, m_betaBound, m_gammaBound;
     float m_pts[6];
 };
+
+// Whether the line origin + t direction meets the triangle corner + u edge1 +
+// v edge2 (u, v >= 0, u + v <= 1), every float taken as the exact number it
+// is: edges and corners count as inside, and a line in the triangle's plane
+// meets nothing. Computed exactly with expansions, so slow: for the ray test
+// to settle what its rounding leaves open.
+bool LineMeetsTriangleExactly(CVec3 const& origin, CVec3 const& direction, CVec3 const& corner, CVec3 const& edge1,
+                              CVec3 const& edge2);

@@ -22,6 +22,10 @@ namespace {
 
 // Bytes searched at once for the next sound chunk.
 constexpr long long kScanBlock = 1 << 16;
+// The largest property record compared with the one before it in damaged
+// bytes: a real one holds a name and a few numbers, and a search through
+// bytes full of record headers must stay quick.
+constexpr long long kMaxComparedRecord = 4096;
 
 // Reads a document into items of its own, so that nothing reaches the scene
 // before the whole file has been read. The root's sub-chunks are walked here
@@ -61,11 +65,16 @@ private:
     // Whether an item or the thumbnail starts at pos, sound.
     bool IsSoundChunkAt(long long pos);
     // The first place from `from` up to (not including) limit where a sound
-    // item or thumbnail starts, else limit. Item remains it passes (the
-    // property records every item holds) are added to remains.
+    // item or thumbnail starts, else limit. The objects whose remains it
+    // passes (the property record every item holds) are added to remains:
+    // a record that repeats the one before it byte for byte, with no item
+    // header between them, is the same object's, repeated by the damage.
     long long FindNextChunk(long long from, long long limit, int& remains);
     // Whether a whole property record starts at pos.
     bool IsPropertiesAt(long long pos);
+    // The bytes of the property record at pos; false when it is too long to
+    // compare.
+    bool ReadRecord(long long pos, std::vector<unsigned char>& record);
     // The byte to name for damage found at pos whose tree broke at brokenAt:
     // an item running into the next one is damaged at its own header.
     long long DamagedByte(long long pos, long long brokenAt);
@@ -213,10 +222,22 @@ bool CDocumentReader::IsPropertiesAt(long long pos)
            && header.size <= m_length - pos && header.subChunkOffset == header.size;
 }
 
+bool CDocumentReader::ReadRecord(long long pos, std::vector<unsigned char>& record)
+{
+    SChunkHeader header;
+    if (!Peek(pos, m_length, header) || header.size > kMaxComparedRecord)
+        return false;
+    record.resize(header.size);
+    m_file.SetPosition(pos);
+    return m_file.ReadBytes(record.data(), record.size());
+}
+
 long long CDocumentReader::FindNextChunk(long long from, long long limit, int& remains)
 {
     limit = std::min(limit, m_length);
-    std::vector<unsigned char> block;
+    std::vector<unsigned char> block, counted, record;
+    bool countedRead = false;  // counted holds the last record, read whole
+    bool headerSince = false;  // an item header lies after it
     long long const outer = m_file.SetReadLimit(-1);
     long long found = limit;
     for (long long at = from; at < limit && found == limit;) {
@@ -234,10 +255,18 @@ long long CDocumentReader::FindNextChunk(long long from, long long limit, int& r
         for (long long q = at; q <= last; ++q) {
             uint32_t const id = S_LoadLE32(block.data() + (q - at));
             if (id == CObjProperties::kChunkID && IsPropertiesAt(q)) {
-                ++remains;
-            } else if ((CEditItemFactory::IsItemID(id) || id == CThumbnail::kChunkID) && IsSoundChunkAt(q)) {
-                found = q;
-                break;
+                bool const read = ReadRecord(q, record);
+                if (!(read && countedRead && !headerSince && record == counted))
+                    ++remains;
+                counted.swap(record);
+                countedRead = read;
+                headerSince = false;
+            } else if (CEditItemFactory::IsItemID(id) || id == CThumbnail::kChunkID) {
+                if (IsSoundChunkAt(q)) {
+                    found = q;
+                    break;
+                }
+                headerSince = headerSince || CEditItemFactory::IsItemID(id);
             }
         }
         at = last + 1;

@@ -30,8 +30,8 @@ void SApplyPacket::ClearFrom(int lane)
 
 namespace {
 
-// One lane at a time, for processors without vector lanes: the test's
-// steps as CRay::HitWithEdges takes them.
+// One lane at a time, for processors without vector lanes: the steps of the
+// single test's float part (CRay::HitWithEdges), in its order.
 void FilterScalar(SApplyPacket const* packets, size_t count, CRay const& ray, uint8_t* lanes)
 {
     CVec3 const& d = ray.direction;
@@ -44,13 +44,12 @@ void FilterScalar(SApplyPacket const* packets, size_t count, CRay const& ray, ui
             float const det = Dot(e1, pv);
             if (!(std::fabs(det) > VERY_SMALL))
                 continue;
-            float const inverse = 1.0f / det;
             CVec3 const s = ray.origin - CVec3(p.ox[l], p.oy[l], p.oz[l]);
-            float const u = Dot(s, pv) * inverse;
-            if (!(u >= 0.0f && u <= 1.0f))
-                continue;
-            float const v = Dot(d, Cross(s, e1)) * inverse;
-            if (v >= 0.0f && u + v <= 1.0f)
+            float const size = std::fabs(det), slack = CRay::kSlack * size;
+            float const nu = det < 0.0f ? -Dot(s, pv) : Dot(s, pv);
+            float const dv = Dot(d, Cross(s, e1));
+            float const nv = det < 0.0f ? -dv : dv;
+            if (!(nu < -slack || nv < -slack || size - nu - nv < -slack))
                 mask |= 1 << l;
         }
         lanes[k] = uint8_t(mask);
@@ -65,7 +64,7 @@ void FilterSSE(SApplyPacket const* packets, size_t count, CRay const& ray, uint8
     __m128 const dx = _mm_set1_ps(ray.direction.x), dy = _mm_set1_ps(ray.direction.y),
                  dz = _mm_set1_ps(ray.direction.z);
     __m128 const rx = _mm_set1_ps(ray.origin.x), ry = _mm_set1_ps(ray.origin.y), rz = _mm_set1_ps(ray.origin.z);
-    __m128 const zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), minDet = _mm_set1_ps(VERY_SMALL);
+    __m128 const minDet = _mm_set1_ps(VERY_SMALL), share = _mm_set1_ps(CRay::kSlack);
     __m128 const sign = _mm_set1_ps(-0.0f);
     for (size_t k = 0; k < count; ++k) {
         SApplyPacket const& p = packets[k];
@@ -78,19 +77,22 @@ void FilterSSE(SApplyPacket const* packets, size_t count, CRay const& ray, uint8
             __m128 const pz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
             __m128 const det =
                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)), _mm_mul_ps(e1z, pz));
-            __m128 ok = _mm_cmpgt_ps(_mm_andnot_ps(sign, det), minDet);
-            __m128 const inverse = _mm_div_ps(one, det);
+            __m128 const size = _mm_andnot_ps(sign, det);
+            __m128 const slack = _mm_xor_ps(_mm_mul_ps(share, size), sign);  // negated
+            // det's sign bit, which turns the numerators to the sides.
+            __m128 const flip = _mm_and_ps(sign, det);
             __m128 const sx = _mm_sub_ps(rx, _mm_loadu_ps(p.ox + h)), sy = _mm_sub_ps(ry, _mm_loadu_ps(p.oy + h)),
                          sz = _mm_sub_ps(rz, _mm_loadu_ps(p.oz + h));
-            __m128 const u = _mm_mul_ps(
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz)), inverse);
-            ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, one)));
+            __m128 const nu = _mm_xor_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz)), flip);
             __m128 const qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
             __m128 const qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
             __m128 const qz = _mm_sub_ps(_mm_mul_ps(sx, e1y), _mm_mul_ps(sy, e1x));
-            __m128 const v = _mm_mul_ps(
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qx), _mm_mul_ps(dy, qy)), _mm_mul_ps(dz, qz)), inverse);
-            ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(_mm_add_ps(u, v), one)));
+            __m128 const nv = _mm_xor_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qx), _mm_mul_ps(dy, qy)), _mm_mul_ps(dz, qz)), flip);
+            __m128 const out = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(nu, slack), _mm_cmplt_ps(nv, slack)),
+                                         _mm_cmplt_ps(_mm_sub_ps(_mm_sub_ps(size, nu), nv), slack));
+            __m128 const ok = _mm_andnot_ps(out, _mm_cmpgt_ps(size, minDet));
             mask |= _mm_movemask_ps(ok) << h;
         }
         lanes[k] = uint8_t(mask);
@@ -106,7 +108,7 @@ __attribute__((target("avx2"))) void FilterAVX2(SApplyPacket const* packets, siz
                  dz = _mm256_set1_ps(ray.direction.z);
     __m256 const rx = _mm256_set1_ps(ray.origin.x), ry = _mm256_set1_ps(ray.origin.y),
                  rz = _mm256_set1_ps(ray.origin.z);
-    __m256 const zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), minDet = _mm256_set1_ps(VERY_SMALL);
+    __m256 const minDet = _mm256_set1_ps(VERY_SMALL), share = _mm256_set1_ps(CRay::kSlack);
     __m256 const sign = _mm256_set1_ps(-0.0f);
     for (size_t k = 0; k < count; ++k) {
         SApplyPacket const& p = packets[k];
@@ -117,22 +119,22 @@ __attribute__((target("avx2"))) void FilterAVX2(SApplyPacket const* packets, siz
         __m256 const pz = _mm256_sub_ps(_mm256_mul_ps(dx, e2y), _mm256_mul_ps(dy, e2x));
         __m256 const det =
             _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e1x, px), _mm256_mul_ps(e1y, py)), _mm256_mul_ps(e1z, pz));
-        __m256 ok = _mm256_cmp_ps(_mm256_andnot_ps(sign, det), minDet, _CMP_GT_OQ);
-        __m256 const inverse = _mm256_div_ps(one, det);
+        __m256 const size = _mm256_andnot_ps(sign, det);
+        __m256 const slack = _mm256_xor_ps(_mm256_mul_ps(share, size), sign);  // negated
+        __m256 const flip = _mm256_and_ps(sign, det);
         __m256 const sx = _mm256_sub_ps(rx, _mm256_loadu_ps(p.ox)), sy = _mm256_sub_ps(ry, _mm256_loadu_ps(p.oy)),
                      sz = _mm256_sub_ps(rz, _mm256_loadu_ps(p.oz));
-        __m256 const u = _mm256_mul_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz)),
-            inverse);
-        ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OQ), _mm256_cmp_ps(u, one, _CMP_LE_OQ)));
+        __m256 const nu = _mm256_xor_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz)), flip);
         __m256 const qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
         __m256 const qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
         __m256 const qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
-        __m256 const v = _mm256_mul_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, qx), _mm256_mul_ps(dy, qy)), _mm256_mul_ps(dz, qz)),
-            inverse);
-        ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ),
-                                             _mm256_cmp_ps(_mm256_add_ps(u, v), one, _CMP_LE_OQ)));
+        __m256 const nv = _mm256_xor_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, qx), _mm256_mul_ps(dy, qy)), _mm256_mul_ps(dz, qz)), flip);
+        __m256 const out =
+            _mm256_or_ps(_mm256_or_ps(_mm256_cmp_ps(nu, slack, _CMP_LT_OQ), _mm256_cmp_ps(nv, slack, _CMP_LT_OQ)),
+                         _mm256_cmp_ps(_mm256_sub_ps(_mm256_sub_ps(size, nu), nv), slack, _CMP_LT_OQ));
+        __m256 const ok = _mm256_andnot_ps(out, _mm256_cmp_ps(size, minDet, _CMP_GT_OQ));
         lanes[k] = uint8_t(_mm256_movemask_ps(ok));
     }
 }

@@ -26,9 +26,9 @@ struct SApplyPacket {
 };
 
 // For each of count packets, the lanes whose triangle the triangle test
-// (CRay::IntersectTri) may accept: it runs the test's own steps in its own
-// order, so each lane rounds as the single test does, up to the sign and
-// degeneracy checks that it leaves to the single test.
+// (CRay::IntersectTri) may accept: the lanes take the float steps of that
+// test in its order, so each rounds as the single test does and keeps every
+// triangle it lets by; the double and exact steps are left to it.
 void FilterApplyPackets(SApplyPacket const* packets, size_t count, CRay const& ray, uint8_t* lanes);
 // The same at one width: 1 (a lane at a time), 4 or 8 lanes. False, with
 // nothing written, where the processor lacks that width. For tests: the

@@ -30,6 +30,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -248,6 +249,24 @@ protected:
     }
     // Between the item's first two parts.
     size_t InsideItem(int i) const { return m_items[i].sub + Word(m_good, m_items[i].sub + 8); }
+    // The item's first parts (its property record first) put in again,
+    // times over, right after them, its sizes left as they were: the item
+    // runs into what follows it, and its record stands several times in
+    // the damaged bytes. One object is lost all the same.
+    Place Repeated(int i, int parts, int times) const
+    {
+        size_t const at = m_items[i].sub;
+        size_t end = at;
+        for (int k = 0; k < parts; ++k)
+            end += Word(m_good, end + 8);
+        Bytes const copy(m_good.begin() + long(at), m_good.begin() + long(end));
+        return {std::to_string(parts) + " parts of item " + std::to_string(i) + " repeated " +
+                    std::to_string(times) + " times",
+                end, i, m_items[i].start, m_items[i].end + copy.size() * size_t(times), [end, copy, times](Bytes& b) {
+                    for (int k = 0; k < times; ++k)
+                        b.insert(b.begin() + long(end), copy.begin(), copy.end());
+                }};
+    }
 
     // The document damaged in each place: every item outside them comes
     // back, the message counts the items lost in them and names the first
@@ -523,6 +542,29 @@ TEST_F(DamagedDocuments, BytesTakenOutOrPutInLoseOnlyTheItemTheyFallIn)
         Check(c);
 }
 
+// An object's parts repeated by the damage are still one object lost: the
+// message counts objects, not the property records it passes.
+TEST_F(DamagedDocuments, PartsRepeatedInTheDamageCountAsTheirOneObject)
+{
+    BuildDocument();
+    for (int i = 0; i < int(m_items.size()); ++i)
+        for (auto const& [parts, times] : {std::pair<int, int>{1, 1}, {1, 3}, {2, 1}, {3, 2}})
+            Check(Damaged({Repeated(i, parts, times)}));
+    // But two copies of one item, both damaged, are two objects: their
+    // records are the same bytes, with the second copy's header between.
+    for (int i : {0, 5, 7}) {
+        size_t const at = m_items[i].start, size = m_items[i].end - at;
+        Case c{"item " + std::to_string(i) + " twice, both sized past the file", m_good, AllBut(i)};
+        c.bytes.insert(c.bytes.begin() + long(at), m_good.begin() + long(at), m_good.begin() + long(m_items[i].end));
+        SetWord(c.bytes, 8, uint32_t(c.bytes.size()));
+        SizePastTheEnd(c.bytes, at);
+        SizePastTheEnd(c.bytes, at + size);
+        c.told = {At("damaged chunk", at)};
+        c.lost = 2;
+        Check(c);
+    }
+}
+
 // Two and three places damaged apart, each followed by whole items: the
 // reader finds its way again after every one of them.
 TEST_F(DamagedDocuments, EachOfSeveralDamagedPlacesLosesOnlyItsOwnItem)
@@ -534,6 +576,7 @@ TEST_F(DamagedDocuments, EachOfSeveralDamagedPlacesLosesOnlyItsOwnItem)
         [this](int i) { return TakenOut(i); },
         [this](int i) { return PutIn(InsideItem(i), i); },
         [this](int i) { return PutIn(m_items[size_t(i)].end, -1); },
+        [this](int i) { return Repeated(i, 1, 2); },
     };
     size_t const n = kinds.size();
     std::vector<Case> cases;

@@ -1,11 +1,16 @@
 #include "foundation/Geometry.h"
 #include "foundation/ParametricPlane.h"
+#include "foundation/Predicates.h"
 #include "foundation/SimpleVertex.h"
+
+#include "support/GrazingRays.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,6 +68,10 @@ TEST(RayTriangle, EveryVariantAgainstOneTable)
         {"inside", {0.25f, 0.25f, 1}, {0, 0, -1}, true, true, true, true, 0.25f, 0.25f, 1, 0},
         {"unnormalised direction", {0.25f, 0.5f, 3}, {0, 0, -2}, true, true, true, true, 0.25f, 0.5f, 1.5f, 0},
         {"on edge u = 0", {0, 0.5f, 1}, {0, 0, -1}, true, true, true, true, 0, 0.5f, 1, 0},
+        // Closer to the edge than any rounding bound: decided exactly.
+        {"a hair inside edge u = 0", {1e-30f, 0.5f, 1}, {0, 0, -1}, true, true, true, true, 0, 0.5f, 1, 0},
+        {"a hair outside edge u = 0", {-1e-30f, 0.5f, 1}, {0, 0, -1}, false, false, false, false, 0, 0, 0, 0},
+        {"a hair past the hypotenuse", {0.5f, 0.5f + 3e-8f, 1}, {0, 0, -1}, false, false, false, false, 0, 0, 0, 0},
         {"on hypotenuse", {0.5f, 0.5f, 1}, {0, 0, -1}, true, true, true, true, 0.5f, 0.5f, 1, 0},
         {"at corner A", {0, 0, 1}, {0, 0, -1}, true, true, true, true, 0, 0, 1, 0},
         {"at corner B", {1, 0, 1}, {0, 0, -1}, true, true, true, true, 1, 0, 1, 0},
@@ -121,16 +130,194 @@ TEST(RayTriangle, DegenerateTrianglesAreMissed)
         EXPECT_FALSE(ray.IntersectTri(&apply, t));
         EXPECT_FALSE(ray.IntersectTri(&trace, u, v, t, back));
     }
-    // Flattened far from the origin, where the determinant is rounding
-    // rather than zero: no hit anywhere along the ray's line.
+    // A needle far from the origin whose corner R rounding put just off the
+    // line P-Q, and the line itself: in float their determinants were
+    // rounding, which gave hits anywhere along a ray's line. The line is no
+    // triangle; the needle is, too thin for float to tell its sides, and of
+    // these lines only the one through its corner Q meets it: there or not
+    // at all.
     const CVec3 P(38.9921875f, -105.988281f, -127.5f), Q(-127.5f, -127.5f, -127.5f);
     const CVec3 R = P + (Q - P) * 0.37f;
-    for (const SApplyTri& flat : {SApplyTri(P, Q, Q), SApplyTri(P, Q, R), SApplyTri(R, P, Q)})
-        for (const CVec3& d : {CVec3(82.3203125f, 82.3203125f, 82.3203125f), CVec3(0.3f, -1, 0.2f), CVec3(1, 0, 0)}) {
-            float t;
-            EXPECT_FALSE(CRay(CVec3(82.3203125f, 82.3203125f, 82.3203125f), d).IntersectTri(&flat, t));
+    const CVec3 O(82.3203125f, 82.3203125f, 82.3203125f);
+    const SApplyTri flats[] = {SApplyTri(P, Q, Q), SApplyTri(P, Q, R), SApplyTri(R, P, Q)};
+    for (const SApplyTri& flat : flats)
+        for (const CVec3& d : {O, CVec3(0.3f, -1, 0.2f), CVec3(1, 0, 0)}) {
+            // From O along O the line runs through the origin and Q.
+            const bool throughQ = &flat != &flats[0] && d == O;
+            float t = 0;
+            if (CRay(O, d).IntersectTri(&flat, t)) {
+                EXPECT_TRUE(throughQ);
+                ExpectNear(O + d * t, Q, 1e-4f, "the needle's corner");
+            }
             EXPECT_FALSE(CRay(Q + CVec3(0, 5, 0), d).IntersectTri(&flat, t));
         }
+}
+
+// Each of the three triangle tests against the exact answer for one ray and
+// one order of the corners: never a hit where the line misses the triangle,
+// and on a hit the same place on the line and the triangle. A line that
+// meets it is hit too, unless it passes an edge closer than float rounding
+// can tell and mayLose allows that; those are counted in lost.
+void ExpectExactMeet(SGridVec const& origin, SGridVec const& direction, GridTriangle const& corners, bool* hit,
+                     bool mayLose = false, int* lost = nullptr)
+{
+    SExactMeet const exact = ExactMeet(origin, direction, corners);
+    CRay const ray(origin.ToFloat(), direction.ToFloat());
+    CVec3 const a = corners[0].ToFloat(), b = corners[1].ToFloat(), c = corners[2].ToFloat();
+    SIMPLEVERTEX va(a, g_UpVector), vb(b, g_UpVector), vc(c, g_UpVector);
+    STraceTri const trace(&va, &vb, &vc, 1);
+    SApplyTri const apply(a, b, c);
+    float u[2] = {-9, -9}, v[2] = {-9, -9}, t[3] = {-9, -9, -9};
+    unsigned char back;
+    bool const found[3] = {ray.IntersectTriangle(a, b, c, u[0], v[0], t[0]), ray.IntersectTri(&apply, t[1]),
+                           ray.IntersectTri(&trace, u[1], v[1], t[2], back)};
+    *hit = exact.meets;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k == 0 ? "corners" : k == 1 ? "apply" : "trace");
+        if (!found[k] && exact.meets && mayLose && exact.nearEdge) {
+            ++*lost;
+            continue;
+        }
+        ASSERT_EQ(found[k], exact.meets);
+        if (!exact.meets)
+            continue;
+        EXPECT_NEAR(t[k], exact.t, 1e-6 * std::fabs(exact.t));
+        if (k != 1) {
+            EXPECT_NEAR(u[k / 2], exact.u, 1e-6);
+            EXPECT_NEAR(v[k / 2], exact.v, 1e-6);
+        }
+    }
+}
+
+// Rays at a tenth of a degree or so to a long sliver and to its neighbour
+// across the edge A-B, through their corners and edges and a step past
+// them, with the corners in each of their six orders. A float test put the
+// fuzz finding 0.006 past the corner B, and the step past B at u = 1 (its
+// exact u is 1.0000766); a ray through the shared edge or corner must hit
+// both triangles.
+TEST(RayTriangle, GrazingRaysAtASharedEdgeAndCornerHitExactlyInside)
+{
+    SGridVec const d{883, 560, 559};  // 0.15 degrees to both planes
+    struct {
+        char const* name;
+        SGridVec origin, direction;
+        bool sliver, neighbour;
+    } const cases[] = {
+        {"fuzz finding", {-802, 231, 231}, {1311, -380, -380}, false, false},
+        {"through the shared corner B", kSliverB - d * 2, d, true, true},
+        {"through the shared corner A", kSliverA - d * 2, d, true, true},
+        {"through the middle of the shared edge", SGridVec{0, 6528, 6528} - d * 2, d, true, true},
+        {"through the sliver's corner C", kSliverC - d * 2, d, true, false},
+        {"a step past B", kSliverB + SGridVec{0, -1, -1} - d * 2, d, false, false},
+        {"a step inside the sliver beside B", SGridVec{1, 1, 1} - d * 2, d, true, false},
+        {"a step past C", kSliverC + SGridVec{1, 0, 0} - d * 2, d, false, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int order = 0; order < 6; ++order) {
+            SCOPED_TRACE("order " + std::to_string(order));
+            bool sliver = !c.sliver, neighbour = !c.neighbour;
+            ExpectExactMeet(c.origin, c.direction, InOrder(Sliver(), order), &sliver);
+            ExpectExactMeet(c.origin, c.direction, InOrder(Neighbour(), order), &neighbour);
+            // The table says what the exact answer is.
+            EXPECT_EQ(sliver, c.sliver);
+            EXPECT_EQ(neighbour, c.neighbour);
+        }
+    }
+}
+
+// The same on random grazing rays aimed at and near the edges of both,
+// where a line may be taken as missing if float rounding cannot tell it
+// from the edge: no more than a few are.
+TEST(RayTriangle, RandomGrazingRaysHitOnlyWhereTheLineMeetsTheTriangle)
+{
+    std::mt19937 rng(16);
+    int counts[2] = {0, 0}, lost = 0;
+    for (GridTriangle const& tri : {Sliver(), Neighbour()})
+        for (int i = 0; i < 3000; ++i) {
+            SGridVec origin, direction;
+            GrazingRay(rng, tri, &origin, &direction);
+            for (int order = 0; order < 6; ++order) {
+                SCOPED_TRACE("ray " + std::to_string(i) + ", order " + std::to_string(order));
+                bool hit = false;
+                ExpectExactMeet(origin, direction, InOrder(tri, order), &hit, true, &lost);
+                if (HasFatalFailure())
+                    return;
+                ++counts[hit];
+            }
+        }
+    EXPECT_GT(counts[0], 5000);
+    EXPECT_GT(counts[1], 5000);
+    EXPECT_LT(lost, 3 * counts[1] / 100);  // three tests a case
+}
+
+// Floats of 22 bits at scales from 1 down to 2^-14 (so sums and products
+// of them round in double), with the line through a corner or the middle of
+// an edge (as float has it), or a step of 2^-15 off. All whole numbers of 2^-15, so integer
+// sums of 128 bits give the exact answer; the exact side test and the ray
+// test must agree with them.
+TEST(RayTriangle, ExactSidesAgreeWithIntegerArithmeticWhereDoubleRounds)
+{
+    __extension__ typedef __int128 Wide;
+    struct SFine {
+        CVec3 f;
+        Wide x, y, z;  // in 2^-15
+    };
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int32_t> mantissa(-(1 << 22) + 1, (1 << 22) - 1);
+    std::uniform_int_distribution<int> scale(-14, 0), step(-1, 1), pick(0, 5);
+    auto coordinate = [&](int e) { return std::ldexp(float(mantissa(rng)), e); };
+    auto fine = [](CVec3 const& f) {
+        auto w = [](float c) { return Wide(std::ldexp(double(c), 15)); };
+        return SFine{f, w(f.x), w(f.y), w(f.z)};
+    };
+    auto point = [&] {
+        int const e = scale(rng);
+        return fine(CVec3(coordinate(e), coordinate(e), coordinate(e)));
+    };
+    auto cross = [](Wide const* u, Wide const* v, Wide* out) {
+        out[0] = u[1] * v[2] - u[2] * v[1], out[1] = u[2] * v[0] - u[0] * v[2], out[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    float const unit = std::ldexp(1.0f, -15);
+    int counts[2] = {0, 0};
+    for (int i = 0; i < 20000; ++i) {
+        SFine const a = point(), b = point(), c = point(), d = point();
+        CVec3 const edge1 = b.f - a.f, edge2 = c.f - a.f;
+        // The float edges must be the exact ones for the integers to judge.
+        SFine const e1f = fine(edge1), e2f = fine(edge2);
+        if (e1f.x != b.x - a.x || e1f.y != b.y - a.y || e1f.z != b.z - a.z || e2f.x != c.x - a.x ||
+            e2f.y != c.y - a.y || e2f.z != c.z - a.z)
+            continue;
+        CVec3 const corners[3] = {a.f, b.f, c.f};
+        int const k = pick(rng) % 3;
+        CVec3 at = pick(rng) < 3 ? corners[k] : (corners[k] + corners[(k + 1) % 3]) * 0.5f;
+        // A step of 2^-15, or of the coordinate's last place where that is
+        // more: the point stays a float on the grid.
+        auto nudge = [&](float x) {
+            return x + float(step(rng)) * std::max(unit, std::nextafter(std::fabs(x), INFINITY) - std::fabs(x));
+        };
+        if (pick(rng) < 4)
+            at = CVec3(nudge(at.x), nudge(at.y), nudge(at.z));
+        SFine const o = fine(at);
+        Wide const e1[3] = {e1f.x, e1f.y, e1f.z}, e2[3] = {e2f.x, e2f.y, e2f.z};
+        Wide const s[3] = {o.x - a.x, o.y - a.y, o.z - a.z}, dd[3] = {d.x, d.y, d.z};
+        Wide p[3], q[3];
+        cross(dd, e2, p);
+        cross(s, e1, q);
+        Wide det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+        Wide u = s[0] * p[0] + s[1] * p[1] + s[2] * p[2], v = dd[0] * q[0] + dd[1] * q[1] + dd[2] * q[2];
+        if (det < 0)
+            det = -det, u = -u, v = -v;
+        bool const meets = det != 0 && u >= 0 && v >= 0 && u + v <= det;
+        ++counts[meets];
+        ASSERT_EQ(LineMeetsTriangleExactly(o.f, d.f, a.f, edge1, edge2), meets) << "case " << i;
+        float uu, vv, t;
+        if (CRay(o.f, d.f).IntersectTriangle(a.f, b.f, c.f, uu, vv, t)) {
+            ASSERT_TRUE(meets) << "case " << i;
+        }
+    }
+    EXPECT_GT(counts[0], 800);
+    EXPECT_GT(counts[1], 800);
 }
 
 TEST(RaySegments, NearestPointsAndDegenerateSegments)

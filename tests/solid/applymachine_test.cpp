@@ -2,6 +2,7 @@
 // the walk through the grid, the filing of triangles and the odd inputs.
 #include "solid/ApplyMachine.h"
 
+#include "support/GrazingRays.h"
 #include "support/PrimHolderItem.h"
 #include "support/TraceRecorder.h"
 
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -95,6 +97,24 @@ CRay RandomSegment(std::mt19937& rng, int i, float* length)
     return CRay(origin, direction);
 }
 
+// The machine's answer for one segment against the loop's over every
+// triangle: a hit when any triangle is crossed within it, and then the t of
+// one of them; else false and 0. Gives whether it hit.
+bool ExpectAsEveryTriangle(Scene& scene, std::vector<Triangle> const& triangles, CRay const& ray, float length)
+{
+    scene.machine.SetRayLength(length);
+    std::vector<float> const expected = HitsWithin(triangles, ray, length);
+    float t = -1;
+    bool const found = scene.machine.ForwardRayTrace(ray, &t);
+    EXPECT_EQ(found, !expected.empty()) << "length " << length;
+    if (found) {
+        EXPECT_NE(std::find(expected.begin(), expected.end(), t), expected.end());
+    } else {
+        EXPECT_EQ(t, 0.0f);
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(ApplyMachine, AnswersAsEveryTriangleWouldOnRandomSegments)
@@ -110,19 +130,42 @@ TEST(ApplyMachine, AnswersAsEveryTriangleWouldOnRandomSegments)
     for (int i = 0; i < 20000; ++i) {
         float length = 0;
         CRay const ray = RandomSegment(rng, i, &length);
-        scene.machine.SetRayLength(length);
-        std::vector<float> const expected = HitsWithin(triangles, ray, length);
-        float t = -1;
-        bool const found = scene.machine.ForwardRayTrace(ray, &t);
-        ASSERT_EQ(found, !expected.empty()) << "segment " << i << " length " << length;
-        if (found) {
-            ++hits;
-            EXPECT_NE(std::find(expected.begin(), expected.end(), t), expected.end()) << "segment " << i;
-        } else {
-            EXPECT_EQ(t, 0.0f);
-        }
+        SCOPED_TRACE("segment " + std::to_string(i));
+        hits += ExpectAsEveryTriangle(scene, triangles, ray, length);
+        if (HasFailure())
+            return;
     }
     EXPECT_GT(hits, 1000);
+}
+
+// Segments grazing a sliver and its neighbour at their edges, the corners in
+// every order, ending near where they meet them. The float test put hits of
+// such rays past the sliver's corner, outside every cell it is filed in:
+// only the loop found them.
+TEST(ApplyMachine, GrazingSegmentsAtEdgesAnswerAsEveryTriangleWould)
+{
+    std::vector<std::vector<Triangle>> groups(2);
+    for (int k = 0; k < 2; ++k)
+        for (int order = 0; order < 6; ++order) {
+            GridTriangle const tri = InOrder(k == 0 ? Sliver() : Neighbour(), order);
+            groups[size_t(k)].push_back({tri[0].ToFloat(), tri[1].ToFloat(), tri[2].ToFloat()});
+        }
+    std::vector<Triangle> triangles = groups[0];
+    triangles.insert(triangles.end(), groups[1].begin(), groups[1].end());
+    Scene scene(groups);
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> near(1.98f, 2.02f);
+    int hits = 0;
+    for (int i = 0; i < 4000; ++i) {
+        SGridVec origin, direction;
+        GrazingRay(rng, i % 2 ? Neighbour() : Sliver(), &origin, &direction);
+        SCOPED_TRACE("segment " + std::to_string(i));
+        hits += ExpectAsEveryTriangle(scene, triangles, CRay(origin.ToFloat(), direction.ToFloat()),
+                                      i % 4 == 3 ? 4.0f : near(rng));
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(hits, 500);
 }
 
 TEST(ApplyMachine, PlaneAtDistanceGivesThatDistanceThroughFacesEdgesAndCorners)
