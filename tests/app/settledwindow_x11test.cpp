@@ -350,6 +350,10 @@ TEST_P(SettledWindow, EveryActionSettlesOnWhatAWholeRedrawShows)
 
     // The Tools panel: a button, then dragged out and docked back.
     Click(kToolsMoveButton);
+    // On a loaded machine the click can be held past the press timer, whose
+    // nudge starts the button's tip: the pointer leaves so the tip never
+    // shows, as it would not after the whole redraw's unmap.
+    ASSERT_NO_FATAL_FAILURE(PointerOffWindow());
     Check("Move chosen in the Tools panel");
     Drag({kToolsTitle, {600, 300}});
     Check("the Tools panel dragged out over the views");
