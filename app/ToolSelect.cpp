@@ -214,9 +214,12 @@ bool CToolSelect::SceneSelect(CScene* scene, SString const& action, SString cons
             DirtyGui(kPassAll);
             CleanUp(scene);
         } else if (args == "None") {
-            if (scene)
+            // With nothing selected nothing changes: a curve tool's press
+            // asks this every time, and the panels need no pass for it.
+            if (scene && scene->IsObjSelected()) {
                 scene->Select(nullptr);
-            DirtyGui(kPassAll);
+                DirtyGui(kPassAll);
+            }
         }
     } else if (action == "SelectType") {
         selectType = static_cast<int32_t>(DataToS32(args));

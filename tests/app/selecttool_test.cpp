@@ -4,6 +4,7 @@
 #include "app/SelectContext.h"
 #include "app/ToolManager.h"
 #include "app/ToolSelect.h"
+#include "render/FramePasses.h"
 #include "scene/EditMultiLine.h"
 #include "scene/MessageData.h"
 
@@ -48,6 +49,21 @@ TEST_F(SelectTool, ClickPicksAnObjectAndAMissDeselectsIt)
 
     Click(Empty());
     EXPECT_EQ(scene->SelectedItem(), nullptr);
+}
+
+// A curve tool's press deselects through "Select:None" each time: with
+// nothing selected it must not cost the frame a pass of every view and panel.
+TEST_F(SelectTool, DeselectingAsksForEveryPassOnlyWhenSomethingWasSelected)
+{
+    scene->Select(a);
+    gpGUIRectManager->dirty = 0;
+    Send("!Scene:Select:None");
+    EXPECT_EQ(scene->SelectedItem(), nullptr);
+    EXPECT_EQ(gpGUIRectManager->dirty, static_cast<unsigned long>(kPassAll));
+
+    gpGUIRectManager->dirty = 0;
+    Send("!Scene:Select:None");
+    EXPECT_EQ(gpGUIRectManager->dirty, 0ul);
 }
 
 TEST_F(SelectTool, WithAnObjectSelectedAClickPicksAmongItsSubObjectsOnly)
