@@ -189,6 +189,24 @@ CPresentPacer::Clock::time_point CPresentPacer::Next(Clock::time_point now)
     return m_last;
 }
 
+CPresentPacer::Clock::time_point CPresentPacer::StepStart(Clock::duration takes) const
+{
+    return m_last + kPeriod - std::min<Clock::duration>(std::max<Clock::duration>(takes, Clock::duration::zero()), kPeriod);
+}
+
+bool CFramePresenter::PacedByTheClock() const
+{
+    return !(m_path == EPresentPath::Swap && m_window.swapWaits) && !m_window.waitForRefresh;
+}
+
+CPresentPacer::Clock::time_point CFramePresenter::NextStepStart() const
+{
+    // A little early: a step that takes a little longer than the last still
+    // presents when it may, and one that takes less waits that little.
+    constexpr std::chrono::microseconds kMargin{2000};
+    return PacedByTheClock() ? m_pacer.StepStart(m_stepTook + kMargin) : CPresentPacer::Clock::time_point();
+}
+
 void CFramePresenter::Pace()
 {
     using Clock = std::chrono::steady_clock;
@@ -201,6 +219,7 @@ void CFramePresenter::Pace()
     // No refresh to wait for: at most one present a refresh period, so a
     // copy never lands twice within one refresh.
     Clock::time_point const now = Clock::now();
+    m_stepTook = now - m_stepStart;
     Clock::time_point const due = m_pacer.Next(now);
     if (now < due)
         std::this_thread::sleep_for(due - now);

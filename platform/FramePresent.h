@@ -40,6 +40,11 @@ public:
     // When the present asked for at `now` may go out; it is taken to go
     // out then.
     Clock::time_point Next(Clock::time_point now);
+    // When a step that takes `takes` to reach its present should start, for
+    // that present to go out as soon as one may: a step that starts sooner
+    // only waits at its present, and input that comes in that wait is left
+    // for the step after.
+    Clock::time_point StepStart(Clock::duration takes) const;
 
 private:
     Clock::time_point m_last{};
@@ -100,6 +105,14 @@ public:
     // frame rendered whole just before, and each swap damages it whole again.
     bool KeepsNoFrame() const { return m_path == EPresentPath::Swap && !m_window.framebuffers; }
 
+    // A display step starts: what it takes to reach its present is counted
+    // from here.
+    void StepStarts(CPresentPacer::Clock::time_point at) { m_stepStart = at; }
+    // Where presents are paced by the clock, when the next step should start
+    // for its present to go out as soon as one may, if it takes what the
+    // last took; elsewhere the clock's earliest time.
+    CPresentPacer::Clock::time_point NextStepStart() const;
+
     // The colour a trashed back buffer is filled with.
     static constexpr unsigned char kTrash[3] = {255, 0, 255};
 
@@ -117,6 +130,7 @@ private:
     // Fills the back buffer as a driver may leave it (MORVA_PRESENT_TRASH).
     void Trash(int width, int height);
     void Pace();
+    bool PacedByTheClock() const;
     // The copy path: the pixels under the overlays, kept on the GPU while
     // the overlays are shown, so that the back buffer stays the frame; false
     // when no overlay is open and nothing was kept.
@@ -157,4 +171,6 @@ private:
     int m_underWidth = 0, m_underHeight = 0;
     CRect m_kept[int(EOverlay::Count)] = {};
     CPresentPacer m_pacer;
+    CPresentPacer::Clock::time_point m_stepStart{};
+    CPresentPacer::Clock::duration m_stepTook{};
 };

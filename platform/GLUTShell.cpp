@@ -354,7 +354,8 @@ void draw()
     bool moreWork = DrawMorva();
     // A frame with nothing new to show leaves the window as it is. Renders
     // made between frames (a key's or a click's) are shown now.
-    if (gFrame.NeedsPresent())
+    bool const presents = gFrame.NeedsPresent();
+    if (presents)
         ShowFrame();
     gShellGLApp->NoteRest(moreWork);
     AnswerSyncRequest(gShellGLApp->Resting());
@@ -370,11 +371,17 @@ void draw()
     // wake for input, which is then drawn at once rather than a pause late.
     // The pointer hovering is taken at the pause's end; a drag's moves are
     // input like any other.
+    // A drag's next step starts when its present may go out as soon as it is
+    // drawn: the moves that come meanwhile are drawn in it, rather than the
+    // step being drawn at once and its present waiting with them left out.
+    if (presents && gMouse.buttons != 0)
+        GatherMoves(gPresenter.NextStepStart());
     Clock::time_point end = Clock::now();
     if (!moreWork && end - gFrameStart < kIdleFramePeriod)
         WaitForEvents(std::chrono::duration_cast<std::chrono::microseconds>(kIdleFramePeriod - (end - gFrameStart)),
                       gMouse.buttons != 0);
     gFrameStart = Clock::now();
+    gPresenter.StepStarts(gFrameStart);
 }
 
 } // namespace

@@ -115,6 +115,28 @@ int TakeXErrors()
     return std::exchange(gErrors, 0);
 }
 
+void GatherMoves(std::chrono::steady_clock::time_point until)
+{
+    using namespace std::chrono;
+    for (;;) {
+        microseconds const left = duration_cast<microseconds>(until - steady_clock::now());
+        if (left <= microseconds::zero())
+            return;
+        if (!gDisplay) {
+            timespec const wait = Timespec(left);
+            nanosleep(&wait, nullptr);
+            return;
+        }
+        if (XPending(gDisplay) > 0 && !OnlyPointerMoves(gDisplay))
+            return;
+        // Woken by each move that comes, at the mouse's rate at most.
+        timespec const wait = Timespec(left);
+        pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};
+        if (ppoll(&connection, 1, &wait, nullptr) <= 0)
+            return;
+    }
+}
+
 void WaitForEvents(std::chrono::microseconds most, bool movesEndIt)
 {
     using namespace std::chrono;

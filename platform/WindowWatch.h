@@ -29,3 +29,9 @@ int TakeXErrors();
 // for it to end, so hovering costs one step a pause however many moves a
 // second the pointer sends, as a paced frame did.
 void WaitForEvents(std::chrono::microseconds most, bool movesEndIt);
+
+// Waits until `until` while nothing but pointer moves comes: a drag's moves
+// gather for the step that starts then, so the frame it shows holds the
+// latest of them rather than those that came before its render. Any other
+// input ends the wait at once.
+void GatherMoves(std::chrono::steady_clock::time_point until);

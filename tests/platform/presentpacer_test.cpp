@@ -34,4 +34,26 @@ TEST(PresentPacer, PresentsGoOutARefreshPeriodApartFromWhenEachWentOut)
     }
 }
 
+// A paced step starts so that its present may go out as soon as it is
+// drawn: the input that comes until then is drawn in it.
+TEST(PresentPacer, AStepStartsWhatItTakesBeforeThePresentMayGoOut)
+{
+    microseconds const period = CPresentPacer::kPeriod;
+    CPresentPacer pacer;
+    Clock::time_point const out = pacer.Next(Clock::time_point(std::chrono::seconds(100)));
+    struct Case {
+        char const* what;
+        microseconds takes;
+        microseconds startsAfterLast;
+    } const cases[] = {
+        {"a step of 9 ms", microseconds(9000), period - microseconds(9000)},
+        {"one of nothing", microseconds(0), period},
+        {"one past the period: at once", period + microseconds(5000), microseconds(0)},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(std::chrono::duration_cast<microseconds>(pacer.StepStart(c.takes) - out).count(),
+                  c.startsAfterLast.count())
+            << c.what;
+}
+
 } // namespace

@@ -181,6 +181,52 @@ TEST(WindowWatch, MovesWaitOutThePauseUnlessAButtonIsHeld)
     XCloseDisplay(other);
 }
 
+// A drag's moves gather until the next step's start, however fast they
+// come and in whichever form; any other input (the button let go) ends the
+// wait at once.
+TEST(WindowWatch, ADragsMovesGatherUntilTheStepStartsAndOtherInputEndsTheWait)
+{
+    Watched w;
+    ASSERT_NE(w.display, nullptr) << "no X display";
+    ASSERT_TRUE(SelectExtensionMoves(w.display, w.window)) << "the display offers no input extension 2";
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        char const* what;
+        bool extension;  // moved by the real pointer, else sent as core events
+        bool touch;      // other input after the moves
+    } const cases[] = {
+        {"core moves", false, false},
+        {"the extension's moves", true, false},
+        {"moves, then other input", false, true},
+    };
+    for (Case const& c : cases) {
+        std::thread sender([&] {
+            for (int i = 0; i < 20; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (c.extension)
+                    Warp(other, w.window, 10 + i % 40);
+                else
+                    Move(other, w.window, Button1Mask);
+            }
+            if (c.touch)
+                Touch(other, w.window);
+        });
+        Clock::time_point const start = Clock::now();
+        GatherMoves(start + microseconds(600000));
+        double const waited = std::chrono::duration<double>(Clock::now() - start).count();
+        sender.join();
+        if (c.touch)
+            EXPECT_LT(waited, 0.5) << c.what << ": the wait outlasted the other input";
+        else
+            EXPECT_GE(waited, 0.6) << c.what << " ended the wait before the step's start";
+        EXPECT_GT(XPending(w.display), 0) << c.what << ": the moves were not left for the step";
+        XSync(w.display, False);
+        Drain(w.display);
+    }
+    XCloseDisplay(other);
+}
+
 // A window mapped with no window manager is exposed whole; the watch sees
 // it as Xlib reads it, whichever watch came before.
 TEST(WindowWatch, AnExposeIsTakenOnADisplayWatchedAgain)
