@@ -374,8 +374,14 @@ void draw()
     // A drag's next step starts when its present may go out as soon as it is
     // drawn: the moves that come meanwhile are drawn in it, rather than the
     // step being drawn at once and its present waiting with them left out.
-    if (presents && gMouse.buttons != 0)
-        GatherMoves(gPresenter.NextStepStart());
+    if (presents && gMouse.buttons != 0) {
+        Clock::time_point const until = gPresenter.NextStepStart();
+        if (CGLApp::TraceFrames() && until != Clock::time_point{})
+            CX_Trace("Window: a drag's moves gathered until %lld us",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::microseconds>(until.time_since_epoch()).count()));
+        GatherMoves(until);
+    }
     Clock::time_point end = Clock::now();
     if (!moreWork && end - gFrameStart < kIdleFramePeriod)
         WaitForEvents(std::chrono::duration_cast<std::chrono::microseconds>(kIdleFramePeriod - (end - gFrameStart)),

@@ -123,6 +123,55 @@ TEST_F(FrameTrace, EachPresentIsTracedWithTheMomentItWasMade)
     }
 }
 
+// A drag's step that presented waits for the moment its next step may
+// present as soon as it is drawn (a moment already past for a step slower
+// than the period), gathering the moves meanwhile: traced, and only while
+// the button is held.
+TEST_F(FrameTrace, ADragsMovesGatherUntilItsNextStepMayPresent)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // A lathe's stroke in the Front view: each move draws.
+    ClientPoint const from = InView(EView::Front, 0.3, 0.3);
+    Move(from);
+    Keys("c");
+    ASSERT_TRUE(Resting());
+    size_t const start = morva->Output().size();
+    Press(from);
+    for (int i = 1; i <= 12; ++i)
+        Move({from.x + 8 * i, from.y + 3 * i});
+    ASSERT_TRUE(WaitForTrace("Window: a drag's moves gathered", 20));
+    Release({from.x + 96, from.y + 36});
+    ASSERT_TRUE(Resting());
+    std::string const traced = morva->Output().substr(start);
+    std::istringstream lines(traced);
+    int gathers = 0;
+    Clock::time_point until{};
+    for (std::string line; std::getline(lines, line);) {
+        Clock::time_point at{};
+        if (Moment(line, "Window: presented", &at)) {
+            // The pacer's period holds from the present before the wait.
+            if (until != Clock::time_point{})
+                EXPECT_LE(Us(until), Us(at)) << "a step presented before the moment it waited for";
+            until = Clock::time_point{};
+        } else if (line.rfind("Window: a drag's moves gathered until ", 0) == 0) {
+            long long us = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + 38, "%lld us", &us), 1) << line;
+            until = Clock::time_point(std::chrono::microseconds(us));
+            ++gathers;
+        }
+    }
+    EXPECT_GE(gathers, 1) << traced;
+
+    // With no button held the pointer's moves gather nothing: they wait for
+    // the pause's end as a hover's do.
+    size_t const hovered = morva->Output().size();
+    for (int i = 1; i <= 6; ++i)
+        Move({from.x + 96 - 8 * i, from.y + 36});
+    ASSERT_TRUE(Resting());
+    EXPECT_EQ(morva->Output().find("Window: a drag's moves gathered", hovered), std::string::npos)
+        << morva->Output().substr(hovered);
+}
+
 TEST_F(FrameTrace, AHeldButtonsNudgeIsTracedOnceWithItsMoment)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
