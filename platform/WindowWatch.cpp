@@ -115,6 +115,24 @@ int TakeXErrors()
     return std::exchange(gErrors, 0);
 }
 
+namespace {
+
+void SleepFor(std::chrono::microseconds time)
+{
+    timespec const wait = Timespec(time);
+    nanosleep(&wait, nullptr);
+}
+
+// Whether the connection had something to read before the time ran out.
+bool ConnectionWakes(std::chrono::microseconds most)
+{
+    timespec const wait = Timespec(most);
+    pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};
+    return ppoll(&connection, 1, &wait, nullptr) > 0;
+}
+
+} // namespace
+
 void GatherMoves(std::chrono::steady_clock::time_point until)
 {
     using namespace std::chrono;
@@ -122,17 +140,12 @@ void GatherMoves(std::chrono::steady_clock::time_point until)
         microseconds const left = duration_cast<microseconds>(until - steady_clock::now());
         if (left <= microseconds::zero())
             return;
-        if (!gDisplay) {
-            timespec const wait = Timespec(left);
-            nanosleep(&wait, nullptr);
-            return;
-        }
+        if (!gDisplay)
+            return SleepFor(left);
         if (XPending(gDisplay) > 0 && !OnlyPointerMoves(gDisplay))
             return;
         // Woken by each move that comes, at the mouse's rate at most.
-        timespec const wait = Timespec(left);
-        pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};
-        if (ppoll(&connection, 1, &wait, nullptr) <= 0)
+        if (!ConnectionWakes(left))
             return;
     }
 }
@@ -142,11 +155,8 @@ void WaitForEvents(std::chrono::microseconds most, bool movesEndIt)
     using namespace std::chrono;
     if (most <= microseconds::zero())
         return;
-    if (!gDisplay) {
-        timespec const wait = Timespec(most);
-        nanosleep(&wait, nullptr);
-        return;
-    }
+    if (!gDisplay)
+        return SleepFor(most);
     steady_clock::time_point const end = steady_clock::now() + most;
     for (;;) {
         // Events Xlib has read already would leave the connection quiet.
@@ -158,14 +168,9 @@ void WaitForEvents(std::chrono::microseconds most, bool movesEndIt)
             return;
         // Behind moves already queued the connection would wake the wait at
         // every move: the pause is slept out, as a paced frame is.
-        if (queued) {
-            timespec const wait = Timespec(left);
-            nanosleep(&wait, nullptr);
-            return;
-        }
-        timespec const wait = Timespec(left);
-        pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};
-        if (ppoll(&connection, 1, &wait, nullptr) <= 0)
+        if (queued)
+            return SleepFor(left);
+        if (!ConnectionWakes(left))
             return;
     }
 }

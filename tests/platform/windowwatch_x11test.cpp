@@ -136,6 +136,24 @@ bool SelectExtensionMoves(Display* display, Window window)
     return true;
 }
 
+// Twenty moves 5 ms apart from another client, by the real pointer (the
+// input extension's events) or sent as core events with the buttons the
+// state holds; then, when asked, other input.
+std::thread SendMoves(Display* other, Window window, bool extension, unsigned state, bool touchAfter = false)
+{
+    return std::thread([=] {
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (extension)
+                Warp(other, window, 10 + i % 40);
+            else
+                Move(other, window, state);
+        }
+        if (touchAfter)
+            Touch(other, window);
+    });
+}
+
 // Moves are taken when the pause ends unless a button is held, however fast
 // they come, whether they come as core motion events or the input
 // extension's.
@@ -159,15 +177,7 @@ TEST(WindowWatch, MovesWaitOutThePauseUnlessAButtonIsHeld)
         {"a drag, the extension's events", true, true},
     };
     for (Case const& c : cases) {
-        std::thread sender([&] {
-            for (int i = 0; i < 20; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (c.extension)
-                    Warp(other, w.window, 10 + i % 40);
-                else
-                    Move(other, w.window, c.buttonHeld ? Button1Mask : 0);
-            }
-        });
+        std::thread sender = SendMoves(other, w.window, c.extension, c.buttonHeld ? Button1Mask : 0);
         double const waited = SecondsWaited(pause, c.buttonHeld);
         sender.join();
         if (c.buttonHeld)
@@ -201,17 +211,7 @@ TEST(WindowWatch, ADragsMovesGatherUntilTheStepStartsAndOtherInputEndsTheWait)
         {"moves, then other input", false, true},
     };
     for (Case const& c : cases) {
-        std::thread sender([&] {
-            for (int i = 0; i < 20; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (c.extension)
-                    Warp(other, w.window, 10 + i % 40);
-                else
-                    Move(other, w.window, Button1Mask);
-            }
-            if (c.touch)
-                Touch(other, w.window);
-        });
+        std::thread sender = SendMoves(other, w.window, c.extension, Button1Mask, c.touch);
         Clock::time_point const start = Clock::now();
         GatherMoves(start + microseconds(600000));
         double const waited = std::chrono::duration<double>(Clock::now() - start).count();
