@@ -191,7 +191,7 @@ CPresentPacer::Clock::time_point CPresentPacer::Next(Clock::time_point now)
 
 CPresentPacer::Clock::time_point CPresentPacer::StepStart(Clock::duration takes) const
 {
-    return m_last + kPeriod - std::min<Clock::duration>(std::max<Clock::duration>(takes, Clock::duration::zero()), kPeriod);
+    return m_last + kPeriod - std::clamp<Clock::duration>(takes, Clock::duration::zero(), kPeriod);
 }
 
 bool CFramePresenter::PacedByTheClock() const

@@ -367,10 +367,6 @@ void draw()
     TimerUpdate(static_cast<float>(now - gPreviousMs) / 1000.0f);
     gPreviousMs = now;
 
-    // Without a refresh-tied swap an idle program would spin: pace it, but
-    // wake for input, which is then drawn at once rather than a pause late.
-    // The pointer hovering is taken at the pause's end; a drag's moves are
-    // input like any other.
     // A drag's next step starts when its present may go out as soon as it is
     // drawn: the moves that come meanwhile are drawn in it, rather than the
     // step being drawn at once and its present waiting with them left out.
@@ -382,6 +378,10 @@ void draw()
                          std::chrono::duration_cast<std::chrono::microseconds>(until.time_since_epoch()).count()));
         GatherMoves(until);
     }
+    // Without a refresh-tied swap an idle program would spin: pace it, but
+    // wake for input, which is then drawn at once rather than a pause late.
+    // The pointer hovering is taken at the pause's end; a drag's moves are
+    // input like any other.
     Clock::time_point end = Clock::now();
     if (!moreWork && end - gFrameStart < kIdleFramePeriod)
         WaitForEvents(std::chrono::duration_cast<std::chrono::microseconds>(kIdleFramePeriod - (end - gFrameStart)),
