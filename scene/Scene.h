@@ -200,6 +200,9 @@ public:
         bool document = false;     // it starts with a scene root chunk
         int objectsRead = 0;       // items that came back
         int objectsLost = 0;       // item chunks that could not be read
+        // More that may have been lost: remains in damaged bytes that may
+        // repeat a lost object's or be identical objects'.
+        int objectsPerhapsLost = 0;
         long long cutShortAt = -1; // the file's length, when the document goes on past it
         long long damagedAt = -1;  // the first damaged chunk's byte
         long long unknownAt = -1;  // the first chunk of a kind no reader knows
