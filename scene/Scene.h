@@ -70,6 +70,11 @@ public:
     CEditItem* LookUpEditItem(long id) const;
     // The first item of that name; null for the empty name or none.
     CEditItem* LookupItemFromName(SString const& name) const;
+    // A new item's name: the kind's stem and the next of its running
+    // numbers that no item of the scene is named. A document opened or
+    // merged, a paste, an undo and the user's own names bring names the
+    // count has not reached.
+    static SString NewItemName(char const* stem, long& counter);
     long GetNumItems() const { return m_items.GetCount(); }
     CEditItem* GetItem(long index) const { return m_items.GetAt(index); }
     SEditItemList const& GetItems() const { return m_items; }
