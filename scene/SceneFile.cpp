@@ -248,8 +248,8 @@ bool CDocumentReader::ReadSmallChunk(long long pos, uint32_t id, std::vector<uns
 {
     SChunkHeader header;
     bytes.clear();
-    if (!Peek(pos, m_length, header) || header.id != id || header.size > kMaxComparedRecord
-        || header.size > m_length - pos)
+    if (!Peek(pos, m_length, header) || header.id != id || header.size < kChunkHeaderSize
+        || header.size > kMaxComparedRecord || header.size > m_length - pos)
         return false;
     bytes.resize(header.size);
     m_file.SetPosition(pos);
