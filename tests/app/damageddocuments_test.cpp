@@ -685,6 +685,23 @@ TEST_F(DamagedDocuments, IdenticalPartsInTheDamageAreNeverCountedBelowTheObjects
             two.lostMost = 2;
             cases.push_back(two);
         }
+        if (header.whole)
+            continue;
+        // Three copies; and two after another item damaged with them, which
+        // the bytes count for sure.
+        Case three = replaced(std::string("three identical lathes with the headers ") + header.what, last,
+                              {damaged(ItemBytes(last), header, 0), damaged(ItemBytes(last), header, 0),
+                               damaged(ItemBytes(last), header, 0)});
+        three.lost = 1;
+        three.lostMost = 3;
+        cases.push_back(three);
+        Case after = replaced(std::string("two identical lathes after another item, the headers ") + header.what,
+                              last - 1,
+                              {damaged(ItemBytes(last - 1), header, 0), damaged(ItemBytes(last), header, 0),
+                               damaged(ItemBytes(last), header, 0)});
+        after.lost = 2;
+        after.lostMost = 3;
+        cases.push_back(after);
     }
     for (Case const& c : cases)
         Check(c);
