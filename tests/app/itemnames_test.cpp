@@ -3,7 +3,6 @@
 // object names it as no other object in the scene is named. The scene is
 // given the very names the running numbers would give next, as a document
 // saved by another run holds them.
-#include "app/MenuMgr.h"
 #include "mesh/DialogInflate.h"
 #include "mesh/EditGeom.h"
 #include "mesh/EditMesh.h"
@@ -19,6 +18,7 @@
 #include "support/ObjCube.h"
 #include "support/ScriptedAnswers.h"
 #include "support/SolidCellSize.h"
+#include "support/StripItem.h"
 #include "support/ToolDragTest.h"
 
 #include <gtest/gtest.h>
@@ -105,15 +105,7 @@ protected:
         gAppMgr->BuildMenu();
     }
 
-    void RunItem(char const* label)
-    {
-        for (CMenuMgr::CCommand* c : CMenuMgr::Get()->GetCommands())
-            if (c->label == label) {
-                EXPECT_TRUE(CMenuMgr::Get()->OnCmdMsg(c->id, 1, nullptr, nullptr));
-                return;
-            }
-        ADD_FAILURE() << "no item " << label;
-    }
+    void RunItem(char const* label) { RunStripItem(label); }
     // A bowed stroke about the upright line x = x0, for the next item made.
     void Stroke(float x0)
     {
@@ -231,6 +223,13 @@ TEST_F(ItemNames, EveryNewObjectTakesANameNoObjectInTheSceneHolds)
         std::function<void()> prepare;
         std::vector<std::string> answers;
         bool makesName; // false: the new item takes the old one's name
+        std::function<void()> then{}; // the dialog's buttons the user presses
+    };
+    // Inflate Image's Image... and OK.
+    auto inflate = [] {
+        SString none;
+        CDialogInflate::OnInflateImageButton(none);
+        CDialogInflate::OnInflateButton(none);
     };
     std::vector<Command> const draws = {
         {"!Misc:Create:Lathe", stroke, {}, true},  {"!Misc:Create:Line", stroke, {}, true},
@@ -240,7 +239,7 @@ TEST_F(ItemNames, EveryNewObjectTakesANameNoObjectInTheSceneHolds)
     std::vector<Command> commands = draws;
     for (Command const& c : std::vector<Command>{
              {"&File|Import...", nullptr, {cube}, true},
-             {"&Model|Inflate Image", nullptr, {disc}, true},
+             {"&Model|Inflate Image", nullptr, {disc}, true, inflate},
              {"!Misc:Geom:Test", nullptr, {cube}, true},
              {"&Model|&Explode", mesh, {}, true},
              {"&Model|&Join", nullptr, {}, true},
@@ -260,41 +259,33 @@ TEST_F(ItemNames, EveryNewObjectTakesANameNoObjectInTheSceneHolds)
         std::function<void()> bring;
         bool withLathes; // the document that holds the names holds them
     };
+    // The document chosen in the panel the strip item opens.
+    auto chosen = [&](char const* item) {
+        ScriptedAnswers answers({ahead});
+        RunItem(item);
+    };
+    // The document opened, the group and the items below it taken out by
+    // one strip item (a question answered yes) and put back by another.
+    auto outAndBack = [&](char const* out, char const* back) {
+        ASSERT_TRUE(scene->OpenChunkerFile(ahead.c_str()));
+        scene->Select(Group());
+        {
+            ScriptedAnswers answers({"yes"});
+            RunItem(out);
+        }
+        ASSERT_EQ(Group(), nullptr);
+        RunItem(back);
+    };
     Entry const entries[] = {
-        {"opened", &commands,
-         [&] {
-             ScriptedAnswers answers({ahead});
-             RunItem("&File|&Open...");
-         },
-         true},
+        {"opened", &commands, [&] { chosen("&File|&Open..."); }, true},
         {"merged", &draws,
          [&] {
              ASSERT_TRUE(scene->OpenChunkerFile(base.c_str()));
-             ScriptedAnswers answers({ahead});
-             RunItem("&File|&Merge...");
+             chosen("&File|&Merge...");
          },
          false},
-        {"cut and pasted", &draws,
-         [&] {
-             ASSERT_TRUE(scene->OpenChunkerFile(ahead.c_str()));
-             scene->Select(Group());
-             RunItem("&Edit |Cu&t\tCtrl+X");
-             ASSERT_EQ(Group(), nullptr);
-             RunItem("&Edit |&Paste\tCtrl+V");
-         },
-         true},
-        {"deleted and undone", &draws,
-         [&] {
-             ASSERT_TRUE(scene->OpenChunkerFile(ahead.c_str()));
-             scene->Select(Group());
-             {
-                 ScriptedAnswers answers({"yes"});
-                 RunItem("&Edit |Delete\tDelete");
-             }
-             ASSERT_EQ(Group(), nullptr);
-             RunItem("&Edit |&Undo\tCtrl+Z");
-         },
-         true},
+        {"cut and pasted", &draws, [&] { outAndBack("&Edit |Cu&t\tCtrl+X", "&Edit |&Paste\tCtrl+V"); }, true},
+        {"deleted and undone", &draws, [&] { outAndBack("&Edit |Delete\tDelete", "&Edit |&Undo\tCtrl+Z"); }, true},
     };
     for (Entry const& entry : entries) {
         for (Command const& c : *entry.commands) {
@@ -313,20 +304,12 @@ TEST_F(ItemNames, EveryNewObjectTakesANameNoObjectInTheSceneHolds)
             std::vector<std::string> const before = Names(*scene), items = Items(*scene);
             {
                 ScriptedAnswers answers(c.answers);
-                if (c.what[0] == '!') {
+                if (c.what[0] == '!')
                     Send(c.what);
-                } else if (std::string(c.what) == "&Model|Inflate Image") {
-                    // The dialog's Image... and OK buttons, as the user
-                    // presses them; the dialog keeps its settings.
-                    CInflateSettings const kept = gDInf.Settings();
+                else
                     RunItem(c.what);
-                    SString none;
-                    CDialogInflate::OnInflateImageButton(none);
-                    CDialogInflate::OnInflateButton(none);
-                    gDInf.Settings() = kept;
-                } else {
-                    RunItem(c.what);
-                }
+                if (c.then)
+                    c.then();
             }
             ASSERT_NE(Items(*scene), items) << "the command made nothing";
             CheckNames(before, c.makesName);
