@@ -263,9 +263,9 @@ void CDocumentReader::ReadRecord(long long pos, SRecordSeen& record)
 {
     record.at = pos;
     record.read = ReadSmallChunk(pos, CObjProperties::kChunkID, record.bytes);
-    if (!record.read || !ReadSmallChunk(pos + static_cast<long long>(record.bytes.size()), CEditGroup::kChunkID,
-                                        record.group))
-        record.group.clear();
+    record.group.clear();
+    if (record.read)
+        ReadSmallChunk(pos + static_cast<long long>(record.bytes.size()), CEditGroup::kChunkID, record.group);
 }
 
 bool CDocumentReader::PartsRunBetween(long long from, long long to)
