@@ -286,13 +286,16 @@ CDocumentReader::ERecord CDocumentReader::Compare(SRecordSeen const& before, SRe
         return ERecord::kAnotherObject;
     // Damage that repeats bytes repeats them as they are: the same record
     // followed by another item ID is another object, a pasted copy.
-    if (!before.group.empty() && !record.group.empty() && record.group != before.group)
+    bool const ids = !before.group.empty() && !record.group.empty();
+    if (ids && record.group != before.group)
         return ERecord::kAnotherObject;
-    // Within one item's run of parts it is that item's record again.
-    if (PartsRunBetween(before.at, record.at))
+    // The same ID after both, within one item's run of parts: that item's
+    // record again. Without the ID after both (a record repeated alone, or
+    // a copy whose group record the damage took) or within no such run, the
+    // bytes cannot tell one object's parts repeated by the damage from
+    // identical objects whose headers it broke.
+    if (ids && PartsRunBetween(before.at, record.at))
         return ERecord::kRepeated;
-    // Otherwise the bytes cannot tell one object's parts repeated by the
-    // damage from identical objects whose headers it broke.
     return ERecord::kInDoubt;
 }
 

@@ -106,6 +106,10 @@ struct Place {
     int lost;
     size_t damagedFrom, damagedTo;
     std::function<void(Bytes&)> apply;
+    // Objects more that the bytes leave in doubt: a property record the
+    // damage repeats alone has no item ID after it, so each repeat may be
+    // a copy whose group record the damage took.
+    int perhaps = 0;
 };
 
 // The number after the text in the message; -1 when the text is not there.
@@ -295,7 +299,8 @@ protected:
                 end, i, m_items[i].start, m_items[i].end + copy.size() * size_t(times), [end, copy, times](Bytes& b) {
                     for (int k = 0; k < times; ++k)
                         b.insert(b.begin() + long(end), copy.begin(), copy.end());
-                }};
+                },
+                parts == 1 ? times : 0};
     }
 
     // The document damaged in each place: every item outside them comes
@@ -306,10 +311,12 @@ protected:
         std::sort(places.begin(), places.end(), [](Place const& a, Place const& b) { return a.at < b.at; });
         std::set<int> lost;
         std::string what;
+        int perhaps = 0;
         for (Place const& p : places) {
             what += (what.empty() ? "" : ", ") + p.what;
             if (p.lost >= 0)
                 lost.insert(p.lost);
+            perhaps += p.perhaps;
         }
         Case c{what, m_good, {}};
         for (int i = 0; i < int(m_items.size()); ++i)
@@ -320,6 +327,8 @@ protected:
         for (auto p = places.rbegin(); p != places.rend(); ++p)
             p->apply(c.bytes);
         c.lost = int(lost.size());
+        if (perhaps > 0)
+            c.lostMost = c.lost + perhaps;
         c.told = {"damaged chunk at byte "};
         c.damagedFrom = places.front().damagedFrom;
         c.damagedTo = places.front().damagedTo;
@@ -671,8 +680,12 @@ TEST_F(DamagedDocuments, IdenticalPartsInTheDamageAreNeverCountedBelowTheObjects
             std::string const how = std::string(" with the header ") + header.what + ", " + std::to_string(parts) +
                                     " parts repeated in the first";
             // One object, whatever the damage repeats of it.
+            // A record repeated alone may be one more (see Place::perhaps).
+            int const perhaps = parts == 1 ? 1 : 0;
             Case one = replaced("one lathe" + how, last, {damaged(ItemBytes(last), header, parts)});
             one.lost = 1;
+            if (perhaps > 0)
+                one.lostMost = 1 + perhaps;
             cases.push_back(one);
             // Two identical copies: the same bytes as one lathe whose
             // chunk the damage repeated whole. A whole chunk is an object
@@ -682,7 +695,7 @@ TEST_F(DamagedDocuments, IdenticalPartsInTheDamageAreNeverCountedBelowTheObjects
             Case two = replaced("two identical lathes" + how, last,
                                 {damaged(ItemBytes(last), header, parts), damaged(ItemBytes(last), header, 0)});
             two.lost = 1;
-            two.lostMost = 2;
+            two.lostMost = 2 + perhaps;
             cases.push_back(two);
         }
         if (header.whole)
@@ -729,8 +742,22 @@ TEST_F(DamagedDocuments, IdenticalPartsInTheDamageAreNeverCountedBelowTheObjects
                                      std::to_string(parts) + " parts repeated in the first",
                                  last, {damaged(original, header, parts), damaged(copy, header, 0)});
             pair.lost = 2;
+            if (parts == 1)
+                pair.lostMost = 3;
             Check(pair);
         }
+        // The bytes from the end of the lathe's property record to its
+        // copy's taken out: the two records meet with no ID after the first,
+        // the same bytes as one record repeated alone. Two objects are lost.
+        size_t const sub = Word(original, 12), record = sub + Word(original, sub + 8);
+        Bytes cut(original.begin(), original.begin() + long(record));
+        cut.insert(cut.end(), copy.begin() + long(Word(copy, 12)), copy.end());
+        header.apply(cut);
+        Case met = replaced(std::string("a lathe cut to its pasted copy's record, the header ") + header.what, last,
+                            {cut});
+        met.lost = 2;
+        met.lostMost = 2;
+        Check(met);
     }
 }
 
