@@ -70,7 +70,7 @@ float LineDistSq(CVec3 const& p, CRay const& unitRay)
 
 CEditGeom::CEditGeom()
 {
-    SetName("Geom" + ToString(++g_constructed));
+    SetName(CScene::NewItemName("Geom", g_constructed));
 }
 
 CEditGeom::~CEditGeom() = default;

@@ -1,7 +1,7 @@
 #include "mesh/EditMesh.h"
 
-#include "foundation/NumberText.h"
 #include "foundation/Trace.h"
+#include "scene/Scene.h"
 
 namespace {
 long g_meshCount = 0;
@@ -9,7 +9,7 @@ long g_meshCount = 0;
 
 CEditMesh::CEditMesh()
 {
-    SetName("Mesh" + ToString(++g_meshCount));
+    SetName(CScene::NewItemName("Mesh", g_meshCount));
 }
 
 CEditMesh::~CEditMesh() = default;

@@ -1,11 +1,11 @@
 #include "mesh/EditQMesh.h"
 
-#include "foundation/NumberText.h"
 #include "foundation/SArchive.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "foundation/VecArchive.h"
 #include "gui/Input.h"
+#include "scene/Scene.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,7 +25,7 @@ constexpr uint32_t kUVPointBytes = 12;
 
 CEditQMesh::CEditQMesh()
 {
-    SetName("QMesh" + ToString(++g_constructed));
+    SetName(CScene::NewItemName("QMesh", g_constructed));
 }
 
 CEditQMesh::~CEditQMesh() = default;

@@ -47,9 +47,7 @@ void RegisterBoneItems()
 
 CEditBone::CEditBone()
 {
-    SString name;
-    name.Format("Bone%ld", ++g_boneCount);
-    SetName(name);
+    SetName(CScene::NewItemName("Bone", g_boneCount));
     m_startRadius = m_endRadius = kDefaultRadius;
 }
 

@@ -30,9 +30,7 @@ void CSketchChunker::InternalRestoreCore(SFile*)
 
 CEditSketch::CEditSketch()
 {
-    SString name;
-    name.Format("Sketch%ld", ++g_sketchCount);
-    SetName(name);
+    SetName(CScene::NewItemName("Sketch", g_sketchCount));
 }
 
 CEditSketch::~CEditSketch() = default;

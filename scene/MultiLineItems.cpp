@@ -6,19 +6,12 @@
 #include "scene/EditLoft.h"
 #include "scene/ItemFactory.h"
 #include "scene/LatheFactory.h"
+#include "scene/Scene.h"
 #include "scene/Services.h"
 
 #include <cmath>
 
 namespace {
-
-// A new item's name: the class's stem and its running number.
-SString NextName(char const* stem, long& counter)
-{
-    SString name;
-    name.Format("%s%ld", stem, ++counter);
-    return name;
-}
 
 bool HasPoints(SArray<CPolyLine, CPolyLine&> const& lines)
 {
@@ -52,7 +45,7 @@ void RegisterMultiLineItems()
 // ---------------------------------------------------------------------------
 // Lathe
 
-CEditLathe::CEditLathe() { SetName(NextName("Lathe", g_latheCount)); }
+CEditLathe::CEditLathe() { SetName(CScene::NewItemName("Lathe", g_latheCount)); }
 
 CEditItem* CEditLathe::Copy() const
 {
@@ -137,7 +130,7 @@ void CEditLathe::PlaceClone(long original, CEditCurve& clone)
 // ---------------------------------------------------------------------------
 // Line
 
-CEditLine::CEditLine() { SetName(NextName("Line", g_lineCount)); }
+CEditLine::CEditLine() { SetName(CScene::NewItemName("Line", g_lineCount)); }
 
 CEditItem* CEditLine::Copy() const
 {
@@ -162,7 +155,7 @@ void CEditLine::CreateMorvaPrim()
 // ---------------------------------------------------------------------------
 // Loft
 
-CEditLoft::CEditLoft() { SetName(NextName("Loft", g_loftCount)); }
+CEditLoft::CEditLoft() { SetName(CScene::NewItemName("Loft", g_loftCount)); }
 
 CEditItem* CEditLoft::Copy() const
 {

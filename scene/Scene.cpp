@@ -168,6 +168,16 @@ CEditItem* CScene::LookupItemFromName(SString const& name) const
     return nullptr;
 }
 
+SString CScene::NewItemName(char const* stem, long& counter)
+{
+    CScene const* scene = Get();
+    SString name;
+    do
+        name.Format("%s%ld", stem, ++counter);
+    while (scene && scene->LookupItemFromName(name));
+    return name;
+}
+
 void CScene::AddSelectedChildrenToBoundingBox(CBoundingBox* box)
 {
     if (!SCHECK(box != nullptr))

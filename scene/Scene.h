@@ -70,6 +70,11 @@ public:
     CEditItem* LookUpEditItem(long id) const;
     // The first item of that name; null for the empty name or none.
     CEditItem* LookupItemFromName(SString const& name) const;
+    // A new item's name: the kind's stem and the next of its running
+    // numbers that no item of the scene is named. A document opened or
+    // merged, a paste, an undo and the user's own names bring names the
+    // count has not reached.
+    static SString NewItemName(char const* stem, long& counter);
     long GetNumItems() const { return m_items.GetCount(); }
     CEditItem* GetItem(long index) const { return m_items.GetAt(index); }
     SEditItemList const& GetItems() const { return m_items; }
@@ -200,6 +205,9 @@ public:
         bool document = false;     // it starts with a scene root chunk
         int objectsRead = 0;       // items that came back
         int objectsLost = 0;       // item chunks that could not be read
+        // More that may have been lost: remains in damaged bytes that may
+        // repeat a lost object's or be identical objects'.
+        int objectsPerhapsLost = 0;
         long long cutShortAt = -1; // the file's length, when the document goes on past it
         long long damagedAt = -1;  // the first damaged chunk's byte
         long long unknownAt = -1;  // the first chunk of a kind no reader knows

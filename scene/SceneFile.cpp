@@ -22,10 +22,25 @@ namespace {
 
 // Bytes searched at once for the next sound chunk.
 constexpr long long kScanBlock = 1 << 16;
-// The largest property record compared with the one before it in damaged
-// bytes: a real one holds a name and a few numbers, and a search through
-// bytes full of record headers must stay quick.
+// The largest property or group record compared with the one before it in
+// damaged bytes: a real one holds a name and a few numbers, and a search
+// through bytes full of record headers must stay quick.
 constexpr long long kMaxComparedRecord = 4096;
+
+// The objects whose remains a search through damaged bytes passed: those it
+// can count, and those the bytes leave in doubt.
+struct SRemains {
+    int counted = 0;
+    int perhaps = 0;
+};
+
+// An item's property record met in damaged bytes, with the group record
+// that follows it when one does.
+struct SRecordSeen {
+    long long at = -1;
+    bool read = false; // bytes holds it whole
+    std::vector<unsigned char> bytes, group;
+};
 
 // Reads a document into items of its own, so that nothing reaches the scene
 // before the whole file has been read. The root's sub-chunks are walked here
@@ -66,15 +81,22 @@ private:
     bool IsSoundChunkAt(long long pos);
     // The first place from `from` up to (not including) limit where a sound
     // item or thumbnail starts, else limit. The objects whose remains it
-    // passes (the property record every item holds) are added to remains:
-    // a record that repeats the one before it byte for byte, with no item
-    // header between them, is the same object's, repeated by the damage.
-    long long FindNextChunk(long long from, long long limit, int& remains);
+    // passes (the property record every item holds) are added to remains.
+    long long FindNextChunk(long long from, long long limit, SRemains& remains);
     // Whether a whole property record starts at pos.
     bool IsPropertiesAt(long long pos);
-    // The bytes of the property record at pos; false when it is too long to
-    // compare.
-    bool ReadRecord(long long pos, std::vector<unsigned char>& record);
+    // The property record at pos and the group record after it.
+    void ReadRecord(long long pos, SRecordSeen& record);
+    // The bytes of the chunk at pos with the id; false when there is none
+    // or it is too long to compare.
+    bool ReadSmallChunk(long long pos, uint32_t id, std::vector<unsigned char>& bytes);
+    // How the record stands to the one before it, with headerSince telling
+    // whether an item header lies between them.
+    enum class ERecord { kAnotherObject, kRepeated, kInDoubt };
+    ERecord Compare(SRecordSeen const& before, SRecordSeen const& record, bool headerSince);
+    // Whether sound parts, none of them an item, run end to end from `from`
+    // to `to`, as one item's parts do.
+    bool PartsRunBetween(long long from, long long to);
     // The byte to name for damage found at pos whose tree broke at brokenAt:
     // an item running into the next one is damaged at its own header.
     long long DamagedByte(long long pos, long long brokenAt);
@@ -222,22 +244,67 @@ bool CDocumentReader::IsPropertiesAt(long long pos)
            && header.size <= m_length - pos && header.subChunkOffset == header.size;
 }
 
-bool CDocumentReader::ReadRecord(long long pos, std::vector<unsigned char>& record)
+bool CDocumentReader::ReadSmallChunk(long long pos, uint32_t id, std::vector<unsigned char>& bytes)
 {
     SChunkHeader header;
-    if (!Peek(pos, m_length, header) || header.size > kMaxComparedRecord)
+    bytes.clear();
+    if (!Peek(pos, m_length, header) || header.id != id || header.size < kChunkHeaderSize
+        || header.size > kMaxComparedRecord || header.size > m_length - pos)
         return false;
-    record.resize(header.size);
+    bytes.resize(header.size);
     m_file.SetPosition(pos);
-    return m_file.ReadBytes(record.data(), record.size());
+    if (m_file.ReadBytes(bytes.data(), bytes.size()))
+        return true;
+    bytes.clear();
+    return false;
 }
 
-long long CDocumentReader::FindNextChunk(long long from, long long limit, int& remains)
+void CDocumentReader::ReadRecord(long long pos, SRecordSeen& record)
+{
+    record.at = pos;
+    record.read = ReadSmallChunk(pos, CObjProperties::kChunkID, record.bytes);
+    record.group.clear();
+    if (record.read)
+        ReadSmallChunk(pos + static_cast<long long>(record.bytes.size()), CEditGroup::kChunkID, record.group);
+}
+
+bool CDocumentReader::PartsRunBetween(long long from, long long to)
+{
+    long long at = from;
+    long long broken = -1;
+    while (at >= 0 && at < to)
+        at = SoundEnd(at, 1, broken);
+    return at == to;
+}
+
+CDocumentReader::ERecord CDocumentReader::Compare(SRecordSeen const& before, SRecordSeen const& record,
+                                                   bool headerSince)
+{
+    // An item holds one property record, so a record unlike the one before
+    // it, or one behind another item's header, is another object's.
+    if (!before.read || !record.read || record.bytes != before.bytes || headerSince)
+        return ERecord::kAnotherObject;
+    // Damage that repeats bytes repeats them as they are: the same record
+    // followed by another item ID is another object, a pasted copy.
+    bool const ids = !before.group.empty() && !record.group.empty();
+    if (ids && record.group != before.group)
+        return ERecord::kAnotherObject;
+    // The same ID after both, within one item's run of parts: that item's
+    // record again. Without the ID after both (a record repeated alone, or
+    // a copy whose group record the damage took) or within no such run, the
+    // bytes cannot tell one object's parts repeated by the damage from
+    // identical objects whose headers it broke.
+    if (ids && PartsRunBetween(before.at, record.at))
+        return ERecord::kRepeated;
+    return ERecord::kInDoubt;
+}
+
+long long CDocumentReader::FindNextChunk(long long from, long long limit, SRemains& remains)
 {
     limit = std::min(limit, m_length);
-    std::vector<unsigned char> block, counted, record;
-    bool countedRead = false;  // counted holds the last record, read whole
-    bool headerSince = false;  // an item header lies after it
+    std::vector<unsigned char> block;
+    SRecordSeen before, record;
+    bool headerSince = false; // an item header lies after the record before
     long long const outer = m_file.SetReadLimit(-1);
     long long found = limit;
     for (long long at = from; at < limit && found == limit;) {
@@ -255,11 +322,13 @@ long long CDocumentReader::FindNextChunk(long long from, long long limit, int& r
         for (long long q = at; q <= last; ++q) {
             uint32_t const id = S_LoadLE32(block.data() + (q - at));
             if (id == CObjProperties::kChunkID && IsPropertiesAt(q)) {
-                bool const read = ReadRecord(q, record);
-                if (!(read && countedRead && !headerSince && record == counted))
-                    ++remains;
-                counted.swap(record);
-                countedRead = read;
+                ReadRecord(q, record);
+                ERecord const seen = Compare(before, record, headerSince);
+                if (seen == ERecord::kAnotherObject)
+                    ++remains.counted;
+                else if (seen == ERecord::kInDoubt)
+                    ++remains.perhaps;
+                std::swap(before, record);
                 headerSince = false;
             } else if (CEditItemFactory::IsItemID(id) || id == CThumbnail::kChunkID) {
                 if (IsSoundChunkAt(q)) {
@@ -338,7 +407,7 @@ void CDocumentReader::ReadItems(long long pos)
         // A sound chunk of another kind is skipped whole, unless an item
         // starts inside it, which shows its size to be junk; the search
         // through it is the one that finds that item.
-        int remains = 0;
+        SRemains remains;
         long long const next = FindNextChunk(pos + 1, end > 0 ? end : m_length, remains);
         if (end > 0 && next == end) {
             SChunkHeader first;
@@ -355,22 +424,24 @@ void CDocumentReader::ReadItems(long long pos)
         }
         // Bytes after the document's end that hold no item were added to
         // it, not damaged in it.
-        if (pos >= rootEnd && next == m_length && !isItem && remains == 0) {
+        if (pos >= rootEnd && next == m_length && !isItem && remains.counted == 0) {
             CX_Trace("Scene: %lld bytes after the document's end are ignored", m_length - pos);
             break;
         }
         // Each item whose remains lie in the damaged bytes is lost; an item
-        // header with nothing of its records after it is one too.
-        int const lost = std::max(remains, isItem ? 1 : 0);
+        // header with nothing of its records after it is one too. Those in
+        // doubt come after one that is counted.
+        int const lost = std::max(remains.counted, isItem ? 1 : 0);
         m_report.objectsLost += lost;
+        m_report.objectsPerhapsLost += remains.perhaps;
         if (next == m_length && m_rootSize > m_length) {
             CX_Trace("Scene: the chunk at byte %lld is cut short at byte %lld", pos, m_length);
             m_report.cutShortAt = m_length;
             break;
         }
         long long const at = DamagedByte(pos, broken);
-        CX_Trace("Scene: damaged bytes from %lld (first at %lld) to %lld; %d object%s lost", pos, at, next, lost,
-                 lost == 1 ? "" : "s");
+        CX_Trace("Scene: damaged bytes from %lld (first at %lld) to %lld; %d object%s lost, perhaps %d more", pos,
+                 at, next, lost, lost == 1 ? "" : "s", remains.perhaps);
         NoteDamage(at);
         pos = next;
     }
@@ -661,8 +732,17 @@ SString CScene::SLoadReport::LossText() const
     if (Damaged() || unknownAt >= 0) {
         text = "Morva opened what was whole of this document: " + Plural(objectsRead, "object", "objects")
                + ".";
-        if (objectsLost > 0)
-            text += " " + Plural(objectsLost, "object", "objects") + " could not be read.";
+        if (objectsLost > 0) {
+            text += " " + Plural(objectsLost, "object", "objects") + " could not be read";
+            if (objectsPerhapsLost > 0) {
+                SString more;
+                more.Format(", and perhaps %d more: the damaged bytes repeat parts that may be one object's or "
+                            "belong to identical objects",
+                            objectsPerhapsLost);
+                text += more;
+            }
+            text += ".";
+        }
         SString reason;
         if (damagedAt >= 0) {
             reason.Format(" The document has a damaged chunk at byte %lld.", damagedAt);

@@ -1,6 +1,5 @@
 #include "solid/EditSolid.h"
 
-#include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "platform/MessageBox.h"
 #include "render/GLDevice.h"
@@ -89,7 +88,7 @@ unsigned long PackColour(const CVec3& c)
 CEditSolid::CEditSolid()
     : m_solid(new CSolid), m_cellSize(gDialogSolid.m_solidCellSize), m_chunk(*m_solid, m_offset, m_cellSize)
 {
-    SetName("Solid" + ToString(++g_constructed));
+    SetName(CScene::NewItemName("Solid", g_constructed));
 }
 
 CEditSolid::~CEditSolid() = default;

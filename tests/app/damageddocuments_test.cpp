@@ -90,6 +90,9 @@ struct Case {
     bool maybeTold = false;
     // The objects the message must count as lost; -1 when not checked.
     int lost = -1;
+    // When the bytes cannot tell how many: the most the case may have lost.
+    // The message must then count `lost` and say that `lostMost` may be.
+    int lostMost = -1;
     // The bytes the damaged chunk the message names must lie in, when set.
     size_t damagedFrom = 0, damagedTo = 0;
 };
@@ -103,6 +106,10 @@ struct Place {
     int lost;
     size_t damagedFrom, damagedTo;
     std::function<void(Bytes&)> apply;
+    // Objects more that the bytes leave in doubt: a property record the
+    // damage repeats alone has no item ID after it, so each repeat may be
+    // a copy whose group record the damage took.
+    int perhaps = 0;
 };
 
 // The number after the text in the message; -1 when the text is not there.
@@ -110,6 +117,21 @@ long long NumberAfter(std::string const& message, std::string const& text)
 {
     size_t const at = message.find(text);
     return at == std::string::npos ? -1 : std::stoll(message.substr(at + text.size()));
+}
+
+// The objects the message counts as lost, and the more it says may be: -1
+// and 0 when it counts none.
+std::pair<long long, long long> LostCounts(std::string const& message)
+{
+    size_t end = message.find(" could not be read");
+    size_t const word = message.rfind(" object", end);
+    if (end == std::string::npos || word == std::string::npos || word == 0)
+        return {-1, 0};
+    size_t const start = message.find_last_not_of("0123456789", word - 1) + 1;
+    if (start == word)
+        return {-1, 0};
+    long long const perhaps = NumberAfter(message.substr(end), " could not be read, and perhaps ");
+    return {std::stoll(message.substr(start, word - start)), std::max(perhaps, 0LL)};
 }
 
 class DamagedDocuments : public MiscTest {
@@ -145,12 +167,7 @@ protected:
         ASSERT_TRUE(scene->SaveChunkerFile(Path("rich.mrv").c_str()));
         misc->LoadFromFile(Path("rich.mrv").c_str());
         ASSERT_EQ(scene->GetNumItems(), 8);
-        ASSERT_TRUE(scene->SaveChunkerFile(Path("rich.mrv").c_str()));
-        m_good = Read(Path("rich.mrv"));
-        Walk(m_good, 0, -1, 0, m_spans);
-        for (Span const& s : m_spans)
-            if (s.depth == 1 && s.item >= 0)
-                m_items.push_back(s);
+        SaveTheDocument();
         ASSERT_EQ(m_items.size(), 8u);
         std::vector<uint32_t> kinds;
         for (Span const& s : m_items)
@@ -159,6 +176,19 @@ protected:
         EXPECT_EQ(kinds, (std::vector<uint32_t>{CHUNK_EDIT_LATHE, CHUNK_EDIT_LATHE, CHUNK_EDIT_LINE, CHUNK_EDIT_LOFT,
                                                 CHUNK_EDIT_QMESH, CHUNK_EDIT_SOLID, CHUNK_EDIT_BONE,
                                                 CHUNK_EDIT_SKETCH}));
+    }
+
+    // The scene saved as the good document, its chunks found.
+    void SaveTheDocument()
+    {
+        ASSERT_TRUE(scene->SaveChunkerFile(Path("rich.mrv").c_str()));
+        m_good = Read(Path("rich.mrv"));
+        m_spans.clear();
+        m_items.clear();
+        Walk(m_good, 0, -1, 0, m_spans);
+        for (Span const& s : m_spans)
+            if (s.depth == 1 && s.item >= 0)
+                m_items.push_back(s);
     }
 
     // The item's base map becomes a painted copy with a mark of its own,
@@ -206,7 +236,11 @@ protected:
                 whole.push_back(i);
         return whole;
     }
-    static std::string Lost(int n) { return std::to_string(n) + (n == 1 ? " object could not" : " objects could not"); }
+    // An exact count: nothing said to be in doubt.
+    static std::string Lost(int n)
+    {
+        return std::to_string(n) + (n == 1 ? " object could not be read." : " objects could not be read.");
+    }
     static std::string At(char const* what, size_t at) { return std::string(what) + " at byte " + std::to_string(at); }
 
     // -- damaged places -----------------------------------------------------
@@ -265,7 +299,8 @@ protected:
                 end, i, m_items[i].start, m_items[i].end + copy.size() * size_t(times), [end, copy, times](Bytes& b) {
                     for (int k = 0; k < times; ++k)
                         b.insert(b.begin() + long(end), copy.begin(), copy.end());
-                }};
+                },
+                parts == 1 ? times : 0};
     }
 
     // The document damaged in each place: every item outside them comes
@@ -276,10 +311,12 @@ protected:
         std::sort(places.begin(), places.end(), [](Place const& a, Place const& b) { return a.at < b.at; });
         std::set<int> lost;
         std::string what;
+        int perhaps = 0;
         for (Place const& p : places) {
             what += (what.empty() ? "" : ", ") + p.what;
             if (p.lost >= 0)
                 lost.insert(p.lost);
+            perhaps += p.perhaps;
         }
         Case c{what, m_good, {}};
         for (int i = 0; i < int(m_items.size()); ++i)
@@ -290,6 +327,8 @@ protected:
         for (auto p = places.rbegin(); p != places.rend(); ++p)
             p->apply(c.bytes);
         c.lost = int(lost.size());
+        if (perhaps > 0)
+            c.lostMost = c.lost + perhaps;
         c.told = {"damaged chunk at byte "};
         c.damagedFrom = places.front().damagedFrom;
         c.damagedTo = places.front().damagedTo;
@@ -320,7 +359,18 @@ protected:
         if (c.lost == 0) {
             EXPECT_EQ(message.find("could not be read"), std::string::npos) << message;
         } else if (c.lost > 0) {
-            EXPECT_NE(message.find(Lost(c.lost)), std::string::npos) << message;
+            // Never fewer than were lost. Where the bytes leave it in doubt,
+            // the message counts no more than the fewest the bytes allow and
+            // says that as many as were lost may be.
+            auto const [counted, perhaps] = LostCounts(message);
+            if (c.lostMost < 0) {
+                EXPECT_EQ(counted, c.lost) << message;
+                EXPECT_EQ(perhaps, 0) << message;
+            } else {
+                EXPECT_GE(counted, 1) << message;
+                EXPECT_LE(counted, c.lost) << message;
+                EXPECT_EQ(counted + perhaps, c.lostMost) << message;
+            }
         }
         if (c.damagedTo > 0) {
             long long const at = NumberAfter(message, "damaged chunk at byte ");
@@ -562,6 +612,152 @@ TEST_F(DamagedDocuments, PartsRepeatedInTheDamageCountAsTheirOneObject)
         c.told = {At("damaged chunk", at)};
         c.lost = 2;
         Check(c);
+    }
+}
+
+// Identical property records in damaged bytes, with their item headers
+// damaged: the damage repeating one object's parts, an object and its
+// pasted copy (the same bytes but the ID), and two identical copies of one
+// item, which the damage could as well have made of one. The message counts
+// what the test lost; where the bytes allow fewer objects than were lost,
+// it counts the fewest and says how many more may be lost, never fewer.
+TEST_F(DamagedDocuments, IdenticalPartsInTheDamageAreNeverCountedBelowTheObjectsLost)
+{
+    BuildDocument();
+    struct HeaderDamage {
+        char const* what;
+        std::function<void(Bytes&)> apply;
+        // Its size still holds: the chunk is whole, of no kind Morva reads.
+        bool whole;
+    };
+    std::vector<HeaderDamage> const headers = {
+        {"zeroed", [](Bytes& b) { std::fill_n(b.begin(), 16, 0); }, false},
+        {"random",
+         [this](Bytes& b) {
+             for (size_t k = 0; k < 16; ++k)
+                 b[k] = static_cast<unsigned char>(m_random());
+             b[3] &= 0x7F; // no item's id
+         },
+         false},
+        {"of no known kind, sized past the file",
+         [](Bytes& b) {
+             SetWord(b, 0, 0x12345678u);
+             SizePastTheEnd(b, 0);
+         },
+         false},
+        {"of no known kind", [](Bytes& b) { SetWord(b, 0, 0x12345678u); }, true},
+    };
+    // An item's chunk with its first parts repeated after them, its sizes
+    // left as they were, then its header damaged.
+    auto damaged = [](Bytes item, HeaderDamage const& header, int repeatedParts) {
+        size_t const sub = Word(item, 12);
+        size_t end = sub;
+        for (int k = 0; k < repeatedParts; ++k)
+            end += Word(item, end + 8);
+        Bytes const copy(item.begin() + long(sub), item.begin() + long(end));
+        item.insert(item.begin() + long(end), copy.begin(), copy.end());
+        header.apply(item);
+        return item;
+    };
+    // The document with the chunks from `first` on given in place of the
+    // items that were there, the root sized to fit.
+    auto replaced = [&](std::string what, int first, std::vector<Bytes> const& chunks) {
+        Case c{std::move(what), Bytes(m_good.begin(), m_good.begin() + long(m_items[first].start)), {}};
+        for (Bytes const& chunk : chunks)
+            c.bytes.insert(c.bytes.end(), chunk.begin(), chunk.end());
+        for (int i = 0; i < int(m_items.size()); ++i)
+            if (i < first)
+                c.whole.push_back(i);
+        SetWord(c.bytes, 8, uint32_t(c.bytes.size()));
+        c.told = {"could not be read"};
+        return c;
+    };
+    int const last = int(m_items.size()) - 1;
+    ASSERT_EQ(m_items[last].id, uint32_t(CHUNK_EDIT_LATHE));
+    std::vector<Case> cases;
+    for (HeaderDamage const& header : headers) {
+        for (int parts : {0, 1, 2}) {
+            std::string const how = std::string(" with the header ") + header.what + ", " + std::to_string(parts) +
+                                    " parts repeated in the first";
+            // One object, whatever the damage repeats of it.
+            // A record repeated alone may be one more (see Place::perhaps).
+            int const perhaps = parts == 1 ? 1 : 0;
+            Case one = replaced("one lathe" + how, last, {damaged(ItemBytes(last), header, parts)});
+            one.lost = 1;
+            if (perhaps > 0)
+                one.lostMost = 1 + perhaps;
+            cases.push_back(one);
+            // Two identical copies: the same bytes as one lathe whose
+            // chunk the damage repeated whole. A whole chunk is an object
+            // of its own, as every other copy of it is.
+            if (header.whole && parts == 0)
+                continue;
+            Case two = replaced("two identical lathes" + how, last,
+                                {damaged(ItemBytes(last), header, parts), damaged(ItemBytes(last), header, 0)});
+            two.lost = 1;
+            two.lostMost = 2 + perhaps;
+            cases.push_back(two);
+        }
+        if (header.whole)
+            continue;
+        // Three copies; and two after another item damaged with them, which
+        // the bytes count for sure.
+        Case three = replaced(std::string("three identical lathes with the headers ") + header.what, last,
+                              {damaged(ItemBytes(last), header, 0), damaged(ItemBytes(last), header, 0),
+                               damaged(ItemBytes(last), header, 0)});
+        three.lost = 1;
+        three.lostMost = 3;
+        cases.push_back(three);
+        Case after = replaced(std::string("two identical lathes after another item, the headers ") + header.what,
+                              last - 1,
+                              {damaged(ItemBytes(last - 1), header, 0), damaged(ItemBytes(last), header, 0),
+                               damaged(ItemBytes(last), header, 0)});
+        after.lost = 2;
+        after.lostMost = 3;
+        cases.push_back(after);
+    }
+    for (Case const& c : cases)
+        Check(c);
+
+    // The last lathe at the top, copied and pasted: its copy follows it in
+    // the document, the same bytes but the ID in its group record.
+    misc->LoadFromFile(Path("rich.mrv").c_str());
+    ASSERT_EQ(scene->GetNumItems(), last + 1);
+    scene->Select(scene->GetItem(last));
+    Send("!Misc:SetParent:-1");
+    Send("!Misc:Edit:Copy");
+    Send("!Misc:Edit:Paste");
+    SaveTheDocument();
+    ASSERT_EQ(m_items.size(), size_t(last) + 2);
+    Bytes const original = ItemBytes(last), copy = ItemBytes(last + 1);
+    ASSERT_EQ(original.size(), copy.size());
+    size_t differ = 0;
+    for (size_t k = 0; k < original.size(); ++k)
+        differ += original[k] != copy[k];
+    ASSERT_GE(differ, 1u);
+    ASSERT_LE(differ, 4u) << "the pasted copy differs in more than its ID";
+    for (HeaderDamage const& header : headers) {
+        for (int parts : {0, 1, 2}) {
+            Case pair = replaced(std::string("a lathe and its pasted copy with the headers ") + header.what + ", " +
+                                     std::to_string(parts) + " parts repeated in the first",
+                                 last, {damaged(original, header, parts), damaged(copy, header, 0)});
+            pair.lost = 2;
+            if (parts == 1)
+                pair.lostMost = 3;
+            Check(pair);
+        }
+        // The bytes from the end of the lathe's property record to its
+        // copy's taken out: the two records meet with no ID after the first,
+        // the same bytes as one record repeated alone. Two objects are lost.
+        size_t const sub = Word(original, 12), record = sub + Word(original, sub + 8);
+        Bytes cut(original.begin(), original.begin() + long(record));
+        cut.insert(cut.end(), copy.begin() + long(Word(copy, 12)), copy.end());
+        header.apply(cut);
+        Case met = replaced(std::string("a lathe cut to its pasted copy's record, the header ") + header.what, last,
+                            {cut});
+        met.lost = 2;
+        met.lostMost = 2;
+        Check(met);
     }
 }
 

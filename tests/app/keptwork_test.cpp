@@ -18,6 +18,7 @@
 #include "support/ObjCube.h"
 #include "support/ScriptedAnswers.h"
 #include "support/SolidCellSize.h"
+#include "support/StripItem.h"
 #include "support/ToolDragTest.h"
 #include "support/TraceRecorder.h"
 
@@ -59,15 +60,7 @@ protected:
         Send("!Misc:Create:Lathe");
         return dynamic_cast<CEditLathe*>(scene->SelectedItem());
     }
-    void RunItem(char const* label)
-    {
-        for (CMenuMgr::CCommand* c : CMenuMgr::Get()->GetCommands())
-            if (c->label == label) {
-                EXPECT_TRUE(CMenuMgr::Get()->OnCmdMsg(c->id, 1, nullptr, nullptr));
-                return;
-            }
-        ADD_FAILURE() << "no item " << label;
-    }
+    void RunItem(char const* label) { RunStripItem(label); }
     std::vector<unsigned char> Document() { return Save(*scene); }
     CUndoManager& Undo() { return gAppMgr->undoManager; }
     // The next scripted answer no dialog took, or "" when all were taken.
