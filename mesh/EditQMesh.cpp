@@ -8,6 +8,7 @@
 #include "gui/Input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -140,6 +141,29 @@ CEditItem* CEditQMesh::Copy() const
     mesh->TakeEqual(this);
     mesh->RebuildShape();
     return mesh;
+}
+
+// Faces are compared as whole records: their eight corners, no padding.
+static_assert(sizeof(QFace) == 8 * sizeof(int32_t), "a face is its eight corners");
+
+CEditItem::ESavedMatch CEditQMesh::CompareOwnSaved(CEditItem const& other) const
+{
+    auto const& o = static_cast<CEditQMesh const&>(other);
+    long const nPoints = m_points.GetSize(), nFaces = m_faces.GetSize(), nUV = m_uvPoints.GetSize();
+    if (nPoints != o.m_points.GetSize() || nFaces != o.m_faces.GetSize() || nUV != o.m_uvPoints.GetSize())
+        return ESavedMatch::Differs;
+    // The bases first: a stroke or a move changes them.
+    QPoint const *p = m_points.GetData(), *q = o.m_points.GetData();
+    for (long i = 0; i < nPoints; ++i)
+        if (std::memcmp(&p[i].base, &q[i].base, sizeof(CVec3)) != 0)
+            return ESavedMatch::Differs;
+    if (nFaces > 0 && std::memcmp(m_faces.GetData(), o.m_faces.GetData(), sizeof(QFace) * size_t(nFaces)) != 0)
+        return ESavedMatch::Differs;
+    QUVPoint const *u = m_uvPoints.GetData(), *v = o.m_uvPoints.GetData();
+    for (long i = 0; i < nUV; ++i)
+        if (std::memcmp(&u[i].uv, &v[i].uv, sizeof(CVec2)) != 0 || u[i].index != v[i].index)
+            return ESavedMatch::Differs;
+    return CEditMesh::CompareOwnSaved(other);
 }
 
 void CEditQMesh::MakeEqual(CEditItem const* other)
