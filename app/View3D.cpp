@@ -279,8 +279,10 @@ void CS3DView::AnyDragStart()
     } else if (flags & TF_WARP) {
         // Binds the selected mesh to the stroke, converting another item
         // first when the user agrees; the stroke's undo step is the mesh's,
-        // after the conversion's own.
-        if (gpMisc && gpMisc->PrepareWarpTarget(camera.eye))
+        // after the conversion's own. Without a mesh a stroke starts
+        // nothing, and its moves send nothing.
+        bool const mesh = gpMisc && gpMisc->PrepareWarpTarget(camera.eye);
+        if (mesh && (flags & TF_SAVES_SELECTION))
             SaveSelectionForUndo(row);
         if (tool == kWarpSizeTool) {
             r->SetActiveListener("Misc");
@@ -290,7 +292,7 @@ void CS3DView::AnyDragStart()
                 r->EndAction();
             }
             r->StartAction("WarpSize");
-        } else {
+        } else if (mesh) {
             r->StartAction(WarpAction(tool));
         }
         AnyDragUpdate();
@@ -405,7 +407,7 @@ void CS3DView::AnyDragUpdate()
             Focus();
         }
     } else if (flags & TF_WARP) {
-        if (GetPos3D(&p))
+        if (!r->GetCurrentAction().IsEmpty() && GetPos3D(&p))
             r->SendSVector3ToActiveListener(p);
     } else if (flags & TF_DRAWS_CURVE) {
         if (GetPos3D(&p)) {
