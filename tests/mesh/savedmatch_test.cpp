@@ -95,8 +95,9 @@ TEST_F(SavedMatch, AQuadMeshSavesTheSameUntilAPointFaceOrUVPointChanges)
     mesh.Rebuild();
     auto edits = BaseEdits();
     auto q = [](CEditItem& i) -> CEditQMesh& { return static_cast<CEditQMesh&>(i); };
-    edits.push_back({"the last point, by the least step", true, [&](CEditItem& i) {
-        QPoint& p = q(i).Points()[q(i).Points().GetSize() - 1];
+    // The comparison looks at some points first: one it reaches last.
+    edits.push_back({"a point off those looked at first, by the least step", true, [&](CEditItem& i) {
+        QPoint& p = q(i).Points()[q(i).Points().GetSize() - 2];
         p.base.y = Next(p.base.y);
     }});
     edits.push_back({"a face's corner", true, [&](CEditItem& i) { q(i).Faces()[3].uv2 = q(i).Faces()[3].uv1; }});
