@@ -104,6 +104,11 @@ TEST_F(SavedMatch, AQuadMeshSavesTheSameUntilAPointFaceOrUVPointChanges)
     edits.push_back({"a UV point", true, [&](CEditItem& i) { q(i).UVPoints()[5].uv.x = 0.5f; }});
     edits.push_back({"a UV point's point", true, [&](CEditItem& i) { q(i).UVPoints()[5].index = 0; }});
     edits.push_back({"a point more", true, [&](CEditItem& i) { q(i).AddPoint(CVec3(2, 2, 0)); }});
+    // Saved too, as the last rebuild left them.
+    edits.push_back({"a triangle of its drawing", true, [&](CEditItem& i) {
+        CMorvaTri& t = static_cast<CFreeMesh*>(q(i).GetMorvaPrim())->GetTris()[1];
+        t.b = t.a;
+    }});
     // Drawn, picked and selected, never saved.
     edits.push_back({"a display position", false, [&](CEditItem& i) { q(i).Points()[4].display.z += 1.0f; }});
     edits.push_back({"a point's flags", false, [&](CEditItem& i) { q(i).Points()[4].flags ^= 1u; }});
