@@ -39,6 +39,18 @@ protected:
     void SetUp() override { gpUndoManager = &undo; }
     void TearDown() override { gpUndoManager = nullptr; }
 
+    // A 2 x 1 texture loaded into a slot of the image set; its slot and
+    // byte count.
+    SGLTexture* PaintTexture(long* slot, long* size)
+    {
+        unsigned char const pixels[8] = {10, 20, 30, 40, 50, 60, 0, 0};
+        EXPECT_TRUE(WriteBMP((folder.Dir() / "paint.BMP").c_str(), pixels, 2, 1, 8));
+        *slot = g_imageset.CndLoad("paint.BMP", "maps_default.BMP");
+        SGLTexture* texture = g_imageset.GetTexture(*slot);
+        *size = texture ? static_cast<long>(texture->GetWidth() * texture->GetHeight() * 4) : 0;
+        return texture;
+    }
+
     DefaultMapsFolder folder;
     CUndoManager undo;
     CScene scene;
@@ -211,12 +223,9 @@ TEST_F(UndoTest, ModifyStatesPutItemsBack)
 
 TEST_F(UndoTest, TexturePixelsGoBackToTheirTexture)
 {
-    unsigned char const pixels[8] = {10, 20, 30, 40, 50, 60, 0, 0};
-    ASSERT_TRUE(WriteBMP((folder.Dir() / "paint.BMP").c_str(), pixels, 2, 1, 8));
-    long const slot = g_imageset.CndLoad("paint.BMP", "maps_default.BMP");
-    SGLTexture* texture = g_imageset.GetTexture(slot);
+    long slot = 0, size = 0;
+    SGLTexture* texture = PaintTexture(&slot, &size);
     ASSERT_NE(texture, nullptr);
-    long const size = static_cast<long>(texture->GetWidth() * texture->GetHeight() * 4);
     std::vector<unsigned char> before(texture->GetPixels(), texture->GetPixels() + size);
 
     undo.SaveTextureForModify(slot, before.data(), size, "Paint");
@@ -239,12 +248,9 @@ TEST_F(UndoTest, TexturePixelsGoBackToTheirTexture)
 // would. A gesture's end drops it when it would not.
 TEST_F(UndoTest, AStateKnowsWhenRestoringItWouldChangeNothing)
 {
-    unsigned char const pixels[8] = {10, 20, 30, 40, 50, 60, 0, 0};
-    ASSERT_TRUE(WriteBMP((folder.Dir() / "paint.BMP").c_str(), pixels, 2, 1, 8));
-    long const slot = g_imageset.CndLoad("paint.BMP", "maps_default.BMP");
-    SGLTexture* texture = g_imageset.GetTexture(slot);
+    long slot = 0, size = 0;
+    SGLTexture* texture = PaintTexture(&slot, &size);
     ASSERT_NE(texture, nullptr);
-    long const size = static_cast<long>(texture->GetWidth() * texture->GetHeight() * 4);
     std::vector<unsigned char> const texels(texture->GetPixels(), texture->GetPixels() + size);
 
     SceneTestItem* parent = AddTestItem(scene, 1);
