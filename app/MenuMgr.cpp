@@ -7,6 +7,7 @@
 #include "platform/CmdUI.h"
 #include "platform/Services.h"
 #include "scene/MessageRouter.h"
+#include "scene/UndoManager.h"
 
 #include <cstring>
 
@@ -190,12 +191,15 @@ void CMenuMgr::Run(CCommand& command)
     // same edits run from here must too, or Undo would pop an older state
     // (a creation, which deletes the item). An item that shows disabled
     // does nothing, so it records nothing either.
-    if (command.handler->SavesSelection() && gpMessageRouter) {
-        if (!command.handler->IsEnabled())
-            return;
+    bool const saves = command.handler->SavesSelection() && gpMessageRouter;
+    if (saves && !command.handler->IsEnabled())
+        return;
+    // A command that changed nothing leaves no step, this one's or its own.
+    long const undoStart = UndoGestureStart();
+    if (saves)
         gpMessageRouter->EmitInstantMessage("!UndoManager:SaveSelection:" + MenuItemName(command.label));
-    }
     command.handler->DoCommand();
+    UndoGestureEnd(undoStart);
 }
 
 unsigned CMenuMgr::MenuKey(unsigned key, unsigned typed) const

@@ -56,6 +56,11 @@ bool LacksSelection(unsigned long f, SSelection const& s)
 
 void CTool::SaveForUndo()
 {
+    SaveSelectionForUndo(row);
+}
+
+void SaveSelectionForUndo(CToolDesc const* row)
+{
     CScene const* scene = CScene::Get();
     if (!scene || !scene->SelectedItem() || !gpMessageRouter)
         return;

@@ -89,6 +89,9 @@ extern CToolDesc* gToolDesc;
 CToolDesc const* GetToolDesc(E_TOOL t);
 // The tool t becomes with the modifier keys held in the window GUI.
 E_TOOL ApplyKeyMods(E_TOOL t);
+// With an item selected, saves the selection for undo under the row's
+// display name (an empty one for no row).
+void SaveSelectionForUndo(CToolDesc const* row);
 
 class CToolManager : public CSMessageListener {
 public:

@@ -231,9 +231,6 @@ public:
     // How far, in pixels along either axis, a curve drag has drawn from its
     // press point.
     long strokeReach = 0;
-    // The undo push this drag's start made, 0 for none: taken back when the
-    // drag changes nothing.
-    long dragUndoSerial = 0;
 
 protected:
     CPoint MousePoint() const;

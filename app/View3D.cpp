@@ -30,7 +30,6 @@
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
-#include "scene/UndoManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,10 +257,7 @@ void CS3DView::SendZoom(float zoom, CPoint const& at)
 void CS3DView::AnyDragStart()
 {
     dragStartPoint = current;
-    long const pushes = gpUndoManager ? gpUndoManager->GetPushSerial() : 0;
     CToolDesc const* row = viewdrag::StartRow(*this);
-    // The undo step the start saved, if it saved one.
-    dragUndoSerial = gpUndoManager && gpUndoManager->GetPushSerial() != pushes ? gpUndoManager->GetPushSerial() : 0;
     if (!row)
         return;
     CSMessageRouter* r = Router();
@@ -282,9 +278,12 @@ void CS3DView::AnyDragStart()
         AnyDragUpdate();
     } else if (flags & TF_WARP) {
         // Binds the selected mesh to the stroke, converting another item
-        // first when the user agrees.
-        if (gpMisc)
-            gpMisc->PrepareWarpTarget(camera.eye);
+        // first when the user agrees; the stroke's undo step is the mesh's,
+        // after the conversion's own. Without a mesh a stroke starts
+        // nothing, and its moves send nothing.
+        bool const mesh = gpMisc && gpMisc->PrepareWarpTarget(camera.eye);
+        if (mesh && (flags & TF_SAVES_SELECTION))
+            SaveSelectionForUndo(row);
         if (tool == kWarpSizeTool) {
             r->SetActiveListener("Misc");
             if (GetPos3D(&p)) {
@@ -293,7 +292,7 @@ void CS3DView::AnyDragStart()
                 r->EndAction();
             }
             r->StartAction("WarpSize");
-        } else {
+        } else if (mesh) {
             r->StartAction(WarpAction(tool));
         }
         AnyDragUpdate();
@@ -408,7 +407,7 @@ void CS3DView::AnyDragUpdate()
             Focus();
         }
     } else if (flags & TF_WARP) {
-        if (GetPos3D(&p))
+        if (!r->GetCurrentAction().IsEmpty() && GetPos3D(&p))
             r->SendSVector3ToActiveListener(p);
     } else if (flags & TF_DRAWS_CURVE) {
         if (GetPos3D(&p)) {
@@ -467,10 +466,9 @@ void CS3DView::AnyDragFinish()
         r->EndAction();
         r->SetActiveListener("?ScratchCurve");
         r->SendMessageToActiveListener("Drawing:CleanUp");
-        // Nothing drawn: no curve, no item, no undo step, and the tool stays.
+        // Nothing drawn: no curve, no item, and the tool stays (the step the
+        // press recorded goes with the gesture, which changed nothing).
         if (strokeReach <= kStillStrokeReach) {
-            if (gpUndoManager)
-                gpUndoManager->WithdrawUndoState(dragUndoSerial);
             r->ClearActiveListener();
             return;
         }

@@ -6,7 +6,6 @@
 #include "gui/WindowsGUI.h"
 #include "scene/MessageData.h"
 #include "scene/MessageRouter.h"
-#include "scene/Scene.h"
 
 #include <cmath>
 
@@ -39,9 +38,9 @@ CToolDesc const* StartRow(CSView& view)
         CX_Trace("Drag: %s", row->displayName.c_str());
     if (!row || row->toolObject)
         return row;
-    CScene* scene = CScene::Get();
-    if ((row->flags & TF_SAVES_SELECTION) && scene && scene->SelectedItem())
-        Router()->EmitInstantMessage("!UndoManager:SaveSelection:" + row->displayName);
+    // A warp records on the mesh it strokes, once any conversion is done.
+    if ((row->flags & TF_SAVES_SELECTION) && !(row->flags & TF_WARP))
+        SaveSelectionForUndo(row);
     return row;
 }
 

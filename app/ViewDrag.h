@@ -18,7 +18,7 @@ CPoint MousePoint(CSView const& view);
 // A drag's start: the current tool becomes the view's, and its row is
 // returned when there is one and a router to send through. A row without a
 // tool object (which takes the whole drag) that saves the selection saves
-// it here.
+// it here, but for a warp, which saves once its target is a mesh.
 CToolDesc const* StartRow(CSView& view);
 // The row of the tool resolved at the start, with a router to send through.
 CToolDesc const* Row(CSView const& view);

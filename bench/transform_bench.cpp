@@ -3,7 +3,8 @@
 // the selected item (its mesh and curves moved, its box updated) and the
 // render buffers refilled; beside it, a plain loop moving the same vertices
 // (run first, the anchor); target at most 5 times its processor time.
-// Also the undo record that a drag's start takes of that lathe.
+// Also the undo record that a drag's start takes of that lathe, and the
+// judgement of it at the drag's release.
 #include "app/AppMgr.h"
 #include "app/Editor.h"
 #include "app/Misc.h"
@@ -145,5 +146,41 @@ void BM_DragStartUndo(benchmark::State& state)
     Counters(state, scene.Item());
 }
 BENCHMARK(BM_DragStartUndo)->Unit(benchmark::kMillisecond);
+
+// The judgement at the drag's release of the step its start saved: kept
+// after a move (the lathe's curves moved), dropped after a click that moved
+// nothing. The press is untimed.
+void BM_DragEndUndo(benchmark::State& state, bool moved)
+{
+    DragScene scene;
+    CUndoManager& undo = gAppMgr->undoManager;
+    CSMessageRouter& router = *gpMessageRouter;
+    float sign = 1.0f;
+    double cpu = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        undo.ClearUndoBuffer();
+        long const start = undo.GetPushSerial();
+        ToolMove()->SaveForUndo();
+        if (moved) {
+            router.SetActiveListener("?SelectedItem");
+            router.StartAction("Move");
+            router.SendSVector3ToActiveListener(CVec3(0.01f * sign, 0.02f * sign, 0.0f));
+            router.EndAction();
+            sign = -sign;
+        }
+        state.ResumeTiming();
+        double const cpu0 = ThreadCpuMs();
+        int const dropped = undo.WithdrawUnchangedSince(start);
+        cpu += ThreadCpuMs() - cpu0;
+        if (dropped != (moved ? 0 : 1))
+            state.SkipWithError("the judgement kept what changed nothing, or dropped a change");
+    }
+    undo.ClearUndoBuffer();
+    Counters(state, scene.Item());
+    state.counters["judge_cpu_ms"] = cpu / double(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_DragEndUndo, AfterAMove, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DragEndUndo, AfterAClick, false)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -266,6 +266,7 @@ void SFile::Reset()
     m_windowLength = 0;
     m_safeTarget.Empty();
     m_safeTemp.Empty();
+    std::vector<unsigned char>().swap(m_written);
 }
 
 bool SFile::Open(char const* path, unsigned long flags, void*)
@@ -315,6 +316,41 @@ bool SFile::OpenMemory(void const* data, size_t size)
     return true;
 }
 
+bool SFile::OpenMemoryWrite()
+{
+    if (IsOpen())
+        Close();
+    Reset();
+    if (!m_window)
+        m_window = new char[kWindow];
+    m_memory = true;
+    m_writing = true;
+    m_data = m_window;
+    return true;
+}
+
+std::vector<unsigned char> SFile::CloseMemory()
+{
+    std::vector<unsigned char> out;
+    if (m_memory && m_writing && Flush()) {
+        m_written.resize(static_cast<size_t>(m_length));
+        out.swap(m_written);
+    }
+    Close();
+    return out;
+}
+
+bool SFile::PutAt(char const* data, long long n, long long at)
+{
+    if (!m_memory)
+        return PwriteAll(m_fd, data, n, at);
+    size_t const end = static_cast<size_t>(at + n);
+    if (m_written.size() < end)
+        m_written.resize(end);
+    std::memcpy(m_written.data() + at, data, static_cast<size_t>(n));
+    return true;
+}
+
 bool SFile::ReadSlow(void* buffer, size_t size)
 {
     char* out = static_cast<char*>(buffer);
@@ -360,7 +396,7 @@ bool SFile::ReadSlow(void* buffer, size_t size)
 bool SFile::Flush()
 {
     m_length = GetLength();
-    bool ok = m_windowLength == 0 || PwriteAll(m_fd, m_window, m_windowLength, m_windowStart);
+    bool ok = m_windowLength == 0 || PutAt(m_window, m_windowLength, m_windowStart);
     m_windowStart = m_pos;
     m_windowLength = 0;
     if (!ok)
@@ -370,7 +406,7 @@ bool SFile::Flush()
 
 bool SFile::WriteSlow(void const* buffer, size_t size)
 {
-    if (m_fd < 0 || !m_writing) {
+    if ((m_fd < 0 && !m_memory) || !m_writing) {
         m_writeFailed = true;
         return false;
     }
@@ -380,7 +416,7 @@ bool SFile::WriteSlow(void const* buffer, size_t size)
     if (n <= kWindow) {
         std::memcpy(m_window, buffer, size);
         m_windowLength = n;
-    } else if (!PwriteAll(m_fd, static_cast<char const*>(buffer), n, m_pos)) {
+    } else if (!PutAt(static_cast<char const*>(buffer), n, m_pos)) {
         m_writeFailed = true;
         return false;
     }
@@ -408,7 +444,7 @@ bool SFile::Finish(bool sync)
 bool SFile::PatchSlow(long long pos, void const* buffer, size_t size)
 {
     long long const n = static_cast<long long>(size);
-    if (m_fd < 0 || !m_writing || pos < 0 || n > GetLength() - pos) {
+    if ((m_fd < 0 && !m_memory) || !m_writing || pos < 0 || n > GetLength() - pos) {
         m_writeFailed = true;
         return false;
     }
@@ -421,11 +457,11 @@ bool SFile::PatchSlow(long long pos, void const* buffer, size_t size)
     if (from < to)
         std::memcpy(m_window + (from - m_windowStart), in + (from - pos), static_cast<size_t>(to - from));
     else
-        ok = PwriteAll(m_fd, in, n, pos);
+        ok = PutAt(in, n, pos);
     if (from < to && pos < from)
-        ok = PwriteAll(m_fd, in, from - pos, pos) && ok;
+        ok = PutAt(in, from - pos, pos) && ok;
     if (from < to && to < pos + n)
-        ok = PwriteAll(m_fd, in + (to - pos), pos + n - to, to) && ok;
+        ok = PutAt(in + (to - pos), pos + n - to, to) && ok;
     if (!ok)
         m_writeFailed = true;
     return ok;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The name under which path can be opened. When path exists it comes back
 // as given; otherwise each folder and the last name are matched without
@@ -68,6 +69,11 @@ public:
 
     // Reads over a caller's buffer, which must outlive the open file.
     bool OpenMemory(void const* data, size_t size);
+    // Writes into memory the file holds: for comparing what two objects
+    // would save, with no file between.
+    bool OpenMemoryWrite();
+    // What a memory write wrote; the file is closed after it.
+    std::vector<unsigned char> CloseMemory();
     bool IsOpen() const { return m_fd >= 0 || m_memory; }
     bool IsWriting() const { return m_writing; }
     // The length of the file: as opened for reading, or as written so far.
@@ -165,6 +171,9 @@ private:
     bool PatchSlow(long long pos, void const* buffer, size_t size);
     // Writes the window out and empties it; false when that failed.
     bool Flush();
+    // Puts n bytes at the offset: into the descriptor's file, or into
+    // memory for a memory write.
+    bool PutAt(char const* data, long long n, long long at);
     // Closes the descriptor after a last flush; whether everything held.
     bool Finish(bool sync);
 
@@ -188,6 +197,8 @@ private:
     // A safe save: the target and the temporary file written in its place.
     SString m_safeTarget;
     SString m_safeTemp;
+    // A memory write's bytes.
+    std::vector<unsigned char> m_written;
 };
 
 class SStdioFile {

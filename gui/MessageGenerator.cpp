@@ -1,5 +1,7 @@
 #include "gui/MessageGenerator.h"
 
+#include "scene/UndoManager.h"
+
 bool CSMouseMessageGenerator::On_MouseDown(EMouseButton b, CPoint const& pt)
 {
     if (dragging)
@@ -8,6 +10,7 @@ bool CSMouseMessageGenerator::On_MouseDown(EMouseButton b, CPoint const& pt)
     start = current = pt;
     step = total = CPoint(0, 0);
     button = b;
+    undoStart = UndoGestureStart();
     AnyDragStart();
     if (button == MOUSE_LEFT)
         LeftDragStart();
@@ -43,5 +46,6 @@ bool CSMouseMessageGenerator::On_MouseUp(CPoint const& pt)
     else if (button == MOUSE_RIGHT)
         RightDragFinish();
     dragging = false;
+    UndoGestureEnd(undoStart);
     return false;
 }

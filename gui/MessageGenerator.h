@@ -46,4 +46,7 @@ public:
     CPoint step{0, 0};   // since the previous update
     CPoint total{0, 0};  // since the press
     EMouseButton button = MOUSE_LEFT;
+    // The undo serial at the press: the drag's steps that changed nothing go
+    // at its release.
+    long undoStart = 0;
 };

@@ -12,6 +12,7 @@
 #include "scene/EditItem.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
+#include "scene/UndoManager.h"
 
 CSWindowsGUI* gpWindowsGUI = nullptr;
 CPoint lMousePos{0, 0};
@@ -355,9 +356,11 @@ void CSWindowsGUI::DoKey(unsigned key)
         }
     }
     if (!command.IsEmpty()) {
+        long const undoStart = UndoGestureStart();
         if (saveSelection)
             Emit("!UndoManager:SaveSelection:" + command);
         Emit(command);
+        UndoGestureEnd(undoStart);
         RenderAuto("KeyUp1");
     }
 

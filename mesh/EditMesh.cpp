@@ -3,6 +3,8 @@
 #include "foundation/Trace.h"
 #include "scene/Scene.h"
 
+#include <cstring>
+
 namespace {
 long g_meshCount = 0;
 } // namespace
@@ -36,6 +38,27 @@ CChunker* CEditMesh::GetSubChunkReader(uint32_t id, uint32_t version)
         return nullptr;
     m_reader.SetMesh(&m_prim);
     return &m_reader;
+}
+
+// Triangles are compared as whole records: their three corners, no padding.
+static_assert(sizeof(CMorvaTri) == 3 * sizeof(uint32_t), "a triangle is its three corners");
+
+CEditItem::ESavedMatch CEditMesh::CompareOwnSaved(CEditItem const& other) const
+{
+    CFreeMesh const& a = m_prim;
+    CFreeMesh const& b = static_cast<CEditMesh const&>(other).m_prim;
+    long const nVerts = a.GetVertexCount(), nTris = a.GetTriangleCount();
+    if (nVerts != b.GetVertexCount() || nTris != b.GetTriangleCount())
+        return ESavedMatch::Differs;
+    SIMPLEVERTEX const* va = a.GetVertices();
+    SIMPLEVERTEX const* vb = b.GetVertices();
+    for (long i = 0; i < nVerts; ++i)
+        if (std::memcmp(&va[i].position, &vb[i].position, sizeof(CVec3)) != 0 ||
+            std::memcmp(&va[i].normal, &vb[i].normal, sizeof(CVec3)) != 0 ||
+            std::memcmp(&va[i].uv, &vb[i].uv, sizeof(CVec2)) != 0)
+            return ESavedMatch::Differs;
+    bool const sameTris = nTris == 0 || std::memcmp(a.GetTris(), b.GetTris(), sizeof(CMorvaTri) * size_t(nTris)) == 0;
+    return sameTris ? ESavedMatch::Same : ESavedMatch::Differs;
 }
 
 void CEditMesh::PostRestoreAction()

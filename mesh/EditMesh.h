@@ -50,6 +50,9 @@ public:
     CFreeMesh& GetFreeMesh() { return m_prim; }
 
 protected:
+    // The free mesh, as its chunk saves it: the plain mesh saves no curves.
+    ESavedMatch CompareOwnSaved(CEditItem const& other) const override;
+
     CFreeMesh m_prim;
 
 private:

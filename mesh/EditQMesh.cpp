@@ -8,6 +8,7 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,6 +21,9 @@ constexpr uint32_t kPointBytes = 12;
 constexpr uint32_t kEdgeBytes = 8;
 constexpr uint32_t kFaceBytes = 32;
 constexpr uint32_t kUVPointBytes = 12;
+// The points a comparison looks at first, one in this many: fewer than a
+// brush's run of neighbours along a row, so a stroke's are met at once.
+constexpr long kSampleStride = 16;
 
 } // namespace
 
@@ -140,6 +144,32 @@ CEditItem* CEditQMesh::Copy() const
     mesh->TakeEqual(this);
     mesh->RebuildShape();
     return mesh;
+}
+
+// Faces are compared as whole records: their eight corners, no padding.
+static_assert(sizeof(QFace) == 8 * sizeof(int32_t), "a face is its eight corners");
+
+CEditItem::ESavedMatch CEditQMesh::CompareOwnSaved(CEditItem const& other) const
+{
+    auto const& o = static_cast<CEditQMesh const&>(other);
+    long const nPoints = m_points.GetSize(), nFaces = m_faces.GetSize(), nUV = m_uvPoints.GetSize();
+    if (nPoints != o.m_points.GetSize() || nFaces != o.m_faces.GetSize() || nUV != o.m_uvPoints.GetSize())
+        return ESavedMatch::Differs;
+    // The bases first: a stroke or a move changes them. A stroke moves runs
+    // of neighbouring points, which every kSampleStride-th point finds at a
+    // fraction of the reads; then every point.
+    QPoint const *p = m_points.GetData(), *q = o.m_points.GetData();
+    for (long stride : {kSampleStride, 1L})
+        for (long i = 0; i < nPoints; i += stride)
+            if (std::memcmp(&p[i].base, &q[i].base, sizeof(CVec3)) != 0)
+                return ESavedMatch::Differs;
+    if (nFaces > 0 && std::memcmp(m_faces.GetData(), o.m_faces.GetData(), sizeof(QFace) * size_t(nFaces)) != 0)
+        return ESavedMatch::Differs;
+    QUVPoint const *u = m_uvPoints.GetData(), *v = o.m_uvPoints.GetData();
+    for (long i = 0; i < nUV; ++i)
+        if (std::memcmp(&u[i].uv, &v[i].uv, sizeof(CVec2)) != 0 || u[i].index != v[i].index)
+            return ESavedMatch::Differs;
+    return CEditMesh::CompareOwnSaved(other);
 }
 
 void CEditQMesh::MakeEqual(CEditItem const* other)

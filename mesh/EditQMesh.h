@@ -339,6 +339,11 @@ public:
     long GetPointSelection() const { return m_pointSelection; }
     void SetPointSelection(long mode) { m_pointSelection = mode; }
 
+protected:
+    // The points, faces and UV points, then the free mesh the rebuild made
+    // of them, which the chunk also holds.
+    ESavedMatch CompareOwnSaved(CEditItem const& other) const override;
+
 private:
     // Whether every face corner names a point and a UV point, and every UV
     // point a point; the rebuild reads the arrays unchecked after it.

@@ -316,6 +316,15 @@ void CImagePaintBox::RestoreTexture(long index, unsigned char const* pixels, lon
         item->Rebuild();
 }
 
+bool CImagePaintBox::HoldsTexture(long index, unsigned char const* pixels, long size)
+{
+    SGLTexture const* texture = g_imageset.GetTexture(index);
+    if (!texture || !pixels || !texture->GetPixels())
+        return true;
+    long const bytes = long(texture->GetWidth()) * long(texture->GetHeight()) * 4;
+    return size != bytes || std::memcmp(texture->GetPixels(), pixels, size_t(size)) == 0;
+}
+
 bool CImagePaintBox::GetBits(std::unique_ptr<unsigned char[]>& out, long& w, long& h)
 {
     long const nothing[4] = {0, 0, 0, 0};  // read only: nothing to upload

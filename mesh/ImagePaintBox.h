@@ -114,6 +114,9 @@ public:
     // of a stroke); sizes that do not match are refused. The selected item
     // is rebuilt in every case.
     static void RestoreTexture(long index, unsigned char const* pixels, long size);
+    // Whether RestoreTexture of these would leave the slot's texels as they
+    // are: they hold those bytes already, or it would refuse them.
+    static bool HoldsTexture(long index, unsigned char const* pixels, long size);
     // After each stroke, fill or bake: redraws, and rebuilds the item whose
     // shape the map drives.
     void PerStrokeAction();

@@ -11,7 +11,9 @@
 #include "scene/UndoManager.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 SString const gNullName("NO NAME");
@@ -119,6 +121,46 @@ void CEditItem::MakeEqual(CEditItem const* other)
     m_properties = other->m_properties;
     m_material = other->m_material;
     CEditBase::MakeEqual(*other);
+}
+
+namespace {
+
+// The bytes a save writes for the chunker.
+std::vector<unsigned char> SavedBytes(CChunker& chunker)
+{
+    SFile file;
+    file.OpenMemoryWrite();
+    chunker.SaveChunk(&file);
+    return file.CloseMemory();
+}
+
+} // namespace
+
+bool CEditItem::SavesSameAs(CEditItem& other)
+{
+    if (&other == this)
+        return true;
+    // The small records first: an edit of them, or a move that left the
+    // pose, is told without going through the class's bulk.
+    if (typeid(*this) != typeid(other) || m_flags != other.m_flags ||
+        std::memcmp(&m_pose, &other.m_pose, sizeof m_pose) != 0 ||
+        SavedBytes(m_properties) != SavedBytes(other.m_properties) ||
+        SavedBytes(m_group) != SavedBytes(other.m_group) || SavedBytes(m_material) != SavedBytes(other.m_material))
+        return false;
+    switch (CompareOwnSaved(other)) {
+    case ESavedMatch::Differs:
+        return false;
+    case ESavedMatch::Same:
+        return true;
+    case ESavedMatch::Unknown:
+        break;
+    }
+    return SavedBytes(*this) == SavedBytes(other);
+}
+
+CEditItem::ESavedMatch CEditItem::CompareOwnSaved(CEditItem const&) const
+{
+    return ESavedMatch::Unknown;
 }
 
 void CEditItem::CloneIdentity(CEditItem const* other)

@@ -99,6 +99,11 @@ public:
     // material and flags; the world matrix stays, since the scene derives
     // it from this item's place in the tree.
     virtual void MakeEqual(CEditItem const* other);
+    // Whether making this item equal to other would change nothing of it: of
+    // the same class, other saves the very bytes this item saves and holds
+    // the same pose. What differs is found without saving where the classes
+    // can compare their own records; the rest is judged by the saved bytes.
+    bool SavesSameAs(CEditItem& other);
 
     // -- editing -------------------------------------------------------------
     virtual void OnBeautifyExplicit(BEAUTIFY_MODE mode);
@@ -267,6 +272,13 @@ public:
     bool ParentSelected() const;
 
 protected:
+    // What a class saves beyond the flags word, properties, group and
+    // material, against other of the same class: differs at the first
+    // difference, same when all of it compared equal, unknown where the
+    // saved bytes must decide (the base's answer).
+    enum class ESavedMatch { Differs, Same, Unknown };
+    virtual ESavedMatch CompareOwnSaved(CEditItem const& other) const;
+
     CMat4 m_world;
     CMat4 m_pose;
     CEditGroup m_group;

@@ -16,6 +16,11 @@ bool CUndoState::SamePointer(void const*) const
     return false;
 }
 
+bool CUndoState::ChangesNothing()
+{
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 
 CUndoEditItemModify::~CUndoEditItemModify()
@@ -43,6 +48,13 @@ void CUndoEditItemModify::RestoreState()
     m_item->Rebuild();
     g_DirtyViewManager.SetDirtyViewFlags();
     DirtyGui(kPassActive);
+}
+
+bool CUndoEditItemModify::ChangesNothing()
+{
+    // RestoreState leaves an item that left the scene alone.
+    CScene* scene = CScene::Get();
+    return !m_copy || !scene || !scene->ContainsItem(m_item) || m_item->SavesSameAs(*m_copy);
 }
 
 void CUndoEditItemDelete::SaveState(CEditItem* item)
@@ -147,6 +159,13 @@ void CUndoParentLink::RestoreState()
     DirtyGui(kPassAll);
 }
 
+bool CUndoParentLink::ChangesNothing()
+{
+    CScene* scene = CScene::Get();
+    CEditItem* item = scene ? scene->LookUpEditItem(m_itemID) : nullptr;
+    return !item || item->GetParentID() == m_parentID;
+}
+
 CUndoTextureModify::~CUndoTextureModify()
 {
     delete[] m_pixels;
@@ -167,6 +186,11 @@ void CUndoTextureModify::SaveState(long index, unsigned char const* pixels, long
 void CUndoTextureModify::RestoreState()
 {
     CImagePaintBox::RestoreTexture(m_index, m_pixels, m_size);
+}
+
+bool CUndoTextureModify::ChangesNothing()
+{
+    return CImagePaintBox::HoldsTexture(m_index, m_pixels, m_size);
 }
 
 CUndoSelectionModify::~CUndoSelectionModify()
@@ -200,6 +224,14 @@ void CUndoSelectionModify::RestoreState()
 {
     for (long i = 0; i < m_count; ++i)
         m_states[i]->RestoreState();
+}
+
+bool CUndoSelectionModify::ChangesNothing()
+{
+    for (long i = 0; i < m_count; ++i)
+        if (!m_states[i]->ChangesNothing())
+            return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -254,12 +286,26 @@ void CUndoManager::PopUndoState()
     g_DirtyViewManager.SetDirtyViewFlags();
 }
 
-bool CUndoManager::WithdrawUndoState(long serial)
+int CUndoManager::WithdrawUnchangedSince(long serial)
 {
-    if (!m_ring[m_top] || m_serials[m_top] != serial)
-        return false;
-    delete TakeNewest();
-    return true;
+    int dropped = 0;
+    while (m_ring[m_top] && m_serials[m_top] > serial && m_ring[m_top]->ChangesNothing()) {
+        CX_Trace("Undo: \"%s\" changed nothing; no step kept", m_ring[m_top]->GetLabel().c_str());
+        delete TakeNewest();
+        ++dropped;
+    }
+    return dropped;
+}
+
+long UndoGestureStart()
+{
+    return gpUndoManager ? gpUndoManager->GetPushSerial() : 0;
+}
+
+void UndoGestureEnd(long start)
+{
+    if (gpUndoManager)
+        gpUndoManager->WithdrawUnchangedSince(start);
 }
 
 void CUndoManager::SaveEditItemForModify(CEditItem* item, SString const& label)

@@ -22,6 +22,10 @@ public:
     virtual void RestoreState() = 0;
     // Whether the state refers to the item.
     virtual bool SamePointer(void const* item) const;
+    // Whether restoring it now would change nothing: what it keeps equals
+    // what is there. False in the base: states that add or take away items
+    // always change something.
+    virtual bool ChangesNothing();
 
     SString const& GetLabel() const { return m_label; }
     void SetLabel(SString const& label) { m_label = label; }
@@ -38,6 +42,8 @@ public:
     void SaveState(CEditItem* item);
     void RestoreState() override;
     bool SamePointer(void const* item) const override { return item && item == m_item; }
+    // The item saves what the copy saves, or is no longer in the scene.
+    bool ChangesNothing() override;
 
     CEditItem* GetItem() const { return m_item; }
     CEditItem const* GetCopy() const { return m_copy; }
@@ -53,6 +59,7 @@ public:
     // Keeps only the copy: the item itself is deleted right after.
     void SaveState(CEditItem* item);
     void RestoreState() override;
+    bool ChangesNothing() override { return false; }
 };
 
 // Created items: restoring deletes the items with those IDs, all at once.
@@ -110,6 +117,8 @@ public:
         m_parentID = parentID;
     }
     void RestoreState() override;
+    // The item has that parent already, or is gone.
+    bool ChangesNothing() override;
 
 private:
     long m_itemID = -1;
@@ -123,6 +132,8 @@ public:
     // Copies size bytes (none for a null buffer or a size below 1).
     void SaveState(long index, unsigned char const* pixels, long size);
     void RestoreState() override;
+    // The texture holds the kept pixels.
+    bool ChangesNothing() override;
 
 private:
     long m_index = -1;
@@ -137,6 +148,8 @@ public:
     // One modify state per item of the scene's iteration.
     void SaveState();
     void RestoreState() override;
+    // Not one of its items would change.
+    bool ChangesNothing() override;
     long GetCount() const { return m_count; }
 
 private:
@@ -203,10 +216,12 @@ public:
 
     // Every push gets the next serial; this is the newest one given.
     long GetPushSerial() const { return m_pushes; }
-    // Drops the newest state, unrestored, when it is the push of that serial:
-    // a gesture that recorded a state and then changed nothing takes it
-    // back. False, with the ring as it was, otherwise.
-    bool WithdrawUndoState(long serial);
+    // A press, click, key or command that changed nothing leaves no step:
+    // where it ends, the states pushed after the serial it began at are
+    // dropped, unrestored and newest first, while restoring them would
+    // change nothing. The first that would change something stays, and so
+    // does everything below it. Returns how many were dropped.
+    int WithdrawUnchangedSince(long serial);
 
 private:
     // Out of the ring without being restored; the caller deletes it.
@@ -221,3 +236,11 @@ private:
 
 // The application manager's undo manager; null before it exists.
 extern CUndoManager* gpUndoManager;
+
+// A gesture (a press to its release, a key, a menu command) leaves only the
+// steps that change something. Its start: the newest push serial, 0 without
+// a manager.
+long UndoGestureStart();
+// Its end: the steps pushed since start that changed nothing go
+// (CUndoManager::WithdrawUnchangedSince).
+void UndoGestureEnd(long start);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 double g_SolidCellLimit = kSolidCellLimit;
@@ -163,6 +164,20 @@ void CEditSolid::FillBuffers(uint32_t* indices, PN_UV_VERTEX* vertices, long bas
 {
     Mesh().FillBuffers(indices, vertices, base, m_offset, m_cellSize);
     m_mesh.reset();
+}
+
+CEditItem::ESavedMatch CEditSolid::CompareOwnSaved(CEditItem const& other) const
+{
+    auto const& o = static_cast<CEditSolid const&>(other);
+    CSolid const &a = *m_solid, &b = *o.m_solid;
+    bool const sameGrid = a.Width() == b.Width() && a.Height() == b.Height() && a.Depth() == b.Depth() &&
+                          a.TotalBytes() == b.TotalBytes() && (a.Bits() == nullptr) == (b.Bits() == nullptr);
+    if (!sameGrid || std::memcmp(&m_offset, &o.m_offset, sizeof m_offset) != 0 ||
+        std::memcmp(&m_cellSize, &o.m_cellSize, sizeof m_cellSize) != 0 ||
+        (a.Bits() && std::memcmp(a.Bits(), b.Bits(), size_t(a.TotalBytes())) != 0) ||
+        a.Voxels().Size() != b.Voxels().Size())
+        return ESavedMatch::Differs;
+    return ESavedMatch::Unknown;
 }
 
 void CEditSolid::InternalSaveSubChunks(SFile* file)

@@ -78,6 +78,11 @@ public:
     float GetCellSize() const { return m_cellSize; }
     void SetCellSize(float size) { m_cellSize = size; }
 
+protected:
+    // The grid's sizes, offset, cell size, bits and voxel count; equal ones
+    // leave the voxels to the saved bytes.
+    ESavedMatch CompareOwnSaved(CEditItem const& other) const override;
+
 private:
     // The quad mesh of the solid, built on demand.
     nsSolid::CMesh& Mesh();

@@ -420,6 +420,85 @@ TEST_F(KeptWork, StrokesWithoutExtentChangeNothing)
     EXPECT_EQ(scene->GetNumItems(), 0);
 }
 
+// ---------------------------------------------------------------------------
+// Gestures that change nothing
+
+// Each gesture on the two lathes of before (A, then B, selected), through
+// the view's generator or the menu strip as the user makes it. One that
+// changes nothing leaves the document and the undo ring as they were; one
+// that changes something leaves a step for each thing it did. Either way
+// every Ctrl+Z after it changes the document, the first ones take back what
+// the gesture did, step by step, and the last takes B's creation.
+TEST_F(KeptWork, AGestureThatChangesNothingLeavesNoUndoStep)
+{
+    constexpr long kSelect = 0, kMove = 11, kRotate = 12, kScale = 13, kWidgitMove = 14, kWarpAdd = 24;
+    float const radius = CEditQMesh::msWarpRadius;
+    CEditQMesh::msWarpRadius = 0.5f;
+    CPoint const onB = Pixel(CVec3(2.0f, 0.0f, 0.0f));
+    std::vector<CPoint> const across = {onB, CPoint(onB.x + 6, onB.y), CPoint(onB.x + 12, onB.y),
+                                        CPoint(onB.x + 18, onB.y)};
+    auto mesh = [&] { Send("!Misc:Mesh:Convert"); };
+    struct Case {
+        char const* what;
+        std::function<void()> prepare; // on top of the two lathes
+        std::function<void()> gesture;
+        std::vector<std::string> answers;
+        std::vector<char const*> steps; // the undo labels it leaves, newest first
+    } const cases[] = {
+        {"Move click", nullptr, [&] { ViewDrag(kMove, {onB}); }, {}, {}},
+        {"Rotate click", nullptr, [&] { ViewDrag(kRotate, {onB}); }, {}, {}},
+        {"Scale click", nullptr, [&] { ViewDrag(kScale, {onB}); }, {}, {}},
+        {"Move click on a mesh", mesh, [&] { ViewDrag(kMove, {onB}); }, {}, {}},
+        {"Widgit Move click on a mesh", mesh, [&] { ViewDrag(kWidgitMove, {onB}); }, {}, {}},
+        {"Select click on the selected lathe", nullptr, [&] { ViewDrag(kSelect, {onB}); }, {}, {}},
+        {"Warp Add press, answered No", nullptr, [&] { ViewDrag(kWarpAdd, across); }, {"no"}, {}},
+        {"B's own properties pasted on B",
+         [&] { Send("!Misc:Edit:Copy"); },
+         [&] { RunItem("&Object|Paste &Object Properties\tCtrl+D"); }, {}, {}},
+        // What changes something keeps its steps, one for each thing done.
+        {"Move drag", nullptr, [&] { ViewDrag(kMove, {onB, CPoint(onB.x + 30, onB.y)}); }, {}, {"Undo Move"}},
+        {"Warp Add stroke, answered Yes", nullptr, [&] { ViewDrag(kWarpAdd, across); }, {"yes"},
+         {"Undo Warp Add", "Undo Convert to Mesh"}},
+        {"Warp Add stroke on a mesh", mesh, [&] { ViewDrag(kWarpAdd, across); }, {}, {"Undo Warp Add"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->EmptyScene(true);
+        Lathe(-3);
+        ASSERT_TRUE(Lathe(2));
+        if (c.prepare)
+            c.prepare();
+        std::vector<unsigned char> const before = Document();
+        long const steps = Undo().GetCount();
+        SString const newest = Undo().GetLastActionString();
+        {
+            ScriptedAnswers answers(c.answers);
+            TraceRecorder trace;
+            c.gesture();
+            EXPECT_EQ(UnusedAnswer(), "");
+            EXPECT_EQ(trace.Asserts(), 0);
+        }
+        EXPECT_EQ(Undo().GetCount(), steps + long(c.steps.size())) << "a step for nothing, or none for a change";
+        if (c.steps.empty()) {
+            EXPECT_TRUE(Document() == before) << "the gesture changed the document";
+            EXPECT_EQ(Undo().GetLastActionString(), newest);
+        }
+        // Every Ctrl+Z changes the document: first the gesture's own steps,
+        // which bring back the document of before, then the steps before it.
+        for (size_t i = 0; Undo().CanUndo(); ++i) {
+            if (i < c.steps.size())
+                EXPECT_EQ(Undo().GetLastActionString(), SString(c.steps[i]));
+            std::vector<unsigned char> const was = Document();
+            RunItem("&Edit |&Undo\tCtrl+Z");
+            EXPECT_TRUE(Document() != was) << "Ctrl+Z " << i + 1 << " changed nothing";
+            if (i + 1 == c.steps.size())
+                EXPECT_TRUE(Document() == before) << "Undo left some of the gesture";
+        }
+        EXPECT_EQ(scene->GetNumItems(), 1) << "B's creation was not the last step";
+    }
+    CEditQMesh::msWarpRadius = radius;
+}
+
 // The commands the strokes end in, sent with a scratch curve of one point
 // repeated, as a script would: nothing is made and a selected curve stays
 // selected.

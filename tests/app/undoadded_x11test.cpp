@@ -114,4 +114,51 @@ TEST_F(UndoAdded, UndoAfterADragInTheGroupsPanelTakesTheLinkAndKeepsBothLathes)
     ExpectUndoneTo(drawn);
 }
 
+// Clicks with the Move tool on the second lathe, more than the undo ring
+// holds, each moving nothing: they leave no undo step, so Ctrl+Z still takes
+// back the second lathe's creation. A click whose button the window held
+// long enough to nudge it by a pixel (its press timer, under load) moves the
+// lathe: that is a step of its own, and a Ctrl+Z more takes it back.
+TEST_F(UndoAdded, MoveClicksThatMoveNothingLeaveTheSecondLathesCreationToUndo)
+{
+    ChildEnvironment const frames("MORVA_TRACE_FRAMES", "1");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SavedScene const drawn = TwoLathes();
+    ASSERT_EQ(drawn.items.size(), 2u);
+
+    Keys("t");
+    std::string const nudge = "Window: held button nudged";
+    auto count = [&](std::string const& text) {
+        std::string const& out = morva->Output();
+        int n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size()))
+            ++n;
+        return n;
+    };
+    int const nudgedBefore = count(nudge);
+    ClientPoint const onLathe = endtoend::InView(EView::Front, 0.7, 0.5);
+    constexpr int kClicks = 26;
+    for (int i = 0; i < kClicks; ++i)
+        Click({onLathe.x + 20, onLathe.y});
+    EXPECT_EQ(count("Drag: Move"), kClicks) << "the clicks were not the Move tool's";
+    int const nudged = count(nudge) - nudgedBefore;
+    ASSERT_LT(nudged, 4) << "too many clicks held long enough to move the lathe";
+    if (nudged == 0) {
+        SavedScene const clicked = Save("clicked.mrv");
+        ASSERT_EQ(clicked.items.size(), 2u);
+        EXPECT_EQ(CurveDistance(clicked.items[1].curves[0], drawn.items[1].curves[0]), 0.0f) << "a click moved it";
+    }
+
+    for (int i = 0; i <= nudged; ++i)
+        Keys("ctrl+z");
+    SavedScene const undone = Save("undone.mrv");
+    ASSERT_EQ(undone.items.size(), 1u) << "Ctrl+Z did not take the second lathe";
+    EXPECT_EQ(undone.items[0].id, drawn.items[0].id);
+    EXPECT_EQ(undone.items[0].name, drawn.items[0].name);
+    ASSERT_EQ(undone.items[0].curves.size(), drawn.items[0].curves.size());
+    for (size_t k = 0; k < drawn.items[0].curves.size(); ++k)
+        EXPECT_EQ(CurveDistance(undone.items[0].curves[k], drawn.items[0].curves[k]), 0.0f) << k;
+    EXPECT_TRUE(morva->Running());
+}
+
 } // namespace

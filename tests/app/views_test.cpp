@@ -362,11 +362,12 @@ TEST_F(View3D, PaintAndWarpRowsReachThePaintBoxAndTheWarpAction)
     EXPECT_EQ(Shape({"PaintBox Paint|"}),
               Log({"PaintBox START|Paint", "PaintBox Paint|*", "PaintBox Paint|*", "PaintBox END|Paint"}));
     log.clear();
-    // A warp on an item that is no mesh asks to convert it; No leaves it.
+    // A warp on an item that is no mesh asks to convert it; No leaves it,
+    // and the stroke sends nothing, an undo step least of all.
     ScriptedAnswers answers({"no"});
     SetTool(24);
     Drag(c, {CPoint(c.x + 12, c.y)});
-    EXPECT_EQ(log, Log({"UndoManager SaveSelection|Warp Add"}));
+    EXPECT_EQ(log, Log({}));
 }
 
 // A selected item with a curve of its own, as a lathe has.

@@ -57,6 +57,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    void PatchInPieces(bool inMemory);
 
     fs::path m_dir;
 };
@@ -300,11 +301,20 @@ TEST_F(FilesTest, PatchesLandWhereverTheirBytesAreAndLeaveThePosition)
 {
     // Written in small pieces past two windows' worth, then patched in the
     // part already written out, across the window's start, inside it, and
-    // after a seek back; the file must equal the same edits on plain bytes.
-    std::string path = Path("patch.bin");
+    // after a seek back; the file must equal the same edits on plain bytes,
+    // on disk and in memory alike.
+    for (bool const inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "on disk");
+        PatchInPieces(inMemory);
+    }
+}
+
+void FilesTest::PatchInPieces(bool inMemory)
+{
+    std::string path = Path(inMemory ? "memory.bin" : "patch.bin");
     Bytes expected;
     SFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), SFile::modeWrite));
+    ASSERT_TRUE(inMemory ? file.OpenMemoryWrite() : file.Open(path.c_str(), SFile::modeWrite));
     for (int i = 0; i < 150000; i += 10) {
         unsigned char piece[10];
         for (int k = 0; k < 10; ++k)
@@ -335,8 +345,14 @@ TEST_F(FilesTest, PatchesLandWhereverTheirBytesAreAndLeaveThePosition)
     EXPECT_FALSE(file.PatchBytes(149998, word, 4));  // past what was written
     EXPECT_FALSE(file.PatchBytes(-1, word, 1));
     EXPECT_TRUE(file.WriteFailed());
-    file.Close();
-    EXPECT_TRUE(Load(path) == expected);
+    if (inMemory) {
+        EXPECT_TRUE(file.CloseMemory() == expected);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_FALSE(std::filesystem::exists(path));
+    } else {
+        file.Close();
+        EXPECT_TRUE(Load(path) == expected);
+    }
 }
 
 TEST_F(FilesTest, SeekMovesBothWaysFromEveryOrigin)

@@ -102,21 +102,20 @@ protected:
         view.dragging = false;
     }
     void Click(CPoint const& p) { Drag(ToolSelect(), {p}); }
-    // A drag of the tool row through the view's own drag steps; the first
-    // point is the press.
+    // A drag of the tool row through the view's own generator, as the
+    // window sends it: the press, the moves and the release, where the
+    // gesture ends; the first point is the press.
     void ViewDrag(long row, std::vector<CPoint> const& points)
     {
         ASSERT_FALSE(points.empty());
         gpToolManager->selectedTool = row;
-        view.dragging = true;
-        MouseTo(points[0], points[0]);
-        view.AnyDragStart();
+        gInput.mouse.point = points[0];
+        view.On_MouseDown(MOUSE_LEFT, points[0]);
         for (size_t i = 1; i < points.size(); ++i) {
-            MouseTo(points[i], points[0]);
-            view.AnyDragUpdate();
+            gInput.mouse.point = points[i];
+            view.On_MouseMove(points[i]);
         }
-        view.AnyDragFinish();
-        view.dragging = false;
+        view.On_MouseUp(points.back());
     }
 
     void MouseTo(CPoint const& p, CPoint const& press)
