@@ -18,13 +18,13 @@
 #include "support/GuiTestFiles.h"
 #include "support/ItemChunks.h"
 #include "support/ObjCube.h"
+#include "support/SavedScene.h"
 #include "support/ScriptedAnswers.h"
 #include "support/SolidCellSize.h"
 #include "support/ToolDragTest.h"
 #include "support/TraceRecorder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -592,29 +592,15 @@ protected:
         ScriptedAnswers answers({file, "ok"});
         RunItem("&Image|&Open...");
     }
-    // Saves the document; the path of the painted map file it names for B
-    // (the one name of a file in the test's folder), empty when none.
+    // Saves the document; the one file of the test's folder it names (B's
+    // painted map), empty when it names none.
     std::string SaveDocument(std::string const& name)
     {
-        std::string const path = (m_dir / name).string();
+        std::filesystem::path const path = m_dir / name;
         EXPECT_TRUE(scene->SaveChunkerFile(path.c_str()));
-        std::ifstream in(path, std::ios::binary);
-        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // Names are stored as a length byte and the name; the maps of the
-        // document's folder name it, whatever their case.
-        std::string const folder = Lower(m_dir.string() + "/");
-        std::string const lower = Lower(bytes);
-        std::vector<std::string> named;
-        for (size_t at = lower.find(folder); at != std::string::npos && at > 0; at = lower.find(folder, at + 1)) {
-            std::string const stored = bytes.substr(at, static_cast<unsigned char>(bytes[at - 1]));
-            if (std::find(named.begin(), named.end(), stored) == named.end())
-                named.push_back(stored);
-        }
+        std::vector<std::filesystem::path> const named = FilesNamedIn(path, m_dir);
         EXPECT_EQ(named.size(), 1u) << "the document names " << named.size() << " maps of its folder";
-        for (auto const& entry : std::filesystem::directory_iterator(m_dir))
-            if (!named.empty() && Lower(entry.path().string()) == Lower(named.front()))
-                return entry.path().string();
-        return std::string();
+        return named.empty() ? std::string() : named.front().string();
     }
     // A BMP's pixels in the order Shown gives them.
     static std::vector<unsigned char> FilePixels(std::string const& path)
@@ -627,11 +613,6 @@ protected:
             rgb.insert(rgb.end(), image.RBuf() + size_t(y) * image.Width() * 3,
                        image.RBuf() + size_t(y + 1) * image.Width() * 3);
         return rgb;
-    }
-    static std::string Lower(std::string text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return text;
     }
 
     CEditLathe* b = nullptr;
