@@ -730,7 +730,8 @@ TEST_F(KeptMaps, EveryCommandThatReplacesAPaintedMapIsOneUndoStep)
         else
             Open(blue);
         ASSERT_NE(Map(), painted) << "the command put nothing in the map's place";
-        EXPECT_EQ(Undo().GetLastActionString(), SString(c.undo));
+        // Without its own step, the undos below would take the lathes.
+        ASSERT_EQ(Undo().GetLastActionString(), SString(c.undo));
         Fill(kGreen);
         RunItem("&Edit |&Undo\tCtrl+Z");
         RunItem("&Edit |&Undo\tCtrl+Z");
