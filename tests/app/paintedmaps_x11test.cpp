@@ -53,6 +53,13 @@ std::vector<ClientPoint> Stroke(Frame const& plain, Frame const& painted)
     return points;
 }
 
+// Of the points, how many show plainly other than in the frame.
+size_t Unlike(Frame const& frame, Frame const& other, std::vector<ClientPoint> const& points)
+{
+    return size_t(std::count_if(points.begin(), points.end(),
+                                [&](ClientPoint p) { return Distance(frame.At(p), other.At(p)) > kStrokeContrast; }));
+}
+
 // Of the points, how many look more like the frame `like` than `unlike`.
 size_t Resembling(Frame const& frame, Frame const& like, Frame const& unlike, std::vector<ClientPoint> const& points)
 {
@@ -87,18 +94,11 @@ protected:
         WaitForFrame([&](Frame const& f) { return Stroke(before, f).size() > kLeastStroke; });
         return Settled();
     }
-    void Quit()
-    {
-        Menu("m", 1);
-        int status = -1;
-        ASSERT_TRUE(morva->WaitForExit(std::chrono::seconds(30), &status)) << "still running after Quit";
-    }
-    // The document, opened by a fresh start of the program, once it shows.
+    // The document, opened by a fresh start of the program, once it rests.
     Frame OpenAfresh(char const* document)
     {
         Quit();
-        Start({document});
-        WaitForFrame([](Frame const& f) { return f.At({5, 5}) != 0 && f.pixels.back() != 0; });
+        OpenAtStart(document);
         return Settled();
     }
     // The one map file of the scratch folder the document names.
@@ -144,7 +144,8 @@ TEST_F(PaintedMaps, AStrokeUndoneAfterASaveIsGoneFromTheDocumentOpenedAfresh)
     Save("doc.mrv");
     EXPECT_GT(PaintedTexels(MapOf("doc.mrv")), 0) << "the first save holds no stroke";
     Keys("ctrl+z");
-    Frame const undone = WaitForFrame([&](Frame const& f) { return Resembling(f, plain, painted, stroke) == stroke.size(); });
+    Frame const undone =
+        WaitForFrame([&](Frame const& f) { return Resembling(f, plain, painted, stroke) == stroke.size(); });
     ASSERT_EQ(Resembling(undone, plain, painted, stroke), stroke.size()) << "Ctrl+Z did not take the stroke back";
     Save("doc.mrv");
     EXPECT_EQ(PaintedTexels(MapOf("doc.mrv")), 0) << "the document names a map with the undone stroke";
@@ -188,7 +189,8 @@ TEST_F(PaintedMaps, APaintedMapIsLostNeitherToAnImageThatCannotBeReadNorToASaveT
     Answer(nowhere + "/map.bmp");
     Answer("ok");
     Menu("i", 1);
-    EXPECT_TRUE(WaitForTrace("\"Could not save the map to \"" + nowhere + "/map.bmp\". Any file there is unchanged.\""));
+    EXPECT_TRUE(
+        WaitForTrace("\"Could not save the map to \"" + nowhere + "/map.bmp\". Any file there is unchanged.\""));
     Answer(nowhere + "/sculpt.bmp");
     Answer("ok");
     Menu("f", 5);
@@ -208,10 +210,13 @@ TEST_F(PaintedMaps, APaintedMapIsLostNeitherToAnImageThatCannotBeReadNorToASaveT
                          BmpRowBytes(64)));
     Answer(Path("dark.bmp").string());
     Menu("i", 0);
-    Frame const other = WaitForFrame([&](Frame const& f) { return Resembling(f, plain, painted, stroke) == 0; });
-    EXPECT_LT(Resembling(other, painted, plain, stroke) * kOtherWay, stroke.size()) << "the image opened does not show";
+    auto const shown = [&](Frame const& f) {
+        return Unlike(f, painted, stroke) * kOtherWay >= stroke.size() * (kOtherWay - 1);
+    };
+    EXPECT_TRUE(shown(WaitForFrame(shown))) << "the image opened does not show";
     Keys("ctrl+z");
-    Frame const back = WaitForFrame([&](Frame const& f) { return Resembling(f, painted, plain, stroke) == stroke.size(); });
+    Frame const back =
+        WaitForFrame([&](Frame const& f) { return Resembling(f, painted, plain, stroke) == stroke.size(); });
     EXPECT_EQ(Resembling(back, painted, plain, stroke), stroke.size()) << "Ctrl+Z did not give the painting back";
     Save("doc.mrv");
 
