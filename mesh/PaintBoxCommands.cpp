@@ -161,7 +161,8 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
             FileLoad();
         }
     } else if (action == "Delete") {
-        // The painted map is let go: its slot shows the kind's default map.
+        // The painted map is let go (Undo gives it back): its slot shows the
+        // kind's default map.
         long const slot = ActiveSlot();
         if (args == "Map" && slot >= 0)
             LoadTexture(CMaterial::GetDefaultMapName(slot), kDeleteLabel);

@@ -3,6 +3,7 @@
 #include "mesh/ImageSet.h"
 #include "render/BitmapFile.h"
 #include "render/GLDevice.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,14 @@ TEST_F(ImageSetTest, FullStoreAnswersWithFallbackThenSlotZero)
     EXPECT_EQ(set.LazyCndLoad("late.bmp", "img8.bmp"), 8);
     EXPECT_EQ(set.CndLoad("late.bmp", "unknown.bmp"), 0);
     EXPECT_EQ(set.Clone(3), INVALID_IMAGE);
+    // A file the user chose is refused, and the user told why.
+    {
+        ScriptedAnswers answers({"ok"});
+        EXPECT_EQ(set.LoadChosen("late.bmp", "map"), INVALID_IMAGE);
+    }
+    EXPECT_EQ(trace.Count("SMessageBox: \"The image \"late.bmp\" was not loaded: Morva holds 100 images, as many as "
+                          "it can. The map was left as it was.\" answered \"ok\""),
+              1);
     EXPECT_EQ(set.GetCount(), CImageSet::kMaxImages);
 }
 
