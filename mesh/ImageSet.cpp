@@ -232,10 +232,13 @@ long CImageSet::TryReLoad(char const* name)
     if (FirstChar(name) == '?')
         return slot;
     // Read before the old image goes: other maps may show it, and a file
-    // that cannot be read must not take it from them.
+    // that cannot be read must not take it from them. A painted copy read
+    // from its file stays paintable in place, as the undo steps that hold
+    // its slot expect.
+    bool const painted = m_textures[slot] && m_textures[slot]->GetLevelCount() == 1;
     CSize size;
     SImageReadFailure why;
-    SGLTexture* texture = LoadFile(name, 0, size, &why);
+    SGLTexture* texture = LoadFile(name, painted ? 1 : 0, size, &why);
     if (!texture) {
         if (!m_inFallback)
             m_lastFailure = why;

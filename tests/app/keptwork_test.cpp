@@ -630,6 +630,10 @@ TEST_F(KeptMaps, EveryChangeToAPaintedMapReachesTheNextSave)
         char const* what;
         std::vector<Step> steps;
     } const cases[] = {
+        // The file comes back into the painted map's own slot, which Undo
+        // then paints, and the fill after paints it.
+        {"a fill after the map's own file opened after a save and an undo",
+         {kFillRed, kSave, kOpenOwn, kUndo, kFillGreen}},
         {"a fill undone after a save", {kFillRed, kSave, kUndo}},
         {"a stroke undone after a save", {kStroke, kSave, kUndo}},
         {"a fill after a save", {kFillRed, kSave, kFillGreen}},
@@ -664,6 +668,9 @@ TEST_F(KeptMaps, EveryChangeToAPaintedMapReachesTheNextSave)
         }
         std::vector<unsigned char> const shown = Shown();
         ASSERT_FALSE(shown.empty());
+        std::vector<unsigned char> const green = {0, 255, 0};
+        if (c.steps.back() == kFillGreen)
+            EXPECT_TRUE(std::equal(green.begin(), green.end(), shown.begin())) << "the fill painted nothing";
         std::string const file = SaveDocument("last.mrv");
         EXPECT_TRUE(FilePixels(file) == shown) << "the document's map " << file << " is not the map shown";
     }
