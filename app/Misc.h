@@ -160,8 +160,9 @@ public:
     // Sculptie Mode for the time of the export.
     void ExportSculptie();
     // Saves the painted textures beside path's stem, then writes
-    // stem + item name + ".BMP" for every item. Returns 0.
-    long ExportSculptieBMP(SString const& path);
+    // stem + item name + ".BMP" for every item. Returns 1 when every map
+    // was written, else 0, with the files not written in unwritten.
+    long ExportSculptieBMP(SString const& path, std::vector<SString>* unwritten = nullptr);
     // Splats every item into the render map.
     void ExportRMap(SString const& path);
     // The render map of each of the first kRAnimFrames frames.

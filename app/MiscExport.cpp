@@ -214,39 +214,65 @@ void CMisc::ExportSculptie()
     SFileDialog dialog(false, kSculptieExtension, kSculptieName, 0, kSculptieFilter);
     if (dialog.DoModal() != 1)
         return;
+    SString const path = dialog.GetPathName();
     if (dialog.GetFileExt().CompareNoCase(kSculptieExtension) != 0) {
-        CX_Trace("Sculpt maps are written as BMP only: %s", dialog.GetPathName().c_str());
+        CX_Trace("Sculpt maps are written as BMP only: %s", path.c_str());
         return;
     }
     // One map per item, each named after the chosen path and the item.
     std::vector<std::string> names;
     if (CScene* scene = CScene::Get()) {
-        CSculptieNames namer(Stem(dialog.GetPathName()));
+        CSculptieNames namer(Stem(path));
         for (CEditItem const* item : scene->GetItems())
             if (item)
                 names.push_back(namer.For(*item).str());
     }
-    if (!ConfirmReplacing(dialog.GetPathName().str(), names))
+    if (!ConfirmReplacing(path.str(), names))
         return;
     unsigned char const wasSculptie = options[OP_SCULPTIE_MODE];
     options[OP_SCULPTIE_MODE] = 1;
-    ExportSculptieBMP(dialog.GetPathName());
+    std::vector<SString> unwritten;
+    ExportSculptieBMP(path, &unwritten);
     options[OP_SCULPTIE_MODE] = wasSculptie;
+    if (unwritten.empty())
+        return;
+    // As File > Export says it; the maps that were written are named by
+    // what was not.
+    SString text;
+    if (unwritten.size() == names.size())
+        text = "Could not export the sculpt maps to \"" + path + "\". Any file there is unchanged.";
+    else
+        text = "Could not export " + ToString(long(unwritten.size())) + " of the " + ToString(long(names.size())) +
+               " sculpt maps to \"" + path + "\", among them \"" + unwritten.front() +
+               "\". Any file there is unchanged; the other maps were written.";
+    CX_Trace("%s", text.c_str());
+    SMessageBox(text.c_str(), MB_OK, 0);
 }
 
-long CMisc::ExportSculptieBMP(SString const& path)
+long CMisc::ExportSculptieBMP(SString const& path, std::vector<SString>* unwritten)
 {
-    CImagePaintBox::SaveAllImages(path);
+    // The painted maps stay marked unsaved when they cannot go there: the
+    // next document save writes them.
+    if (!CImagePaintBox::SaveAllImages(path))
+        CX_Trace("Export: some painted textures were not saved beside \"%s\"", path.c_str());
     CScene* scene = CScene::Get();
     if (!scene)
         return 0;
+    long failed = 0;
     CSculptieNames names(Stem(path));
     for (long i = 0; i < scene->GetNumItems(); ++i) {
         CEditItem* item = scene->GetItem(i);
-        if (item)
-            item->ExportSculptie(names.For(*item));
+        if (!item)
+            continue;
+        SString const file = names.For(*item);
+        if (item->ExportSculptie(file))
+            continue;
+        CX_Trace("Export: the sculpt map \"%s\" could not be written", file.c_str());
+        ++failed;
+        if (unwritten)
+            unwritten->push_back(file);
     }
-    return 0;
+    return failed == 0 ? 1 : 0;
 }
 
 void CMisc::ExportRMap(SString const& path)

@@ -594,9 +594,10 @@ void CS3DView::ExecuteAction(SString const& action, SString const& args)
             g_FileDialogExtMode = 1;
             SString const start = gpPaintBox ? gpPaintBox->GetActiveTexturePath() : SString();
             SFileDialog dialog(true, nullptr, start, 0, "All Files (*.*) |*.*|JPEG (*.jpg) |*.jpg|BMP (*.bmp) |*.bmp||");
-            if (dialog.DoModal() == 1)
-                backgroundImage = g_imageset.LoadChosen(dialog.GetPathName(),
-                                                        CMaterial::GetDefaultMapName(MM_BASECOLOUR));
+            long const image = dialog.DoModal() == 1 ? g_imageset.LoadChosen(dialog.GetPathName(), "background")
+                                                       : INVALID_IMAGE;
+            if (image != INVALID_IMAGE)
+                backgroundImage = image;
             DirtyGui(kPassBase);
         } else if (args == "Clear") {
             backgroundImage = INVALID_IMAGE;

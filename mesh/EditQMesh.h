@@ -317,8 +317,10 @@ public:
                           bool sculptieMode);
 
     // -- UV-space exports (QMeshSculptie.cpp) ---------------------------------
-    // A 128 x 128 BMP whose texels hold the scaled display positions.
-    void ExportSculptie(SString const& path) override;
+    // A 128 x 128 BMP whose texels hold the scaled display positions;
+    // false when it could not be written (a mesh without points writes
+    // none).
+    bool ExportSculptie(SString const& path) override;
     // Splats the faces into the render map, through the world matrix.
     void ExportRMap() override;
     // Calls back once per texel its UV faces cover, during this call.

@@ -270,6 +270,9 @@ bool CImagePaintBox::LockTarget(long const* rect)
         changedMixed = changedMixed || (changedTarget && changedTarget != target);
         changedTarget = target;
         UnionRect(&changedTexels, &changedTexels, &changed);
+        // Whatever writes them, the texels now differ from the map's file:
+        // the next save must write it.
+        g_imageset.MarkChanged(g_imageset.SlotOf(target));
     }
     return true;
 }
@@ -304,6 +307,8 @@ void CImagePaintBox::RestoreTexture(long index, unsigned char const* pixels, lon
         if (SCHECK(size == bytes) && texture->LockRect(0, &locked, nullptr, kLockReadWrite) == 0 && locked.pBits) {
             std::memcpy(locked.pBits, pixels, size_t(size));
             texture->UnlockRect(0);
+            // A save since the stroke wrote the undone pixels to a file.
+            g_imageset.MarkChanged(index);
         }
         if (gpPaintBox) {
             gpPaintBox->target = texture;

@@ -209,7 +209,9 @@ public:
 private:
     void OnStroke(SString const& args, long mode);
     void OnEnd(SString const& args);
-    void LoadTexture(SString const& path);
+    // The file into the active map slot of the selected item, as a step of
+    // Undo named label.
+    void LoadTexture(SString const& path, char const* label);
     void FileLoad();
     void FileSave();
     void ApplyToParent(SString const& args);

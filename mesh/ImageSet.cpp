@@ -171,6 +171,12 @@ SGLTexture* CImageSet::LoadFile(char const* name, unsigned mipLevels, CSize& siz
 
 long CImageSet::CndLoad(char const* name, char const* fallback)
 {
+    long const slot = TryLoad(name);
+    return slot != INVALID_IMAGE ? slot : FailSafeImage(name, fallback);
+}
+
+long CImageSet::TryLoad(char const* name)
+{
     ChangeToWorkingRoot();
     if (!m_inFallback)
         m_lastFailure = SImageReadFailure();
@@ -180,11 +186,11 @@ long CImageSet::CndLoad(char const* name, char const* fallback)
     // is full.
     long known;
     if (m_index.Lookup(clipped, known))
-        return ReLoad(clipped, fallback);
+        return TryReLoad(clipped);
     if (FirstChar(clipped) == '!')
         return 0;
     if (IsFull())
-        return FailSafeImage(name, fallback);
+        return INVALID_IMAGE;
 
     long const slot = m_count++;
     SASSERT(m_count < kMaxImages);
@@ -205,30 +211,42 @@ long CImageSet::CndLoad(char const* name, char const* fallback)
     --m_count;
     m_index.RemoveKey(clipped);
     CX_Trace("CndLoad Failed: %s", clipped.c_str());
-    return FailSafeImage(name, fallback);
+    return INVALID_IMAGE;
 }
 
 long CImageSet::ReLoad(char const* name, char const* fallback)
+{
+    long const slot = TryReLoad(name);
+    return slot != INVALID_IMAGE ? slot : FailSafeImage(name, fallback);
+}
+
+long CImageSet::TryReLoad(char const* name)
 {
     ChangeToWorkingRoot();
     long slot;
     if (!m_index.Lookup(name, slot)) {
         CX_Trace("   Failed Lookup in Reload:%s", name);
-        return FailSafeImage(name, fallback);
+        return INVALID_IMAGE;
     }
     // Unsaved paintings have no file to come back from.
     if (FirstChar(name) == '?')
         return slot;
-    ReleaseSlot(slot);
+    // Read before the old image goes: other maps may show it, and a file
+    // that cannot be read must not take it from them. A painted copy read
+    // from its file stays paintable in place, as the undo steps that hold
+    // its slot expect.
+    bool const painted = m_textures[slot] && m_textures[slot]->GetLevelCount() == 1;
     CSize size;
     SImageReadFailure why;
-    m_textures[slot] = LoadFile(name, 0, size, &why);
-    if (!m_textures[slot]) {
+    SGLTexture* texture = LoadFile(name, painted ? 1 : 0, size, &why);
+    if (!texture) {
         if (!m_inFallback)
             m_lastFailure = why;
         CX_Trace("   Reload Failed - Bad Error: %s", name);
-        return FailSafeImage(name, fallback);
+        return INVALID_IMAGE;
     }
+    ReleaseSlot(slot);
+    m_textures[slot] = texture;
     m_names[slot] = name;
     m_sizes[slot] = size;
     return slot;
@@ -248,16 +266,19 @@ long CImageSet::FailSafeImage(char const* name, char const* fallback)
     return slot;
 }
 
-long CImageSet::LoadChosen(char const* path, char const* fallback)
+long CImageSet::LoadChosen(char const* path, char const* what)
 {
-    long const slot = CndLoad(path, fallback);
-    if (m_lastFailure.reason != SImageReadFailure::NONE) {
-        std::string const text =
-            UnreadImageText("The image", path, m_lastFailure) + " A default map shows in its place.";
-        CX_Trace("%s", text.c_str());
-        SMessageBox(text.c_str(), MB_OK, 0);
-    }
-    return slot;
+    long const slot = TryLoad(path);
+    if (slot != INVALID_IMAGE)
+        return slot;
+    std::string text = m_lastFailure.reason != SImageReadFailure::NONE
+                           ? UnreadImageText("The image", path, m_lastFailure)
+                           : "The image \"" + std::string(path ? path : "") + "\" was not loaded: Morva holds " +
+                                 std::to_string(kMaxImages) + " images, as many as it can.";
+    text += std::string(" The ") + what + " was left as it was.";
+    CX_Trace("%s", text.c_str());
+    SMessageBox(text.c_str(), MB_OK, 0);
+    return INVALID_IMAGE;
 }
 
 long CImageSet::LazyCndLoad(char const* name, char const* fallback)
@@ -450,6 +471,34 @@ void CImageSet::Rename(long slot, SString const& path)
     m_names[slot] = path;
     m_index.SetAt(ClipFileName(path), slot);
     m_documentMaps[slot] = true;
+}
+
+void CImageSet::MarkChanged(long slot)
+{
+    if (!InUse(slot))
+        return;
+    SString const name = m_names[slot];
+    bool const unsaved = FirstChar(name) == '?';
+    // A name marked before (the paint box marks a saved map as it takes it)
+    // may still have its file's name lead here.
+    SString const file = unsaved ? name.Mid(1) : name;
+    for (SString const& key : {file, ClipFileName(file)}) {
+        long known;
+        if (m_index.Lookup(key, known) && known == slot)
+            m_index.RemoveKey(key);
+    }
+    if (unsaved)
+        return;
+    m_names[slot] = "?" + name;
+    m_index.SetAt(m_names[slot], slot);
+}
+
+long CImageSet::SlotOf(SGLTexture const* texture) const
+{
+    for (long slot = 0; texture && slot < m_count; ++slot)
+        if (m_textures[slot] == texture)
+            return slot;
+    return INVALID_IMAGE;
 }
 
 SGLTexture* CImageSet::GetBump(long slot)

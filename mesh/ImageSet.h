@@ -30,15 +30,20 @@ public:
     // known); the fallback's slot when it cannot be loaded; slot 0 when the
     // fallback fails too.
     long CndLoad(char const* name, char const* fallback);
+    // CndLoad without the fallback: INVALID_IMAGE when the image was not
+    // read (or the store is full).
+    long TryLoad(char const* name);
     // Why the name asked of the last CndLoad or ReLoad (not its fallback)
     // was not read; NONE when it was, or when it was served without reading.
     SImageReadFailure const& LastFailure() const { return m_lastFailure; }
-    // CndLoad of a file the user chose; when it cannot be read the user is
-    // told why, and that the fallback shows in its place.
-    long LoadChosen(char const* path, char const* fallback);
+    // TryLoad of a file the user chose; when it cannot be read the user is
+    // told why, and that the `what` ("map") was left as it was, and the
+    // answer is INVALID_IMAGE.
+    long LoadChosen(char const* path, char const* what);
     // As CndLoad, but a known name gives its slot without reading the file.
     long LazyCndLoad(char const* name, char const* fallback);
-    // Reads the file of a known name into its slot again.
+    // Reads the file of a known name into its slot again. A file that cannot
+    // be read leaves the slot's image as it was, for every map that shows it.
     long ReLoad(char const* name, char const* fallback);
     // The slot to use when name could not be loaded: the fallback's, tried
     // once; slot 0 when that fails as well.
@@ -96,6 +101,12 @@ public:
     bool CopyDocumentMaps(std::vector<SMapCopy> const& copies);
     // Names a slot in use by a file it now lives in.
     void Rename(long slot, SString const& path);
+    // The slot's image no longer holds what its file holds: it is named as
+    // unsaved ("?" in front), so the next save writes it, and its file's
+    // name no longer leads to it, so loading that file reads the file.
+    void MarkChanged(long slot);
+    // The slot holding the texture; INVALID_IMAGE for one the store does not.
+    long SlotOf(SGLTexture const* texture) const;
 
     long GetCount() const { return m_count; }
     bool IsFull() const { return m_count >= kMaxImages; }
@@ -113,6 +124,8 @@ private:
     // Reads an image file into a new texture; null when it cannot be read.
     static SGLTexture* LoadFile(char const* name, unsigned mipLevels, CSize& size, SImageReadFailure* why = nullptr);
     void ReleaseSlot(long slot);
+    // ReLoad without the fallback.
+    long TryReLoad(char const* name);
 
     SGLTexture* m_textures[kMaxImages] = {};
     SGLTexture* m_bumps[kMaxImages] = {};

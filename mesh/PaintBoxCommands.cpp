@@ -6,12 +6,14 @@
 #include "gui/FileDialog.h"
 #include "gui/GUIRectManager.h"
 #include "mesh/ImageSet.h"
+#include "platform/MessageBox.h"
 #include "render/FramePasses.h"
 #include "scene/EditItem.h"
 #include "scene/Material.h"
 #include "scene/MessageData.h"
 #include "scene/MessageRouter.h"
 #include "scene/Scene.h"
+#include "scene/UndoManager.h"
 
 #include <vector>
 
@@ -22,6 +24,9 @@ char const kLoadFilter[] =
 char const kSaveFilter[] = "BMP (*.bmp) |*.bmp|All Files (*.*) |*.*||";
 constexpr int kLoadPanelTypes = 1;  // JPEG and BMP
 constexpr int kSavePanelTypes = 0;  // BMP
+// What Undo offers after a map was replaced.
+char const kLoadLabel[] = "Load Image";
+char const kDeleteLabel[] = "Delete Map";
 
 // The Set...Brush words and the records they set.
 struct BrushWord {
@@ -117,7 +122,7 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
         DirtyGui(kPassActiveGui);
     } else if (action == "LoadTexture") {
         activeColourType = APP_COLOUR_PAINT;
-        LoadTexture(args);
+        LoadTexture(args, kLoadLabel);
     } else if (action == "Fill") {
         activeColourType = APP_COLOUR_PAINT;
         PrepareImage(true);
@@ -156,10 +161,11 @@ void CImagePaintBox::ExecuteAction(SString const& action, SString const& args)
             FileLoad();
         }
     } else if (action == "Delete") {
-        // The painted map is let go: its slot shows the kind's default map.
+        // The painted map is let go (Undo gives it back): its slot shows the
+        // kind's default map.
         long const slot = ActiveSlot();
         if (args == "Map" && slot >= 0)
-            LoadTexture(CMaterial::GetDefaultMapName(slot));
+            LoadTexture(CMaterial::GetDefaultMapName(slot), kDeleteLabel);
     } else {
         NotTaken();
     }
@@ -207,15 +213,24 @@ void CImagePaintBox::OnEnd(SString const& args)
         gpGUIRectManager->dragView = nullptr;
 }
 
-void CImagePaintBox::LoadTexture(SString const& path)
+void CImagePaintBox::LoadTexture(SString const& path, char const* label)
 {
     CMaterial* material = nullptr;
     CEditItem* item = PaintableSelection(&material);
     long const slot = ActiveSlot();
     if (!item || slot < 0)
         return;
-    // A file that cannot be read gives the kind's default map.
-    material->SetMap(slot, g_imageset.LoadChosen(path.c_str(), CMaterial::GetDefaultMapName(slot).c_str()));
+    // A file that cannot be read leaves the map as it was (the user is
+    // told); one that can is a step Undo takes back, painted map and all.
+    long const image = g_imageset.LoadChosen(path.c_str(), "map");
+    if (image == INVALID_IMAGE)
+        return;
+    // The same image read again into its slot changes no slot.
+    if (image != material->GetMap(slot)) {
+        if (gpUndoManager)
+            gpUndoManager->SaveMaterialMap(item, slot, label);
+        material->SetMap(slot, image);
+    }
     item->SetMaterial(*material, true);
     DirtyGui(kPassActiveGui);
     PerStrokeAction();
@@ -252,10 +267,14 @@ void CImagePaintBox::FileSave()
     long const image = material->GetMap(slot);
     // Renaming after a failed write would point the slot at a file without
     // the painting.
-    if (ISaveTextureToFile(path.c_str(), g_imageset.GetTexture(image)))
+    if (ISaveTextureToFile(path.c_str(), g_imageset.GetTexture(image))) {
         g_imageset.SetName(image, path);
-    else
-        CX_Trace("The map could not be saved: %s", path.c_str());
+        return;
+    }
+    // The map keeps its name, and with it what the next document save does.
+    SString const text = "Could not save the map to \"" + path + "\". Any file there is unchanged.";
+    CX_Trace("%s", text.c_str());
+    SMessageBox(text.c_str(), MB_OK, 0);
 }
 
 void CImagePaintBox::ApplyToParent(SString const& args)

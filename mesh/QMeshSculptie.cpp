@@ -105,10 +105,10 @@ void SplatFaces(SArray<QFace, QFace&> const& faces, Splatter& splat, Corner corn
 
 } // namespace
 
-void CEditQMesh::ExportSculptie(SString const& path)
+bool CEditQMesh::ExportSculptie(SString const& path)
 {
     if (m_points.GetCount() == 0 || !IndicesValid())
-        return;
+        return true;
     bool const perAxis = g_options && g_options[OP_UNIFORM_SCULPTIES];
     CSculptScale const scale(m_points, perAxis);
     std::vector<unsigned char> bits(size_t(gdim * gdim * 4), 0);
@@ -132,7 +132,7 @@ void CEditQMesh::ExportSculptie(SString const& path)
         return UVP(u.uv * float(gdim), scale(m_points[u.index].display));
     };
     SplatFaces(m_faces, splat, corner);
-    GSaveTextureToFile(path, bits.data(), CPoint(gdim, gdim));
+    return GSaveTextureToFile(path, bits.data(), CPoint(gdim, gdim));
 }
 
 void CEditQMesh::BeginIterateUVPoints(CPoint& size, UV_POINT_CALLBACK callback)

@@ -281,11 +281,11 @@ void CEditItem::Export3DSChunk(SFile&) {}
 void CEditItem::ExportOBJ(SStdioFile&, long*, long*, long*) {}
 // Items other than quad meshes export through a temporary quad mesh; one
 // that yields no mesh writes nothing.
-void CEditItem::ExportSculptie(SString const& path)
+bool CEditItem::ExportSculptie(SString const& path)
 {
     std::unique_ptr<CEditItem> converted(ConvertToMesh());
-    if (auto* mesh = dynamic_cast<CEditQMesh*>(converted.get()))
-        mesh->ExportSculptie(path);
+    auto* mesh = dynamic_cast<CEditQMesh*>(converted.get());
+    return !mesh || mesh->ExportSculptie(path);
 }
 
 void CEditItem::ExportRMap()

@@ -181,7 +181,9 @@ public:
     virtual void Export3DSChunk(SFile& file);
     // The item's primitive writes itself; an item without one writes nothing.
     virtual void ExportOBJ(SStdioFile& file, long* vertexBase, long* uvBase, long* normalBase);
-    virtual void ExportSculptie(SString const& path);
+    // False when its sculpt map could not be written; an item that yields
+    // no mesh has none to write.
+    virtual bool ExportSculptie(SString const& path);
     virtual void ExportRMap();
     virtual SString GetActivity() const = 0;
     virtual void DoActivity(CPoint& point);

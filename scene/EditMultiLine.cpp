@@ -7,6 +7,7 @@
 #include "scene/MorvaPrimBase.h"
 #include "scene/Scene.h"
 #include "scene/Services.h"
+#include "scene/UndoManager.h"
 
 #include <algorithm>
 
@@ -30,6 +31,9 @@ constexpr unsigned long kWidgitRestColour = 0xFF0000FF;
 constexpr unsigned long kOtherCurveDimColour = 0xFF802200;
 constexpr unsigned long kOtherCurveColour = 0xFFFF4400;
 constexpr unsigned long kCentreAxisColour = 0xFF4444A0;
+
+// What Undo offers after a map was chosen from the panel.
+char const kChooseMapLabel[] = "Choose Map";
 
 bool OptionOn(int n) { return g_options && g_options[n]; }
 
@@ -601,6 +605,11 @@ void CEditMultiLine::ExecuteAction(SString const& action, SString const& args)
         return;
     if (!SCHECK(p.y >= 0 && p.y < g_imageset.GetCount()))
         return;
+    if (m_material.GetMap(p.x) == p.y)
+        return;
+    // The map it had may be painted: Undo gives it back.
+    if (gpUndoManager)
+        gpUndoManager->SaveMaterialMap(this, p.x, kChooseMapLabel);
     CMaterial copy = m_material;
     copy.SetMap(p.x, p.y);
     SetMaterial(copy, true);

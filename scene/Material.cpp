@@ -77,17 +77,23 @@ void CMaterial::LoadImageMap(long slot)
     if (dialog.DoModal() != 1)
         return;
     g_filepaths.SetLastPath(kind, dialog.path);
-    m_maps[slot] = g_imageset.LoadChosen(dialog.path, GetDefaultMapName(slot));
+    long const image = g_imageset.LoadChosen(dialog.path, "map");
+    if (image != INVALID_IMAGE)
+        m_maps[slot] = image;
 }
 
 void CMaterial::ReloadMaps()
 {
     for (long i = 0; i < NUM_MATERIAL_MAPS; ++i) {
         SGLTexture* texture = g_imageset.GetTexture(m_maps[i]);
-        if (texture && texture->GetLevelCount() != 1) {
-            SString const fallback = GetDefaultMapName(i);
-            m_maps[i] = g_imageset.CndLoad(g_imageset.GetName(m_maps[i]), fallback);
-        }
+        SString const name = g_imageset.GetName(m_maps[i]);
+        // Painted images, marked or not yet, hold more than their files.
+        if (!texture || texture->GetLevelCount() == 1 || (!name.IsEmpty() && name[0] == '?'))
+            continue;
+        // A file that cannot be read now keeps the image read before.
+        long const image = g_imageset.TryLoad(name);
+        if (image != INVALID_IMAGE)
+            m_maps[i] = image;
     }
 }
 

@@ -47,10 +47,11 @@ public:
     void SetColour(long index, CVec4 const& colour);
 
     // Asks for an image file for the slot, starting from the last path of
-    // the slot's file kind; a chosen file that cannot be read gives the
-    // slot's default image. Cancel changes nothing.
+    // the slot's file kind; a chosen file that cannot be read leaves the
+    // slot as it was (the user is told). Cancel changes nothing.
     void LoadImageMap(long slot);
-    // Reads the files of shared (file) textures again; painted ones stay.
+    // Reads the files of shared (file) textures again; painted ones stay,
+    // and so does a map whose file cannot be read now.
     void ReloadMaps();
     // Copies the source; without all, the base-colour, Morva and
     // highlight-colour maps keep their images.

@@ -193,6 +193,29 @@ bool CUndoTextureModify::ChangesNothing()
     return CImagePaintBox::HoldsTexture(m_index, m_pixels, m_size);
 }
 
+void CUndoMaterialMap::SaveState(CEditItem* item, long map)
+{
+    if (!SCHECK(item != nullptr))
+        return;
+    m_item = item;
+    m_map = map;
+    m_image = item->GetMaterial()->GetMap(map);
+    m_own.emplace(item->GetOwnMaterial());
+}
+
+void CUndoMaterialMap::RestoreState()
+{
+    CScene* scene = CScene::Get();
+    if (!m_own || !SCHECK(scene && scene->ContainsItem(m_item)))
+        return;
+    // The material it links to first, then its own, whole: a command that
+    // changed a linked material copied that into the item's own.
+    m_item->GetMaterial()->SetMap(m_map, m_image);
+    m_item->SetMaterial(*m_own, true);
+    g_DirtyViewManager.SetDirtyViewFlags();
+    DirtyGui(kPassAll);
+}
+
 CUndoSelectionModify::~CUndoSelectionModify()
 {
     for (long i = 0; i < m_count; ++i)
@@ -398,6 +421,15 @@ void CUndoManager::SaveTextureForModify(long index, unsigned char const* pixels,
 {
     auto* state = new CUndoTextureModify;
     state->SaveState(index, pixels, size);
+    PushUndoState(state, label);
+}
+
+void CUndoManager::SaveMaterialMap(CEditItem* item, long map, SString const& label)
+{
+    if (!SCHECK(item != nullptr && item->GetMaterial() != nullptr))
+        return;
+    auto* state = new CUndoMaterialMap;
+    state->SaveState(item, map);
     PushUndoState(state, label);
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "foundation/SString.h"
+#include "scene/Material.h"
 #include "scene/MessageListener.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -141,6 +143,24 @@ private:
     unsigned char* m_pixels = nullptr; // owned
 };
 
+// One map slot of an item's material as it was before a command put
+// another image there. The store never gives a slot back, and a save only
+// renames it, so the index still names the very image, painted or not.
+class CUndoMaterialMap : public CUndoState {
+public:
+    // Keeps the item's own material and the image its material (its own,
+    // or the one it links to) shows in that map slot.
+    void SaveState(CEditItem* item, long map);
+    void RestoreState() override;
+    bool SamePointer(void const* item) const override { return item && item == m_item; }
+
+private:
+    CEditItem* m_item = nullptr;
+    long m_map = -1;
+    long m_image = -1;
+    std::optional<CMaterial> m_own;
+};
+
 // The selection and the items below it, in list order.
 class CUndoSelectionModify : public CUndoState {
 public:
@@ -199,6 +219,9 @@ public:
     // Records nothing: deletes clear the ring.
     void SaveSelectionForDelete(SString const& label);
     void SaveTextureForModify(long index, unsigned char const* pixels, long size, SString const& label);
+    // Before a command puts another image into the item's material's map
+    // slot: undone by giving the slot its image back.
+    void SaveMaterialMap(CEditItem* item, long map, SString const& label);
 
     // "Undo " and the newest label, or "Undo not Available".
     SString GetLastActionString() const;

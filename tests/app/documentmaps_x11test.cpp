@@ -18,25 +18,7 @@ constexpr int kStrokeSteps = 10;
 // Pixels of the Front view the painted lathe must change, at least.
 constexpr int kShownPaint = 20;
 
-class DocumentMapsFlow : public EndToEndSceneFlow {
-protected:
-    // Quits through the menu and waits for the process to end.
-    void Quit()
-    {
-        Menu("m", 1);
-        int status = -1;
-        ASSERT_TRUE(morva->WaitForExit(std::chrono::seconds(30), &status)) << "still running after Quit";
-    }
-    // Starts the program on the document (read before its first frame) and
-    // waits for that frame: the window maps black well before it is drawn.
-    endtoend::Frame OpenAtStart(std::string const& document)
-    {
-        Start({document});
-        return WaitForFrame([](endtoend::Frame const& f) {
-            return f.At({5, 5}) != 0 && f.pixels.back() != 0;
-        });
-    }
-};
+class DocumentMapsFlow : public EndToEndSceneFlow {};
 
 } // namespace
 

@@ -8,7 +8,9 @@
 #include "app/ToolManager.h"
 #include "mesh/DialogInflate.h"
 #include "mesh/EditQMesh.h"
+#include "mesh/ImageSet.h"
 #include "platform/MessageBox.h"
+#include "render/Image.h"
 #include "scene/EditLathe.h"
 #include "scene/LatheFactory.h"
 #include "scene/UndoManager.h"
@@ -16,6 +18,7 @@
 #include "support/GuiTestFiles.h"
 #include "support/ItemChunks.h"
 #include "support/ObjCube.h"
+#include "support/SavedScene.h"
 #include "support/ScriptedAnswers.h"
 #include "support/SolidCellSize.h"
 #include "support/StripItem.h"
@@ -610,6 +613,240 @@ TEST_F(KeptWork, ItemsOfOneNameGetOneSculptMapEach)
     std::sort(files.begin(), files.end());
     std::string const stem = "sculpt" + name.str();
     EXPECT_EQ(files, (std::vector<std::string>{stem + ".BMP", stem + "_2.BMP", stem + "_2_2.BMP"}));
+}
+
+// ---------------------------------------------------------------------------
+// Painted maps: every change to one reaches the next save, and a command that
+// puts another image in its place is a step Undo takes back.
+
+// Lathes A and B, B's base colour painted through the paint box.
+class KeptMaps : public KeptWork {
+protected:
+    void SetUp() override
+    {
+        KeptWork::SetUp();
+        gAppMgr->paintBox.Register();
+        Send("!PaintBox:SetActiveTexture:3");
+        Lathe(-3);
+        b = Lathe(2);
+        ASSERT_TRUE(b);
+    }
+
+    long Map() const { return b->GetMaterial()->GetMap(MM_BASECOLOUR); }
+    // B's base colour as it is in memory: red, green, blue a texel, rows
+    // from the top.
+    std::vector<unsigned char> Shown() const
+    {
+        SGLTexture* texture = g_imageset.GetTexture(Map());
+        std::vector<unsigned char> rgb;
+        if (!texture)
+            return rgb;
+        unsigned char const* p = texture->GetPixels();
+        for (long i = 0; i < long(texture->GetWidth() * texture->GetHeight()); ++i)
+            rgb.insert(rgb.end(), p + 4 * i, p + 4 * i + 3);
+        return rgb;
+    }
+    void Fill(CVec4 const& colour)
+    {
+        gpPaintBox->paintColour = colour;
+        Send("!PaintBox:Fill:Paint");
+    }
+    void Stroke()
+    {
+        gpPaintBox->paintColour = CVec4(0, 0, 1, 1);
+        Send("!PaintBox:START:Paint");
+        Send("!PaintBox:Paint:0.3,0.5:0.35,0.5:0.4,0.5:0.45,0.5:0.5,0.5");
+        Send("!PaintBox:END:Paint");
+    }
+    // Image > Open... answered with the file.
+    void Open(std::string const& file)
+    {
+        ScriptedAnswers answers({file, "ok"});
+        RunItem("&Image|&Open...");
+    }
+    // Saves the document; the one file of the test's folder it names (B's
+    // painted map), empty when it names none.
+    std::string SaveDocument(std::string const& name)
+    {
+        std::filesystem::path const path = m_dir / name;
+        EXPECT_TRUE(scene->SaveChunkerFile(path.c_str()));
+        std::vector<std::filesystem::path> const named = FilesNamedIn(path, m_dir);
+        EXPECT_EQ(named.size(), 1u) << "the document names " << named.size() << " maps of its folder";
+        return named.empty() ? std::string() : named.front().string();
+    }
+    // A BMP's pixels in the order Shown gives them.
+    static std::vector<unsigned char> FilePixels(std::string const& path)
+    {
+        CImageRGB image;
+        std::vector<unsigned char> rgb;
+        if (path.empty() || !image.LoadFile(path.c_str()))
+            return rgb;
+        for (int y = image.Height() - 1; y >= 0; --y)
+            rgb.insert(rgb.end(), image.RBuf() + size_t(y) * image.Width() * 3,
+                       image.RBuf() + size_t(y + 1) * image.Width() * 3);
+        return rgb;
+    }
+
+    CEditLathe* b = nullptr;
+};
+
+CVec4 const kRed(1, 0, 0, 1), kGreen(0, 1, 0, 1);
+
+// Whatever came before it (a save, an undo, a reload of the map's own file,
+// Reload Maps, a bake), the document saved next names a file that holds
+// what B's map held in memory then.
+TEST_F(KeptMaps, EveryChangeToAPaintedMapReachesTheNextSave)
+{
+    enum Step { kFillRed, kFillGreen, kStroke, kMoreStroke, kSave, kUndo, kOpenOwn, kReloadMaps, kBake };
+    struct Case {
+        char const* what;
+        std::vector<Step> steps;
+    } const cases[] = {
+        // The file comes back into the painted map's own slot, which Undo
+        // then paints, and the fill after paints it.
+        {"a fill after the map's own file opened after a save and an undo",
+         {kFillRed, kSave, kOpenOwn, kUndo, kFillGreen}},
+        {"a fill undone after a save", {kFillRed, kSave, kUndo}},
+        {"a stroke undone after a save", {kStroke, kSave, kUndo}},
+        {"a fill after a save", {kFillRed, kSave, kFillGreen}},
+        {"a stroke after a save", {kFillRed, kSave, kStroke}},
+        {"a bake after a save", {kFillRed, kSave, kBake}},
+        // A script may go on with a stroke's words after a save.
+        {"stroke words without a start after a save", {kStroke, kSave, kMoreStroke}},
+        {"a fill after a save and the map's own file opened", {kFillRed, kSave, kOpenOwn, kFillGreen}},
+        {"an undo after a save and Reload Maps", {kFillRed, kSave, kFillGreen, kSave, kReloadMaps, kUndo}},
+        {"two saves, two undos", {kFillRed, kFillGreen, kSave, kUndo, kSave, kUndo}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->EmptyScene(true);
+        Lathe(-3);
+        b = Lathe(2);
+        ASSERT_TRUE(b);
+        std::string saved;
+        int saves = 0;
+        for (Step step : c.steps) {
+            switch (step) {
+            case kFillRed: Fill(kRed); break;
+            case kFillGreen: Fill(kGreen); break;
+            case kStroke: Stroke(); break;
+            case kMoreStroke: Send("!PaintBox:Paint:0.55,0.5:0.6,0.5:0.65,0.5:0.7,0.5"); break;
+            case kSave: saved = SaveDocument("step" + std::to_string(++saves) + ".mrv"); break;
+            case kUndo: RunItem("&Edit |&Undo\tCtrl+Z"); break;
+            case kOpenOwn: Open(saved); break;
+            case kReloadMaps: RunItem("&Image|Reload Maps\tR"); break;
+            case kBake: Send("!PaintBox:Children:Shadow"); break;
+            }
+        }
+        std::vector<unsigned char> const shown = Shown();
+        ASSERT_FALSE(shown.empty());
+        std::vector<unsigned char> const green = {0, 255, 0};
+        if (c.steps.back() == kFillGreen)
+            EXPECT_TRUE(std::equal(green.begin(), green.end(), shown.begin())) << "the fill painted nothing";
+        std::string const file = SaveDocument("last.mrv");
+        EXPECT_TRUE(FilePixels(file) == shown) << "the document's map " << file << " is not the map shown";
+    }
+}
+
+// A painted map whose own file is opened after a further change: the file
+// comes in as an image of its own, the painting stays in memory, and Undo
+// gives it back.
+TEST_F(KeptMaps, OpeningAPaintedMapsFileLeavesItsLaterPaintingToUndo)
+{
+    Fill(kRed);
+    std::string const file = SaveDocument("first.mrv");
+    std::vector<unsigned char> const red = Shown();
+    Fill(kGreen);
+    long const painted = Map();
+    std::vector<unsigned char> const green = Shown();
+    Open(file);
+    EXPECT_NE(Map(), painted);
+    EXPECT_TRUE(Shown() == red) << "not the file's image";
+    RunItem("&Edit |&Undo\tCtrl+Z");
+    EXPECT_EQ(Map(), painted);
+    EXPECT_TRUE(Shown() == green) << "the painting after the save was lost";
+    EXPECT_TRUE(FilePixels(SaveDocument("second.mrv")) == green);
+}
+
+// Image > Open..., the Paint menu's Delete and the Object Properties panel's
+// map chooser each put another image in B's painted map slot, one undo
+// step; another step on the new map and both undos give the painted map
+// back, saved or not, and the next save names it.
+TEST_F(KeptMaps, EveryCommandThatReplacesAPaintedMapIsOneUndoStep)
+{
+    std::string const blue = (m_dir / "blue.bmp").string();
+    ASSERT_TRUE(WriteTestBmp(blue, 4, 4, [](int, int) { return TestRgb{0, 0, 255}; }));
+    struct Case {
+        char const* what;
+        char const* undo;
+        bool saveFirst;
+        bool linked;  // B shows A's material, which the command changes
+    } const cases[] = {
+        {"&Image|&Open...", "Undo Load Image", true, false},
+        {"&Image|&Open...", "Undo Load Image", false, false},
+        {"&Image|&Open...", "Undo Load Image", true, true},
+        {"!PaintBox:Delete:Map", "Undo Delete Map", true, false},
+        {"SetTexture", "Undo Choose Map", true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.saveFirst ? ", saved first" : "") + (c.linked ? ", linked" : ""));
+        scene->EmptyScene(true);
+        CEditLathe* a = Lathe(-3);
+        b = Lathe(2);
+        ASSERT_TRUE(a && b);
+        if (c.linked)
+            Send(("!?SelectedObject:SetMaterialName:" + a->GetName().str()).c_str());
+        Fill(kRed);
+        if (c.saveFirst)
+            SaveDocument("before.mrv");
+        long const painted = Map();
+        std::vector<unsigned char> const red = Shown();
+        std::string const what = c.what;
+        if (what == "SetTexture")
+            Send(("!?SelectedObject:SetTexture:3," + std::to_string(g_imageset.CndLoad(blue.c_str(), "x"))).c_str());
+        else if (what[0] == '!')
+            Send(c.what);
+        else
+            Open(blue);
+        ASSERT_NE(Map(), painted) << "the command put nothing in the map's place";
+        // Without its own step, the undos below would take the lathes.
+        ASSERT_EQ(Undo().GetLastActionString(), SString(c.undo));
+        Fill(kGreen);
+        RunItem("&Edit |&Undo\tCtrl+Z");
+        RunItem("&Edit |&Undo\tCtrl+Z");
+        EXPECT_EQ(Map(), painted);
+        EXPECT_EQ(b->GetOwnMaterial().GetMap(MM_BASECOLOUR), painted);
+        if (c.linked)
+            EXPECT_EQ(a->GetOwnMaterial().GetMap(MM_BASECOLOUR), painted);
+        EXPECT_TRUE(Shown() == red) << "not the painted map back";
+        EXPECT_TRUE(FilePixels(SaveDocument("after.mrv")) == red);
+        // The undo before the command is next: the fill goes.
+        RunItem("&Edit |&Undo\tCtrl+Z");
+        EXPECT_TRUE(Shown() != red);
+    }
+}
+
+// Image > Open... of a file that is no image, and of one that is not there:
+// the painted map stays, no undo step is recorded, the message says the
+// map was left as it was, and the next save writes the painting.
+TEST_F(KeptMaps, AnImageThatCannotBeReadLeavesThePaintedMap)
+{
+    std::string const text = (m_dir / "notes.jpg").string();
+    std::ofstream(text) << "a text file\n";
+    Fill(kRed);
+    long const painted = Map();
+    std::vector<unsigned char> const red = Shown();
+    for (std::string const& file : {text, (m_dir / "gone.bmp").string()}) {
+        SCOPED_TRACE(file);
+        long const serial = Undo().GetPushSerial();
+        TraceRecorder trace;
+        Open(file);
+        EXPECT_EQ(trace.Count("The map was left as it was.\" answered \"ok\""), 1);
+        EXPECT_EQ(Map(), painted);
+        EXPECT_TRUE(Shown() == red);
+        EXPECT_EQ(Undo().GetPushSerial(), serial) << "an undo step for nothing";
+    }
+    EXPECT_TRUE(FilePixels(SaveDocument("kept.mrv")) == red);
 }
 
 } // namespace

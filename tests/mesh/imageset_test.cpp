@@ -3,6 +3,7 @@
 #include "mesh/ImageSet.h"
 #include "render/BitmapFile.h"
 #include "render/GLDevice.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,56 @@ TEST_F(ImageSetTest, FailingFallbackEndsInSlotZero)
     EXPECT_EQ(set.GetCount(), 2);
 }
 
+// A known file that cannot be read again: the answer is the fallback, and
+// the slot keeps the image the maps that use it show.
+TEST_F(ImageSetTest, AFileThatCannotBeReadAgainLeavesItsSlotsImage)
+{
+    WriteImage(m_root + "/Default.bmp", 2, 2, 1, 2, 3);
+    WriteImage(m_root + "/Wood.bmp", 2, 2, 40, 50, 60);
+    CImageSet set;
+    long const wood = set.CndLoad("wood.bmp", "default.bmp");
+    std::ofstream(m_root + "/Wood.bmp") << "BM but no more";
+    long const fallback = set.CndLoad("wood.bmp", "default.bmp");
+    EXPECT_NE(fallback, wood);
+    EXPECT_EQ(set.LastFailure().reason, SImageReadFailure::CUT_SHORT);
+    EXPECT_EQ(RedOf(set.GetTexture(wood)), 40);
+    EXPECT_EQ(set.TryLoad("wood.bmp"), INVALID_IMAGE);
+    EXPECT_EQ(RedOf(set.GetTexture(wood)), 40);
+}
+
+// A saved painting changed again: it counts as unsaved, the next save
+// writes it beside the first file, and its first file read by name comes
+// in as an image of its own.
+TEST_F(ImageSetTest, AChangedSavedMapIsUnsavedAndItsFileReadApart)
+{
+    WriteImage(m_root + "/Wood.bmp", 2, 2, 40, 50, 60);
+    long const source = g_imageset.CndLoad("wood.bmp", "x");
+    long const painted = g_imageset.Clone(source);
+    ASSERT_TRUE(CImagePaintBox::SaveAllImages((m_root + "/b.mrv").c_str()));
+    SString const saved = g_imageset.GetName(painted);
+    ASSERT_EQ(saved.Left(int(m_root.size()) + 4), SString((m_root + "/b_i").c_str()));
+    SString const key = CImageSet::ClipFileName(saved);
+    EXPECT_EQ(g_imageset.Lookup(key), g_imageset.GetTexture(painted));
+
+    g_imageset.GetTexture(painted)->GetPixels()[0] = 200;
+    g_imageset.MarkChanged(painted);
+    g_imageset.MarkChanged(painted);  // once is enough
+    EXPECT_EQ(g_imageset.GetName(painted), "?" + saved);
+    EXPECT_EQ(g_imageset.Lookup(key), nullptr);
+    long const file = g_imageset.CndLoad(saved.c_str(), "x");
+    EXPECT_NE(file, painted);
+    EXPECT_EQ(RedOf(g_imageset.GetTexture(file)), 40);
+    EXPECT_EQ(RedOf(g_imageset.GetTexture(painted)), 200);
+
+    ASSERT_TRUE(CImagePaintBox::SaveAllImages((m_root + "/b.mrv").c_str()));
+    SString const second = g_imageset.GetName(painted);
+    EXPECT_NE(second, saved);
+    EXPECT_EQ(second.Left(int(m_root.size()) + 4), SString((m_root + "/b_i").c_str()));
+    CBitmapFile again(second.c_str());
+    ASSERT_NE(again.GetData(), nullptr);
+    EXPECT_EQ(again.GetData()[again.GetStride() + 2], 200);  // the top row's red, stored last
+}
+
 TEST_F(ImageSetTest, CloneIsPaintableCopyOfTheFile)
 {
     WriteImage(m_root + "/Maps/Wood.bmp", 3, 3, 50, 60, 70);
@@ -200,6 +251,14 @@ TEST_F(ImageSetTest, FullStoreAnswersWithFallbackThenSlotZero)
     EXPECT_EQ(set.LazyCndLoad("late.bmp", "img8.bmp"), 8);
     EXPECT_EQ(set.CndLoad("late.bmp", "unknown.bmp"), 0);
     EXPECT_EQ(set.Clone(3), INVALID_IMAGE);
+    // A file the user chose is refused, and the user told why.
+    {
+        ScriptedAnswers answers({"ok"});
+        EXPECT_EQ(set.LoadChosen("late.bmp", "map"), INVALID_IMAGE);
+    }
+    EXPECT_EQ(trace.Count("SMessageBox: \"The image \"late.bmp\" was not loaded: Morva holds 100 images, as many as "
+                          "it can. The map was left as it was.\" answered \"ok\""),
+              1);
     EXPECT_EQ(set.GetCount(), CImageSet::kMaxImages);
 }
 

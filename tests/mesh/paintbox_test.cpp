@@ -17,12 +17,14 @@
 #include "support/ItemFolderTest.h"
 #include "support/QMeshGrid.h"
 #include "support/ScriptedAnswers.h"
+#include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -355,34 +357,69 @@ TEST_F(PaintBoxTest, NormalsOfAQuadMeshFillOnlyItsFaces)
     EXPECT_EQ(Texel(5, 5)[3], 255);
 }
 
-TEST_F(PaintBoxTest, FileSaveWritesABmpAndAFailedWriteKeepsTheName)
+// Image > Save... to a folder that is not there says so, as a document
+// save does, and leaves the map unsaved: the next document save writes it.
+// One that can write names the map after its file.
+TEST_F(PaintBoxTest, FileSaveThatCannotWriteSaysSoAndTheDocumentSaveStillWritesTheMap)
 {
     long const image = item->GetMaterial()->GetMap(3);
+    Send("Fill:Paint");
+    ASSERT_EQ(g_imageset.GetName(image)[0], '?');
+    std::string const nowhere = (m_dir / "no" / "such" / "folder.bmp").string();
+    {
+        ScriptedAnswers answers({nowhere, "ok"});
+        TraceRecorder trace;
+        Send("File:Save");
+        EXPECT_EQ(trace.Count("SMessageBox: \"Could not save the map to \"" + nowhere +
+                              "\". Any file there is unchanged.\" answered \"ok\""),
+                  1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_EQ(g_imageset.GetName(image)[0], '?') << "the map no longer counts as unsaved";
+    ASSERT_TRUE(CImagePaintBox::SaveAllImages((m_dir / "doc.mrv").c_str()));
+    CImageRGB saved;
+    ASSERT_TRUE(saved.LoadFile(g_imageset.GetName(image).c_str())) << "the document save did not write the map";
+    size_t const middle = (size_t(kSide / 2) * kSide + kSide / 2) * 3;
+    EXPECT_EQ(saved.RBuf()[middle], 255);  // the fill's red
+    EXPECT_EQ(saved.GBuf()[middle], 0);
+
+    Send("Fill:Paint");
     std::string const good = (m_dir / "painted.bmp").string();
     {
         ScriptedAnswers answers({good});
+        TraceRecorder trace;
         Send("File:Save");
+        EXPECT_EQ(trace.Count("SMessageBox"), 0);
     }
     CImageRGB back;
     ASSERT_TRUE(back.LoadFile(good.c_str()));
     EXPECT_EQ(back.Width(), kSide);
-    SString const named = g_imageset.GetName(image);
-    EXPECT_NE(std::string(named.c_str()).find("painted.bmp"), std::string::npos) << named.c_str();
-    {
-        ScriptedAnswers answers({(m_dir / "no" / "such" / "folder.bmp").string()});
-        Send("File:Save");
-    }
-    EXPECT_EQ(g_imageset.GetName(image), named);
+    EXPECT_NE(std::string(g_imageset.GetName(image).c_str()).find("painted.bmp"), std::string::npos);
 }
 
-TEST_F(PaintBoxTest, FileLoadOfAnUnreadableFileGivesTheDefaultMap)
+// Image > Open... of a file that is no image: the painted map stays, every
+// texel of it, no undo step is recorded, and the message says the map was
+// left as it was.
+TEST_F(PaintBoxTest, FileLoadOfAnUnreadableFileLeavesThePaintedMapAndSaysSo)
 {
-    {
-        ScriptedAnswers answers({(m_dir / "missing.bmp").string()});
-        Send("File:Load");
-    }
+    Send("Fill:Paint");
     long const image = item->GetMaterial()->GetMap(3);
-    EXPECT_EQ(g_imageset.GetName(image), g_imageset.ClipFileName(CMaterial::GetDefaultMapName(3).c_str()));
+    std::vector<unsigned char> const painted = Bytes();
+    long const steps = undo.GetPushSerial();
+    std::string const text = (m_dir / "notes.jpg").string();
+    std::ofstream(text) << "not an image\n";
+    {
+        ScriptedAnswers answers({text, "ok"});
+        TraceRecorder trace;
+        Send("File:Load");
+        EXPECT_EQ(trace.Count("SMessageBox: \"The image \"" + text + "\" is not a JPEG image"), 1);
+        EXPECT_EQ(trace.Count("The map was left as it was.\" answered \"ok\""), 1);
+        EXPECT_EQ(trace.Count("A default map"), 0);
+    }
+    EXPECT_EQ(item->GetMaterial()->GetMap(3), image);
+    EXPECT_EQ(box.target, g_imageset.GetTexture(image));
+    EXPECT_EQ(Bytes(), painted);
+    EXPECT_EQ(undo.GetPushSerial(), steps) << "an undo step for nothing";
 }
 
 } // namespace

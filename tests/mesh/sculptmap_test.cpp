@@ -10,6 +10,7 @@
 #include "support/QMeshGrid.h"
 #include "support/RunCommand.h"
 #include "support/ScriptedAnswers.h"
+#include "support/TraceRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,46 @@ TEST_F(SculptMapExport, WritesOneMapPerItemNamedAfterTheStem)
     EXPECT_TRUE(std::filesystem::exists(Path("shapearm_left.BMP")));
     EXPECT_EQ(ReadWithPillow(Path("shapearm_left.BMP")).width, 128);
     EXPECT_EQ(misc.options[OP_SCULPTIE_MODE], 0);  // restored
+}
+
+// Sculpt maps that cannot be written are said to be, as File > Export says
+// it: all of them (a folder that is not there), or some of them (a folder
+// in the way of one map's file, replaced when asked); the rest are written.
+TEST_F(SculptMapExport, MapsThatCannotBeWrittenAreSaidToBe)
+{
+    CEditQMesh other;
+    MakeQuad(other);
+    other.SetName("other");
+    other.GetGroup().SetItemID(2);
+    scene.AddItem(&other);
+    std::filesystem::create_directory(Path("shapearm_left.BMP"));
+    struct Case {
+        std::string chosen;
+        std::vector<std::string> answers;  // the panel's, then any question's
+        std::string told;
+        char const* written;  // a map that is there afterwards, or null
+    } const cases[] = {
+        {Path("nowhere/shape.bmp"), {},
+         "Could not export the sculpt maps to \"" + Path("nowhere/shape.bmp") + "\". Any file there is unchanged.",
+         nullptr},
+        {Path("shape.bmp"), {"yes"},
+         "Could not export 1 of the 2 sculpt maps to \"" + Path("shape.bmp") + "\", among them \"" +
+             Path("shapearm_left.BMP") + "\". Any file there is unchanged; the other maps were written.",
+         "shapeother.BMP"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        std::vector<std::string> answers = {c.chosen};
+        answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+        answers.push_back("ok");
+        ScriptedAnswers scripted(answers);
+        TraceRecorder trace;
+        misc.ExportSculptie();
+        EXPECT_EQ(trace.Count("SMessageBox: \"" + c.told + "\" answered \"ok\""), 1);
+        if (c.written)
+            EXPECT_EQ(ReadWithPillow(Path(c.written)).width, 128);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("nowhere")));
 }
 
 TEST_F(SculptMapExport, CancelWritesNothing)

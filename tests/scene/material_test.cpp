@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -366,6 +367,25 @@ TEST_F(MaterialTest, ReloadMapsSkipsPaintedTextures)
     EXPECT_EQ(g_imageset.GetTexture(painted)->GetPixels()[0], 1);
 }
 
+// A map whose file has become unreadable keeps the image it shows, and so
+// does every other map of that slot.
+TEST_F(MaterialTest, ReloadMapsKeepsAMapWhoseFileCannotBeReadNow)
+{
+    CMaterial m, other;
+    long const stone = g_imageset.CndLoad("stone.bmp", "x");
+    m.SetMap(MM_DETAIL, stone);
+    other.SetMap(MM_DETAIL, stone);
+    unsigned char const shown = g_imageset.GetTexture(stone)->GetPixels()[0];
+    std::FILE* file = std::fopen((m_base + "/stone.bmp").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("no longer an image", file);
+    std::fclose(file);
+    m.ReloadMaps();
+    EXPECT_EQ(m.GetMap(MM_DETAIL), stone);
+    ASSERT_NE(g_imageset.GetTexture(stone), nullptr) << "the image went from every map that showed it";
+    EXPECT_EQ(g_imageset.GetTexture(stone)->GetPixels()[0], shown);
+}
+
 } // namespace
 
 // -- a slot's image from a file dialog ----------------------------------------
@@ -383,15 +403,15 @@ TEST_F(MaterialImageMap, TheChosenFileFillsTheSlotAndIsRemembered)
     EXPECT_EQ(m.GetMap(MM_BASELIGHT), other);
     EXPECT_EQ(g_FileDialogExtMode, 1);
 
-    // A file that cannot be read gives the slot's default image, and the
-    // user is told why.
+    // A file that cannot be read leaves the slot as it was, and the user is
+    // told why.
     TraceRecorder trace;
-    m.LoadImageMap(MM_HIGHLIGHT);
-    EXPECT_STREQ(MapName(m, MM_HIGHLIGHT).c_str(), "highlights_default.bmp");
+    m.LoadImageMap(MM_DETAIL);
+    EXPECT_STREQ(MapName(m, MM_DETAIL).c_str(), "wood.bmp");
     EXPECT_EQ(trace.Count("SMessageBox: \"The image \"" + m_base +
-                          "/gone.jpg\" does not exist. A default map shows in its place.\" answered \"ok\""),
+                          "/gone.jpg\" does not exist. The map was left as it was.\" answered \"ok\""),
               1);
-    EXPECT_EQ(g_filepaths.GetLastPath(CFilePaths::FP_HIGHLIGHT), m_base + "/gone.jpg");
+    EXPECT_EQ(g_filepaths.GetLastPath(CFilePaths::FP_DETAIL), m_base + "/gone.jpg");
 }
 
 TEST_F(MaterialImageMap, CancelOrABadSlotChangesNothing)

@@ -13,9 +13,13 @@
 #include "scene/Scene.h"
 #include "solid/SolidItems.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,4 +119,29 @@ inline float CurveDistance(std::vector<CVec3> const& a, std::vector<CVec3> const
         d = std::fmax(d, std::fmax(std::fabs(a[i].x - b[i].x), std::fmax(std::fabs(a[i].y - b[i].y),
                                                                           std::fabs(a[i].z - b[i].z))));
     return d;
+}
+
+// The files of the folder a saved document names (its maps kept beside it),
+// each once, found whatever case the document stores them in. A document
+// stores a name as a length byte and its characters.
+inline std::vector<std::filesystem::path> FilesNamedIn(std::filesystem::path const& document,
+                                                        std::filesystem::path const& folder)
+{
+    auto const lower = [](std::string text) {
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::ifstream in(document, std::ios::binary);
+    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string const text = lower(bytes), prefix = lower(folder.string() + "/");
+    std::vector<std::filesystem::path> files;
+    for (size_t at = text.find(prefix); at != std::string::npos && at > 0; at = text.find(prefix, at + 1)) {
+        std::string const name = text.substr(at, static_cast<unsigned char>(bytes[at - 1]));
+        for (auto const& entry : std::filesystem::directory_iterator(folder))
+            if (lower(entry.path().string()) == name &&
+                std::find(files.begin(), files.end(), entry.path()) == files.end())
+                files.push_back(entry.path());
+    }
+    return files;
 }
