@@ -365,6 +365,10 @@ protected:
     void NoteDrawnScene() override;
 
 private:
+    // The last point a paint drag sent; none before the drag's first.
+    bool strokeSent = false;
+    CVec2 strokeAt{0, 0};
+
     // What the map's pixels are drawn from: the placement, the map, the
     // texture window and the 2D overlay.
     struct SMapLook {
