@@ -360,6 +360,9 @@ public:
 
     bool ShowsPart(SViewPart const& part) override;
     bool PartPixels(SViewPart const& part, CRect* pixels) override;
+    // A copy of the map it drew, with the same texels, took the map's place:
+    // the picture it keeps shows the copy as it is.
+    void MapCopied(SGLTexture const* map, SGLTexture const* copy);
 
 protected:
     void NoteDrawnScene() override;

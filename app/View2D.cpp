@@ -475,6 +475,12 @@ void CSMap2DView::NoteDrawnScene()
     drawnLookValid = true;
 }
 
+void CSMap2DView::MapCopied(SGLTexture const* map, SGLTexture const* copy)
+{
+    if (drawnLookValid && drawnLook.texture == map)
+        drawnLook.texture = copy;
+}
+
 bool CSMap2DView::ShowsPart(SViewPart const& part)
 {
     if (CSView::ShowsPart(part))

@@ -11,9 +11,16 @@ CGUIRect::~CGUIRect()
 
 void CGUIRect::RenderChildren()
 {
-    for (long i = 0; i < children.GetSize(); ++i)
-        if (!children[i]->IsHidden())
-            children[i]->Render();
+    CRect bounds;
+    for (long i = 0; i < children.GetSize(); ++i) {
+        CSPanel* child = children[i];
+        if (child->IsHidden())
+            continue;
+        child->Render();
+        // What a control drawn alone shows now is what it drew.
+        if (child->AloneBounds(&bounds))
+            child->aloneDrawn = child->AloneDigest();
+    }
 }
 
 bool CGUIRect::FindOwnMessageGenerator(CPoint const& pt, CSMessageGenerator** out)

@@ -1,7 +1,9 @@
 #include "gui/Panel.h"
 
+#include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 
 namespace {
@@ -39,9 +41,10 @@ CSPanel::CSPanel(SString const& name, CGUIRect* parent) : CGUIRect(name), parent
 
 void CSPanel::Render()
 {
-    // Docked panels sit beside the views and redraw with the GUI only;
-    // floating ones overlap the views and redraw with every pass.
-    if (IsDocked() && !(CurrentRenderFlags() & kPassGui))
+    // Docked panels sit beside the views and redraw with the GUI only, or
+    // inside a part of them; floating ones overlap the views and redraw
+    // with every pass.
+    if (IsDocked() && !(CurrentRenderFlags() & kPassGui) && !(gpGUIRectManager && gpGUIRectManager->DrawingPanelPart()))
         return;
     if (IsHidden())
         return;
@@ -107,8 +110,41 @@ void CSPanel::NoteShown(CShownValues& shown)
     if (IsHidden())
         return;
     AddShownValues(shown);
+    CRect bounds;
+    for (long i = 0; i < children.GetSize(); ++i)
+        if (!children[i]->AloneBounds(&bounds))
+            children[i]->NoteShown(shown);
+}
+
+uint64_t CSPanel::AloneDigest()
+{
+    CShownValues shown;
+    AddShownValues(shown);
     for (long i = 0; i < children.GetSize(); ++i)
         children[i]->NoteShown(shown);
+    return shown.Digest();
+}
+
+bool CSPanel::AddStaleAlone(SDamageRects& parts, CRect const& within)
+{
+    if (IsHidden())
+        return true;
+    bool inside = true;
+    for (long i = 0; i < children.GetSize(); ++i) {
+        CSPanel* child = children[i];
+        CRect bounds;
+        if (!child->AloneBounds(&bounds)) {
+            inside = child->AddStaleAlone(parts, within) && inside;
+            continue;
+        }
+        if (child->IsHidden() || child->AloneDigest() == child->aloneDrawn)
+            continue;
+        CRect in;
+        IntersectRect(&in, &bounds, &within);
+        inside = inside && in == bounds;
+        parts.Add(bounds);
+    }
+    return inside;
 }
 
 // ----------------------------------------------------------------------------

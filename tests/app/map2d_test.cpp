@@ -240,7 +240,8 @@ TEST_F(Map2DPaint, AQuickMovePaintsWhatTheSameLineInSmallStepsPaints)
     } const cases[] = {
         {at(-0.4f, 0), at(0.4f, 0), CVec4(0, 0, 1, 1), {CVec2(0.1f, 0.5f), CVec2(0.9f, 0.5f)}},
         {at(-0.35f, 0.3f), at(0.3f, -0.35f), CVec4(0, 0, 1, 1), {CVec2(0.15f, 0.8f), CVec2(0.8f, 0.15f)}},
-        {at(-0.35f, 0.3f), at(0.3f, -0.35f), CVec4(0.46f, 0.46f, 0.48f, 0.48f), {CVec2(0.47f, 0.48f), CVec2(0.475f, 0.475f)}},
+        {at(-0.35f, 0.3f), at(0.3f, -0.35f), CVec4(0.46f, 0.46f, 0.48f, 0.48f),
+         {CVec2(0.47f, 0.48f), CVec2(0.475f, 0.475f)}},
     };
     for (Case const& k : cases) {
         SetWindow(item, k.window);

@@ -43,8 +43,16 @@ protected:
         selected = CScene::Get()->LookUpEditItem(7);
         CScene::Get()->Select(selected);
     }
-    // What a GUI pass notes once it has drawn the panels.
-    void Drawn() { gui->drawnDigest = gui->ShownDigest(); }
+    // A GUI pass: the panels drawn, and what they showed noted.
+    void Drawn()
+    {
+        unsigned const flags = CEditor::Get()->renderFlags;
+        CEditor::Get()->renderFlags |= kPassGui;
+        for (int i = 0; i < gui->panelCount; ++i)
+            gui->panels[i]->Render();
+        CEditor::Get()->renderFlags = flags;
+        gui->drawnDigest = gui->ShownDigest();
+    }
 
     CImagePaintBox box;
     CEditItem* selected = nullptr;
