@@ -66,6 +66,17 @@ protected:
         ItemFolderTest::TearDown();
     }
 
+    // A flat quad mesh added to the scene, selected for the paint box.
+    static CEditItem* AddPlate(CScene& scene, unsigned long renderFlags = 0)
+    {
+        CEditQMesh plate;
+        MakeQMeshGrid(plate, 2);
+        plate.GetProperties().SetRenderFlags(plate.GetProperties().GetRenderFlags() | renderFlags);
+        plate.GetGroup().SetItemID(1);
+        scene.AddItem(&plate);
+        return scene.SelectedItem();
+    }
+
     // The pixel at the middle of the view after the item draws, 0xRRGGBBAA.
     uint32_t MiddlePixel(CEditItem& item)
     {
@@ -93,13 +104,8 @@ TEST_F(PaintBoxGL, PaintedTexelIsDrawn)
     std::vector<unsigned char> grey(size_t(BmpRowBytes(kSide)) * kSide, 160);
     ASSERT_TRUE(WriteBMP("grey.bmp", grey.data(), kSide, kSide, BmpRowBytes(kSide)));
     CScene scene;
-    CEditQMesh plate;
-    MakeQMeshGrid(plate, 2);
     // Both sides draw, whichever way the plate faces the camera.
-    plate.GetProperties().SetRenderFlags(plate.GetProperties().GetRenderFlags() | RF_TWOSIDED);
-    plate.GetGroup().SetItemID(1);
-    scene.AddItem(&plate);
-    CEditItem* item = scene.SelectedItem();
+    CEditItem* item = AddPlate(scene, RF_TWOSIDED);
     ASSERT_NE(item, nullptr);
 
     CImagePaintBox box;
@@ -182,11 +188,7 @@ TEST_F(PaintBoxGL, APaintedMapDrawsAsAFreshLoadOfItsPixelsAtEveryZoom)
         pattern[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
     ASSERT_TRUE(WriteBMP("pattern.bmp", pattern.data(), kSide, kSide, BmpRowBytes(kSide)));
     CScene scene;
-    CEditQMesh plate;
-    MakeQMeshGrid(plate, 2);
-    plate.GetGroup().SetItemID(1);
-    scene.AddItem(&plate);
-    CEditItem* item = scene.SelectedItem();
+    CEditItem* item = AddPlate(scene);
     ASSERT_NE(item, nullptr);
     CImagePaintBox box;
     box.ExecuteMessage("LoadTexture:pattern.bmp");
