@@ -422,12 +422,8 @@ bool CGUIRectManager::PanelParts(SDamageRects* parts)
     // Parts joined across panels may reach over the views between them.
     for (int k = 0; k < parts->count; ++k) {
         bool within = false;
-        for (int i = 0; i < panelCount && !within; ++i) {
-            CRect in;
-            CRect const r = panels[i]->GetRect();
-            within = panels[i]->IsDocked() && !panels[i]->IsHidden() && IntersectRect(&in, &parts->rect[k], &r) &&
-                     in == parts->rect[k];
-        }
+        for (int i = 0; i < panelCount && !within; ++i)
+            within = panels[i]->IsDocked() && !panels[i]->IsHidden() && RectHolds(panels[i]->GetRect(), parts->rect[k]);
         if (!within)
             return false;
     }
@@ -445,12 +441,9 @@ void CGUIRectManager::RenderPanelParts(SDamageRects const& parts)
         gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
         D3DRECT const cleared{int32_t(part.left), int32_t(part.top), int32_t(part.right), int32_t(part.bottom)};
         gD3D->Clear(1, &cleared, D3DCLEAR_TARGET, gGUIRenderManager.GetColour(GUI_COL_VIEW_BACK), 1.0f, 0);
-        for (int i = panelCount - 1; i >= 0; --i) {
-            CRect in;
-            CRect const r = panels[i]->GetRect();
-            if (panels[i]->IsDocked() && IntersectRect(&in, &part, &r))
+        for (int i = panelCount - 1; i >= 0; --i)
+            if (panels[i]->IsDocked() && RectsMeet(panels[i]->GetRect(), part))
                 panels[i]->Render();
-        }
         gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
         gFrame.NoteDrawn(part);
     }

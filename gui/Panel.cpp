@@ -44,7 +44,8 @@ void CSPanel::Render()
     // Docked panels sit beside the views and redraw with the GUI only, or
     // inside a part of them; floating ones overlap the views and redraw
     // with every pass.
-    if (IsDocked() && !(CurrentRenderFlags() & kPassGui) && !(gpGUIRectManager && gpGUIRectManager->DrawingPanelPart()))
+    bool const inPart = gpGUIRectManager && gpGUIRectManager->DrawingPanelPart();
+    if (IsDocked() && !(CurrentRenderFlags() & kPassGui) && !inPart)
         return;
     if (IsHidden())
         return;
@@ -139,9 +140,7 @@ bool CSPanel::AddStaleAlone(SDamageRects& parts, CRect const& within)
         }
         if (child->IsHidden() || child->AloneDigest() == child->aloneDrawn)
             continue;
-        CRect in;
-        IntersectRect(&in, &bounds, &within);
-        inside = inside && in == bounds;
+        inside = inside && RectHolds(within, bounds);
         parts.Add(bounds);
     }
     return inside;
