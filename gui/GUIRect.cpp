@@ -11,16 +11,18 @@ CGUIRect::~CGUIRect()
 
 void CGUIRect::RenderChildren()
 {
+    for (long i = 0; i < children.GetSize(); ++i)
+        if (!children[i]->IsHidden())
+            RenderChild(children[i]);
+}
+
+void CGUIRect::RenderChild(CSPanel* child)
+{
+    child->Render();
+    // What a control drawn alone shows now is what it drew.
     CRect bounds;
-    for (long i = 0; i < children.GetSize(); ++i) {
-        CSPanel* child = children[i];
-        if (child->IsHidden())
-            continue;
-        child->Render();
-        // What a control drawn alone shows now is what it drew.
-        if (child->AloneBounds(&bounds))
-            child->aloneDrawn = child->AloneDigest();
-    }
+    if (child->AloneBounds(&bounds))
+        child->aloneDrawn = child->AloneDigest();
 }
 
 bool CGUIRect::FindOwnMessageGenerator(CPoint const& pt, CSMessageGenerator** out)

@@ -409,6 +409,8 @@ bool CGUIRectManager::PanelsStale()
 bool CGUIRectManager::PanelParts(SDamageRects* parts)
 {
     *parts = SDamageRects();
+    if (dragView)
+        return true;
     for (int i = 0; i < panelCount; ++i) {
         CSDockablePanel* panel = panels[i];
         if (panel->IsHidden())
@@ -434,7 +436,6 @@ void CGUIRectManager::RenderPanelParts(SDamageRects const& parts)
 {
     if (!gD3D)
         return;
-    m_drawingPanelPart = true;
     for (int k = 0; k < parts.count; ++k) {
         CRect const& part = parts.rect[k];
         gD3D->SetScissorRect(&part);
@@ -443,11 +444,10 @@ void CGUIRectManager::RenderPanelParts(SDamageRects const& parts)
         gD3D->Clear(1, &cleared, D3DCLEAR_TARGET, gGUIRenderManager.GetColour(GUI_COL_VIEW_BACK), 1.0f, 0);
         for (int i = panelCount - 1; i >= 0; --i)
             if (panels[i]->IsDocked() && RectsMeet(panels[i]->GetRect(), part))
-                panels[i]->Render();
+                panels[i]->RenderPart();
         gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
         gFrame.NoteDrawn(part);
     }
-    m_drawingPanelPart = false;
 }
 
 bool CGUIRectManager::FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out)

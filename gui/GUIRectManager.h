@@ -78,10 +78,9 @@ public:
     bool PanelsStale();
     // Where the docked panels' controls drawn alone show something else
     // than they drew, in client pixels; false when a GUI pass must draw
-    // them (one lies outside its docked panel, or in a floating one).
+    // them (one lies outside its docked panel, or in a floating one). They
+    // wait while a drag runs in a view: its steps draw the views alone.
     bool PanelParts(SDamageRects* parts);
-    // Whether a render draws the panels inside a part of them now.
-    bool DrawingPanelPart() const { return m_drawingPanelPart; }
 
     bool FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out);
     // 0 over nothing, 1 over GUI controls, else the view's type (2 map, 3 3D).
@@ -166,8 +165,6 @@ private:
     // Each part cleared and the docked panels that meet it drawn again
     // inside it, in the order a GUI pass draws them.
     void RenderPanelParts(SDamageRects const& parts);
-
-    bool m_drawingPanelPart = false;
 };
 
 extern CGUIRectManager* gpGUIRectManager;

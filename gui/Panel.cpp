@@ -1,6 +1,5 @@
 #include "gui/Panel.h"
 
-#include "gui/GUIRectManager.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
 #include "render/FrameDamage.h"
@@ -41,11 +40,10 @@ CSPanel::CSPanel(SString const& name, CGUIRect* parent) : CGUIRect(name), parent
 
 void CSPanel::Render()
 {
-    // Docked panels sit beside the views and redraw with the GUI only, or
-    // inside a part of them; floating ones overlap the views and redraw
+    // Docked panels sit beside the views and redraw with the GUI only (or a
+    // part of them, RenderPart); floating ones overlap the views and redraw
     // with every pass.
-    bool const inPart = gpGUIRectManager && gpGUIRectManager->DrawingPanelPart();
-    if (IsDocked() && !(CurrentRenderFlags() & kPassGui) && !inPart)
+    if (IsDocked() && !(CurrentRenderFlags() & kPassGui))
         return;
     if (IsHidden())
         return;
@@ -124,6 +122,18 @@ uint64_t CSPanel::AloneDigest()
     for (long i = 0; i < children.GetSize(); ++i)
         children[i]->NoteShown(shown);
     return shown.Digest();
+}
+
+void CSPanel::RenderPart()
+{
+    // All of it: a control's rectangle does not bound what it draws (a
+    // caption's text runs past it), and the clip costs the rest little. What
+    // a panel sets up as it draws whole was set at the last GUI pass, and
+    // what would change it changes the panels' digest.
+    if (IsHidden())
+        return;
+    RenderPanel();
+    RenderChildren();
 }
 
 bool CSPanel::AddStaleAlone(SDamageRects& parts, CRect const& within)

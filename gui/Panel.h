@@ -75,6 +75,9 @@ public:
     // Adds the bounds of the shown children drawn alone that show something
     // else than they drew; false when one of them lies outside `within`.
     bool AddStaleAlone(SDamageRects& parts, CRect const& within);
+    // A docked panel drawn for a part of it, whatever the passes; the
+    // caller clips to the part.
+    void RenderPart();
 
     CRect rect{0, 0, 0, 0};
     CGUIRect* parent = nullptr;  // not owned

@@ -42,6 +42,8 @@
 //   a render with no GUI pass clears its bounds and draws the docked panels
 //   again inside them (gui/GUIRectManager.cpp, PanelParts). One that lies
 //   outside its docked panel, or in a floating one, asks for the GUI pass.
+//   While a drag runs in a view they wait, as the panels do: its steps
+//   draw its views alone, and its end draws them.
 // - Where no frame is kept (swapped, with no framebuffer object to keep it
 //   in), every swap leaves the back buffer undefined and the next render
 //   draws whole: a present with nothing rendered since the last asks for
