@@ -459,10 +459,11 @@ TEST_P(SettledWindow, APaintStrokeOutAcrossTheMapsFarEdgesMidwayIsWhatAWholeRedr
     StrokeMidway(from, 8, 10, 10, "a paint stroke out across the map's far edges");
 }
 
-// Every picture of a painted map follows its strokes: the map view, the 3D
-// views and the map's thumbnail in Object Properties. A map's first press
-// makes it the document's own (its saved mark goes from the thumbnail) and
-// draws no view's scene: what the views show of the map is as it was.
+// Every picture of a painted map follows its strokes: the map view and the
+// 3D views as they go, the map's thumbnail in Object Properties once each
+// ends. A map's first press makes it the document's own (its thumbnail's
+// saved mark goes) and draws no view's scene: what the views show of the
+// map is as it was.
 // Points of Object Properties: the Highlight Colour map's thumbnail.
 constexpr ClientPoint kHighlightColourMap{887, 166};
 
