@@ -357,11 +357,18 @@ public:
 
     bool ShowsPart(SViewPart const& part) override;
     bool PartPixels(SViewPart const& part, CRect* pixels) override;
+    // A copy of the map it drew, with the same texels, took the map's place:
+    // the picture it keeps shows the copy as it is.
+    void MapCopied(SGLTexture const* map, SGLTexture const* copy);
 
 protected:
     void NoteDrawnScene() override;
 
 private:
+    // The last point a paint drag sent; none before the drag's first.
+    bool strokeSent = false;
+    CVec2 strokeAt{0, 0};
+
     // What the map's pixels are drawn from: the placement, the map, the
     // texture window and the 2D overlay.
     struct SMapLook {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 long g_tex_size = 256;
 
@@ -38,6 +39,12 @@ constexpr float kWheelZoomStep = 0.25f;
 // Tools the 2D views run themselves.
 constexpr long kPanTool = 21, kZoomTool = 23;
 constexpr long kPaintActivity = 3;
+// A long paint move goes to the paint box in pieces this long, well inside
+// its seam jump whatever the rounding of the words that carry them; never
+// in more than this many (a texture window a thousandth of the map wide
+// and a move across a large view), which keeps the word a few pages long.
+constexpr float kStrokePiece = CImagePaintBox::kMaxSegment / 2;
+constexpr float kMostStrokePieces = 4096.0f;
 constexpr unsigned long TF_SENDS_UV = 0x1000;
 
 // The texture window outline and the brush circle.
@@ -305,6 +312,7 @@ void CSMap2DView::AnyDragStart()
     r->SetActiveListener("PaintBox");
     r->EmitInstantMessage("SetActiveTexture:" + NumberText(long(mapKind)));
     r->StartAction(PaintToolAction(tool));
+    strokeSent = false;
     AnyDragUpdate();
 }
 
@@ -316,7 +324,20 @@ void CSMap2DView::AnyDragUpdate()
         return;
     CVec2 uv(0, 0);
     Get2DPos(&uv, current);
-    Router()->SendSVector2ToActiveListener(uv);
+    // The map has no seam: the line from the last point is painted whole,
+    // however far a quick move jumps, as the same line in small steps is.
+    // It goes in pieces the paint box takes for one stroke.
+    std::vector<CVec2> points;
+    if (strokeSent && (tool == kPaintTool || tool == kSmoothTool)) {
+        CVec2 const d = uv - strokeAt;
+        float const pieces = std::min(std::ceil(std::sqrt(d.x * d.x + d.y * d.y) / kStrokePiece), kMostStrokePieces);
+        for (long i = 1; std::isfinite(pieces) && i < long(pieces); ++i)
+            points.push_back(strokeAt + d * (float(i) / pieces));
+    }
+    points.push_back(uv);
+    strokeSent = true;
+    strokeAt = uv;
+    Router()->SendSVector2vToActiveListener(points);
     Focus();
 }
 
@@ -452,6 +473,12 @@ void CSMap2DView::NoteDrawnScene()
 {
     drawnLook = Look();
     drawnLookValid = true;
+}
+
+void CSMap2DView::MapCopied(SGLTexture const* map, SGLTexture const* copy)
+{
+    if (drawnLookValid && drawnLook.texture == map)
+        drawnLook.texture = copy;
 }
 
 bool CSMap2DView::ShowsPart(SViewPart const& part)

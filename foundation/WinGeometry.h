@@ -101,6 +101,13 @@ inline bool RectsMeet(tagRECT const& a, tagRECT const& b)
     return IntersectRect(&shared, &a, &b);
 }
 
+// Whether every pixel of the inner rectangle lies in the outer one.
+inline bool RectHolds(tagRECT const& outer, tagRECT const& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
 // The smallest rectangle holding both; an empty one adds nothing. Returns
 // whether the result is not empty.
 inline bool UnionRect(tagRECT* dst, tagRECT const* a, tagRECT const* b)

@@ -24,6 +24,10 @@ const CPoint kLayoutMark(0, 9), kLayoutPressed(0, 14);
 constexpr long kLayoutRow = 15;                 // 16 grid: the six layout pictures
 const CPoint kSavedMark(0, 11), kActiveMapMark(0, 13);
 const CPoint kSmallIcon(16, 16), kToolCellSize(24, 24);
+// How far the image-map marks reach out of the thumbnail: the saved mark
+// up and left of its top-left corner, the paint box's past its
+// bottom-right one.
+const CPoint kSavedMarkOut(4, 3), kActiveMarkOut(4, 2);
 // Frames stand two pixels outside what they frame.
 constexpr long kFrameOut = 2;
 // The layout chooser: 3 x 2 options of 20 pixels, on a 16-pixel button.
@@ -359,16 +363,33 @@ void CSMultiImageMapButton::RenderBaseOption(long index)
     // Saved to a file: the name does not start with '?'.
     SString const name = g_imageset.GetName(index);
     if (!name.IsEmpty() && name[0] != '?')
-        gGUIRenderManager.RenderIcon(CVec2(float(r.left - 4), float(r.top - 3)), kSavedMark, kSmallIcon);
+        gGUIRenderManager.RenderIcon(CVec2(float(r.left - kSavedMarkOut.x), float(r.top - kSavedMarkOut.y)), kSavedMark,
+                                     kSmallIcon);
     if (gpPaintBox && gpPaintBox->activeTexture == mapKind)
-        gGUIRenderManager.RenderIcon(CVec2(float(r.right - 12), float(r.bottom - 14)), kActiveMapMark, kSmallIcon);
+        gGUIRenderManager.RenderIcon(CVec2(float(r.right + kActiveMarkOut.x - kSmallIcon.x),
+                                           float(r.bottom + kActiveMarkOut.y - kSmallIcon.y)),
+                                     kActiveMapMark, kSmallIcon);
 }
 
 void CSMultiImageMapButton::AddShownValues(CShownValues& shown)
 {
-    shown.Add(g_imageset.GetName(GetBaseOption()));
+    long const image = GetBaseOption();
+    shown.Add(g_imageset.GetName(image));
+    SGLTexture const* texture = g_imageset.GetTexture(image);
+    shown.Add(texture ? long(texture->GetChangeCount()) : -1L);
     shown.Add(long(gpPaintBox && gpPaintBox->activeTexture == mapKind));
     CSMultiButtonControl::AddShownValues(shown);
+}
+
+bool CSMultiImageMapButton::AloneBounds(CRect* bounds)
+{
+    // The frame a pixel out, the saved mark up and left of the top-left
+    // corner and the paint box's mark past the bottom-right one, each a
+    // pixel wider where multisampled edges reach.
+    CRect const r = GetRect();
+    *bounds = CRect(r.left - kSavedMarkOut.x - 1, r.top - kSavedMarkOut.y - 1, r.right + kActiveMarkOut.x + 1,
+                    r.bottom + kActiveMarkOut.y + 1);
+    return true;
 }
 
 void CSMultiImageMapButton::RenderOpenOption(long index, CPoint const& at)

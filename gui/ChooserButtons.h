@@ -122,8 +122,10 @@ public:
     long GetNumOptions() override;
     long GetBaseOption() override;
     void RenderBaseOption(long index) override;
-    // Its swatch marks a map saved to a file and the paint box's map.
+    // Its swatch marks a map saved to a file and the paint box's map; the
+    // map's texels change it too, and it is drawn alone as they do.
     void AddShownValues(CShownValues& shown) override;
+    bool AloneBounds(CRect* bounds) override;
     void RenderOpenOption(long index, CPoint const& at) override;
     void OnClickOption(long index) override;
     void OnClickButton() override;

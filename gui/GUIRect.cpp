@@ -13,7 +13,16 @@ void CGUIRect::RenderChildren()
 {
     for (long i = 0; i < children.GetSize(); ++i)
         if (!children[i]->IsHidden())
-            children[i]->Render();
+            RenderChild(children[i]);
+}
+
+void CGUIRect::RenderChild(CSPanel* child)
+{
+    child->Render();
+    // What a control drawn alone shows now is what it drew.
+    CRect bounds;
+    if (child->AloneBounds(&bounds))
+        child->aloneDrawn = child->AloneDigest();
 }
 
 bool CGUIRect::FindOwnMessageGenerator(CPoint const& pt, CSMessageGenerator** out)

@@ -37,6 +37,8 @@ public:
     virtual void Render() = 0;
     // Children that are not hidden, in index order.
     virtual void RenderChildren();
+    // One child drawn; a control drawn alone notes what it showed.
+    static void RenderChild(CSPanel* child);
     // A control with an open chooser draws it here, over everything else.
     virtual void RenderFloater() {}
     // Window pixels.

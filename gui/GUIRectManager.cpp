@@ -355,8 +355,14 @@ void CGUIRectManager::Render()
     CEditor* editor = CEditor::Get();
     if (gFrame.NoteFloating(HasFloatingContent()) && editor)
         editor->renderFlags |= kPassGui;
+    // Controls drawn alone that changed are drawn as parts of the panels,
+    // unless a GUI pass comes anyway; one that cannot be asks for the pass
+    // before the views decide what they draw.
+    SDamageRects panelParts;
+    if (editor && !(editor->renderFlags & kPassGui) && !PanelParts(&panelParts))
+        editor->renderFlags |= kPassGui;
     // Without a GUI pass (nor a whole redraw or floating content, which
-    // bring one) nothing draws outside the views.
+    // bring one) nothing draws outside the views but the panels' parts.
     if (editor && !(editor->renderFlags & kPassGui))
         gFrame.OnlyViewsDraw();
     // A GUI pass draws the views' controls over their kept pictures and the
@@ -370,6 +376,8 @@ void CGUIRectManager::Render()
     extraViewsRequest = 0;
 
     SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    if (editor && !(editor->renderFlags & kPassGui))
+        RenderPanelParts(panelParts);
     for (int i = panelCount - 1; i >= 0; --i)
         if (panels[i]->IsDocked())
             panels[i]->Render();
@@ -388,6 +396,58 @@ uint64_t CGUIRectManager::ShownDigest()
     for (int i = 0; i < panelCount; ++i)
         panels[i]->NoteShown(shown);
     return shown.Digest();
+}
+
+bool CGUIRectManager::PanelsStale()
+{
+    if (ShownDigest() != drawnDigest)
+        return true;
+    SDamageRects parts;
+    return !PanelParts(&parts) || parts.count > 0;
+}
+
+bool CGUIRectManager::PanelParts(SDamageRects* parts)
+{
+    *parts = SDamageRects();
+    if (dragView)
+        return true;
+    for (int i = 0; i < panelCount; ++i) {
+        CSDockablePanel* panel = panels[i];
+        if (panel->IsHidden())
+            continue;
+        SDamageRects own;
+        if (!panel->AddStaleAlone(own, panel->GetRect()) || (own.count > 0 && !panel->IsDocked()))
+            return false;
+        for (int k = 0; k < own.count; ++k)
+            parts->Add(own.rect[k]);
+    }
+    // Parts joined across panels may reach over the views between them.
+    for (int k = 0; k < parts->count; ++k) {
+        bool within = false;
+        for (int i = 0; i < panelCount && !within; ++i)
+            within = panels[i]->IsDocked() && !panels[i]->IsHidden() && RectHolds(panels[i]->GetRect(), parts->rect[k]);
+        if (!within)
+            return false;
+    }
+    return true;
+}
+
+void CGUIRectManager::RenderPanelParts(SDamageRects const& parts)
+{
+    if (!gD3D)
+        return;
+    for (int k = 0; k < parts.count; ++k) {
+        CRect const& part = parts.rect[k];
+        gD3D->SetScissorRect(&part);
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+        D3DRECT const cleared{int32_t(part.left), int32_t(part.top), int32_t(part.right), int32_t(part.bottom)};
+        gD3D->Clear(1, &cleared, D3DCLEAR_TARGET, gGUIRenderManager.GetColour(GUI_COL_VIEW_BACK), 1.0f, 0);
+        for (int i = panelCount - 1; i >= 0; --i)
+            if (panels[i]->IsDocked() && RectsMeet(panels[i]->GetRect(), part))
+                panels[i]->RenderPart();
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+        gFrame.NoteDrawn(part);
+    }
 }
 
 bool CGUIRectManager::FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out)

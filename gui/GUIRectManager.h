@@ -7,6 +7,7 @@
 #include "foundation/WinGeometry.h"
 #include "gui/GUIRect.h"
 #include "gui/Panel.h"
+#include "render/FrameDamage.h"
 #include "scene/MessageListener.h"
 
 class CCamera;
@@ -68,11 +69,18 @@ public:
     bool HasFloatingContent();
     // Clears what lies outside the views: the docks and any gaps.
     void ClearOutsideViews();
-    // What the shown panels show of the model now, as one number.
+    // What the shown panels show of the model now, as one number; the
+    // controls drawn alone keep their own (CSPanel::AloneBounds).
     uint64_t ShownDigest();
     // Whether the model changed what the panels show since a GUI pass last
-    // drew them: whichever command changed it, they need another.
-    bool PanelsStale() { return ShownDigest() != drawnDigest; }
+    // drew them, or a control drawn alone since it drew: whichever command
+    // changed it, they need another pass, or a part.
+    bool PanelsStale();
+    // Where the docked panels' controls drawn alone show something else
+    // than they drew, in client pixels; false when a GUI pass must draw
+    // them (one lies outside its docked panel, or in a floating one). They
+    // wait while a drag runs in a view: its steps draw the views alone.
+    bool PanelParts(SDamageRects* parts);
 
     bool FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out);
     // 0 over nothing, 1 over GUI controls, else the view's type (2 map, 3 3D).
@@ -154,6 +162,9 @@ public:
 private:
     void DeleteAll();
     CSPanel* PanelAt(long i);
+    // Each part cleared and the docked panels that meet it drawn again
+    // inside it, in the order a GUI pass draws them.
+    void RenderPanelParts(SDamageRects const& parts);
 };
 
 extern CGUIRectManager* gpGUIRectManager;

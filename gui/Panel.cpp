@@ -2,6 +2,7 @@
 
 #include "gui/GUIRenderPrimitives.h"
 #include "gui/Services.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 
 namespace {
@@ -39,8 +40,9 @@ CSPanel::CSPanel(SString const& name, CGUIRect* parent) : CGUIRect(name), parent
 
 void CSPanel::Render()
 {
-    // Docked panels sit beside the views and redraw with the GUI only;
-    // floating ones overlap the views and redraw with every pass.
+    // Docked panels sit beside the views and redraw with the GUI only (or a
+    // part of them, RenderPart); floating ones overlap the views and redraw
+    // with every pass.
     if (IsDocked() && !(CurrentRenderFlags() & kPassGui))
         return;
     if (IsHidden())
@@ -107,8 +109,51 @@ void CSPanel::NoteShown(CShownValues& shown)
     if (IsHidden())
         return;
     AddShownValues(shown);
+    CRect bounds;
+    for (long i = 0; i < children.GetSize(); ++i)
+        if (!children[i]->AloneBounds(&bounds))
+            children[i]->NoteShown(shown);
+}
+
+uint64_t CSPanel::AloneDigest()
+{
+    CShownValues shown;
+    AddShownValues(shown);
     for (long i = 0; i < children.GetSize(); ++i)
         children[i]->NoteShown(shown);
+    return shown.Digest();
+}
+
+void CSPanel::RenderPart()
+{
+    // All of it: a control's rectangle does not bound what it draws (a
+    // caption's text runs past it), and the clip costs the rest little. What
+    // a panel sets up as it draws whole was set at the last GUI pass, and
+    // what would change it changes the panels' digest.
+    if (IsHidden())
+        return;
+    RenderPanel();
+    RenderChildren();
+}
+
+bool CSPanel::AddStaleAlone(SDamageRects& parts, CRect const& within)
+{
+    if (IsHidden())
+        return true;
+    bool inside = true;
+    for (long i = 0; i < children.GetSize(); ++i) {
+        CSPanel* child = children[i];
+        CRect bounds;
+        if (!child->AloneBounds(&bounds)) {
+            inside = child->AddStaleAlone(parts, within) && inside;
+            continue;
+        }
+        if (child->IsHidden() || child->AloneDigest() == child->aloneDrawn)
+            continue;
+        inside = inside && RectHolds(within, bounds);
+        parts.Add(bounds);
+    }
+    return inside;
 }
 
 // ----------------------------------------------------------------------------

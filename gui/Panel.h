@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct SDamageRects;
+
 // The panel flag word: the low four bits are the dock side, then hidden.
 enum : unsigned long {
     PANEL_DOCK_LEFT = 1,
@@ -54,10 +56,28 @@ public:
 
     void SetHidden(bool hidden);
     // Adds what a shown panel and its shown children read of the model
-    // when they draw; a hidden one adds nothing.
+    // when they draw; a hidden one adds nothing, and neither does a child
+    // drawn alone, which keeps its own.
     void NoteShown(CShownValues& shown);
     // What this control itself reads of the model when it draws.
     virtual void AddShownValues(CShownValues&) {}
+
+    // -- drawn alone -----------------------------------------------------------
+    // A control whose pictures change on their own (a map's thumbnail as it
+    // is painted) is drawn again alone when only they changed, with no GUI
+    // pass: the panels under and around it drawn again inside its bounds
+    // (gui/GUIRectManager.cpp, PanelParts). Its bounds, in client pixels,
+    // hold every pixel it draws; false for a control only a GUI pass draws.
+    virtual bool AloneBounds(CRect*) { return false; }
+    // What it shows now, and what it showed when it last drew.
+    uint64_t AloneDigest();
+    uint64_t aloneDrawn = 0;
+    // Adds the bounds of the shown children drawn alone that show something
+    // else than they drew; false when one of them lies outside `within`.
+    bool AddStaleAlone(SDamageRects& parts, CRect const& within);
+    // A docked panel drawn for a part of it, whatever the passes; the
+    // caller clips to the part.
+    void RenderPart();
 
     CRect rect{0, 0, 0, 0};
     CGUIRect* parent = nullptr;  // not owned

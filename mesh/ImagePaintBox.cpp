@@ -5,6 +5,7 @@
 #include "app/MorvaApp.h"
 #include "app/Playback.h"
 #include "app/ToolManager.h"
+#include "app/View.h"
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
@@ -203,10 +204,22 @@ void CImagePaintBox::PrepareImage(bool paintable)
                 CX_Trace("The map %s cannot be copied for painting", g_imageset.GetName(image).c_str());
                 return;
             }
+            SGLTexture const* const source = texture;
             image = clone;
             texture = g_imageset.GetTexture(clone);
             material->SetMap(slot, clone);
-            item->SetMaterial(*material, true);
+            // The copy shows what the map showed: the views draw maps by
+            // slot as they draw, and the pictures they keep stand. The
+            // shape follows the Morva map's name as well as its texels.
+            if (slot == MM_MORVA)
+                item->SetMaterial(*material, true);
+            else if (material != &item->GetOwnMaterial())
+                item->GetOwnMaterial() = *material;
+            for (int i = 0; gpGUIRectManager && i < VIEW_COUNT; ++i) {
+                CSView* view = gpGUIRectManager->views[i];
+                if (CSMap2DView* map = view ? view->Get2DMapView() : nullptr)
+                    map->MapCopied(source, texture);
+            }
         } else {
             SString const name = g_imageset.GetName(image);
             if (name.IsEmpty() || name[0] != '?')

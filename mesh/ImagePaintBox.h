@@ -130,6 +130,10 @@ public:
     bool SetBits(unsigned char const* in, long w, long h);
 
     // -- strokes and fills (PaintStroke.cpp) -----------------------------------
+    // The longest UV segment a stroke paints: a longer one between a 3D
+    // view's samples jumps across a seam. A view that has no seam sends a
+    // long move in shorter pieces.
+    static constexpr float kMaxSegment = 0.1f;
     // Spots along a to b every spacing; true when it painted (or could not
     // lock), false when the segment was skipped.
     bool PaintStroke(CVec2 const& a, CVec2 const& b, long mode);

@@ -297,22 +297,26 @@ long CImageSet::Clone(long slot)
 {
     if (!SCHECK(InUse(slot)) || !SCHECK(!IsFull()))
         return INVALID_IMAGE;
+    // The image as the views show it, not as its file holds it now: the
+    // copy takes the source's place in a material without a view drawing
+    // anything new.
+    SGLTexture const* source = m_textures[slot];
+    SGLTexture* copy = source ? CreateTexture(CPoint(long(source->GetWidth()), long(source->GetHeight()))) : nullptr;
+    if (!copy) {
+        CX_Trace("Clone Failed: %s", m_names[slot].c_str());
+        return INVALID_IMAGE;
+    }
+    std::memcpy(copy->GetPixels(), source->GetPixels(), size_t(source->GetWidth()) * source->GetHeight() * 4);
+    copy->SetSingleLevel(true);
+    // Uploaded now, where a context is current: the press that makes the
+    // copy shows nothing, and the stroke's steps draw what they paint.
+    copy->UnlockRect(0);
     SString name;
     name.Format("?%ld,Clone?%s.BMP", g_tex_counter++, m_names[slot].c_str());
     long const clone = m_count++;
     m_index.SetAt(name, clone);
     ReleaseSlot(clone);
-    ChangeToWorkingRoot();
-    CSize size;
-    m_textures[clone] = LoadFile(m_names[slot], 1, size);
-    if (!m_textures[clone]) {
-        // As with a failed load, the slot goes back: an empty slot must not
-        // be handed out for painting.
-        --m_count;
-        m_index.RemoveKey(name);
-        CX_Trace("Clone Failed: %s", m_names[slot].c_str());
-        return INVALID_IMAGE;
-    }
+    m_textures[clone] = copy;
     m_names[clone] = name;
     // A painted copy is the document's own, wherever its source lay.
     m_documentMaps[clone] = true;

@@ -48,9 +48,9 @@ public:
     // The slot to use when name could not be loaded: the fallback's, tried
     // once; slot 0 when that fails as well.
     long FailSafeImage(char const* name, char const* fallback);
-    // A paintable, single-level copy of a slot's image file in a new slot,
-    // named "?<n>,Clone?<source name>.BMP". INVALID_IMAGE when the store is
-    // full, the slot is not in use or its file cannot be read.
+    // A paintable, single-level copy of a slot's image, as the store holds
+    // it, in a new slot named "?<n>,Clone?<source name>.BMP". INVALID_IMAGE
+    // when the store is full or the slot holds no image.
     long Clone(long slot);
 
     // Bump textures are never made, so these only keep the slots tidy.

@@ -19,8 +19,6 @@
 
 namespace {
 
-// Longest UV segment a stroke paints; longer ones jump across a seam.
-constexpr float kMaxSegment = 0.1f;
 // A spot moves each byte this fraction of the brush weight per pass.
 constexpr float kSpotRate = 0.25f;
 // Half the curvature window, in UV.

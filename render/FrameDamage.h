@@ -32,11 +32,18 @@
 //   A render in which only views may draw and none did (a key-up that
 //   changed nothing) joins the frame already shown.
 // - Where the present copies to the window it copies only what changed: the
-//   views that drew, the overlays where they are and where they were, and
-//   the strip, which every present draws anew (ChangedPart). A render counts
-//   as drawing everywhere unless it says that only views drew in it
-//   (OnlyViewsDraw); a GUI pass, floating content or a whole redraw never
-//   says so.
+//   views that drew, the panels' parts, the overlays where they are and
+//   where they were, and the strip, which every present draws anew
+//   (ChangedPart). A render counts as drawing everywhere unless it says
+//   that it drew only where it noted (OnlyViewsDraw); a GUI pass, floating
+//   content or a whole redraw never says so.
+// - A control whose picture changes on its own (a map's thumbnail as the
+//   map is painted) is drawn alone when nothing else in the panels changed:
+//   a render with no GUI pass clears its bounds and draws the docked panels
+//   again inside them (gui/GUIRectManager.cpp, PanelParts). One that lies
+//   outside its docked panel, or in a floating one, asks for the GUI pass.
+//   While a drag runs in a view they wait, as the panels do: its steps
+//   draw its views alone, and its end draws them.
 // - Where no frame is kept (swapped, with no framebuffer object to keep it
 //   in), every swap leaves the back buffer undefined and the next render
 //   draws whole: a present with nothing rendered since the last asks for
@@ -200,8 +207,9 @@ public:
     unsigned long Presents() const { return m_presents; }
 
     // -- what a present shows -------------------------------------------------
-    // This render draws only inside the views, each of which says where
-    // (NoteDrawn, in client pixels); without it a render draws everywhere.
+    // This render draws only inside the views and the panels' parts, each of
+    // which says where (NoteDrawn, in client pixels); without it a render
+    // draws everywhere.
     void OnlyViewsDraw() { m_renderEverywhere = false; }
     void NoteDrawn(CRect const& clientRect);
     // Where the window changed since the last present, in window pixels (the

@@ -137,6 +137,7 @@ void SGLTexture::MarkChanged(tagRECT const* rect)
         if (left >= right || top >= bottom)
             return;
     }
+    ++m_Changes;
     if (m_ChangedLeft >= m_ChangedRight) {
         m_ChangedLeft = left, m_ChangedTop = top, m_ChangedRight = right, m_ChangedBottom = bottom;
         return;

@@ -156,6 +156,9 @@ public:
     uint32_t GetWidth() const { return m_Width; }
     uint32_t GetHeight() const { return m_Height; }
     unsigned char* GetPixels() const { return m_pPixels; }
+    // Counts the locks and unlocks that changed texels: what a picture of
+    // the texture drew holds while this stays the same.
+    uint32_t GetChangeCount() const { return m_Changes; }
     void SetSingleLevel(bool single) { m_SingleLevel = single; }
     // The GL texture name, made and filled first if the pixels changed since
     // the last upload; 0 without a GL context.
@@ -183,6 +186,7 @@ private:
     // Texels changed since the last upload, [left, right) x [top, bottom);
     // empty when left == right. All of them until the first upload.
     uint32_t m_ChangedLeft = 0, m_ChangedTop = 0, m_ChangedRight = 0, m_ChangedBottom = 0;
+    uint32_t m_Changes = 0;
 };
 
 // A device-made byte buffer of vertices or indices; Lock gives its address.

@@ -1,6 +1,6 @@
 // The real program under Xvfb: a lathe's "Base Colour" map shown alone in the
-// view area, a paint drag across it, and the painted map saved from the
-// Image menu.
+// view area, a paint drag across it, a quick flick, and the painted map saved
+// from the Image menu.
 #include <gtest/gtest.h>
 
 #include "render/BitmapFile.h"
@@ -73,5 +73,25 @@ TEST_F(PaintInMapView, ADragPaintsTheShownMapAndImageSaveWritesThePainting)
     EXPECT_EQ(saved.GetWidth(), original.GetWidth());
     EXPECT_EQ(RedPixels(original), 0);
     EXPECT_GT(RedPixels(saved), 20) << "the saved map holds no stroke";
+    EXPECT_TRUE(morva->Running());
+}
+
+// A quick flick: the pointer jumps a third of the map in one move (a tenth
+// of it is the seam's jump between a 3D view's samples). The map has no
+// seam: the whole line shows, no column of it left unpainted.
+TEST_F(PaintInMapView, AFlickPaintsTheWholeLineBetweenItsMoves)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheBaseColourMap());
+    Frame const before = Settled();
+    ClientPoint const from{kMiddle.x - kStrokeHalf, kMiddle.y}, to{kMiddle.x + kStrokeHalf, kMiddle.y};
+    ClientPoint const bandFrom{from.x, kMiddle.y - 3}, bandTo{to.x, kMiddle.y + 4};
+    Press(from);
+    Move(to);
+    Release(to);
+    Frame const after = WaitForFrame([&](Frame const& f) { return f.Differ(before, bandFrom, bandTo) > kStrokeHalf; });
+    int gaps = 0;
+    for (int x = from.x; x < to.x; ++x)
+        gaps += after.Differ(before, {x, bandFrom.y}, {x + 1, bandTo.y}) == 0;
+    EXPECT_EQ(gaps, 0) << "columns of the flick's line left unpainted";
     EXPECT_TRUE(morva->Running());
 }

@@ -83,8 +83,12 @@ protected:
     void Check(std::string const& action, bool changes = true) { Compare(action, changes, false); }
     // Mid-stroke, with only parts of the views drawn since the last whole
     // redraw, no control is laid over a kept picture: not one pixel of the
-    // views may differ. (The panels wait for the stroke's end.)
+    // views may differ.
     void CheckExact(std::string const& action) { Compare(action, true, true); }
+    // The panels beside the views are drawn from the same calls in either
+    // frame: not one pixel of them may differ (a map's thumbnail a stroke
+    // left unpainted differs in a few dozen).
+    void CheckPanelsExact(std::string const& action, bool changes = true) { Compare(action, changes, false, true); }
     // A stroke of `steps` moves by (dx, dy) from `from`, checked exactly with
     // the button held; it must have drawn parts, and it settles whole.
     void StrokeMidway(ClientPoint from, int steps, int dx, int dy, std::string const& what)
@@ -98,7 +102,7 @@ protected:
         EXPECT_GT(Counts().parts, before.parts) << what << ": the stroke drew no part";
         Check(what + ", ended", false);
     }
-    void Compare(std::string const& action, bool changes, bool exact)
+    void Compare(std::string const& action, bool changes, bool exact, bool panelsExact = false)
     {
         SCOPED_TRACE(action);
         Frame const settled = Quiet(changes);
@@ -108,7 +112,7 @@ protected:
         m_last = whole;
         int const w = endtoend::kClientWidth, h = settled.Rows();
         ASSERT_EQ(whole.Rows(), h);
-        int differ = 0, inTile = 0, inViews = 0;
+        int differ = 0, inTile = 0, inViews = 0, inPanels = 0;
         std::vector<uint32_t> diff(settled.pixels.size(), 0);
         std::vector<int> tiles(size_t((w / kTile + 1) * (h / kTile + 1)), 0);
         for (size_t i = 0; i < settled.pixels.size(); ++i) {
@@ -119,7 +123,10 @@ protected:
             int const x = int(i) % w;
             bool const inView = exact && most > 0 && x >= endtoend::kViewsLeft && x < endtoend::kViewsRight;
             inViews += inView;
-            if (inView)
+            bool const inPanel =
+                panelsExact && most > 0 && (x < endtoend::kViewsLeft || x >= endtoend::kViewsRight);
+            inPanels += inPanel;
+            if (inView || inPanel)
                 diff[i] = 0xFFFFFF;
             if (most > kLevels) {
                 ++differ;
@@ -130,7 +137,7 @@ protected:
         }
         int const allowed = int(kShareOfPixels * double(settled.pixels.size()));
         std::printf("%-70s %6d differ, at most %d in a tile\n", action.c_str(), differ, inTile);
-        if (exact ? inViews > 0 : differ > allowed || inTile > kMostInTile) {
+        if (exact ? inViews > 0 : differ > allowed || inTile > kMostInTile || inPanels > 0) {
             std::string const name = "step" + std::to_string(++m_saved);
             Save(name + "-settled.bmp", settled.pixels, h);
             Save(name + "-whole.bmp", whole.pixels, h);
@@ -138,6 +145,7 @@ protected:
         }
         EXPECT_EQ(Magenta(settled), 0) << "after \"" << action << "\" the settled window shows undrawn pixels";
         EXPECT_EQ(Magenta(whole), 0) << "after \"" << action << "\" a whole redraw leaves pixels undrawn";
+        EXPECT_EQ(inPanels, 0) << "after \"" << action << "\" the panels are not what a whole redraw shows";
         if (exact) {
             EXPECT_EQ(inViews, 0) << "after \"" << action << "\" the views are not what a whole redraw shows";
         } else {
@@ -189,6 +197,12 @@ protected:
     }
 
     FrameCounts Counts() const { return LastCounts(morva->Output()); }
+    // The counts once the program rests and its window is still.
+    FrameCounts QuietCounts()
+    {
+        QuietAfter(nullptr);
+        return Counts();
+    }
 
     // The window hidden and shown again: the program draws it whole.
     Frame DrawnWhole()
@@ -443,6 +457,56 @@ TEST_P(SettledWindow, APaintStrokeOutAcrossTheMapsFarEdgesMidwayIsWhatAWholeRedr
     ClientPoint const from = InView(EView::Top, 0.6, 0.6);
     Move(from);
     StrokeMidway(from, 8, 10, 10, "a paint stroke out across the map's far edges");
+}
+
+// Every picture of a painted map follows its strokes: the map view and the
+// 3D views as they go, the map's thumbnail in Object Properties once each
+// ends. A map's first press makes it the document's own (its thumbnail's
+// saved mark goes) and draws no view's scene: what the views show of the
+// map is as it was.
+// Points of Object Properties: the Highlight Colour map's thumbnail.
+constexpr ClientPoint kHighlightColourMap{887, 166};
+
+TEST_P(SettledWindow, PaintStrokesSettleWithEveryPictureOfTheirMap)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInMode(kStrokeScene + "!GUIManager:SwitchViews:6,10\n" +
+                                        "!PaintBox:SetActiveTexture:3\n!ToolManager:SetTool:tPaint\n"));
+    ASSERT_NO_FATAL_FAILURE(CheckPanelsExact("start-up", false));
+    // A press, then eight moves by (dx, dy) and the release; the frame counts
+    // before the press, once the press rested, and once the stroke rested.
+    auto const stroke = [&](ClientPoint from, int dx, int dy) {
+        Move(from);
+        std::vector<FrameCounts> counts{QuietCounts()};
+        Press(from);
+        counts.push_back(QuietCounts());
+        for (int i = 1; i <= 8; ++i)
+            Move({from.x + dx * i, from.y + dy * i});
+        Release({from.x + dx * 8, from.y + dy * 8});
+        counts.push_back(QuietCounts());
+        EXPECT_TRUE(counts[0].read && counts[2].read);
+        return counts;
+    };
+
+    // The map view's picture stands through the first stroke: its parts are
+    // drawn over it.
+    std::vector<FrameCounts> const first = stroke(InView(EView::Top, 0.3, 0.4), 12, 4);
+    EXPECT_EQ(first[1].scenes, first[0].scenes) << "the Base Colour map's first press drew a view's scene";
+    EXPECT_EQ(first[2].scenes, first[0].scenes) << "the Base Colour map's first stroke drew a view's scene";
+    CheckPanelsExact("the Base Colour map's first stroke, in its view");
+    stroke(InView(EView::Top, 0.35, 0.6), 10, -3);
+    CheckPanelsExact("a second stroke across the map");
+    stroke(InView(EView::Front, 0.42, 0.4), 5, 1);
+    CheckPanelsExact("a stroke across the mesh in the Front view");
+
+    // The Highlight Colour map made the one painted, and its first press in
+    // the Perspective view.
+    Click(kHighlightColourMap);
+    Move(InView(EView::Left, 0.9, 0.9));
+    Check("the Highlight Colour map chosen in Object Properties");
+    std::vector<FrameCounts> const persp = stroke(InView(EView::Perspective, 0.45, 0.45), 4, 2);
+    EXPECT_EQ(persp[1].scenes, persp[0].scenes) << "the Highlight Colour map's first press drew a view's scene";
+    CheckPanelsExact("a stroke on the Highlight Colour map in the Perspective view");
+    EXPECT_TRUE(morva->Running());
 }
 
 // The panels show the selected item's values: after each drag of a tool on

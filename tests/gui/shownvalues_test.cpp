@@ -1,9 +1,14 @@
 // The panels follow the model: a change to anything a panel shows of the
 // selected item, the paint box or the layers makes the panels stale until a
-// GUI pass draws them; a change to what no panel shows does not.
+// GUI pass draws them; a change to what no panel shows does not. A map's
+// thumbnail follows the map's texels as a part of its panel.
 #include "app/Editor.h"
 #include "app/ToolManager.h"
+#include "gui/ChooserButtons.h"
 #include "mesh/ImagePaintBox.h"
+#include "mesh/ImageSet.h"
+#include "render/BitmapFile.h"
+#include "render/GLDevice.h"
 #include "scene/Material.h"
 #include "scene/ObjProperties.h"
 #include "scene/Scene.h"
@@ -13,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,8 +51,16 @@ protected:
         selected = CScene::Get()->LookUpEditItem(7);
         CScene::Get()->Select(selected);
     }
-    // What a GUI pass notes once it has drawn the panels.
-    void Drawn() { gui->drawnDigest = gui->ShownDigest(); }
+    // A GUI pass: the panels drawn, and what they showed noted.
+    void Drawn()
+    {
+        unsigned const flags = CEditor::Get()->renderFlags;
+        CEditor::Get()->renderFlags |= kPassGui;
+        for (int i = 0; i < gui->panelCount; ++i)
+            gui->panels[i]->Render();
+        CEditor::Get()->renderFlags = flags;
+        gui->drawnDigest = gui->ShownDigest();
+    }
 
     CImagePaintBox box;
     CEditItem* selected = nullptr;
@@ -115,6 +131,60 @@ TEST_F(ShownValues, AChangeToWhatNoPanelShowsLeavesThemAsDrawn)
     selected->GetProperties().SetOPF(7, 0.25f);
     selected->GetProperties().SetOPF(12, 0.5f);
     selected->GetProperties().SetMaterialName("Other");
+    EXPECT_FALSE(gui->PanelsStale());
+}
+
+// A map painted: its thumbnail in Object Properties is drawn alone, as a
+// part of the panel that holds it, with no GUI pass; not while a drag runs in
+// a view, whose steps draw its views alone, but once it ends.
+TEST_F(ShownValues, AMapsPaintedTexelsMakeItsThumbnailAPartOfItsPanel)
+{
+    char pattern[] = "/tmp/morva-shown-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::filesystem::path const folder = pattern;
+    std::string const file = (folder / "grey.bmp").string();
+    std::vector<unsigned char> const grey(size_t(BmpRowBytes(8)) * 8, 100);
+    ASSERT_TRUE(WriteBMP(file.c_str(), grey.data(), 8, 8, BmpRowBytes(8)));
+    long const map = g_imageset.CndLoad(file.c_str(), file.c_str());
+    std::filesystem::remove_all(folder);
+    SGLTexture* texture = g_imageset.GetTexture(map);
+    ASSERT_NE(texture, nullptr);
+    selected->GetMaterial()->SetMap(MM_BASECOLOUR, map);
+    CSMultiImageMapButton* thumbnail = nullptr;
+    for (int i = 0; i < gui->panelCount && !thumbnail; ++i)
+        for (long k = 0; k < gui->panels[i]->children.GetSize() && !thumbnail; ++k) {
+            auto* button = dynamic_cast<CSMultiImageMapButton*>(gui->panels[i]->children[k]);
+            thumbnail = button && button->mapKind == MM_BASECOLOUR ? button : nullptr;
+        }
+    ASSERT_NE(thumbnail, nullptr);
+    Drawn();
+    ASSERT_FALSE(gui->PanelsStale());
+
+    D3DLOCKED_RECT locked{};
+    tagRECT const texels{2, 3, 5, 6};
+    ASSERT_EQ(texture->LockRect(0, &locked, &texels, 0), 0);
+    texture->UnlockRect(0);
+    EXPECT_EQ(gui->ShownDigest(), gui->drawnDigest) << "a GUI pass for the thumbnail alone";
+    EXPECT_TRUE(gui->PanelsStale());
+    // Every thumbnail of the map is in a part (a material with no map of a
+    // kind shows the store's first, as this one is; neighbours join).
+    SDamageRects parts;
+    ASSERT_TRUE(gui->PanelParts(&parts));
+    CRect bounds;
+    ASSERT_TRUE(thumbnail->AloneBounds(&bounds));
+    EXPECT_TRUE(RectHolds(bounds, thumbnail->GetRect()));
+    bool found = false;
+    for (int k = 0; k < parts.count; ++k)
+        found = found || RectHolds(parts.rect[k], bounds);
+    EXPECT_TRUE(found) << parts.count << " parts, none holding the thumbnail";
+
+    gui->dragView = gui->views[VIEW_FRONT];
+    EXPECT_FALSE(gui->PanelsStale()) << "the thumbnail drawn while a drag runs in a view";
+    ASSERT_TRUE(gui->PanelParts(&parts));
+    EXPECT_EQ(parts.count, 0);
+    gui->dragView = nullptr;
+    EXPECT_TRUE(gui->PanelsStale()) << "the thumbnail left unpainted once the drag ended";
+    Drawn();
     EXPECT_FALSE(gui->PanelsStale());
 }
 

@@ -209,11 +209,13 @@ TEST_F(ImageSetTest, AChangedSavedMapIsUnsavedAndItsFileReadApart)
     EXPECT_EQ(again.GetData()[again.GetStride() + 2], 200);  // the top row's red, stored last
 }
 
-TEST_F(ImageSetTest, CloneIsPaintableCopyOfTheFile)
+TEST_F(ImageSetTest, CloneIsPaintableCopyOfTheImageAsHeld)
 {
     WriteImage(m_root + "/Maps/Wood.bmp", 3, 3, 50, 60, 70);
     CImageSet set;
     long const source = set.CndLoad("maps/wood.bmp", "x");
+    // What the views show is copied, not what the file holds now.
+    WriteImage(m_root + "/Maps/Wood.bmp", 3, 3, 90, 60, 70);
     long const first = set.Clone(source);
     long const second = set.Clone(source);
     EXPECT_EQ(first, 1);
@@ -228,12 +230,15 @@ TEST_F(ImageSetTest, CloneIsPaintableCopyOfTheFile)
     EXPECT_EQ(set.ReLoad("?0,Clone?maps/wood.bmp.BMP", "x"), first);
     EXPECT_EQ(RedOf(set.GetTexture(first)), 1);
 
+    ASSERT_EQ(unlink((m_root + "/Maps/Wood.bmp").c_str()), 0);
+    long const third = set.Clone(source);
+    ASSERT_NE(third, INVALID_IMAGE) << "a map whose file went could not be painted";
+    EXPECT_EQ(RedOf(set.GetTexture(third)), 50);
+
     // Nothing to copy: no slot is taken.
     TraceRecorder trace;
     EXPECT_EQ(set.Clone(77), INVALID_IMAGE);
-    ASSERT_EQ(unlink((m_root + "/Maps/Wood.bmp").c_str()), 0);
-    EXPECT_EQ(set.Clone(source), INVALID_IMAGE);
-    EXPECT_EQ(set.GetCount(), 3);
+    EXPECT_EQ(set.GetCount(), 4);
 }
 
 TEST_F(ImageSetTest, FullStoreAnswersWithFallbackThenSlotZero)
@@ -267,6 +272,10 @@ TEST_F(ImageSetTest, SaveAllImagesNumbersPastExistingFiles)
 {
     WriteImage(m_root + "/Wood.bmp", 2, 2, 200, 0, 0);
     WriteImage(m_root + "/b_i1.BMP", 1, 1, 0, 0, 0);
+    // Painted copies earlier tests left in the shared store count as saved.
+    for (long slot = 0; slot < g_imageset.GetCount(); ++slot)
+        if (g_imageset.GetName(slot).Left(1) == "?")
+            g_imageset.SetName(slot, "saved" + g_imageset.GetName(slot).Mid(1));
     long const source = g_imageset.CndLoad("wood.bmp", "x");
     long const a = g_imageset.Clone(source);
     long const b = g_imageset.Clone(source);
