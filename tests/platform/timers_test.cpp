@@ -2,7 +2,9 @@
 #include "platform/ChildView.h"
 #include "gui/Input.h"
 #include "gui/WindowsGUI.h"
+#include "platform/GLUTShell.h"
 #include "platform/GLView.h"
+#include "platform/ToolTip.h"
 
 #include "support/TraceRecorder.h"
 
@@ -98,6 +100,22 @@ TEST_F(Timers, OneLongFrameFiresBothInIdOrder)
     view.frame = 1;
     timers.Update(1.0f, view);
     EXPECT_EQ(view.fired, (std::vector<Fired>{{1, TOOLTIP_TIMER}, {1, PRESS_TIMER}}));
+}
+
+// A tooltip tells of the point the pointer rests on: the pointer leaving
+// the window takes the tip away, and its timer, so none comes back for a
+// point the pointer has left.
+TEST_F(Timers, ThePointerLeavingTheWindowStopsTheTooltipsTimer)
+{
+    TipAt(10, 10, "Drag panel");
+    view.StartTimer(0);
+    view.StartTimer(1);
+    view.RunFrames(5);
+    PointerLeftWindow();
+    EXPECT_TRUE(TipText().IsEmpty()) << "the tip stayed";
+    view.RunFrames(30);
+    EXPECT_EQ(view.fired, (std::vector<Fired>{{10, PRESS_TIMER}})) << "the tip's timer went on";
+    EXPECT_TRUE(TipText().IsEmpty());
 }
 
 TEST_F(Timers, UnknownIdsAreRefusedAndAFiringWithoutStartTraces)
