@@ -13,6 +13,7 @@
 #include "platform/Services.h"
 #include "platform/SyncRequest.h"
 #include "platform/ToolTip.h"
+#include "platform/WebLink.h"
 #include "platform/WindowWatch.h"
 #include "render/FrameDamage.h"
 
@@ -312,17 +313,23 @@ void MenusChanged()
 }
 
 // Before a question or a file panel waits, nothing the program drew over
-// its frame stays there; after it, the window is shown again whole.
+// its frame stays there, and a frame that is not good (nothing drawn yet, as
+// at start-up behind the start-up document's message) is drawn whole: the
+// window shows the program behind the question, never what it held before.
+// After the wait the window is shown again whole.
 void ShowForBlocking(bool before)
 {
+    bool drawnNow = false;
     if (before) {
         if (gpMenuStrip)
             gpMenuStrip->Close();
         HideTip();
+        if (gFrame.WholePending())
+            drawnNow = gShellGLApp->DrawWholeNow();
     }
     // With no frame kept, nothing can be shown that was not drawn whole just
     // now: the next frame shows it.
-    if (gPresenter.KeepsNoFrame())
+    if (gPresenter.KeepsNoFrame() && !drawnNow)
         return;
     ShowFrame();
     glFinish();
@@ -348,6 +355,8 @@ void draw()
     int const width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
     TakeWindowNews(gPresenter, width, height);
     gPresenter.Prepare(width, height);
+    // A page no browser could show is told here, on the window's thread.
+    TellEndedWebLinks();
     // A whole redraw asked for outside a render (a size the driver took, a
     // present that could not copy) is drawn now.
     if (gFrame.WholePending() || gFrame.RenderBeforePresent(!gPresenter.KeepsNoFrame()))
