@@ -86,8 +86,13 @@ TEST(StepRest, WhatAStepWaitsForAfterItEnds)
         CPresentPacer pacer;
         FakeDisplay display;
         CStepRest rest(pacer, display.Waits());
-        Clock::time_point const start = display.now;
         rest.Start();
+        // A drag's step that presented came before: the pacer knows when
+        // the next present may go out.
+        Step(pacer, rest, display, took, true, true, false);
+        display.gathers.clear();
+        display.rests.clear();
+        Clock::time_point const start = display.now;
         Step(pacer, rest, display, c.took, c.presents, c.buttonHeld, c.moreWork);
         ASSERT_EQ(display.gathers.size(), c.gatherUntil ? 1u : 0u);
         if (c.gatherUntil) {
