@@ -133,11 +133,8 @@ void CMorvaApp::RequestBaseRender()
 
 void CMorvaApp::RenderImmediate()
 {
-    CGUIRectManager* gui = gpGUIRectManager;
-    // Before the first frame set the GUI up there is nothing to draw.
-    if (!gui)
-        return;
     renderRequest = false;
+    CGUIRectManager* gui = gpGUIRectManager;
     gui->TakeWholeDamage();
     // A command may change what a panel shows without saying so, or before
     // the rebuild that changes it (a lathe's triangles): the panels follow.

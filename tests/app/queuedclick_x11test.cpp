@@ -97,6 +97,9 @@ TEST_F(QueuedClick, ChoosesTheRowWhereTheInputBeforeItLeftTheMenu)
         input += at(menu.title) + "mousedown 1 " + at({menu.title.x + 1, menu.title.y}) + at(menu.row) + "mouseup 1";
         Xdo(input);
         Answer("no");
+        // A held question answers the test's syncs itself: what came
+        // meanwhile is handled only once it has its answer.
+        ASSERT_TRUE(WaitForTrace("start with an empty scene?\" answered \"no\"", 30));
         ASSERT_TRUE(Sync()) << "the program did not come to rest after the question";
         std::string const handled = morva->Output().substr(from);
         EXPECT_NE(handled.find("Command: !?SelectedObject:Paste:Properties"), std::string::npos)
