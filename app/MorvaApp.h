@@ -31,7 +31,7 @@ public:
     // A render of the base pass at a later idle step.
     void RequestBaseRender();
     // Renders what the GUI manager's dirty word names, at once.
-    void RenderImmediate();
+    void RenderImmediate() override;
     void RenderScene(unsigned long flags);
     void GetDisplayScaling(float& x, float& y) const { x = y = 1.0f; }
     // Quits at once: nothing is asked or saved.

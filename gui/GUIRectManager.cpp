@@ -263,9 +263,9 @@ void CGUIRectManager::ComputeLayout()
         if (pTheApp)
             pTheApp->RequestBaseRender();
         lastFreeRect = freeRect;
-        // Every view moved: none may keep its picture, focus or not.
+        // Every view moved: none may keep its picture, focus or not. The
+        // render applies it; input taken before then only asks for it.
         gFrame.DamageWhole();
-        TakeWholeDamage();
     }
 }
 
@@ -452,6 +452,7 @@ void CGUIRectManager::RenderPanelParts(SDamageRects const& parts)
 
 bool CGUIRectManager::FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out)
 {
+    ComputeLayout();
     if (CModalMgr::Get() && CModalMgr::Get()->dialog)
         return CModalMgr::Get()->dialog->FindMessageGenerator(pt, out);
     // An open chooser lies over everything else.
@@ -469,6 +470,7 @@ bool CGUIRectManager::FindMessageGenerator(CPoint const& pt, CSMessageGenerator*
 
 int CGUIRectManager::GetGUIRectType(CPoint const& pt, bool* overView)
 {
+    ComputeLayout();
     *overView = false;
     for (int i = 0; i < panelCount; ++i)
         if (panels[i]->OverPanel(pt))
@@ -506,6 +508,7 @@ bool CGUIRectManager::SetGUICursor(CPoint const& pt)
 
 void CGUIRectManager::ShowToolTip(CPoint const& pt)
 {
+    ComputeLayout();
     SString old = toolTipText;
     toolTipText = "";
     bool found = floater && floater->FindToolTip(pt, &toolTipText);
@@ -560,6 +563,7 @@ void CGUIRectManager::RenderFloaterRect()
 
 long CGUIRectManager::ViewUnder(CPoint const& pt)
 {
+    ComputeLayout();
     for (int i = 0; i < activeCount; ++i)
         if (activeViews[i]->HitTest(pt))
             return activeViews[i]->viewport;

@@ -46,7 +46,10 @@ public:
     void SetupPanels();
     void ChangeLayout(VIEW_LAYOUT_TYPE layout);
     // Docks the panels; the views get what is left. When that area changes,
-    // the kept frame is no longer good (render/FrameDamage.h).
+    // the kept frame is no longer good (render/FrameDamage.h). The questions
+    // of where a point lies (FindMessageGenerator, ViewUnder,
+    // GetGUIRectType, ShowToolTip) lay out first: input is taken where the
+    // input before it left things, whether or not a frame came between.
     void ComputeLayout();
     // Applies a whole redraw the frame asks for: every view draws its scene,
     // with no focus view, and the GUI is drawn, over a cleared window. True

@@ -122,12 +122,17 @@ int RunChildProcess(std::vector<std::string> const& argv, std::string* out, std:
     return WaitFor(pid, argv[0].c_str());
 }
 
-bool StartChildProcess(std::vector<std::string> const& argv, std::string const& folder)
+bool StartChildProcess(std::vector<std::string> const& argv, std::string const& folder,
+                       std::function<void(int status)> ended)
 {
     pid_t const pid = Spawn(argv, folder, nullptr);
     if (pid < 0)
         return false;
     std::string name = argv[0];
-    std::thread([pid, name] { WaitFor(pid, name.c_str()); }).detach();
+    std::thread([pid, name, ended = std::move(ended)] {
+        int const status = WaitFor(pid, name.c_str());
+        if (ended)
+            ended(status);
+    }).detach();
     return true;
 }

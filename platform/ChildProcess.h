@@ -7,6 +7,7 @@
 // empty, missing or the resources folder itself.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,8 @@
 int RunChildProcess(std::vector<std::string> const& argv, std::string* out, std::string const& folder = "");
 
 // Starts argv[0] as above and leaves it running; a background waiter reaps
-// it when it ends. False, with a trace, when it could not start.
-bool StartChildProcess(std::vector<std::string> const& argv, std::string const& folder = "");
+// it when it ends and, where `ended` is given, calls it there, on the
+// waiter's thread, with the exit status as RunChildProcess gives it. False,
+// with a trace, when it could not start (and `ended` is never called).
+bool StartChildProcess(std::vector<std::string> const& argv, std::string const& folder = "",
+                       std::function<void(int status)> ended = nullptr);

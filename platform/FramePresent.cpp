@@ -126,6 +126,12 @@ void CFramePresenter::SizeChanged(int width, int height)
     Prepare(width, height);
 }
 
+void CFramePresenter::RequestFailed(int width, int height)
+{
+    SizeChanged(width, height);
+    gFrame.DamageWhole();
+}
+
 void CFramePresenter::TakeSize(int width, int height)
 {
     if (!m_retake)
@@ -185,6 +191,7 @@ void CFramePresenter::MakeKeptFrame(int width, int height)
 
 CPresentPacer::Clock::time_point CPresentPacer::Next(Clock::time_point now)
 {
+    m_stepTook = m_stepStart == Clock::time_point{} ? Clock::duration(-1) : now - m_stepStart;
     m_last = std::max(m_last + kPeriod, now);
     return m_last;
 }
@@ -194,17 +201,11 @@ CPresentPacer::Clock::time_point CPresentPacer::StepStart(Clock::duration takes)
     return m_last + kPeriod - std::clamp<Clock::duration>(takes, Clock::duration::zero(), kPeriod);
 }
 
-bool CFramePresenter::PacedByTheClock() const
+CPresentPacer::Clock::time_point CPresentPacer::NextStepStart() const
 {
-    return !(m_path == EPresentPath::Swap && m_window.swapWaits) && !m_window.waitForRefresh;
-}
-
-CPresentPacer::Clock::time_point CFramePresenter::NextStepStart() const
-{
-    // A little early: a step that takes a little longer than the last still
-    // presents when it may, and one that takes less waits that little.
-    constexpr std::chrono::microseconds kMargin{2000};
-    return PacedByTheClock() ? m_pacer.StepStart(m_stepTook + kMargin) : CPresentPacer::Clock::time_point();
+    if (m_last == Clock::time_point{} || m_stepTook < Clock::duration::zero())
+        return Clock::time_point{};
+    return StepStart(m_stepTook + kMargin);
 }
 
 void CFramePresenter::Pace()
@@ -219,7 +220,6 @@ void CFramePresenter::Pace()
     // No refresh to wait for: at most one present a refresh period, so a
     // copy never lands twice within one refresh.
     Clock::time_point const now = Clock::now();
-    m_stepTook = now - m_stepStart;
     Clock::time_point const due = m_pacer.Next(now);
     if (now < due)
         std::this_thread::sleep_for(due - now);

@@ -33,12 +33,24 @@ public:
 // a refresh period, the period counted from when each went out: the time a
 // copy itself takes is within it, not added to it, so a stroke that keeps
 // the program busy is shown at the display's rate.
+//
+// It also times the display steps that lead to its presents: from a step's
+// start to the present it asks for is what that step took, and the next
+// step starts that long (and a margin) before its present may go out, so
+// the input that comes meanwhile is drawn in it rather than left for the
+// step after. Where the display paces presents, this pacer paces none and
+// asks no step to wait.
 class CPresentPacer {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::microseconds kPeriod{16667};
+    // A step starts this much early: one that takes a little longer than
+    // the last still presents when it may, and one that takes less waits
+    // that little.
+    static constexpr std::chrono::microseconds kMargin{2000};
+
     // When the present asked for at `now` may go out; it is taken to go
-    // out then.
+    // out then. The step that asked took from its start until `now`.
     Clock::time_point Next(Clock::time_point now);
     // When a step that takes `takes` to reach its present should start, for
     // that present to go out as soon as one may: a step that starts sooner
@@ -46,8 +58,20 @@ public:
     // for the step after.
     Clock::time_point StepStart(Clock::duration takes) const;
 
+    // A display step starts: what it takes to reach its present counts from
+    // here.
+    void StepStarts(Clock::time_point at) { m_stepStart = at; }
+    Clock::time_point StepStarted() const { return m_stepStart; }
+    // When the next step should start, if it takes what the last step that
+    // presented took, with the margin; the clock's earliest time before this
+    // pacer paced a present of a step whose start it was told.
+    Clock::time_point NextStepStart() const;
+
 private:
     Clock::time_point m_last{};
+    Clock::time_point m_stepStart{};
+    // What the last step that presented took; negative while unknown.
+    Clock::duration m_stepTook{-1};
 };
 
 class CFramePresenter {
@@ -91,9 +115,13 @@ public:
     // the whole window is damaged. On the copy path the driver is made to
     // take the size first, where it has not yet.
     void Prepare(int width, int height);
-    // The window's size changed, or a request of the present failed: nothing
-    // is drawn or copied at the new size before the driver has taken it.
+    // The window's size changed: nothing is drawn or copied at the new size
+    // before the driver has taken it.
     void SizeChanged(int width, int height);
+    // A request of the present failed (an X error): what the window shows is
+    // not known. The driver takes the window's size again, as after a size
+    // change, and the frame is drawn whole, whichever the path.
+    void RequestFailed(int width, int height);
 
     // Shows the kept frame with the overlays drawOverlays draws over it.
     // `parts`, in window pixels, are what changed; a copy shows only those,
@@ -105,13 +133,9 @@ public:
     // frame rendered whole just before, and each swap damages it whole again.
     bool KeepsNoFrame() const { return m_path == EPresentPath::Swap && !m_window.framebuffers; }
 
-    // A display step starts: what it takes to reach its present is counted
-    // from here.
-    void StepStarts(CPresentPacer::Clock::time_point at) { m_stepStart = at; }
-    // Where presents are paced by the clock, when the next step should start
-    // for its present to go out as soon as one may, if it takes what the
-    // last took; elsewhere the clock's earliest time.
-    CPresentPacer::Clock::time_point NextStepStart() const;
+    // The pacer of presents where the clock paces them; the display steps
+    // tell it when they start.
+    CPresentPacer& Pacer() { return m_pacer; }
 
     // The colour a trashed back buffer is filled with.
     static constexpr unsigned char kTrash[3] = {255, 0, 255};
@@ -130,7 +154,6 @@ private:
     // Fills the back buffer as a driver may leave it (MORVA_PRESENT_TRASH).
     void Trash(int width, int height);
     void Pace();
-    bool PacedByTheClock() const;
     // The copy path: the pixels under the overlays, kept on the GPU while
     // the overlays are shown, so that the back buffer stays the frame; false
     // when no overlay is open and nothing was kept.
@@ -171,6 +194,4 @@ private:
     int m_underWidth = 0, m_underHeight = 0;
     CRect m_kept[int(EOverlay::Count)] = {};
     CPresentPacer m_pacer;
-    CPresentPacer::Clock::time_point m_stepStart{};
-    CPresentPacer::Clock::duration m_stepTook{};
 };

@@ -53,8 +53,20 @@ long CGLApp::Render3DEnvironment()
     // between frames (a key's immediate redraw).
     NoteBusy();
     gFrame.NoteRender();
+    m_rendering = true;
     Render();
+    m_rendering = false;
     return 0;
+}
+
+bool CGLApp::DrawWholeNow()
+{
+    if (m_rendering)
+        return false;
+    UpdateParams();
+    RedrawAll();
+    RenderImmediate();
+    return true;
 }
 
 bool CGLApp::TraceFrames()

@@ -26,6 +26,8 @@ public:
     virtual bool OnIdle(long) { return false; }
     // Asks for one render at the next idle step; the reason only names it.
     virtual void RenderAuto(SString const&) {}
+    // Renders what is asked for at once, outside the idle step.
+    virtual void RenderImmediate() {}
 
     // Renders through Render, counting the render as not yet shown.
     long Render3DEnvironment();
@@ -60,6 +62,10 @@ public:
     void OnWindowSizeChanged();
     // The kept frame is no longer good: the next render draws it whole.
     void RedrawAll();
+    // Draws the frame whole at once, at the window's size, outside the idle
+    // step (before the program blocks on a question); false inside a render,
+    // which it never enters twice.
+    bool DrawWholeNow();
 
     int m_width = 0;
     int m_height = 0;
@@ -75,6 +81,7 @@ public:
 
 private:
     bool m_resting = true;
+    bool m_rendering = false;
 
 public:
 

@@ -4,6 +4,7 @@
 #include "foundation/Trace.h"
 #include "foundation/XCompat.h"
 #include "platform/ChildView.h"
+#include "platform/DrawLoop.h"
 #include "platform/FramePresent.h"
 #include "platform/GLApp.h"
 #include "platform/GLUTApp.h"
@@ -12,6 +13,7 @@
 #include "platform/Services.h"
 #include "platform/SyncRequest.h"
 #include "platform/ToolTip.h"
+#include "platform/WebLink.h"
 #include "platform/WindowWatch.h"
 #include "render/FrameDamage.h"
 
@@ -39,7 +41,20 @@ bool gFirstFrame = true;
 int gPreviousMs = 0;
 
 using Clock = std::chrono::steady_clock;
-Clock::time_point gFrameStart;
+
+// The rest between display steps, on the display's own waits; the gather
+// of a drag's moves is traced with its moment.
+CStepRest gStepRest(gPresenter.Pacer(),
+                    {Clock::now,
+                     [](Clock::time_point until) {
+                         if (CGLApp::TraceFrames())
+                             CX_Trace("Window: a drag's moves gathered until %lld us",
+                                      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                                 until.time_since_epoch())
+                                                                 .count()));
+                         GatherMoves(until);
+                     },
+                     WaitForEvents});
 
 // The client area at start.
 constexpr int kClientWidth = 1024;
@@ -57,9 +72,6 @@ void StartSize(int* width, int* height)
     *width = w;
     *height = h;
 }
-
-// About 60 frames a second when the program has nothing to do.
-constexpr std::chrono::microseconds kIdleFramePeriod(16667);
 
 void animate()
 {
@@ -101,16 +113,10 @@ int ClientY(int y)
     return y - kMenuStripHeight;
 }
 
-// GLUT reports no keyboard focus; the pointer leaving the window stands for
-// it, so no arrow stays held after a release the window never saw.
 void Entry(int state)
 {
-    if (state == GLUT_LEFT) {
-        if (gpMenuStrip)
-            gpMenuStrip->Close();
-        HideTip();
-        WindowsGUI_OnFocusLost();
-    }
+    if (state == GLUT_LEFT)
+        PointerLeftWindow();
 }
 
 void resize(int width, int height)
@@ -307,17 +313,23 @@ void MenusChanged()
 }
 
 // Before a question or a file panel waits, nothing the program drew over
-// its frame stays there; after it, the window is shown again whole.
+// its frame stays there, and a frame that is not good (nothing drawn yet, as
+// at start-up behind the start-up document's message) is drawn whole: the
+// window shows the program behind the question, never what it held before.
+// After the wait the window is shown again whole.
 void ShowForBlocking(bool before)
 {
+    bool drawnNow = false;
     if (before) {
         if (gpMenuStrip)
             gpMenuStrip->Close();
         HideTip();
+        if (gFrame.WholePending())
+            drawnNow = gShellGLApp->DrawWholeNow();
     }
     // With no frame kept, nothing can be shown that was not drawn whole just
     // now: the next frame shows it.
-    if (gPresenter.KeepsNoFrame())
+    if (gPresenter.KeepsNoFrame() && !drawnNow)
         return;
     ShowFrame();
     glFinish();
@@ -341,12 +353,10 @@ void draw()
     SetFrustum();
     glLoadIdentity();
     int const width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
-    if (TakeXErrors() > 0)
-        gPresenter.SizeChanged(width, height);
+    TakeWindowNews(gPresenter, width, height);
     gPresenter.Prepare(width, height);
-    CRect exposed;
-    if (TakeExposed(&exposed))
-        gFrame.Exposed(exposed);
+    // A page no browser could show is told here, on the window's thread.
+    TellEndedWebLinks();
     // A whole redraw asked for outside a render (a size the driver took, a
     // present that could not copy) is drawn now.
     if (gFrame.WholePending() || gFrame.RenderBeforePresent(!gPresenter.KeepsNoFrame()))
@@ -367,30 +377,20 @@ void draw()
     TimerUpdate(static_cast<float>(now - gPreviousMs) / 1000.0f);
     gPreviousMs = now;
 
-    // A drag's next step starts when its present may go out as soon as it is
-    // drawn: the moves that come meanwhile are drawn in it, rather than the
-    // step being drawn at once and its present waiting with them left out.
-    if (presents && gMouse.buttons != 0) {
-        Clock::time_point const until = gPresenter.NextStepStart();
-        if (CGLApp::TraceFrames() && until != Clock::time_point{})
-            CX_Trace("Window: a drag's moves gathered until %lld us",
-                     static_cast<long long>(
-                         std::chrono::duration_cast<std::chrono::microseconds>(until.time_since_epoch()).count()));
-        GatherMoves(until);
-    }
-    // Without a refresh-tied swap an idle program would spin: pace it, but
-    // wake for input, which is then drawn at once rather than a pause late.
-    // The pointer hovering is taken at the pause's end; a drag's moves are
-    // input like any other.
-    Clock::time_point end = Clock::now();
-    if (!moreWork && end - gFrameStart < kIdleFramePeriod)
-        WaitForEvents(std::chrono::duration_cast<std::chrono::microseconds>(kIdleFramePeriod - (end - gFrameStart)),
-                      gMouse.buttons != 0);
-    gFrameStart = Clock::now();
-    gPresenter.StepStarts(gFrameStart);
+    gStepRest.AfterStep(presents, gMouse.buttons != 0, moreWork);
 }
 
 } // namespace
+
+// GLUT reports no keyboard focus; the pointer leaving the window stands for
+// it, so no arrow stays held after a release the window never saw.
+void PointerLeftWindow()
+{
+    if (gpMenuStrip)
+        gpMenuStrip->Close();
+    HideTip();
+    WindowsGUI_OnFocusLost();
+}
 
 bool DrawMorva()
 {
@@ -517,7 +517,7 @@ void RunGLUTShell(CGLUTApp* app)
         std::exit(1);
     }
 
-    gFrameStart = Clock::now();
+    gStepRest.Start();
     glutIdleFunc(animate);
     glutMainLoop();
 }

@@ -12,6 +12,11 @@ void RunGLUTShell(CGLUTApp* app);
 // (true: more work is pending at once).
 bool DrawMorva();
 
+// The pointer left the window, which stands for the keyboard focus lost:
+// open menus close, the tooltip goes and its timer with it (a tip tells of
+// the point the pointer rests on), and no key stays held.
+void PointerLeftWindow();
+
 // The client area's size: the window below the menu strip (0 before the
 // window exists).
 int ShellClientWidth();

@@ -107,8 +107,12 @@
 //   present, a test's trash included, so that draw is the present's own,
 //   made once the shell heard of the size (platform/FramePresent.cpp).
 // - Before the program blocks on a question or a file panel, open menus close
-//   and the window is presented with nothing left over it; after the wait it
-//   is presented again, all of it (BeforeBlocking, AfterBlocking).
+//   and the window is presented with nothing left over it; a kept frame that
+//   is not good (nothing drawn yet, as behind the start-up document's
+//   message, or a whole redraw pending) is drawn whole first, so the window
+//   never shows what it held before behind a question. After the wait it is
+//   presented again, all of it (BeforeBlocking, AfterBlocking; the shell
+//   draws and shows, platform/GLUTShell.cpp).
 #pragma once
 
 #include "foundation/Vec.h"

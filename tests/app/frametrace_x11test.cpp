@@ -140,18 +140,20 @@ TEST_F(FrameTrace, ADragsMovesGatherUntilItsNextStepMayPresent)
     for (int i = 1; i <= 12; ++i)
         Move({from.x + 8 * i, from.y + 3 * i});
     ASSERT_TRUE(WaitForTrace("Window: a drag's moves gathered", 20));
+    // Every step until here had the button held.
+    std::string const held = morva->Output().substr(start);
     Release({from.x + 96, from.y + 36});
     ASSERT_TRUE(Resting());
-    std::string const traced = morva->Output().substr(start);
-    std::istringstream lines(traced);
+    std::istringstream lines(held);
     int gathers = 0;
     Clock::time_point until{};
     for (std::string line; std::getline(lines, line);) {
         Clock::time_point at{};
         if (Moment(line, "Window: presented", &at)) {
             // The pacer's period holds from the present before the wait.
-            if (until != Clock::time_point{})
+            if (until != Clock::time_point{}) {
                 EXPECT_LE(Us(until), Us(at)) << "a step presented before the moment it waited for";
+            }
             until = Clock::time_point{};
         } else if (line.rfind("Window: a drag's moves gathered until ", 0) == 0) {
             long long us = 0;
@@ -160,13 +162,19 @@ TEST_F(FrameTrace, ADragsMovesGatherUntilItsNextStepMayPresent)
             ++gathers;
         }
     }
-    EXPECT_GE(gathers, 1) << traced;
+    EXPECT_GE(gathers, 1) << held;
 
     // With no button held the pointer's moves gather nothing: they wait for
-    // the pause's end as a hover's do.
+    // the pause's end as a hover's do, and so does a step that presents, as
+    // the Tools panel's Move button shows its tip under the resting pointer.
     size_t const hovered = morva->Output().size();
     for (int i = 1; i <= 6; ++i)
         Move({from.x + 96 - 8 * i, from.y + 36});
+    Move({endtoend::kClientWidth - 92, 31});
+    for (WaitClock wait = morva->Wait(std::chrono::seconds(20));
+         morva->Output().find("Window: presented", hovered) == std::string::npos && wait.Going();)
+        morva->ReadFor(std::chrono::milliseconds(50));
+    ASSERT_NE(morva->Output().find("Window: presented", hovered), std::string::npos) << "the tip showed nothing";
     ASSERT_TRUE(Resting());
     EXPECT_EQ(morva->Output().find("Window: a drag's moves gathered", hovered), std::string::npos)
         << morva->Output().substr(hovered);

@@ -56,4 +56,41 @@ TEST(PresentPacer, AStepStartsWhatItTakesBeforeThePresentMayGoOut)
             << c.what;
 }
 
+// What a step took, from the start it was told to the present it asked
+// for, is what the next is taken to take: it starts that long, and the
+// margin, before its present may go out.
+TEST(PresentPacer, TheNextStepStartsWhatTheLastTookAndTheMarginBeforeItsPresent)
+{
+    microseconds const period = CPresentPacer::kPeriod, margin = CPresentPacer::kMargin;
+    struct Case {
+        char const* what;
+        microseconds took;
+        microseconds startsAfterPresent;
+    } const cases[] = {
+        {"a step of 9 ms", microseconds(9000), period - microseconds(9000) - margin},
+        {"one of nothing: the margin early", microseconds(0), period - margin},
+        {"one the margin takes past the period: at its present", period - microseconds(1000), microseconds(0)},
+    };
+    for (Case const& c : cases) {
+        CPresentPacer pacer;
+        Clock::time_point const start(std::chrono::seconds(100));
+        pacer.StepStarts(start);
+        Clock::time_point const out = pacer.Next(start + c.took);
+        EXPECT_EQ(std::chrono::duration_cast<microseconds>(pacer.NextStepStart() - out).count(),
+                  c.startsAfterPresent.count())
+            << c.what;
+    }
+}
+
+// Before it paced a present, or for a present of a step whose start it was
+// never told, the pacer asks no step to wait: where the display paces the
+// presents, its pacer paces none.
+TEST(PresentPacer, NoStepWaitsForAPacerThatPacedNoTimedStep)
+{
+    CPresentPacer pacer;
+    EXPECT_EQ(pacer.NextStepStart(), Clock::time_point{}) << "no present paced yet";
+    pacer.Next(Clock::time_point(std::chrono::seconds(100)));
+    EXPECT_EQ(pacer.NextStepStart(), Clock::time_point{}) << "no step's start was told";
+}
+
 } // namespace

@@ -2,10 +2,14 @@
 #include "platform/ChildView.h"
 #include "gui/Input.h"
 #include "gui/WindowsGUI.h"
+#include "platform/GLUTShell.h"
 #include "platform/GLView.h"
+#include "platform/MenuStrip.h"
+#include "platform/ToolTip.h"
 
 #include "support/TraceRecorder.h"
 
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -149,6 +153,31 @@ TEST_F(ChildViewInput, AHeldPressNudgesTheWindowGUIOnePixelDown)
     EXPECT_EQ(gui.pressPoint, CPoint(30, 40));
     EXPECT_TRUE(gui.IsKeyDown(KEY_MOUSE_LEFT));  // the nudge keeps the held flags
     EXPECT_EQ(view.m_lastPoint, CPoint(31, 40));
+}
+
+// The pointer leaving the window stands for the keyboard focus lost: an
+// open strip menu closes; the tooltip, which tells of the point the pointer
+// rests on, goes with its timer, so none comes back for a point the pointer
+// has left; and a held arrow's turn ends.
+TEST_F(ChildViewInput, ThePointerLeavingTheWindowEndsWhatItHeld)
+{
+    SMenu bar;
+    addSMenuItem(addSSubMenu("File", &bar, 'F'), 1, "New", "n", kMenuCommandMask);
+    CMenuStrip strip(bar, [](unsigned, int, void*) { return true; }, [](char const*) { return 10; }, [] {});
+    gpMenuStrip = &strip;
+    ASSERT_TRUE(strip.OnKeyboard('f', GLUT_ACTIVE_ALT));
+    TipAt(10, 10, "Drag panel");
+    view.StartTimer(0);
+    view.OnKeyDown(KEY_DRAG_FIRST, 0, 0);
+    ASSERT_TRUE(gui.IsKeyDown(KEY_DRAG_FIRST));
+
+    PointerLeftWindow();
+    gpMenuStrip = nullptr;
+    EXPECT_FALSE(strip.IsOpen()) << "the strip's menu stayed open";
+    EXPECT_TRUE(TipText().IsEmpty()) << "the tip stayed";
+    EXPECT_FALSE(gui.IsKeyDown(KEY_DRAG_FIRST)) << "the arrow stayed held";
+    EXPECT_FALSE(timers.IsActive(TOOLTIP_TIMER)) << "the tip's timer went on";
+    EXPECT_FALSE(view.m_timerStarted[0]);
 }
 
 TEST_F(ChildViewInput, WheelNotchesAddToThePolledInputInHundredths)

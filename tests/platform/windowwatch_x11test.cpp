@@ -178,10 +178,12 @@ TEST(WindowWatch, MovesWaitOutThePauseUnlessAButtonIsHeld)
     };
     for (Case const& c : cases) {
         std::thread sender = SendMoves(other, w.window, c.extension, c.buttonHeld ? Button1Mask : 0);
-        double const waited = SecondsWaited(pause, c.buttonHeld);
+        // A drag's pause is long enough that only the moves can end it
+        // early, however late a busy machine lets them come.
+        double const waited = SecondsWaited(c.buttonHeld ? kLongPause : pause, c.buttonHeld);
         sender.join();
         if (c.buttonHeld)
-            EXPECT_LT(waited, 0.25) << c.what << " waited out the pause";
+            EXPECT_LT(waited, 5.0) << c.what << " waited out the pause";
         else
             EXPECT_GE(waited, 0.3) << c.what << " cut the pause short";
         XSync(w.display, False);
@@ -213,11 +215,12 @@ TEST(WindowWatch, ADragsMovesGatherUntilTheStepStartsAndOtherInputEndsTheWait)
     for (Case const& c : cases) {
         std::thread sender = SendMoves(other, w.window, c.extension, Button1Mask, c.touch);
         Clock::time_point const start = Clock::now();
-        GatherMoves(start + microseconds(600000));
+        // Other input must end a wait that nothing else would.
+        GatherMoves(start + (c.touch ? kLongPause : microseconds(600000)));
         double const waited = std::chrono::duration<double>(Clock::now() - start).count();
         sender.join();
         if (c.touch)
-            EXPECT_LT(waited, 0.5) << c.what << ": the wait outlasted the other input";
+            EXPECT_LT(waited, 5.0) << c.what << ": the wait outlasted the other input";
         else
             EXPECT_GE(waited, 0.6) << c.what << " ended the wait before the step's start";
         EXPECT_GT(XPending(w.display), 0) << c.what << ": the moves were not left for the step";

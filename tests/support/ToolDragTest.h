@@ -40,6 +40,10 @@ protected:
         scene = CScene::Get();
         scene->Register();
         CEditor::Get()->Init();
+        // No panels: the views' area is the whole window, as the layout
+        // that questions about a point make first finds it.
+        pTheApp->m_width = kWidth;
+        pTheApp->m_height = kHeight;
         gD3D->SetWindowSize(kWidth, kHeight);
         gpGUIRectManager->freeRect = CRect{0, 0, kWidth, kHeight};
         view.camera = CCamera({0, 1, 0, 1}, 20.0f, 0.0f, 0.0f, true, VIEW_PERSPECTIVE, 0);
