@@ -67,6 +67,9 @@ constexpr float kDrawingReach = 3.0f;
 constexpr long kScissorMargin = 2;
 // Bounds far off the window are held here, where a long holds them.
 constexpr float kFarPixels = 1.0e6f;
+// A part that covers more of a view's inside than this is drawn with the
+// whole scene, which keeps a fresh picture for GUI passes as it goes.
+constexpr double kWholeViewShare = 0.6;
 } // namespace
 
 CRect PixelBounds(float left, float top, float right, float bottom)
@@ -388,11 +391,11 @@ bool CSView::ShowsPart(SViewPart const& part)
     return part.unbounded || !IsRectEmpty(&part.pixels);
 }
 
-bool CSView::PartPixels(SViewPart const& part, CRect* pixels)
+bool CSView::PartPixels(SViewPart const& part, SDamageRects* pixels)
 {
     if (part.unbounded)
         return false;
-    *pixels = part.pixels;
+    pixels->Add(part.pixels);
     return true;
 }
 
@@ -401,10 +404,7 @@ bool CSView::PartMeetsControls(CRect const& pixels)
     // Controls are blended over the scene: drawn again over samples they
     // already cover, beside a scissor box, they would darken. A control
     // draws inside its rectangle and, multisampled, in the column along its
-    // right edge: a part within a pixel of it on any side meets it. And a
-    // clear colour seen through would not be the same after an exact clear.
-    if ((gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR) >> 24) != 0xFF)
-        return true;
+    // right edge: a part within a pixel of it on any side meets it.
     for (long i = 0; i < children.GetSize(); ++i) {
         CRect r = children[i]->GetRect();
         r.InflateRect(1, 1);
@@ -418,6 +418,37 @@ bool CSView::PartPending()
 {
     SViewPart const& part = gFrame.ViewPart(viewport);
     return part.Any() && ShowsPart(part);
+}
+
+CSView::EPartFit CSView::FitPart(bool underControls, SDamageRects* rects)
+{
+    // A clear colour seen through would not be the same after an exact
+    // clear.
+    if ((gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR) >> 24) != 0xFF)
+        return EPartFit::Whole;
+    SDamageRects pixels;
+    if (!PartPixels(gFrame.ViewPart(viewport), &pixels))
+        return EPartFit::Whole;
+    CRect const inside = GetActiveRect();
+    for (int i = 0; i < pixels.count; ++i) {
+        CRect r;
+        if (IntersectRect(&r, &pixels.rect[i], &inside))
+            rects->Add(r);
+    }
+    if (rects->count == 0)
+        return EPartFit::None;
+    // Joined where they overlap, the rectangles share no pixel.
+    double covered = 0;
+    for (int i = 0; i < rects->count; ++i)
+        covered += double(rects->rect[i].Width()) * double(rects->rect[i].Height());
+    if (covered > kWholeViewShare * double(inside.Width()) * double(inside.Height()))
+        return EPartFit::Whole;
+    // Under a GUI pass the controls are laid again over a picture without
+    // them, the part drawn into it.
+    for (int i = 0; i < rects->count && !underControls; ++i)
+        if (PartMeetsControls(rects->rect[i]))
+            return EPartFit::Whole;
+    return EPartFit::Alone;
 }
 
 void CSView::Render()
@@ -435,35 +466,42 @@ void CSView::Render()
     // A part it does not show the view has nothing to draw for.
     if (!partShown)
         gFrame.TakeViewPart(viewport);
-    if (draw == EViewDraw::Part) {
-        CRect pixels;
-        if (!PartPixels(gFrame.ViewPart(viewport), &pixels)) {
-            draw = EViewDraw::Scene;
-        } else {
-            CRect const inside = GetActiveRect();
-            IntersectRect(&pixels, &pixels, &inside);
-            if (IsRectEmpty(&pixels)) {
-                gFrame.TakeViewPart(viewport);
+    SDamageRects part;
+    if (draw == EViewDraw::Part || draw == EViewDraw::PartControls) {
+        bool const underControls = draw == EViewDraw::PartControls;
+        switch (FitPart(underControls, &part)) {
+        case EPartFit::None:
+            gFrame.TakeViewPart(viewport);
+            if (!underControls)
+                return;
+            draw = EViewDraw::Controls;
+            break;
+        case EPartFit::Alone:
+            if (!underControls) {
+                ++renderFrameCount;
+                DrawScenePart(part, false);
                 return;
             }
-            if (!PartMeetsControls(pixels)) {
-                DrawScenePart(pixels);
+            break;
+        case EPartFit::Whole:
+            // Held back from its scene, a view whose part is not enough
+            // keeps it for a render it may draw whole in.
+            if (!mayDrawScene)
                 return;
-            }
             draw = EViewDraw::Scene;
+            break;
         }
-        // Held back from its scene, a view whose part is not enough keeps
-        // it for a render it may draw whole in.
-        if (!mayDrawScene)
-            return;
     }
     if (draw == EViewDraw::Nothing)
         return;
     gFrame.NoteDrawn(GetRect());
     ++renderFrameCount;
     // A GUI pass lays the controls over the picture the view drew last, put
-    // back as it was without them; a picture that cannot be put back is drawn.
-    bool const drawScene = draw == CFrameDamage::EViewDraw::Scene || !RestorePicture();
+    // back as it was without them, the part drawn into it; a picture that
+    // cannot be put back is drawn.
+    bool const drawScene = draw == EViewDraw::Scene || !RestorePicture();
+    if (!drawScene && draw == EViewDraw::PartControls)
+        DrawScenePart(part, true);
     // Fast Edit's active pass leaves the controls as they were.
     if (drawScene && !DrawScene(passes))
         return;
@@ -521,13 +559,11 @@ bool CSView::DrawScene(unsigned passes)
     return !activeOnly;
 }
 
-void CSView::DrawScenePart(CRect const& pixels)
+void CSView::DrawScenePart(SDamageRects const& part, bool keep)
 {
     gFrame.TakeViewPart(viewport);
     gFrame.NotePartDrawn();
-    gFrame.NoteDrawn(pixels);
     ++partCount;
-    ++renderFrameCount;
     ++baseCount;
     ++activeCount;
     auto const scissor = [](CRect const& r) {
@@ -542,41 +578,52 @@ void CSView::DrawScenePart(CRect const& pixels)
         gD3D->SetTransform(kTransformWorld, &identity);
         gD3D->SetFVF(kSceneFVF);
     }
-    // Exactly the part's samples: the edges of a scissor box (and of a
-    // filled rectangle) are not sample-exact where the rasteriser
-    // multisamples; a clear's are. Elsewhere the depth the last draw left is
-    // the nearest, and the scene cannot land there.
-    scissor(pixels);
-    if (gD3D)
-        gD3D->ClearExactly(pixels, gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR), 1.0f);
-    // A view whose scene the depth keeps to the part draws inside a scissor
-    // box a little wider: the pixels along a box's edges may be drawn
-    // otherwise than a whole redraw draws them. What it draws without depth
-    // is opaque and lands on what it drew before.
-    CRect box = pixels;
-    if (PartClippedByDepth()) {
-        CRect const inside = GetActiveRect();
-        box.InflateRect(kScissorMargin, kScissorMargin);
-        IntersectRect(&box, &box, &inside);
+    CRect const inside = GetActiveRect();
+    for (int i = 0; i < part.count; ++i) {
+        CRect const& pixels = part.rect[i];
+        gFrame.NoteDrawn(pixels);
+        // Exactly the part's samples: the edges of a scissor box (and of a
+        // filled rectangle) are not sample-exact where the rasteriser
+        // multisamples; a clear's are. Elsewhere the depth the last draw
+        // left is the nearest, and the scene cannot land there.
+        scissor(pixels);
+        if (gD3D)
+            gD3D->ClearExactly(pixels, gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR), 1.0f);
+        // A view whose scene the depth keeps to the part draws inside a
+        // scissor box a little wider: the pixels along a box's edges may be
+        // drawn otherwise than a whole redraw draws them. What it draws
+        // without depth is opaque and lands on what it drew before.
+        CRect box = pixels;
+        if (PartClippedByDepth()) {
+            box.InflateRect(kScissorMargin, kScissorMargin);
+            IntersectRect(&box, &box, &inside);
+        }
+        scissor(box);
+        SetupClipPlanes();
+        PrepareForRender();
+        partBeingDrawn = pixels;
+        RenderViewBase();
+        RenderViewActive();
+        partBeingDrawn = CRect(0, 0, 0, 0);
+        scissor(pixels);
+        ClearScreenRect(pixels, D3DCLEAR_ZBUFFER, 0, 0.0f);
     }
-    scissor(box);
-    SetupClipPlanes();
-    PrepareForRender();
-    partBeingDrawn = pixels;
-    RenderViewBase();
-    RenderViewActive();
-    partBeingDrawn = CRect(0, 0, 0, 0);
-    scissor(pixels);
-    ClearScreenRect(pixels, D3DCLEAR_ZBUFFER, 0, 0.0f);
     if (gD3D) {
         gD3D->SetRenderState(kRenderStateClipPlanes, 0);
         gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
     }
-    // Not copied into the kept picture: the copy would wait for the drawing
-    // to finish, view by view, at every step of a stroke. The picture is
-    // stale there until the scene is drawn whole again.
-    UnionRect(&pictureStale, &pictureStale, &pixels);
     NoteDrawnScene();
+    // Under a GUI pass the picture was put back and the part drawn into it:
+    // copied now, before the controls go over it, the picture stays good
+    // there. Otherwise not copied: the copy would wait for the drawing to
+    // finish, view by view, at every step of a stroke; the picture is stale
+    // there until the scene is drawn whole again.
+    for (int i = 0; i < part.count; ++i) {
+        CRect const& pixels = part.rect[i];
+        if (keep && gD3D && gD3D->SaveScreenRect(pixels) == 0)
+            continue;
+        UnionRect(&pictureStale, &pictureStale, &pixels);
+    }
 }
 
 bool CSView::RestorePicture()

@@ -18,6 +18,7 @@ class CSMap2DView;
 class SGLTexture;
 struct CMenuOption;
 struct SViewPart;
+struct SDamageRects;
 
 // Screenshot scale (renders per pixel side, 1 by default) and the switch of
 // the second, alpha render; the views' render reads both.
@@ -127,18 +128,20 @@ public:
     bool RestorePicture();
     // A part of what the views show (render/FrameDamage.h): whether this
     // view shows any of it, and the client pixels that can show it with the
-    // view's own overlays where they were and are; false when those cannot
-    // be bounded, and the view draws whole.
+    // view's own overlays where they were and are, added to the rectangles;
+    // false when those cannot be bounded, and the view draws whole.
     virtual bool ShowsPart(SViewPart const& part);
-    virtual bool PartPixels(SViewPart const& part, CRect* pixels);
+    virtual bool PartPixels(SViewPart const& part, SDamageRects* pixels);
     // Whether the view has a part it shows still to draw.
     bool PartPending();
     // Whether the part's pixels cannot be drawn alone for the controls
     // beside them.
     bool PartMeetsControls(CRect const& pixels);
-    // The scene passes inside the pixels only, over the kept frame, which
-    // holds the rest; no control meets them.
-    void DrawScenePart(CRect const& pixels);
+    // The scene passes inside the rectangles only, over the kept frame,
+    // which holds the rest; no control meets them, or they are laid again
+    // over a picture put back, into which the rectangles are then copied
+    // (keep).
+    void DrawScenePart(SDamageRects const& pixels, bool keep);
     // "?View:" and the view's name.
     SString ViewListener() const { return "?View:" + name; }
     // Makes this view the only one that redraws until the next full render.
@@ -169,6 +172,12 @@ protected:
     virtual bool PartClippedByDepth() { return false; }
     // The pixels of the part the scene passes draw now; empty when whole.
     CRect partBeingDrawn = CRect(0, 0, 0, 0);
+
+private:
+    // How the pending part is drawn: not at all (it lies outside the
+    // inside), alone in its rectangles, or with the whole scene.
+    enum class EPartFit { None, Alone, Whole };
+    EPartFit FitPart(bool underControls, SDamageRects* rects);
 };
 
 // ----------------------------------------------------------------------------
@@ -202,7 +211,7 @@ public:
     void OnKeyUp(unsigned key, CPoint const& point) override;
 
     bool ShowsPart(SViewPart const& part) override;
-    bool PartPixels(SViewPart const& part, CRect* pixels) override;
+    bool PartPixels(SViewPart const& part, SDamageRects* pixels) override;
 
     // The 3D point under the mouse (the drag's current point during a drag).
     bool GetPos3D(CVec3* out);
@@ -359,7 +368,7 @@ public:
     CRect BrushPixels();
 
     bool ShowsPart(SViewPart const& part) override;
-    bool PartPixels(SViewPart const& part, CRect* pixels) override;
+    bool PartPixels(SViewPart const& part, SDamageRects* pixels) override;
 
 protected:
     void NoteDrawnScene() override;

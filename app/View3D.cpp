@@ -755,7 +755,9 @@ EMapUse MapUse(CEditItem* item, SGLTexture const* texture)
 
 bool CS3DView::ShowsPart(SViewPart const& part)
 {
-    if (CSView::ShowsPart(part) || part.space)
+    if (CSView::ShowsPart(part) || part.boxes > 0)
+        return true;
+    if (part.overlays && (!drawnCamera || LinesLook3D().fingerprint != drawnOverlays))
         return true;
     // Shown by the backdrop or any visible item that draws with it.
     SGLTexture const* backdrop = backgroundImage != INVALID_IMAGE ? g_imageset.GetTexture(backgroundImage) : nullptr;
@@ -772,14 +774,13 @@ bool CS3DView::ShowsPart(SViewPart const& part)
 
 namespace {
 // The box of space an item draws in, where its box is known to hold its
-// drawing (the curve and mesh items, unposed), with its mirrored copy.
+// drawing, added to the box.
 bool DrawnSpace(CEditItem* item, CBoundingBox* box)
 {
-    CEditor const* editor = CEditor::Get();
-    CBoundingBox const& b = *item->GetBBox();
-    if (!dynamic_cast<CEditMultiLine*>(item) || b.IsEmpty() || !Finite(b) || (editor && editor->IsPosing()))
+    CBoundingBox drawn;
+    if (!item->DrawnSpace(&drawn))
         return false;
-    box->ExtendToBox(item->WithMirroredCopy(b));
+    box->ExtendToBox(drawn);
     return true;
 }
 } // namespace
@@ -889,7 +890,7 @@ bool CS3DView::TexturePart(SGLTexture const* texture, CRect const& texels, CBoun
     return true;
 }
 
-bool CS3DView::PartPixels(SViewPart const& part, CRect* pixels)
+bool CS3DView::PartPixels(SViewPart const& part, SDamageRects* pixels)
 {
     if (!CSView::PartPixels(part, pixels))
         return false;
@@ -902,29 +903,34 @@ bool CS3DView::PartPixels(SViewPart const& part, CRect* pixels)
     // depth.
     if (backgroundImage != INVALID_IMAGE || !AllItemsBeyondNearPlane())
         return false;
-    CBoundingBox space;
-    if (part.space)
-        space.ExtendToBox(CBoundingBox(part.lo, part.hi));
-    for (int i = 0; i < part.textures; ++i)
-        if (!TexturePart(part.texture[i], part.texels[i], &space, pixels))
+    // Each box apart: items far from one another leave the scene between
+    // them as it was.
+    auto const addBox = [&](CBoundingBox const& box) {
+        CRect r;
+        if (box.IsEmpty())
+            return true;
+        if (!Finite(box) || !BoxPixels(box, &r))
             return false;
+        pixels->Add(r);
+        return true;
+    };
+    for (int i = 0; i < part.boxes; ++i)
+        if (!addBox(CBoundingBox(part.lo[i], part.hi[i])))
+            return false;
+    for (int i = 0; i < part.textures; ++i) {
+        CBoundingBox space;
+        CRect reached(0, 0, 0, 0);
+        if (!TexturePart(part.texture[i], part.texels[i], &space, &reached) || !addBox(space))
+            return false;
+        pixels->Add(reached);
+    }
     // The overlays where they were drawn and where they go; drawn again
     // beside the part, they must cover what they covered.
     SLinesLook const lines = LinesLook3D();
     if (!lines.opaque)
         return false;
-    if (lines.fingerprint != drawnOverlays) {
-        if (!Finite(lines.box) || !Finite(drawnOverlayBox))
-            return false;
-        space.ExtendToBox(lines.box);
-        space.ExtendToBox(drawnOverlayBox);
-    }
-    if (space.IsEmpty())
-        return true;
-    CRect box;
-    if (!Finite(space) || !BoxPixels(space, &box))
+    if (lines.fingerprint != drawnOverlays && (!addBox(lines.box) || !addBox(drawnOverlayBox)))
         return false;
-    UnionRect(pixels, pixels, &box);
     return true;
 }
 

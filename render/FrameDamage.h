@@ -130,11 +130,19 @@ struct SDamageRects {
 // What changed in part of what a view shows since it last drew.
 struct SViewPart {
     static constexpr int kTextures = 4;
+    // Items far apart (a new one and the selection before it) keep a box
+    // each: one box round both would redraw the scene between them.
+    static constexpr int kBoxes = 4;
     // More than it can hold: the whole view.
     bool unbounded = false;
-    // A box of world space, lo to hi.
-    bool space = false;
-    CVec3 lo, hi;
+    // Boxes of world space, lo to hi; one that meets another joins it, and
+    // past kBoxes the two whose join grows least are joined.
+    int boxes = 0;
+    CVec3 lo[kBoxes], hi[kBoxes];
+    // The views' overlays may have changed with nothing else (the select
+    // tool's state, a stroke's curve gone): each compares them with what it
+    // drew.
+    bool overlays = false;
     // Texels (left, top, right, bottom) of a few textures.
     int textures = 0;
     SGLTexture const* texture[kTextures] = {};
@@ -142,7 +150,7 @@ struct SViewPart {
     // The view's own pixels, in client pixels.
     CRect pixels = CRect(0, 0, 0, 0);
 
-    bool Any() const { return unbounded || space || textures > 0 || !IsRectEmpty(&pixels); }
+    bool Any() const { return unbounded || boxes > 0 || overlays || textures > 0 || !IsRectEmpty(&pixels); }
 };
 
 class CFrameDamage {
@@ -157,12 +165,14 @@ public:
     bool WholePending() const { return m_whole; }
 
     // -- what a view draws in a render ---------------------------------------
-    enum class EViewDraw { Nothing, Controls, Part, Scene };
+    enum class EViewDraw { Nothing, Controls, Part, PartControls, Scene };
     // A view draws its scene when marked and not held back by a focus view,
     // or when a GUI pass finds no good kept picture to lay its controls over.
-    // A part it shows it draws alone, unless a GUI pass comes with it; held
-    // back, it still draws a part where it may (a drag's other views follow
-    // the drag's parts in its own render, not a frame later).
+    // A part it shows it draws alone; with a GUI pass, over its kept picture
+    // put back under its controls, which the part then joins before the
+    // controls are laid (PartControls). Held back, it still draws a part
+    // where it may (a drag's other views follow the drag's parts in its own
+    // render, not a frame later), and with a GUI pass only its controls.
     static EViewDraw ViewDraw(bool sceneMarked, bool mayDrawScene, bool mayDrawPart, bool pictureGood,
                               unsigned long passes, bool partShown);
 
@@ -170,6 +180,9 @@ public:
     // Views are numbered below kViews; every view gets the space and texels.
     static constexpr int kViews = 16;
     void DamageSpace(CVec3 const& lo, CVec3 const& hi);
+    // The 3D overlays may have changed: each view compares them with what
+    // it drew, and draws where they were and are.
+    void DamageOverlays();
     void DamageTexels(SGLTexture const* texture, CRect const& texels);
     void DamageViewPixels(int view, CRect const& clientRect);
     // What the view has not drawn yet; taking it forgets it.
