@@ -133,7 +133,9 @@ void CToolSelect::DragUpdate3D(CS3DView* view)
     CVec3 p;
     if (view && Router() && view->GetPos3D(&p))
         Router()->SendSVector3ToActiveListener(p);
-    if (gpGUIRectManager)
+    // A rectangle's or a loop's outline follows the pointer in the drag's
+    // view alone; a click's pick is drawn in every view, as parts.
+    if (gpGUIRectManager && selectType != kSelectClick)
         gpGUIRectManager->singleView = view;
 }
 

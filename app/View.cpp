@@ -67,9 +67,15 @@ constexpr float kDrawingReach = 3.0f;
 constexpr long kScissorMargin = 2;
 // Bounds far off the window are held here, where a long holds them.
 constexpr float kFarPixels = 1.0e6f;
-// A part that covers more of a view's inside than this is drawn with the
-// whole scene, which keeps a fresh picture for GUI passes as it goes.
-constexpr double kWholeViewShare = 0.6;
+// What a part costs against the whole scene, at four samples a pixel on
+// this renderer (bench/viewparts_bench.cpp): a share for each rectangle's
+// scene passes (the items that meet it drawn again) and a share for the
+// pixels it covers. A part of one rectangle costs 0.14 of the whole at 5% of
+// the view, 0.6 at half, 0.86 at all of it; eight small ones 0.46.
+constexpr double kRectangleCost = 0.05, kPixelsCost = 0.8;
+// Past this the whole scene is drawn instead: it costs little more, and
+// keeps a picture for GUI passes to put back where a part leaves it stale.
+constexpr double kWholeCost = 0.8;
 } // namespace
 
 CRect PixelBounds(float left, float top, float right, float bottom)
@@ -420,93 +426,167 @@ bool CSView::PartPending()
     return part.Any() && ShowsPart(part);
 }
 
-CSView::EPartFit CSView::FitPart(bool underControls, SDamageRects* rects)
+bool CSView::PartInside(SDamageRects* rects)
 {
     // A clear colour seen through would not be the same after an exact
     // clear.
     if ((gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR) >> 24) != 0xFF)
-        return EPartFit::Whole;
+        return false;
     SDamageRects pixels;
     if (!PartPixels(gFrame.ViewPart(viewport), &pixels))
-        return EPartFit::Whole;
+        return false;
     CRect const inside = GetActiveRect();
     for (int i = 0; i < pixels.count; ++i) {
         CRect r;
         if (IntersectRect(&r, &pixels.rect[i], &inside))
             rects->Add(r);
     }
-    if (rects->count == 0)
-        return EPartFit::None;
+    return true;
+}
+
+bool CSView::CoversMost(SDamageRects const& rects)
+{
     // Joined where they overlap, the rectangles share no pixel.
     double covered = 0;
-    for (int i = 0; i < rects->count; ++i)
-        covered += double(rects->rect[i].Width()) * double(rects->rect[i].Height());
-    if (covered > kWholeViewShare * double(inside.Width()) * double(inside.Height()))
-        return EPartFit::Whole;
-    // Under a GUI pass the controls are laid again over a picture without
-    // them, the part drawn into it.
-    for (int i = 0; i < rects->count && !underControls; ++i)
-        if (PartMeetsControls(rects->rect[i]))
-            return EPartFit::Whole;
-    return EPartFit::Alone;
+    for (int i = 0; i < rects.count; ++i)
+        covered += double(rects.rect[i].Width()) * double(rects.rect[i].Height());
+    CRect const inside = GetActiveRect();
+    double const share = covered / std::max(double(inside.Width()) * double(inside.Height()), 1.0);
+    return kRectangleCost * rects.count + kPixelsCost * share > kWholeCost;
+}
+
+bool CSView::LaysControls()
+{
+    return !(Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)));
+}
+
+void CSView::AddControlRects(SDamageRects* rects)
+{
+    for (int i = 0; i < controlsLaid.count; ++i)
+        rects->Add(controlsLaid.rect[i]);
+    if (!LaysControls())
+        return;
+    // Multisampled, a control colours the column along its right edge.
+    CRect const inside = GetActiveRect();
+    for (long i = 0; i < children.GetSize(); ++i) {
+        CRect r = children[i]->GetRect();
+        r.InflateRect(1, 1);
+        if (!children[i]->IsHidden() && IntersectRect(&r, &r, &inside))
+            rects->Add(r);
+    }
+}
+
+bool CSView::DrawUnderControls()
+{
+    // Floating content lay anywhere over the view.
+    if (gFrame.FloatingCovers())
+        return false;
+    SDamageRects rects;
+    if (!PartInside(&rects))
+        return false;
+    AddControlRects(&rects);
+    if (CoversMost(rects))
+        return false;
+    gFrame.TakeViewPart(viewport);
+    DrawScenePart(rects, false);
+    // Controls at the edges lie over the border too.
+    RenderBorder();
+    return true;
 }
 
 void CSView::Render()
+{
+    bool const lay = DrawPicture();
+    KeepPicture();
+    if (lay)
+        LayControls();
+}
+
+bool CSView::DrawPicture()
 {
     using EViewDraw = CFrameDamage::EViewDraw;
     unsigned const passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
     // A view squeezed to nothing has nowhere to draw, its controls included.
     if (!HasArea())
-        return;
-    bool const pictureGood = pictureKept && GetRect() == pictureRect;
+        return false;
     bool const partShown = PartPending();
     bool const mayDrawScene = MayDrawScene();
-    auto draw =
-        CFrameDamage::ViewDraw(IsSceneDirty(), mayDrawScene, MayDrawPart(), pictureGood, passes, partShown);
+    auto draw = CFrameDamage::ViewDraw(IsSceneDirty(), mayDrawScene, MayDrawPart(), passes, partShown);
     // A part it does not show the view has nothing to draw for.
     if (!partShown)
         gFrame.TakeViewPart(viewport);
     SDamageRects part;
     if (draw == EViewDraw::Part || draw == EViewDraw::PartControls) {
+        // Under a GUI pass the controls are laid again over a picture
+        // without them, the part drawn into it; alone, the part must keep
+        // clear of them.
         bool const underControls = draw == EViewDraw::PartControls;
-        switch (FitPart(underControls, &part)) {
-        case EPartFit::None:
+        bool enough = PartInside(&part) && !CoversMost(part);
+        for (int i = 0; i < part.count && enough && !underControls; ++i)
+            enough = !PartMeetsControls(part.rect[i]);
+        if (enough && part.count == 0) {
+            // It lies outside the view's inside.
             gFrame.TakeViewPart(viewport);
             if (!underControls)
-                return;
+                return false;
             draw = EViewDraw::Controls;
-            break;
-        case EPartFit::Alone:
-            if (!underControls) {
-                ++renderFrameCount;
-                DrawScenePart(part, false);
-                return;
-            }
-            break;
-        case EPartFit::Whole:
+        } else if (enough && !underControls) {
+            ++renderFrameCount;
+            gFrame.TakeViewPart(viewport);
+            DrawScenePart(part, false);
+            return false;
+        } else if (!enough) {
             // Held back from its scene, a view whose part is not enough
-            // keeps it for a render it may draw whole in.
-            if (!mayDrawScene)
-                return;
-            draw = EViewDraw::Scene;
-            break;
+            // keeps it for a render it may draw whole in; a GUI pass still
+            // lays its controls.
+            if (!mayDrawScene && !underControls)
+                return false;
+            draw = mayDrawScene ? EViewDraw::Scene : EViewDraw::Controls;
         }
     }
     if (draw == EViewDraw::Nothing)
-        return;
+        return false;
     gFrame.NoteDrawn(GetRect());
     ++renderFrameCount;
     // A GUI pass lays the controls over the picture the view drew last, put
-    // back as it was without them, the part drawn into it; a picture that
-    // cannot be put back is drawn.
-    bool const drawScene = draw == EViewDraw::Scene || !RestorePicture();
-    if (!drawScene && draw == EViewDraw::PartControls)
-        DrawScenePart(part, true);
+    // back as it was without them, the part drawn into it; where none is
+    // good, over the scene drawn again under them; where that cannot be
+    // bounded, over the whole scene.
+    bool drawScene = draw == EViewDraw::Scene;
+    if (!drawScene && RestorePicture()) {
+        if (draw == EViewDraw::PartControls) {
+            gFrame.TakeViewPart(viewport);
+            DrawScenePart(part, true);
+        }
+    } else if (!drawScene) {
+        drawScene = !DrawUnderControls();
+    }
     // Fast Edit's active pass leaves the controls as they were.
-    if (drawScene && !DrawScene(passes))
+    return !drawScene || DrawScene(passes);
+}
+
+void CSView::KeepPicture()
+{
+    // Each view's copy waits for what was drawn before it: all of them
+    // after all views drew, the rasteriser is waited for once a render.
+    if (keepWhole) {
+        keepWhole = false;
+        pictureKept = gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    }
+    for (int i = 0; i < keepRects.count; ++i) {
+        CRect const& pixels = keepRects.rect[i];
+        if (!pictureKept || !gD3D || gD3D->SaveScreenRect(pixels) != 0)
+            UnionRect(&pictureStale, &pictureStale, &pixels);
+    }
+    keepRects = SDamageRects();
+}
+
+void CSView::LayControls()
+{
+    controlsLaid = SDamageRects();
+    if (!LaysControls())
         return;
-    if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
-        return;
+    AddControlRects(&controlsLaid);
     ++guiCount;
     // Controls stand at both edges and cross in a narrow view: they stay in
     // the view's own rectangle, over no neighbour and no panel, whichever
@@ -553,7 +633,9 @@ bool CSView::DrawScene(unsigned passes)
     // its scene and keeps the picture then.
     bool const dragStep = gpGUIRectManager && gpGUIRectManager->singleView == this;
     pictureRect = GetRect();
-    pictureKept = !activeOnly && !dragStep && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    pictureKept = false;
+    keepWhole = !activeOnly && !dragStep;
+    keepRects = SDamageRects();
     pictureStale = CRect(0, 0, 0, 0);
     NoteDrawnScene();
     return !activeOnly;
@@ -561,7 +643,6 @@ bool CSView::DrawScene(unsigned passes)
 
 void CSView::DrawScenePart(SDamageRects const& part, bool keep)
 {
-    gFrame.TakeViewPart(viewport);
     gFrame.NotePartDrawn();
     ++partCount;
     ++baseCount;
@@ -614,15 +695,15 @@ void CSView::DrawScenePart(SDamageRects const& part, bool keep)
     }
     NoteDrawnScene();
     // Under a GUI pass the picture was put back and the part drawn into it:
-    // copied now, before the controls go over it, the picture stays good
-    // there. Otherwise not copied: the copy would wait for the drawing to
-    // finish, view by view, at every step of a stroke; the picture is stale
-    // there until the scene is drawn whole again.
+    // copied before the controls go over it (KeepPicture), the picture stays
+    // good there. Otherwise not copied: the copy would wait for the drawing
+    // to finish at every step of a stroke; the picture is stale there until
+    // the scene is drawn whole again.
     for (int i = 0; i < part.count; ++i) {
-        CRect const& pixels = part.rect[i];
-        if (keep && gD3D && gD3D->SaveScreenRect(pixels) == 0)
-            continue;
-        UnionRect(&pictureStale, &pictureStale, &pixels);
+        if (keep)
+            keepRects.Add(part.rect[i]);
+        else
+            UnionRect(&pictureStale, &pictureStale, &part.rect[i]);
     }
 }
 

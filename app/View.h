@@ -8,6 +8,7 @@
 #include "foundation/Vec.h"
 #include "gui/GUIRect.h"
 #include "gui/MessageGenerator.h"
+#include "render/FrameDamage.h"
 #include "scene/MessageListener.h"
 
 #include <vector>
@@ -17,8 +18,6 @@ class CEditItem;
 class CSMap2DView;
 class SGLTexture;
 struct CMenuOption;
-struct SViewPart;
-struct SDamageRects;
 
 // Screenshot scale (renders per pixel side, 1 by default) and the switch of
 // the second, alpha render; the views' render reads both.
@@ -59,7 +58,14 @@ public:
     // kind names it; rectName is the rectangle's name until then.
     explicit CSView(SString const& rectName);
 
+    // The view's three steps in a render, each taken for every view before
+    // the next: its scene, its part or its picture put back (true when its
+    // controls are then laid); the picture kept for later GUI passes; the
+    // controls laid. Render takes the three for this view alone.
     void Render() override;
+    bool DrawPicture();
+    void KeepPicture();
+    void LayControls();
     // The view's fractions of the GUI manager's free area.
     CRect GetRect() override;
     // Inside the border only.
@@ -159,6 +165,12 @@ public:
     CRect pictureRect{0, 0, 0, 0};
     // Where parts drew since the picture was kept: it is stale there.
     CRect pictureStale{0, 0, 0, 0};
+    // Where the controls were laid last, each a pixel wider, in the inside.
+    SDamageRects controlsLaid;
+    // What KeepPicture copies into the picture: all of it, or the parts
+    // drawn into it.
+    bool keepWhole = false;
+    SDamageRects keepRects;
     long tool = 0;  // the tool resolved at drag start
     uint32_t clearedWord = 0;
     int viewport = 0;
@@ -174,10 +186,21 @@ protected:
     CRect partBeingDrawn = CRect(0, 0, 0, 0);
 
 private:
-    // How the pending part is drawn: not at all (it lies outside the
-    // inside), alone in its rectangles, or with the whole scene.
-    enum class EPartFit { None, Alone, Whole };
-    EPartFit FitPart(bool underControls, SDamageRects* rects);
+    // The pending part's pixels inside the view, added to the rectangles;
+    // false when they cannot be bounded.
+    bool PartInside(SDamageRects* rects);
+    // Whether the rectangles would cost so nearly the whole scene that it
+    // is drawn instead.
+    bool CoversMost(SDamageRects const& rects);
+    // Whether a GUI pass lays the view's controls (in Expert GUI only over
+    // the view under the pointer).
+    bool LaysControls();
+    // Where the controls were laid last and go now, each a pixel wider.
+    void AddControlRects(SDamageRects* rects);
+    // With no kept picture to put back under the controls, the scene drawn
+    // again where they were and go, with any part pending; false when that
+    // cannot be bounded.
+    bool DrawUnderControls();
 };
 
 // ----------------------------------------------------------------------------

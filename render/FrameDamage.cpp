@@ -137,24 +137,14 @@ bool CFrameDamage::TakeWhole()
 }
 
 CFrameDamage::EViewDraw CFrameDamage::ViewDraw(bool sceneMarked, bool mayDrawScene, bool mayDrawPart,
-                                               bool pictureGood, unsigned long passes, bool partShown)
+                                               unsigned long passes, bool partShown)
 {
     if (sceneMarked && mayDrawScene)
         return EViewDraw::Scene;
-    // A GUI pass lays controls over the kept picture: the part joins it
-    // first. With no picture to put back the scene is drawn whole.
-    if (partShown && mayDrawScene) {
-        if (!(passes & kPassGui))
-            return EViewDraw::Part;
-        return pictureGood ? EViewDraw::PartControls : EViewDraw::Scene;
-    }
-    if (partShown && mayDrawPart && !sceneMarked && !(passes & kPassGui))
-        return EViewDraw::Part;
-    if (!(passes & kPassGui))
-        return EViewDraw::Nothing;
-    // Controls blended over themselves again would darken, and hidden ones
-    // would stay: without the picture they were laid on, the scene is drawn.
-    return pictureGood ? EViewDraw::Controls : EViewDraw::Scene;
+    bool const gui = (passes & kPassGui) != 0;
+    if (partShown && (mayDrawScene || (mayDrawPart && !sceneMarked)))
+        return gui ? EViewDraw::PartControls : EViewDraw::Part;
+    return gui ? EViewDraw::Controls : EViewDraw::Nothing;
 }
 
 bool CFrameDamage::NoteFloating(bool shownNow)

@@ -166,15 +166,16 @@ public:
 
     // -- what a view draws in a render ---------------------------------------
     enum class EViewDraw { Nothing, Controls, Part, PartControls, Scene };
-    // A view draws its scene when marked and not held back by a focus view,
-    // or when a GUI pass finds no good kept picture to lay its controls over.
-    // A part it shows it draws alone; with a GUI pass, over its kept picture
-    // put back under its controls, which the part then joins before the
-    // controls are laid (PartControls). Held back, it still draws a part
-    // where it may (a drag's other views follow the drag's parts in its own
-    // render, not a frame later), and with a GUI pass only its controls.
-    static EViewDraw ViewDraw(bool sceneMarked, bool mayDrawScene, bool mayDrawPart, bool pictureGood,
-                              unsigned long passes, bool partShown);
+    // A view draws its scene when marked and not held back by a focus view.
+    // A part it shows it draws alone; with a GUI pass it draws it under its
+    // controls (PartControls), and with no part it lays only its controls
+    // (Controls): over its kept picture put back, or where none is good over
+    // its scene drawn again where they were and go, or over the whole scene
+    // where that cannot be bounded (app/View.cpp). Held back, it still draws
+    // a part where it may (a drag's other views follow the drag's parts in
+    // its own render, not a frame later).
+    static EViewDraw ViewDraw(bool sceneMarked, bool mayDrawScene, bool mayDrawPart, unsigned long passes,
+                              bool partShown);
 
     // -- parts of what the views show ----------------------------------------
     // Views are numbered below kViews; every view gets the space and texels.

@@ -2,6 +2,7 @@
 
 #include "foundation/Trace.h"
 #include "foundation/XCompat.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "scene/MessageData.h"
 #include "scene/MorvaPrimBase.h"
@@ -112,7 +113,8 @@ void CEditMultiLineBase::SelectEditItem(CRay const& ray)
             m_selected = static_cast<int32_t>(i);
         }
     }
-    DirtyViews();
+    // The selected curve is drawn in its own colour, an overlay.
+    gFrame.DamageOverlays();
 }
 
 bool CEditMultiLineBase::DeleteSelectedCurve()

@@ -229,6 +229,11 @@ void CScene::Select(CEditItem* item)
             DamageDrawing(was);
         DamageDrawing(item);
         gFrame.DamageOverlays();
+        // For whoever reads the trace: a click in a view names no command.
+        if (item)
+            CX_Trace("Selection: item %ld", item->GetItemID());
+        else
+            CX_Trace("Selection: none");
     }
     m_belowValid = false;
     m_selection.RemoveAll();

@@ -167,6 +167,8 @@ void CUndoTextureModify::SaveState(long index, unsigned char const* pixels, long
 void CUndoTextureModify::RestoreState()
 {
     CImagePaintBox::RestoreTexture(m_index, m_pixels, m_size);
+    // Whatever shows the map, selected or not.
+    g_DirtyViewManager.SetDirtyViewFlags();
 }
 
 CUndoSelectionModify::~CUndoSelectionModify()
@@ -249,9 +251,10 @@ void CUndoManager::PopUndoState()
     CUndoState* state = TakeNewest();
     if (!state)
         return;
+    // Each state says what it changes in the views: a deleted or created
+    // item where it draws, a modified one all of them.
     state->RestoreState();
     delete state;
-    g_DirtyViewManager.SetDirtyViewFlags();
 }
 
 bool CUndoManager::WithdrawUndoState(long serial)

@@ -7,6 +7,7 @@
 #include "mesh/EditQMesh.h"
 #include "mesh/ImagePaintBox.h"
 #include "render/FrameDamage.h"
+#include "scene/UndoManager.h"
 
 #include "ViewTest.h"
 #include "support/CurvedLathe.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,8 +201,9 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
 
     // A drag's step draws the focus view alone and keeps no picture (the
     // copy would split the step's drawing in two), and owes no draw when the
-    // drag rests. The first GUI pass after it draws that view's scene and
-    // keeps the picture; the next puts it back.
+    // drag rests. The GUI passes after it draw that view's scene again only
+    // where its controls were and go, and keep no picture; the other views'
+    // are put back.
     log.calls.clear();
     gD3D->SetCallHook(&CallLog::Hook, &log);
     gui->views[VIEW_PERSPECTIVE]->Focus();
@@ -214,13 +217,14 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "the first GUI pass after the drag" : "the next GUI pass");
         log.calls.clear();
-        unsigned long const before = gFrame.Scenes();
+        unsigned long const before = gFrame.Scenes(), partsBefore = gFrame.Parts();
         gD3D->SetCallHook(&CallLog::Hook, &log);
         std::vector<uint8_t> const after = Frame(kPassGui);
         gD3D->SetCallHook(nullptr, nullptr);
-        EXPECT_EQ(gFrame.Scenes() - before, pass == 0 ? 1u : 0u) << "scene passes drawn";
-        EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), pass == 0 ? 1 : 0);
-        EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), pass == 0 ? 6 : 8);
+        EXPECT_EQ(gFrame.Scenes() - before, 0u) << "a whole scene was drawn";
+        EXPECT_EQ(gFrame.Parts() - partsBefore, 1u) << "the dragged view's scene was not drawn under its controls";
+        EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 0);
+        EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 6);
         EXPECT_EQ(DifferingPixels(whole, after), 0);
     }
 }
@@ -262,9 +266,9 @@ TEST_F(ProgramFrameGL, EveryViewControlDrawsInsideItsRectangle)
 // of the same model does, pixel for pixel. The scene: the lathe converted to
 // a quad mesh and selected, and a second lathe beside it, which the Left
 // view sees through the mesh's outline.
-class ScenePartsGL : public ProgramFrameGL, public ::testing::WithParamInterface<int> {
+class SceneParts : public ProgramFrameGL {
 protected:
-    ScenePartsGL() : ProgramFrameGL(GetParam()) {}
+    explicit SceneParts(int samples) : ProgramFrameGL(samples) {}
     void SetUp() override
     {
         ProgramFrameGL::SetUp();
@@ -371,6 +375,21 @@ protected:
     CEditQMesh* mesh = nullptr;
 };
 
+class ScenePartsGL : public SceneParts, public ::testing::WithParamInterface<int> {
+protected:
+    ScenePartsGL() : SceneParts(GetParam()) {}
+};
+
+// Parts under a GUI pass, which puts back pictures copied from the
+// framebuffer: the window's is multisampled and the copy resolves it, the
+// kept frame of the swap path is single-sampled, and an offscreen
+// multisampled framebuffer cannot be copied at all: single-sampled here
+// (the settled-window tests judge the window's own).
+class GuiPassPartsGL : public SceneParts {
+protected:
+    GuiPassPartsGL() : SceneParts(0) {}
+};
+
 // Strokes that raise and sink the surface, and one on a mesh drawn again
 // mirrored, which changes where the stroke is not.
 TEST_P(ScenePartsGL, AWarpStrokeDrawsOnlyWhatMovedAndLeavesWhatAWholeRedrawShows)
@@ -465,6 +484,119 @@ TEST_P(ScenePartsGL, APaintStrokeInAMapViewLeavesWhatAWholeRedrawShows)
     EXPECT_EQ(moved.parts, 1u);
     EXPECT_EQ(moved.scenes, 0u);
     EXPECT_EQ(DifferingPixels(moved.pixels, Whole()), 0);
+}
+
+// Items that come and go and a selection that moves change what every view
+// shows only where those items draw: each view draws them as parts, under
+// the GUI pass the panels need (the Groups list, the activity's menus),
+// and leaves what a whole redraw shows. The frame as the program runs it:
+// the change, then its idle step.
+TEST_F(GuiPassPartsGL, ItemsComingAndGoingAndTheSelectionMovingDrawPartsThatLeaveWhatAWholeRedrawShows)
+{
+    CScene* scene = CScene::Get();
+    CEditItem* lathe = scene->GetItems().GetTail();
+    ASSERT_NE(lathe, mesh);
+    gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
+    struct Step {
+        char const* what;
+        std::function<void()> change;
+    } const steps[] = {
+        {"the other lathe selected", [&] { scene->Select(lathe); }},
+        {"nothing selected", [&] { scene->Select(nullptr); }},
+        {"the mesh selected again", [&] { scene->Select(mesh); }},
+        {"a new lathe added and selected",
+         [&] {
+             CEditItem* made = NewCurvedLathe(-1.4f);
+             made->GetGroup().SetItemID(scene->GetNewUniqueID());
+             scene->AppendItem(made);
+             scene->Select(made);
+         }},
+        {"the new lathe deleted", [&] { scene->DeleteSelection("Delete"); }},
+        {"the delete undone",
+         [&] {
+             gpUndoManager->PopUndoState();
+             DirtyGui(kPassGui);
+         }},
+    };
+    std::vector<uint8_t> before = Whole();
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        Drawn const drawn = After([&] {
+            step.change();
+            pTheApp->OnIdle(0);
+        });
+        EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
+        EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene";
+        EXPECT_GE(drawn.parts, 3u) << "the 3D views drew no parts";
+        before = Whole();
+        EXPECT_EQ(DifferingPixels(drawn.pixels, before), 0);
+    }
+}
+
+// A drag's view keeps no picture; the GUI pass after a drag lays its
+// controls over its scene drawn again where they were and go, with the part
+// of the selection that moved, and no whole scene. In Expert GUI the
+// controls show over the view under the pointer alone: they come and go.
+TEST_F(GuiPassPartsGL, AfterADragTheDraggedViewDrawsItsSceneUnderItsControlsAndNoWholeScene)
+{
+    CScene* scene = CScene::Get();
+    CS3DView* dragged = View(VIEW_PERSPECTIVE);
+    auto const pointer = [](CPoint at) {
+        gpWindowsGUI->mousePoint = at;
+        DirtyGui(kPassGui);
+        pTheApp->RenderAuto("pointer");
+    };
+    struct Step {
+        char const* what;
+        std::function<void()> change;
+    } const steps[] = {
+        {"the other lathe selected", [&] { scene->Select(scene->GetItems().GetTail()); }},
+        {"Expert GUI, the pointer into the view: its controls show",
+         [&] {
+             g_options[OP_EXPERT_GUI] = 1;
+             pointer(Centre(dragged));
+         }},
+        {"the pointer out of it: they go", [&] { pointer(Centre(View(VIEW_LEFT))); }},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        // A drag's step: the focus view drawn alone, no picture kept.
+        Whole();
+        dragged->Focus();
+        DirtyGui(kPassBase);
+        pTheApp->RenderImmediate();
+        ASSERT_FALSE(dragged->pictureKept);
+        unsigned const parts = dragged->partCount;
+        std::vector<uint8_t> const before = m_gl.ReadRGBA();
+        Drawn const drawn = After([&] {
+            step.change();
+            pTheApp->OnIdle(0);
+        });
+        EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
+        EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene";
+        EXPECT_GT(dragged->partCount, parts) << "the dragged view drew nothing under its controls";
+        EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
+    }
+}
+
+// A part that would cost nearly the whole scene is the whole scene, which
+// keeps a picture as it goes: the mesh filling the zoomed Front view and
+// deselected.
+TEST_F(GuiPassPartsGL, APartThatFillsAViewDrawsItWhole)
+{
+    CS3DView* front = View(VIEW_FRONT);
+    front->camera.settings.zoom = 0.25f;
+    Whole();
+    unsigned const parts = front->partCount, scenes = front->baseCount;
+    Drawn const drawn = After([&] {
+        CScene::Get()->Select(nullptr);
+        pTheApp->OnIdle(0);
+    });
+    EXPECT_EQ(front->partCount, parts) << "the Front view drew a part that fills it";
+    EXPECT_EQ(front->baseCount, scenes + 1) << "the Front view did not draw its whole scene";
+    EXPECT_TRUE(front->pictureKept);
+    EXPECT_GE(drawn.parts, 3u) << "the other views drew no parts";
+    EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
 }
 
 // Drawn single-sampled, as the kept framebuffer is, and with four samples a

@@ -20,46 +20,43 @@ protected:
     CFrameDamage frame;
 };
 
-TEST(FrameViewDraw, SceneWhenMarkedAndFreePartAloneControlsOverAGoodPictureElseNothing)
+TEST(FrameViewDraw, SceneWhenMarkedAndFreePartAloneOrUnderTheControlsControlsInAGuiPassElseNothing)
 {
     struct Case {
-        bool marked, mayDraw, mayDrawPart, pictureGood;
+        bool marked, mayDraw, mayDrawPart;
         unsigned long passes;
         bool part;
         EViewDraw expected;
     } const cases[] = {
-        {true, true, true, true, kPassBase, false, EViewDraw::Scene},
-        {true, true, true, false, kPassGui, false, EViewDraw::Scene},
+        {true, true, true, kPassBase, false, EViewDraw::Scene},
+        {true, true, true, kPassGui, false, EViewDraw::Scene},
         // Held back by a focus view: no scene, and nothing without a GUI pass.
-        {true, false, true, true, kPassBase, false, EViewDraw::Nothing},
-        {true, false, true, true, kPassGui, false, EViewDraw::Controls},
-        {false, true, true, true, kPassAll & ~kPassGui, false, EViewDraw::Nothing},
-        {false, true, true, true, kPassGui, false, EViewDraw::Controls},
-        // No picture to lay controls over: the scene is drawn under them.
-        {false, true, true, false, kPassGui, false, EViewDraw::Scene},
-        {false, false, true, false, kPassActiveGui, false, EViewDraw::Scene},
+        {true, false, true, kPassBase, false, EViewDraw::Nothing},
+        {true, false, true, kPassGui, false, EViewDraw::Controls},
+        {false, true, true, kPassAll & ~kPassGui, false, EViewDraw::Nothing},
+        {false, true, true, kPassGui, false, EViewDraw::Controls},
+        {false, false, true, kPassActiveGui, false, EViewDraw::Controls},
         // A part is drawn alone, unless a mark asks the whole; with a GUI
-        // pass into the kept picture put back, under the controls, and
-        // with no picture to put back the scene is drawn.
-        {false, true, true, true, 0, true, EViewDraw::Part},
-        {false, true, true, false, kPassActive, true, EViewDraw::Part},
-        {true, true, true, true, kPassActive, true, EViewDraw::Scene},
-        {false, true, true, true, kPassGui, true, EViewDraw::PartControls},
-        {false, true, true, true, kPassAll, true, EViewDraw::PartControls},
-        {false, true, true, false, kPassGui, true, EViewDraw::Scene},
-        {true, true, true, true, kPassGui, true, EViewDraw::Scene},
+        // pass under the controls.
+        {false, true, true, 0, true, EViewDraw::Part},
+        {false, true, true, kPassActive, true, EViewDraw::Part},
+        {true, true, true, kPassActive, true, EViewDraw::Scene},
+        {false, true, true, kPassGui, true, EViewDraw::PartControls},
+        {false, true, true, kPassAll, true, EViewDraw::PartControls},
+        {true, true, true, kPassGui, true, EViewDraw::Scene},
         // Held back from its scene, a view still draws the drag's part in the
         // same render; where no part may be drawn (a script plays) it waits.
-        {false, false, true, true, 0, true, EViewDraw::Part},
-        {true, false, true, true, 0, true, EViewDraw::Nothing},
-        {false, false, false, true, 0, true, EViewDraw::Nothing},
-        {false, false, true, true, kPassGui, true, EViewDraw::Controls},
+        {false, false, true, 0, true, EViewDraw::Part},
+        {true, false, true, 0, true, EViewDraw::Nothing},
+        {false, false, false, 0, true, EViewDraw::Nothing},
+        {false, false, true, kPassGui, true, EViewDraw::PartControls},
+        {true, false, true, kPassGui, true, EViewDraw::Controls},
+        {false, false, false, kPassGui, true, EViewDraw::Controls},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(CFrameDamage::ViewDraw(c.marked, c.mayDraw, c.mayDrawPart, c.pictureGood, c.passes, c.part),
-                  c.expected)
+        EXPECT_EQ(CFrameDamage::ViewDraw(c.marked, c.mayDraw, c.mayDrawPart, c.passes, c.part), c.expected)
             << "marked " << c.marked << ", may draw " << c.mayDraw << ", may draw a part " << c.mayDrawPart
-            << ", picture " << c.pictureGood << ", passes " << c.passes << ", part " << c.part;
+            << ", passes " << c.passes << ", part " << c.part;
 }
 
 // Every view keeps what changed until it draws; a view's own pixels are its
