@@ -2,6 +2,7 @@
 // rectangle, held there by the device's scissor state; a GUI pass lays the
 // controls over the views' kept pictures without drawing a scene, and leaves
 // the window as a whole redraw does.
+#include "app/ToolSelect.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "render/BitmapFile.h"
 #include "mesh/EditQMesh.h"
@@ -490,17 +491,25 @@ TEST_P(ScenePartsGL, APaintStrokeInAMapViewLeavesWhatAWholeRedrawShows)
 // shows only where those items draw: each view draws them as parts, under
 // the GUI pass the panels need (the Groups list, the activity's menus),
 // and leaves what a whole redraw shows. The frame as the program runs it:
-// the change, then its idle step.
+// the change, then its idle step; then a GUI pass that puts back the kept
+// pictures the parts were drawn into. The other lathe glows (additive) and
+// writes its depth: a selected item is drawn after it, so where the mesh
+// lies behind it the mesh shows through only while not selected.
 TEST_F(GuiPassPartsGL, ItemsComingAndGoingAndTheSelectionMovingDrawPartsThatLeaveWhatAWholeRedrawShows)
 {
     CScene* scene = CScene::Get();
     CEditItem* lathe = scene->GetItems().GetTail();
     ASSERT_NE(lathe, mesh);
+    lathe->GetProperties().SetRenderFlags(RF_ADDITIVE);
     gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
+    auto const select = [&](char const* word) { ToolSelect()->SceneSelect(scene, "Select", word); };
     struct Step {
         char const* what;
         std::function<void()> change;
     } const steps[] = {
+        {"the select tool pressed: every item shows its curves", [&] { select("Prepare"); }},
+        {"released on nothing: the mesh deselected", [&] { select("CleanUp"); }},
+        {"the mesh selected", [&] { scene->Select(mesh); }},
         {"the other lathe selected", [&] { scene->Select(lathe); }},
         {"nothing selected", [&] { scene->Select(nullptr); }},
         {"the mesh selected again", [&] { scene->Select(mesh); }},
@@ -521,9 +530,13 @@ TEST_F(GuiPassPartsGL, ItemsComingAndGoingAndTheSelectionMovingDrawPartsThatLeav
     std::vector<uint8_t> before = Whole();
     for (Step const& step : steps) {
         SCOPED_TRACE(step.what);
+        // And a GUI pass after it, which puts back the pictures the parts
+        // were drawn into.
         Drawn const drawn = After([&] {
             step.change();
             pTheApp->OnIdle(0);
+            DirtyGui(kPassGui);
+            pTheApp->RenderImmediate();
         });
         EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
         EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene";
