@@ -502,6 +502,9 @@ TEST_F(GuiPassPartsGL, ItemsComingAndGoingAndTheSelectionMovingDrawPartsThatLeav
     ASSERT_NE(lathe, mesh);
     lathe->GetProperties().SetRenderFlags(RF_ADDITIVE);
     gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
+    // The Front view close enough that the items reach the bands under its
+    // controls, which the next GUI pass puts back from its picture.
+    View(VIEW_FRONT)->camera.settings.zoom = 0.6f;
     auto const select = [&](char const* word) { ToolSelect()->SceneSelect(scene, "Select", word); };
     struct Step {
         char const* what;
@@ -610,6 +613,48 @@ TEST_F(GuiPassPartsGL, APartThatFillsAViewDrawsItWhole)
     EXPECT_TRUE(front->pictureKept);
     EXPECT_GE(drawn.parts, 3u) << "the other views drew no parts";
     EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
+}
+
+// With no view keeping a picture (a drag's view keeps none), a GUI pass
+// draws each view's scene again where its controls were and go, and the
+// selection's parts: multisampled, a control colours the column past its
+// right edge, which must be drawn again under it too. No picture is put
+// back, so the offscreen target's samples take no copy either.
+TEST_P(ScenePartsGL, WithNoKeptPictureAGuiPassDrawsTheScenesUnderTheControls)
+{
+    CScene* scene = CScene::Get();
+    auto const pointer = [](CPoint at) {
+        gpWindowsGUI->mousePoint = at;
+        DirtyGui(kPassGui);
+        pTheApp->RenderAuto("pointer");
+    };
+    struct Step {
+        char const* what;
+        std::function<void()> change;
+    } const steps[] = {
+        {"the other lathe selected", [&] { scene->Select(scene->GetItems().GetTail()); }},
+        {"nothing selected", [&] { scene->Select(nullptr); }},
+        {"Expert GUI, the pointer into the Front view: its controls show",
+         [&] {
+             g_options[OP_EXPERT_GUI] = 1;
+             pointer(Centre(View(VIEW_FRONT)));
+         }},
+        {"the pointer into the Left view: they go there and show here", [&] { pointer(Centre(View(VIEW_LEFT))); }},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        Whole();
+        for (int v = 0; v < gui->activeCount; ++v)
+            gui->activeViews[v]->pictureKept = false;
+        std::vector<uint8_t> const before = m_gl.ReadRGBA();
+        Drawn const drawn = After([&] {
+            step.change();
+            pTheApp->OnIdle(0);
+        });
+        EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
+        EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene";
+        EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
+    }
 }
 
 // Drawn single-sampled, as the kept framebuffer is, and with four samples a
