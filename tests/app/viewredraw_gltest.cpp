@@ -549,6 +549,50 @@ TEST_F(GuiPassPartsGL, ItemsComingAndGoingAndTheSelectionMovingDrawPartsThatLeav
     }
 }
 
+// What the views show of the selection besides its items: a map view shows
+// the selected item's map (or says there is none), and draws whole when the
+// selection changes it;
+// a stroke's curve, an overlay, goes where it was drawn when the stroke
+// ends.
+TEST_F(GuiPassPartsGL, AMapViewFollowsTheSelectionAndAStrokesCurveGoesWhenItEnds)
+{
+    CScene* scene = CScene::Get();
+    gui->AutoSwitchViews(CPoint(VIEW_TOP, VIEW_FIRST_MAP + 2));
+    CSView* map = gui->views[VIEW_FIRST_MAP + 2];
+    ASSERT_NE(map->Get2DMapView(), nullptr);
+    gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
+    // The frames the switch asked for.
+    while (pTheApp->HasPendingRender())
+        pTheApp->OnIdle(0);
+    Whole();
+    // Its map, then no map for no selection.
+    for (CEditItem* selected : {static_cast<CEditItem*>(nullptr), static_cast<CEditItem*>(mesh)}) {
+        SCOPED_TRACE(selected ? "the mesh selected" : "nothing selected");
+        unsigned const mapScenes = map->baseCount + map->activeCount;
+        Drawn const drawn = After([&] {
+            scene->Select(selected);
+            pTheApp->OnIdle(0);
+        });
+        EXPECT_GT(map->baseCount + map->activeCount, mapScenes) << "the map view kept the map it showed";
+        EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
+    }
+
+    CEditCurve* stroke = gpMisc->scratchCurve;
+    stroke->ExecuteAction("Drawing", "Prepare");
+    for (int i = 0; i <= 8; ++i)
+        stroke->ExecuteAction("AddPoint", ToString(CVec3(-1.2f + 0.3f * float(i), 0.8f - 0.1f * float(i), 0.0f), 4));
+    std::vector<uint8_t> const drawnStroke = Whole();
+    // The mouse's release asks for the frame.
+    Drawn const ended = After([&] {
+        stroke->ExecuteAction("Drawing", "CleanUp");
+        pTheApp->RenderAuto("Mouse Up");
+        pTheApp->OnIdle(0);
+    });
+    EXPECT_GT(DifferingPixels(drawnStroke, ended.pixels), 0) << "the stroke's curve stayed";
+    EXPECT_EQ(ended.scenes, 0u) << "a view drew its whole scene";
+    EXPECT_EQ(DifferingPixels(ended.pixels, Whole()), 0);
+}
+
 // A drag's view keeps no picture; the GUI pass after a drag lays its
 // controls over its scene drawn again where they were and go, with the part
 // of the selection that moved, and no whole scene. In Expert GUI the
