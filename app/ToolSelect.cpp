@@ -268,11 +268,9 @@ void CToolSelect::PointStep(CScene* scene, SString const& action, CVec3 const& p
             CEditItem* s = scene->SelectedItem();
             CEditor const* editor = CEditor::Get();
             if (s && !(editor && editor->IsPosing())) {
-                // A curve or points of the item: where it draws, and its
-                // overlays.
+                // A curve or points of the item, which its box holds.
                 s->SelectEditItem(LocalRay(s->GetWorldMatrix(), ray));
                 scene->DamageDrawing(s);
-                gFrame.DamageOverlays();
             }
         }
         break;

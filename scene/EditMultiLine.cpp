@@ -2,7 +2,6 @@
 
 #include "foundation/Trace.h"
 #include "foundation/XCompat.h"
-#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "scene/MessageData.h"
 #include "scene/MorvaPrimBase.h"
@@ -113,8 +112,6 @@ void CEditMultiLineBase::SelectEditItem(CRay const& ray)
             m_selected = static_cast<int32_t>(i);
         }
     }
-    // The selected curve is drawn in its own colour, an overlay.
-    gFrame.DamageOverlays();
 }
 
 bool CEditMultiLineBase::DeleteSelectedCurve()

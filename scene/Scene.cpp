@@ -223,12 +223,11 @@ void CScene::Select(CEditItem* item)
 {
     bool const same = item ? m_selection.GetCount() == 1 && m_selection.GetHead() == item : m_selection.IsEmpty();
     if (!same) {
-        // The selected items draw in their own pass, over the rest, and
-        // show their curves.
+        // The selected items draw in their own pass, after the rest, and
+        // show their curves, which their boxes hold.
         for (CEditItem* was : m_selection)
             DamageDrawing(was);
         DamageDrawing(item);
-        gFrame.DamageOverlays();
         // For whoever reads the trace: a click in a view names no command.
         if (item)
             CX_Trace("Selection: item %ld", item->GetItemID());

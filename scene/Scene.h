@@ -90,8 +90,7 @@ public:
 
     // -- selection -----------------------------------------------------------
     // The selection becomes exactly the item; null clears it. A change is
-    // drawn where the items that leave it and join it draw, and where the
-    // overlays were and are (the selected item's curves).
+    // drawn where the items that leave it and join it draw.
     void Select(CEditItem* item);
     CEditItem* SelectedItem() const { return m_selection.GetHead(); }
     SEditItemList const& GetSelection() const { return m_selection; }

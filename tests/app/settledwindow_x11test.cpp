@@ -567,10 +567,14 @@ TEST_P(SettledParts, NewItemsClicksADeleteAndItsUndoSettleOnWhatAWholeRedrawShow
     ASSERT_NO_FATAL_FAILURE(StartInMode());
     ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
     StrokeReleasedAsParts(0.2, 0.45, "a lathe made by a stroke's release");
-    Keys("c");
+    // After a stroke Add Curve is current; C goes back to Create Lathe, and
+    // each C more to the next creation tool.
+    Keys("c c");
+    ASSERT_TRUE(WaitForTrace("SetTool:tCLine", 20));
     Check("Create Line chosen by its key: the lathe deselected");
     StrokeReleasedAsParts(0.45, 0.45, "a tube made by a stroke's release");
-    Keys("c");
+    Keys("c c c");
+    ASSERT_TRUE(WaitForTrace("SetTool:tCLoft", 20));
     Check("Create Loft chosen by its key: the tube deselected");
     StrokeReleasedAsParts(0.7, 0.45, "a loft made by a stroke's release");
 
@@ -579,8 +583,14 @@ TEST_P(SettledParts, NewItemsClicksADeleteAndItsUndoSettleOnWhatAWholeRedrawShow
     AsParts("a click on empty space: the loft deselected", [&] { Click(InView(EView::Front, 0.5, 0.9)); });
     AsParts("a click on empty space again: nothing changes", [&] { Click(InView(EView::Front, 0.5, 0.9)); }, false);
     AsParts("a click on the lathe: it is selected", [&] { Click(OnStroke(0.2, 0.45)); });
+    AsParts("a click on its curve: the curve is selected", [&] { Click(OnStroke(0.2, 0.45)); });
+    // A click away takes back one choice at a time: the curve, the lathe.
+    AsParts("a click on the tube: the curve deselected", [&] { Click(OnStroke(0.45, 0.45)); });
     AsParts("a click on the tube: the lathe deselected", [&] { Click(OnStroke(0.45, 0.45)); });
-    AsParts("a click on the tube: it is selected", [&] { Click(OnStroke(0.45, 0.45)); });
+    AsParts("a click on the tube: it is selected", [&] {
+        Click(OnStroke(0.45, 0.45));
+        ASSERT_TRUE(WaitForTrace("Selection: item 2", 20)) << "the click picked no tube";
+    });
     Move(InView(EView::Left, 0.9, 0.9));
     AsParts("Delete, answered yes: the tube deleted", [&] {
         Answer("yes");
