@@ -268,9 +268,10 @@ void CToolSelect::PointStep(CScene* scene, SString const& action, CVec3 const& p
             CEditItem* s = scene->SelectedItem();
             CEditor const* editor = CEditor::Get();
             if (s && !(editor && editor->IsPosing())) {
-                // A curve or points of the item, which its box holds.
+                // A curve or points of the item: overlays, compared now
+                // (a click's drag picks again at each move).
                 s->SelectEditItem(LocalRay(s->GetWorldMatrix(), ray));
-                scene->DamageDrawing(s);
+                gFrame.DamageOverlays();
             }
         }
         break;
