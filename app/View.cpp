@@ -491,6 +491,12 @@ bool CSView::DrawUnderControls()
     DrawScenePart(rects, false);
     // Controls at the edges lie over the border too.
     RenderBorder();
+    // The view holds its scene without controls now, all of it: kept, later
+    // GUI passes put it back, unless a drag goes on (as DrawScene).
+    pictureRect = GetRect();
+    pictureStale = CRect(0, 0, 0, 0);
+    keepRects = SDamageRects();
+    keepWhole = !(gpGUIRectManager && gpGUIRectManager->singleView == this);
     return true;
 }
 

@@ -198,8 +198,8 @@ private:
     // Where the controls were laid last and go now, each a pixel wider.
     void AddControlRects(SDamageRects* rects);
     // With no kept picture to put back under the controls, the scene drawn
-    // again where they were and go, with any part pending; false when that
-    // cannot be bounded.
+    // again where they were and go, with any part pending, and the view then
+    // kept whole; false when that cannot be bounded.
     bool DrawUnderControls();
 };
 

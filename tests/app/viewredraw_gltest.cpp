@@ -202,9 +202,9 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
 
     // A drag's step draws the focus view alone and keeps no picture (the
     // copy would split the step's drawing in two), and owes no draw when the
-    // drag rests. The GUI passes after it draw that view's scene again only
-    // where its controls were and go, and keep no picture; the other views'
-    // are put back.
+    // drag rests. The first GUI pass after it draws that view's scene again
+    // only where its controls were and go, and keeps the picture then; the
+    // next puts it back, as the other views' are.
     log.calls.clear();
     gD3D->SetCallHook(&CallLog::Hook, &log);
     gui->views[VIEW_PERSPECTIVE]->Focus();
@@ -223,9 +223,10 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
         std::vector<uint8_t> const after = Frame(kPassGui);
         gD3D->SetCallHook(nullptr, nullptr);
         EXPECT_EQ(gFrame.Scenes() - before, 0u) << "a whole scene was drawn";
-        EXPECT_EQ(gFrame.Parts() - partsBefore, 1u) << "the dragged view's scene was not drawn under its controls";
-        EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), 0);
-        EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), 6);
+        EXPECT_EQ(gFrame.Parts() - partsBefore, pass == 0 ? 1u : 0u)
+            << "the dragged view's scene under its controls";
+        EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), pass == 0 ? 1 : 0);
+        EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), pass == 0 ? 6 : 8);
         EXPECT_EQ(DifferingPixels(whole, after), 0);
     }
 }
