@@ -244,6 +244,8 @@ public:
     // mesh items, unposed, a box of numbers; an empty one draws nothing);
     // false where it is not.
     bool DrawnSpace(CBoundingBox* box);
+    // Whether the item's box holds all it draws while it is not posed.
+    virtual bool BoxHoldsDrawing() const { return false; }
     CEditGroup& GetGroup() { return m_group; }
     CEditGroup const& GetGroup() const { return m_group; }
     long GetItemID() const { return m_group.GetItemID(); }
@@ -272,9 +274,6 @@ public:
     bool ParentSelected() const;
 
 protected:
-    // Whether the item's box holds all it draws while it is not posed.
-    virtual bool BoxHoldsDrawing() const { return false; }
-
     CMat4 m_world;
     CMat4 m_pose;
     CEditGroup m_group;
