@@ -636,7 +636,8 @@ bool CSView::DrawScene(unsigned passes)
     // A drag's steps keep none: the copy waits for the scene to be drawn
     // before the controls are, which splits every step into two passes of
     // the rasteriser. The first GUI pass over the view after the drag draws
-    // its scene and keeps the picture then.
+    // its scene again under its controls and keeps the picture then
+    // (DrawUnderControls). Kept by KeepPicture, once every view drew.
     bool const dragStep = gpGUIRectManager && gpGUIRectManager->singleView == this;
     pictureRect = GetRect();
     pictureKept = false;
