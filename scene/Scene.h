@@ -83,11 +83,6 @@ public:
     // would make the item its own ancestor.
     bool SetParent(CEditItem* item, long parentID);
 
-    // What the item draws changed, or it came or goes: the views redraw
-    // where it draws (render/FrameDamage.h), all of them where that cannot
-    // be bounded; nothing for an item they do not show.
-    void DamageDrawing(CEditItem* item);
-
     // -- selection -----------------------------------------------------------
     // The selection becomes exactly the item; null clears it. A change is
     // drawn where the items that leave it and join it draw.
@@ -265,6 +260,10 @@ private:
     // Puts the item at the end of the list (a missing or taken ID gets a
     // new one) and selects it.
     void AppendAndSelect(CEditItem* item);
+    // What the item draws changed, or it came or goes: the views redraw
+    // where it draws (render/FrameDamage.h), all of them where that cannot
+    // be bounded; nothing for an item they do not show.
+    void DamageDrawing(CEditItem* item);
     // Rebuilds the tree, asks the panels to follow and asks for a render;
     // what the views show each change says itself.
     void Refresh(char const* reason);
