@@ -195,8 +195,9 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
         } else if (args == "Undo") {
             if (gpUndoManager)
                 gpUndoManager->PopUndoState();
-            // The panels show the restored item's values, not the undone ones.
-            DirtyGui(kPassAll);
+            // The panels show the restored item's values, not the undone
+            // ones; what the views show the state said itself.
+            DirtyGui(kPassGui);
         }
     } else if (action == "Mesh") {
         MeshAction(args);

@@ -241,11 +241,10 @@ CMorvaApp::SShownState CMorvaApp::ReadShownState()
 void CMorvaApp::NoteShownChanges()
 {
     SShownState const now = ReadShownState();
-    bool const sceneShown = now.selected != m_shown.selected || now.activity != m_shown.activity;
-    if (sceneShown || now.tool != m_shown.tool || now.expertView != m_shown.expertView) {
-        // The views draw the selection's curves and name the activity.
-        if (sceneShown)
-            g_DirtyViewManager.SetDirtyViewFlags();
+    if (now.selected != m_shown.selected || now.activity != m_shown.activity || now.tool != m_shown.tool ||
+        now.expertView != m_shown.expertView) {
+        // The views' controls name the activity, the panels the selection;
+        // what the selection changes in the views the scene said itself.
         DirtyGui(kPassGui);
         renderRequest = true;
         m_shown = now;

@@ -5,6 +5,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "gui/GUIRectManager.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "render/LineDraw.h"
 #include "scene/EditItem.h"
@@ -132,7 +133,9 @@ void CToolSelect::DragUpdate3D(CS3DView* view)
     CVec3 p;
     if (view && Router() && view->GetPos3D(&p))
         Router()->SendSVector3ToActiveListener(p);
-    if (gpGUIRectManager)
+    // A rectangle's or a loop's outline follows the pointer in the drag's
+    // view alone; a click's pick is drawn in every view, as parts.
+    if (gpGUIRectManager && selectType != kSelectClick)
         gpGUIRectManager->singleView = view;
 }
 
@@ -202,23 +205,26 @@ bool CToolSelect::SceneSelect(CScene* scene, SString const& action, SString cons
         loop.SetMatrix(worldToProj, projToWorld);
     } else if (action == "Select") {
         CEditItem* s = scene ? scene->SelectedItem() : nullptr;
+        // While it selects, the items show their curves (overlays); what
+        // the selection changes the scene says itself, and the panels
+        // follow what they show.
         if (args == "Prepare") {
             firstPoint = true;
             selecting = 1;
             deselectOnMiss = scene && scene->IsObjSelected() && s && !s->IsSubObjectSelected();
-            DirtyGui(kPassAll);
+            gFrame.DamageOverlays();
         } else if (args == "CleanUp2D") {
-            DirtyGui(kPassAll);
+            gFrame.DamageOverlays();
             selecting = 0;
         } else if (args == "CleanUp") {
-            DirtyGui(kPassAll);
+            gFrame.DamageOverlays();
             CleanUp(scene);
         } else if (args == "None") {
             // With nothing selected nothing changes: a curve tool's press
             // asks this every time, and the panels need no pass for it.
             if (scene && scene->IsObjSelected()) {
                 scene->Select(nullptr);
-                DirtyGui(kPassAll);
+                DirtyGui(kPassGui);
             }
         }
     } else if (action == "SelectType") {
@@ -258,13 +264,14 @@ void CToolSelect::PointStep(CScene* scene, SString const& action, CVec3 const& p
         CRay const ray(selectOrigin, p - selectOrigin);
         if (action == "SelectEditItem") {
             scene->SelectEditItem(ray);
-            DirtyGui(kPassAll);
         } else {
             CEditItem* s = scene->SelectedItem();
             CEditor const* editor = CEditor::Get();
             if (s && !(editor && editor->IsPosing())) {
+                // A curve or points of the item: overlays, compared now
+                // (a click's drag picks again at each move).
                 s->SelectEditItem(LocalRay(s->GetWorldMatrix(), ray));
-                DirtyGui(kPassActive);
+                gFrame.DamageOverlays();
             }
         }
         break;

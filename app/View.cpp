@@ -67,6 +67,15 @@ constexpr float kDrawingReach = 3.0f;
 constexpr long kScissorMargin = 2;
 // Bounds far off the window are held here, where a long holds them.
 constexpr float kFarPixels = 1.0e6f;
+// What a part costs against the whole scene, at four samples a pixel on
+// this renderer (bench/viewparts_bench.cpp): a share for each rectangle's
+// scene passes (the items that meet it drawn again) and a share for the
+// pixels it covers. A part of one rectangle costs 0.14 of the whole at 5% of
+// the view, 0.6 at half, 0.86 at all of it; eight small ones 0.46.
+constexpr double kRectangleCost = 0.05, kPixelsCost = 0.8;
+// Past this the whole scene is drawn instead: it costs little more, and
+// keeps a picture for GUI passes to put back where a part leaves it stale.
+constexpr double kWholeCost = 0.8;
 } // namespace
 
 CRect PixelBounds(float left, float top, float right, float bottom)
@@ -388,11 +397,11 @@ bool CSView::ShowsPart(SViewPart const& part)
     return part.unbounded || !IsRectEmpty(&part.pixels);
 }
 
-bool CSView::PartPixels(SViewPart const& part, CRect* pixels)
+bool CSView::PartPixels(SViewPart const& part, SDamageRects* pixels)
 {
     if (part.unbounded)
         return false;
-    *pixels = part.pixels;
+    pixels->Add(part.pixels);
     return true;
 }
 
@@ -401,10 +410,7 @@ bool CSView::PartMeetsControls(CRect const& pixels)
     // Controls are blended over the scene: drawn again over samples they
     // already cover, beside a scissor box, they would darken. A control
     // draws inside its rectangle and, multisampled, in the column along its
-    // right edge: a part within a pixel of it on any side meets it. And a
-    // clear colour seen through would not be the same after an exact clear.
-    if ((gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR) >> 24) != 0xFF)
-        return true;
+    // right edge: a part within a pixel of it on any side meets it.
     for (long i = 0; i < children.GetSize(); ++i) {
         CRect r = children[i]->GetRect();
         r.InflateRect(1, 1);
@@ -420,55 +426,173 @@ bool CSView::PartPending()
     return part.Any() && ShowsPart(part);
 }
 
+bool CSView::PartInside(SDamageRects* rects)
+{
+    // A clear colour seen through would not be the same after an exact
+    // clear.
+    if ((gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR) >> 24) != 0xFF)
+        return false;
+    SDamageRects pixels;
+    if (!PartPixels(gFrame.ViewPart(viewport), &pixels))
+        return false;
+    CRect const inside = GetActiveRect();
+    for (int i = 0; i < pixels.count; ++i) {
+        CRect r;
+        if (IntersectRect(&r, &pixels.rect[i], &inside))
+            rects->Add(r);
+    }
+    return true;
+}
+
+bool CSView::CoversMost(SDamageRects const& rects)
+{
+    // Joined where they overlap, the rectangles share no pixel.
+    double covered = 0;
+    for (int i = 0; i < rects.count; ++i)
+        covered += double(rects.rect[i].Width()) * double(rects.rect[i].Height());
+    CRect const inside = GetActiveRect();
+    double const share = covered / std::max(double(inside.Width()) * double(inside.Height()), 1.0);
+    return kRectangleCost * rects.count + kPixelsCost * share > kWholeCost;
+}
+
+bool CSView::LaysControls()
+{
+    return !(Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)));
+}
+
+void CSView::AddControlRects(SDamageRects* rects)
+{
+    for (int i = 0; i < controlsLaid.count; ++i)
+        rects->Add(controlsLaid.rect[i]);
+    if (!LaysControls())
+        return;
+    // Multisampled, a control colours the column along its right edge.
+    CRect const inside = GetActiveRect();
+    for (long i = 0; i < children.GetSize(); ++i) {
+        CRect r = children[i]->GetRect();
+        r.InflateRect(1, 1);
+        if (!children[i]->IsHidden() && IntersectRect(&r, &r, &inside))
+            rects->Add(r);
+    }
+}
+
+bool CSView::DrawUnderControls()
+{
+    // Floating content lay anywhere over the view.
+    if (gFrame.FloatingCovers())
+        return false;
+    SDamageRects rects;
+    if (!PartInside(&rects))
+        return false;
+    AddControlRects(&rects);
+    if (CoversMost(rects))
+        return false;
+    gFrame.TakeViewPart(viewport);
+    DrawScenePart(rects, false);
+    // Controls at the edges lie over the border too.
+    RenderBorder();
+    // The view holds its scene without controls now, all of it: kept, later
+    // GUI passes put it back, unless a drag goes on (as DrawScene).
+    pictureRect = GetRect();
+    pictureStale = CRect(0, 0, 0, 0);
+    keepRects = SDamageRects();
+    keepWhole = !(gpGUIRectManager && gpGUIRectManager->singleView == this);
+    return true;
+}
+
 void CSView::Render()
+{
+    bool const lay = DrawPicture();
+    KeepPicture();
+    if (lay)
+        LayControls();
+}
+
+bool CSView::DrawPicture()
 {
     using EViewDraw = CFrameDamage::EViewDraw;
     unsigned const passes = CEditor::Get() ? CEditor::Get()->renderFlags : 0;
     // A view squeezed to nothing has nowhere to draw, its controls included.
     if (!HasArea())
-        return;
-    bool const pictureGood = pictureKept && GetRect() == pictureRect;
+        return false;
     bool const partShown = PartPending();
     bool const mayDrawScene = MayDrawScene();
-    auto draw =
-        CFrameDamage::ViewDraw(IsSceneDirty(), mayDrawScene, MayDrawPart(), pictureGood, passes, partShown);
+    auto draw = CFrameDamage::ViewDraw(IsSceneDirty(), mayDrawScene, MayDrawPart(), passes, partShown);
     // A part it does not show the view has nothing to draw for.
     if (!partShown)
         gFrame.TakeViewPart(viewport);
-    if (draw == EViewDraw::Part) {
-        CRect pixels;
-        if (!PartPixels(gFrame.ViewPart(viewport), &pixels)) {
-            draw = EViewDraw::Scene;
-        } else {
-            CRect const inside = GetActiveRect();
-            IntersectRect(&pixels, &pixels, &inside);
-            if (IsRectEmpty(&pixels)) {
-                gFrame.TakeViewPart(viewport);
-                return;
-            }
-            if (!PartMeetsControls(pixels)) {
-                DrawScenePart(pixels);
-                return;
-            }
-            draw = EViewDraw::Scene;
+    SDamageRects part;
+    if (draw == EViewDraw::Part || draw == EViewDraw::PartControls) {
+        // Under a GUI pass the controls are laid again over a picture
+        // without them, the part drawn into it; alone, the part must keep
+        // clear of them.
+        bool const underControls = draw == EViewDraw::PartControls;
+        bool enough = PartInside(&part) && !CoversMost(part);
+        for (int i = 0; i < part.count && enough && !underControls; ++i)
+            enough = !PartMeetsControls(part.rect[i]);
+        if (enough && part.count == 0) {
+            // It lies outside the view's inside.
+            gFrame.TakeViewPart(viewport);
+            if (!underControls)
+                return false;
+            draw = EViewDraw::Controls;
+        } else if (enough && !underControls) {
+            ++renderFrameCount;
+            gFrame.TakeViewPart(viewport);
+            DrawScenePart(part, false);
+            return false;
+        } else if (!enough) {
+            // Held back from its scene, a view whose part is not enough
+            // keeps it for a render it may draw whole in; a GUI pass still
+            // lays its controls.
+            if (!mayDrawScene && !underControls)
+                return false;
+            draw = mayDrawScene ? EViewDraw::Scene : EViewDraw::Controls;
         }
-        // Held back from its scene, a view whose part is not enough keeps
-        // it for a render it may draw whole in.
-        if (!mayDrawScene)
-            return;
     }
     if (draw == EViewDraw::Nothing)
-        return;
+        return false;
     gFrame.NoteDrawn(GetRect());
     ++renderFrameCount;
     // A GUI pass lays the controls over the picture the view drew last, put
-    // back as it was without them; a picture that cannot be put back is drawn.
-    bool const drawScene = draw == CFrameDamage::EViewDraw::Scene || !RestorePicture();
+    // back as it was without them, the part drawn into it; where none is
+    // good, over the scene drawn again under them; where that cannot be
+    // bounded, over the whole scene.
+    bool drawScene = draw == EViewDraw::Scene;
+    if (!drawScene && RestorePicture()) {
+        if (draw == EViewDraw::PartControls) {
+            gFrame.TakeViewPart(viewport);
+            DrawScenePart(part, true);
+        }
+    } else if (!drawScene) {
+        drawScene = !DrawUnderControls();
+    }
     // Fast Edit's active pass leaves the controls as they were.
-    if (drawScene && !DrawScene(passes))
+    return !drawScene || DrawScene(passes);
+}
+
+void CSView::KeepPicture()
+{
+    // Each view's copy waits for what was drawn before it: all of them
+    // after all views drew, the rasteriser is waited for once a render.
+    if (keepWhole) {
+        keepWhole = false;
+        pictureKept = gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    }
+    for (int i = 0; i < keepRects.count; ++i) {
+        CRect const& pixels = keepRects.rect[i];
+        if (!pictureKept || !gD3D || gD3D->SaveScreenRect(pixels) != 0)
+            UnionRect(&pictureStale, &pictureStale, &pixels);
+    }
+    keepRects = SDamageRects();
+}
+
+void CSView::LayControls()
+{
+    controlsLaid = SDamageRects();
+    if (!LaysControls())
         return;
-    if (Option(OP_EXPERT_GUI) && !(gpWindowsGUI && HitTest(gpWindowsGUI->mousePoint)))
-        return;
+    AddControlRects(&controlsLaid);
     ++guiCount;
     // Controls stand at both edges and cross in a narrow view: they stay in
     // the view's own rectangle, over no neighbour and no panel, whichever
@@ -512,22 +636,22 @@ bool CSView::DrawScene(unsigned passes)
     // A drag's steps keep none: the copy waits for the scene to be drawn
     // before the controls are, which splits every step into two passes of
     // the rasteriser. The first GUI pass over the view after the drag draws
-    // its scene and keeps the picture then.
+    // its scene again under its controls and keeps the picture then
+    // (DrawUnderControls). Kept by KeepPicture, once every view drew.
     bool const dragStep = gpGUIRectManager && gpGUIRectManager->singleView == this;
     pictureRect = GetRect();
-    pictureKept = !activeOnly && !dragStep && gD3D && gD3D->SaveScreenRect(pictureRect) == 0;
+    pictureKept = false;
+    keepWhole = !activeOnly && !dragStep;
+    keepRects = SDamageRects();
     pictureStale = CRect(0, 0, 0, 0);
     NoteDrawnScene();
     return !activeOnly;
 }
 
-void CSView::DrawScenePart(CRect const& pixels)
+void CSView::DrawScenePart(SDamageRects const& part, bool keep)
 {
-    gFrame.TakeViewPart(viewport);
     gFrame.NotePartDrawn();
-    gFrame.NoteDrawn(pixels);
     ++partCount;
-    ++renderFrameCount;
     ++baseCount;
     ++activeCount;
     auto const scissor = [](CRect const& r) {
@@ -542,41 +666,52 @@ void CSView::DrawScenePart(CRect const& pixels)
         gD3D->SetTransform(kTransformWorld, &identity);
         gD3D->SetFVF(kSceneFVF);
     }
-    // Exactly the part's samples: the edges of a scissor box (and of a
-    // filled rectangle) are not sample-exact where the rasteriser
-    // multisamples; a clear's are. Elsewhere the depth the last draw left is
-    // the nearest, and the scene cannot land there.
-    scissor(pixels);
-    if (gD3D)
-        gD3D->ClearExactly(pixels, gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR), 1.0f);
-    // A view whose scene the depth keeps to the part draws inside a scissor
-    // box a little wider: the pixels along a box's edges may be drawn
-    // otherwise than a whole redraw draws them. What it draws without depth
-    // is opaque and lands on what it drew before.
-    CRect box = pixels;
-    if (PartClippedByDepth()) {
-        CRect const inside = GetActiveRect();
-        box.InflateRect(kScissorMargin, kScissorMargin);
-        IntersectRect(&box, &box, &inside);
+    CRect const inside = GetActiveRect();
+    for (int i = 0; i < part.count; ++i) {
+        CRect const& pixels = part.rect[i];
+        gFrame.NoteDrawn(pixels);
+        // Exactly the part's samples: the edges of a scissor box (and of a
+        // filled rectangle) are not sample-exact where the rasteriser
+        // multisamples; a clear's are. Elsewhere the depth the last draw
+        // left is the nearest, and the scene cannot land there.
+        scissor(pixels);
+        if (gD3D)
+            gD3D->ClearExactly(pixels, gGUIRenderManager.GetColour(GUI_COL_VIEW_CLEAR), 1.0f);
+        // A view whose scene the depth keeps to the part draws inside a
+        // scissor box a little wider: the pixels along a box's edges may be
+        // drawn otherwise than a whole redraw draws them. What it draws
+        // without depth is opaque and lands on what it drew before.
+        CRect box = pixels;
+        if (PartClippedByDepth()) {
+            box.InflateRect(kScissorMargin, kScissorMargin);
+            IntersectRect(&box, &box, &inside);
+        }
+        scissor(box);
+        SetupClipPlanes();
+        PrepareForRender();
+        partBeingDrawn = pixels;
+        RenderViewBase();
+        RenderViewActive();
+        partBeingDrawn = CRect(0, 0, 0, 0);
+        scissor(pixels);
+        ClearScreenRect(pixels, D3DCLEAR_ZBUFFER, 0, 0.0f);
     }
-    scissor(box);
-    SetupClipPlanes();
-    PrepareForRender();
-    partBeingDrawn = pixels;
-    RenderViewBase();
-    RenderViewActive();
-    partBeingDrawn = CRect(0, 0, 0, 0);
-    scissor(pixels);
-    ClearScreenRect(pixels, D3DCLEAR_ZBUFFER, 0, 0.0f);
     if (gD3D) {
         gD3D->SetRenderState(kRenderStateClipPlanes, 0);
         gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
     }
-    // Not copied into the kept picture: the copy would wait for the drawing
-    // to finish, view by view, at every step of a stroke. The picture is
-    // stale there until the scene is drawn whole again.
-    UnionRect(&pictureStale, &pictureStale, &pixels);
     NoteDrawnScene();
+    // Under a GUI pass the picture was put back and the part drawn into it:
+    // copied before the controls go over it (KeepPicture), the picture stays
+    // good there. Otherwise not copied: the copy would wait for the drawing
+    // to finish at every step of a stroke; the picture is stale there until
+    // the scene is drawn whole again.
+    for (int i = 0; i < part.count; ++i) {
+        if (keep)
+            keepRects.Add(part.rect[i]);
+        else
+            UnionRect(&pictureStale, &pictureStale, &part.rect[i]);
+    }
 }
 
 bool CSView::RestorePicture()

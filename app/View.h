@@ -8,6 +8,7 @@
 #include "foundation/Vec.h"
 #include "gui/GUIRect.h"
 #include "gui/MessageGenerator.h"
+#include "render/FrameDamage.h"
 #include "scene/MessageListener.h"
 
 #include <vector>
@@ -17,7 +18,6 @@ class CEditItem;
 class CSMap2DView;
 class SGLTexture;
 struct CMenuOption;
-struct SViewPart;
 
 // Screenshot scale (renders per pixel side, 1 by default) and the switch of
 // the second, alpha render; the views' render reads both.
@@ -58,7 +58,14 @@ public:
     // kind names it; rectName is the rectangle's name until then.
     explicit CSView(SString const& rectName);
 
+    // The view's three steps in a render, each taken for every view before
+    // the next: its scene, its part or its picture put back (true when its
+    // controls are then laid); the picture kept for later GUI passes; the
+    // controls laid. Render takes the three for this view alone.
     void Render() override;
+    bool DrawPicture();
+    void KeepPicture();
+    void LayControls();
     // The view's fractions of the GUI manager's free area.
     CRect GetRect() override;
     // Inside the border only.
@@ -127,18 +134,20 @@ public:
     bool RestorePicture();
     // A part of what the views show (render/FrameDamage.h): whether this
     // view shows any of it, and the client pixels that can show it with the
-    // view's own overlays where they were and are; false when those cannot
-    // be bounded, and the view draws whole.
+    // view's own overlays where they were and are, added to the rectangles;
+    // false when those cannot be bounded, and the view draws whole.
     virtual bool ShowsPart(SViewPart const& part);
-    virtual bool PartPixels(SViewPart const& part, CRect* pixels);
+    virtual bool PartPixels(SViewPart const& part, SDamageRects* pixels);
     // Whether the view has a part it shows still to draw.
     bool PartPending();
     // Whether the part's pixels cannot be drawn alone for the controls
     // beside them.
     bool PartMeetsControls(CRect const& pixels);
-    // The scene passes inside the pixels only, over the kept frame, which
-    // holds the rest; no control meets them.
-    void DrawScenePart(CRect const& pixels);
+    // The scene passes inside the rectangles only, over the kept frame,
+    // which holds the rest; no control meets them, or they are laid again
+    // over a picture put back, into which the rectangles are then copied
+    // (keep).
+    void DrawScenePart(SDamageRects const& pixels, bool keep);
     // "?View:" and the view's name.
     SString ViewListener() const { return "?View:" + name; }
     // Makes this view the only one that redraws until the next full render.
@@ -156,6 +165,12 @@ public:
     CRect pictureRect{0, 0, 0, 0};
     // Where parts drew since the picture was kept: it is stale there.
     CRect pictureStale{0, 0, 0, 0};
+    // Where the controls were laid last, each a pixel wider, in the inside.
+    SDamageRects controlsLaid;
+    // What KeepPicture copies into the picture: all of it, or the parts
+    // drawn into it.
+    bool keepWhole = false;
+    SDamageRects keepRects;
     long tool = 0;  // the tool resolved at drag start
     uint32_t clearedWord = 0;
     int viewport = 0;
@@ -169,6 +184,23 @@ protected:
     virtual bool PartClippedByDepth() { return false; }
     // The pixels of the part the scene passes draw now; empty when whole.
     CRect partBeingDrawn = CRect(0, 0, 0, 0);
+
+private:
+    // The pending part's pixels inside the view, added to the rectangles;
+    // false when they cannot be bounded.
+    bool PartInside(SDamageRects* rects);
+    // Whether the rectangles would cost so nearly the whole scene that it
+    // is drawn instead.
+    bool CoversMost(SDamageRects const& rects);
+    // Whether a GUI pass lays the view's controls (in Expert GUI only over
+    // the view under the pointer).
+    bool LaysControls();
+    // Where the controls were laid last and go now, each a pixel wider.
+    void AddControlRects(SDamageRects* rects);
+    // With no kept picture to put back under the controls, the scene drawn
+    // again where they were and go, with any part pending, and the view then
+    // kept whole; false when that cannot be bounded.
+    bool DrawUnderControls();
 };
 
 // ----------------------------------------------------------------------------
@@ -202,7 +234,7 @@ public:
     void OnKeyUp(unsigned key, CPoint const& point) override;
 
     bool ShowsPart(SViewPart const& part) override;
-    bool PartPixels(SViewPart const& part, CRect* pixels) override;
+    bool PartPixels(SViewPart const& part, SDamageRects* pixels) override;
 
     // The 3D point under the mouse (the drag's current point during a drag).
     bool GetPos3D(CVec3* out);
@@ -356,7 +388,7 @@ public:
     CRect BrushPixels();
 
     bool ShowsPart(SViewPart const& part) override;
-    bool PartPixels(SViewPart const& part, CRect* pixels) override;
+    bool PartPixels(SViewPart const& part, SDamageRects* pixels) override;
     // A copy of the map it drew, with the same texels, took the map's place:
     // the picture it keeps shows the copy as it is.
     void MapCopied(SGLTexture const* map, SGLTexture const* copy);

@@ -485,6 +485,11 @@ bool CSMap2DView::ShowsPart(SViewPart const& part)
 {
     if (CSView::ShowsPart(part))
         return true;
+    // The map, its window and its lines are the selected item's: a change to
+    // the selection or the overlays that changed them is drawn whole
+    // (PartPixels).
+    if ((part.boxes > 0 || part.overlays) && (!drawnLookValid || !(Look() == drawnLook)))
+        return true;
     char const* missing = nullptr;
     SGLTexture const* shown = ShownTexture(&missing);
     for (int i = 0; shown && i < part.textures; ++i)
@@ -493,9 +498,9 @@ bool CSMap2DView::ShowsPart(SViewPart const& part)
     return false;
 }
 
-bool CSMap2DView::PartPixels(SViewPart const& part, CRect* pixels)
+bool CSMap2DView::PartPixels(SViewPart const& part, SDamageRects* rects)
 {
-    if (!CSView::PartPixels(part, pixels))
+    if (!CSView::PartPixels(part, rects))
         return false;
     // Placed, windowed or overlaid otherwise than drawn: every pixel moves.
     SMapLook const look = Look();
@@ -504,9 +509,10 @@ bool CSMap2DView::PartPixels(SViewPart const& part, CRect* pixels)
     if (!std::isfinite(look.origin.x) || !std::isfinite(look.origin.y) || !std::isfinite(look.size))
         return false;
     // The outline where it was drawn and where it goes.
+    CRect pixels(0, 0, 0, 0);
     CRect const was = BrushBox(brushDrawnAt, brushDrawnRadius), now = BrushPixels();
-    UnionRect(pixels, pixels, &was);
-    UnionRect(pixels, pixels, &now);
+    UnionRect(&pixels, &pixels, &was);
+    UnionRect(&pixels, &pixels, &now);
     // The captions without a map are blended text: drawn again beside the
     // part, they would darken.
     if (!look.texture || look.width == 0 || look.height == 0)
@@ -529,8 +535,9 @@ bool CSMap2DView::PartPixels(SViewPart const& part, CRect* pixels)
             bottom = look.origin.y + look.size;
         }
         CRect const r = PixelBounds(left, top, right, bottom);
-        UnionRect(pixels, pixels, &r);
+        UnionRect(&pixels, &pixels, &r);
     }
+    rects->Add(pixels);
     return true;
 }
 

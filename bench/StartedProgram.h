@@ -1,4 +1,5 @@
-// The program as it starts, into a 1024 x 768 offscreen target: its
+// The program as it starts, into a 1024 x 768 offscreen target (single
+// sampled, or multisampled as the window is when asked): its
 // generated resources, the application with its views and panels, and a
 // first whole frame over an empty scene, presented through the swap path
 // (the kept frame drawn into the target). The frame benchmark draws on it;
@@ -21,7 +22,8 @@ class StartedProgram {
 public:
     static constexpr int kWidth = 1024, kHeight = 768;
 
-    StartedProgram()
+    // With samples, its target multisampled as the window is.
+    explicit StartedProgram(int samples = 0) : m_gl{kWidth, kHeight, samples}
     {
         if (!m_gl.Ok()) {
             m_error = m_gl.Error();
@@ -72,7 +74,7 @@ public:
     }
 
 private:
-    EglContext m_gl{kWidth, kHeight};
+    EglContext m_gl;
     CFramePresenter m_presenter;
     std::string m_error;
 };

@@ -371,8 +371,16 @@ void CGUIRectManager::Render()
         ClearOutsideViews();
     if (CScene::Get())
         CScene::Get()->UpdateMatrices();
+    // Each step for every view before the next: the copies of the views'
+    // pictures wait for the rasteriser once a render, not once a view.
+    bool lays[kMaxActiveViews] = {};
     for (int i = 0; i < activeCount; ++i)
-        activeViews[i]->Render();
+        lays[i] = activeViews[i]->DrawPicture();
+    for (int i = 0; i < activeCount; ++i)
+        activeViews[i]->KeepPicture();
+    for (int i = 0; i < activeCount; ++i)
+        if (lays[i])
+            activeViews[i]->LayControls();
     extraViewsRequest = 0;
 
     SetRenderState(D3DRS_ZWRITEENABLE, 0);

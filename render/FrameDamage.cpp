@@ -13,6 +13,69 @@ double Area(CRect const& r)
     return double(r.Width()) * double(r.Height());
 }
 
+// The sum of a box's sides: flat boxes (a curve drawn in a plane) still
+// compare by it.
+float Extent(CVec3 const& lo, CVec3 const& hi)
+{
+    return (hi.x - lo.x) + (hi.y - lo.y) + (hi.z - lo.z);
+}
+
+CVec3 Lowest(CVec3 const& a, CVec3 const& b)
+{
+    return CVec3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+}
+
+CVec3 Highest(CVec3 const& a, CVec3 const& b)
+{
+    return CVec3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+}
+
+bool BoxesMeet(CVec3 const& lo0, CVec3 const& hi0, CVec3 const& lo1, CVec3 const& hi1)
+{
+    return lo0.x <= hi1.x && lo1.x <= hi0.x && lo0.y <= hi1.y && lo1.y <= hi0.y && lo0.z <= hi1.z && lo1.z <= hi0.z;
+}
+
+// The part's boxes take the box: what it meets joins it, and what the join
+// then meets, until none; past kBoxes the two whose join grows least.
+void AddBox(SViewPart* part, CVec3 lo, CVec3 hi)
+{
+    for (bool again = true; again;) {
+        again = false;
+        for (int i = 0; i < part->boxes; ++i)
+            if (BoxesMeet(part->lo[i], part->hi[i], lo, hi)) {
+                lo = Lowest(lo, part->lo[i]);
+                hi = Highest(hi, part->hi[i]);
+                --part->boxes;
+                part->lo[i] = part->lo[part->boxes];
+                part->hi[i] = part->hi[part->boxes];
+                again = true;
+                break;
+            }
+    }
+    if (part->boxes < SViewPart::kBoxes) {
+        part->lo[part->boxes] = lo;
+        part->hi[part->boxes] = hi;
+        ++part->boxes;
+        return;
+    }
+    int best = 0;
+    float least = 0;
+    for (int i = 0; i < part->boxes; ++i) {
+        float const grown = Extent(Lowest(lo, part->lo[i]), Highest(hi, part->hi[i])) -
+                            Extent(lo, hi) - Extent(part->lo[i], part->hi[i]);
+        if (i == 0 || grown < least) {
+            best = i;
+            least = grown;
+        }
+    }
+    lo = Lowest(lo, part->lo[best]);
+    hi = Highest(hi, part->hi[best]);
+    --part->boxes;
+    part->lo[best] = part->lo[part->boxes];
+    part->hi[best] = part->hi[part->boxes];
+    AddBox(part, lo, hi);
+}
+
 } // namespace
 
 void SDamageRects::Add(CRect const& r)
@@ -74,21 +137,14 @@ bool CFrameDamage::TakeWhole()
 }
 
 CFrameDamage::EViewDraw CFrameDamage::ViewDraw(bool sceneMarked, bool mayDrawScene, bool mayDrawPart,
-                                               bool pictureGood, unsigned long passes, bool partShown)
+                                               unsigned long passes, bool partShown)
 {
     if (sceneMarked && mayDrawScene)
         return EViewDraw::Scene;
-    // A GUI pass lays controls over the kept picture, which a part has made
-    // stale: the scene is drawn whole under them.
-    if (partShown && mayDrawScene)
-        return passes & kPassGui ? EViewDraw::Scene : EViewDraw::Part;
-    if (partShown && mayDrawPart && !sceneMarked && !(passes & kPassGui))
-        return EViewDraw::Part;
-    if (!(passes & kPassGui))
-        return EViewDraw::Nothing;
-    // Controls blended over themselves again would darken, and hidden ones
-    // would stay: without the picture they were laid on, the scene is drawn.
-    return pictureGood ? EViewDraw::Controls : EViewDraw::Scene;
+    bool const gui = (passes & kPassGui) != 0;
+    if (partShown && (mayDrawScene || (mayDrawPart && !sceneMarked)))
+        return gui ? EViewDraw::PartControls : EViewDraw::Part;
+    return gui ? EViewDraw::Controls : EViewDraw::Nothing;
 }
 
 bool CFrameDamage::NoteFloating(bool shownNow)
@@ -188,15 +244,14 @@ void CFrameDamage::DamageSpace(CVec3 const& lo, CVec3 const& hi)
             part.unbounded = true;
             continue;
         }
-        if (!part.space) {
-            part.lo = lo;
-            part.hi = hi;
-            part.space = true;
-            continue;
-        }
-        part.lo = CVec3(std::min(part.lo.x, lo.x), std::min(part.lo.y, lo.y), std::min(part.lo.z, lo.z));
-        part.hi = CVec3(std::max(part.hi.x, hi.x), std::max(part.hi.y, hi.y), std::max(part.hi.z, hi.z));
+        AddBox(&part, lo, hi);
     }
+}
+
+void CFrameDamage::DamageOverlays()
+{
+    for (SViewPart& part : m_viewParts)
+        part.overlays = true;
 }
 
 void CFrameDamage::DamageTexels(SGLTexture const* texture, CRect const& texels)

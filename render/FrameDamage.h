@@ -15,11 +15,15 @@
 //   GUI pass puts its kept picture back and lays its controls over it
 //   (ViewDraw). A view keeps that picture as it draws its scene, except on
 //   a drag's steps: the copy would wait for the scene before the controls,
-//   two passes of the rasteriser a step; the first GUI pass after the drag
-//   draws the scene instead (app/View.cpp, DrawScene). A floating panel,
-//   chooser or dialog is drawn in the kept frame too: on the render that
-//   shows one and the first after it went, the views put back their whole
-//   pictures (NoteFloating).
+//   two passes of the rasteriser a step. A view with no good picture draws
+//   its scene again only where its controls were and go (DrawUnderControls
+//   in app/View.cpp), or whole where that cannot be bounded. A render takes
+//   each view's steps for every view before the next (its scene, part or
+//   picture; its picture kept; its controls), so the copies wait for the
+//   rasteriser once a render (gui/GUIRectManager.cpp, Render). A floating
+//   panel, chooser or dialog is drawn in the kept frame too: on the render
+//   that shows one and the first after it went, the views put back their
+//   whole pictures (NoteFloating).
 // - Overlays (the menu strip with its open menus, the tooltip) are never
 //   drawn into the kept frame. Each present lays them over it. A change to
 //   one, its place or only what it shows (a highlight that moved), is one
@@ -49,30 +53,45 @@
 //   draws whole: a present with nothing rendered since the last asks for
 //   that render first (RenderBeforePresent).
 // - A change to part of what the views show says where and marks no view
-//   for it: a box of world space its drawing lies in before and after
-//   (DamageSpace), a texture's changed texels (DamageTexels), or a view's own
-//   pixels (DamageViewPixels). Each view keeps what it has not drawn yet
+//   for it: boxes of world space its drawing lies in before and after
+//   (DamageSpace; boxes apart stay apart, so a view redraws no scene between
+//   them), the 3D overlays that may have changed with nothing else
+//   (DamageOverlays), a texture's changed texels (DamageTexels), or a view's
+//   own pixels (DamageViewPixels). Each view keeps what it has not drawn yet
 //   (ViewPart); a focus view that holds one back asks for another render.
+//   An item that comes or goes, joins or leaves the selection is such a
+//   change where its box holds its drawing (the scene's DamageDrawing, in
+//   scene/Scene.cpp: appended, selected, deselected, deleted; the undo
+//   states that put items back or take them say so through it); an item
+//   being made marks no view until the scene takes it (scene/EditMultiLine.cpp,
+//   Rebuild). The select tool's state and picks, a stroke's curve going and
+//   a selection's map are overlays and looks the views compare with what
+//   they drew (app/ToolSelect.cpp, scene/EditCurve.cpp; app/View2D.cpp,
+//   ShowsPart).
 //   The render decides: a view that shows the part, may draw and is marked
-//   for nothing else, in a render with no GUI pass, clears exactly the
-//   part's pixels, with its own overlays where they were and are, and draws
-//   its scene there alone; the kept frame holds the rest. Only the part's
-//   pixels count as drawn, and only they are presented.
+//   for nothing else clears exactly the rectangles of the part's pixels,
+//   with its own overlays where they were and are, and draws its scene
+//   there alone; the kept frame holds the rest. Under a GUI pass it does so
+//   over its kept picture put back, and the rectangles are copied into the
+//   picture before its controls are laid (PartControls). Only the part's
+//   pixels count as drawn, and, with no GUI pass, only they are presented.
 // - When a part is not enough, each rule where it is decided:
 //   - The change is no part: a paint stroke that changed more than one map,
 //     or the Morva or warp map (the shape follows it), marks the views, and
 //     so does the bump map's refresh (mesh/ImagePaintBox.cpp,
 //     PerStrokeAction); so does a warp on a posed mesh, on one whose shape
 //     fails to build or changes its point count, or that moves a point to
-//     no number (mesh/QMeshRebuild.cpp, RebuildMoved). A mirrored mesh's
-//     part holds its copy's box too (CEditItem::WithMirroredCopy).
+//     no number (mesh/QMeshRebuild.cpp, RebuildMoved); so does an item whose
+//     box does not hold its drawing (not a curve or mesh item, posed, a box
+//     that is no number: CEditItem::DrawnSpace) coming, going or changing
+//     the selection. A mirrored item's part holds its copy's box too
+//     (CEditItem::WithMirroredCopy).
 //   - The part holds more than it can: a box of space that is no number, or
 //     texels of more than kTextures textures (render/FrameDamage.cpp).
-//   - The view is marked, or a GUI pass comes in the same render, whose
-//     controls go over a kept picture the part made stale (ViewDraw, in
-//     render/FrameDamage.cpp); floating content asks for that GUI pass. A
-//     later GUI pass that finds the picture stale where it would put it
-//     back draws the scene (app/View.cpp, RestorePicture).
+//   - The view is marked (ViewDraw, in render/FrameDamage.cpp). Floating
+//     content asks for a GUI pass; a GUI pass that finds the picture stale
+//     where it would put it back draws the scene under the controls, as
+//     with no picture (app/View.cpp, RestorePicture).
 //   - A focus view holds the view's scene back: the view still draws a
 //     part in the same render (MayDrawPart), unless a script plays; a part
 //     that is not enough waits, and another render is asked for
@@ -81,19 +100,25 @@
 //     (app/View3D.cpp): a camera other than the one it drew with, the
 //     Camera view's too when the items it follows move; a backdrop shown
 //     (drawn without depth); an item near or behind the near plane; a
-//     texture drawn by an item whose box does not hold its drawing (not a
-//     curve or mesh item, posed, or a box that is no number); overlays that
-//     blend, or that moved with a box that is no number; a box partly
+//     texture drawn by an item whose box does not hold its drawing; overlays
+//     that blend, or that moved with a box that is no number; a box partly
 //     behind the eye. Maps drawn by the normals, and triangles that cannot
 //     be placed, take the item's whole box, with its mirrored copy. A map
 //     view (app/View2D.cpp): placed, windowed, mapped or overlaid otherwise
-//     than drawn, a curve being drawn over it, or no map (its captions
-//     blend); texels on an edge reach across the map.
-//   - The part's pixels meet a visible control's rectangle grown by a pixel
-//     (multisampled, a control colours the column along its right edge), or
-//     the clear colour is not opaque (app/View.cpp, PartMeetsControls).
-//   Each but the wait draws the whole view; a part outside the view's
-//   inside draws nothing.
+//     than drawn (the selection changed its map), a curve being drawn over
+//     it, or no map (its captions blend); texels on an edge reach across
+//     the map.
+//   - The part's pixels, drawn alone, meet a visible control's rectangle
+//     grown by a pixel (multisampled, a control colours the column along its
+//     right edge), or the clear colour is not opaque (app/View.cpp,
+//     PartMeetsControls, PartInside).
+//   - The part would cost nearly what the whole scene costs (app/View.cpp,
+//     CoversMost: a share for each rectangle's scene passes and one for its
+//     pixels, measured by bench/viewparts_bench.cpp; past 0.8 of the whole,
+//     about 94% of the view in one rectangle or half of it in eight, the
+//     whole scene is drawn and keeps a fresh picture).
+//   Each but the wait and the stale picture draws the whole view; a part
+//   outside the view's inside draws nothing.
 // - The whole window is drawn again only when the kept frame is not good:
 //   the first frame, a size change, the window shown again, a request of
 //   the present that failed. The present that shows such a frame traces
@@ -141,11 +166,19 @@ struct SDamageRects {
 // What changed in part of what a view shows since it last drew.
 struct SViewPart {
     static constexpr int kTextures = 4;
+    // Items far apart (a new one and the selection before it) keep a box
+    // each: one box round both would redraw the scene between them.
+    static constexpr int kBoxes = 4;
     // More than it can hold: the whole view.
     bool unbounded = false;
-    // A box of world space, lo to hi.
-    bool space = false;
-    CVec3 lo, hi;
+    // Boxes of world space, lo to hi; one that meets another joins it, and
+    // past kBoxes the two whose join grows least are joined.
+    int boxes = 0;
+    CVec3 lo[kBoxes], hi[kBoxes];
+    // The views' overlays may have changed with nothing else (the select
+    // tool's state, a stroke's curve gone): each compares them with what it
+    // drew.
+    bool overlays = false;
     // Texels (left, top, right, bottom) of a few textures.
     int textures = 0;
     SGLTexture const* texture[kTextures] = {};
@@ -153,7 +186,7 @@ struct SViewPart {
     // The view's own pixels, in client pixels.
     CRect pixels = CRect(0, 0, 0, 0);
 
-    bool Any() const { return unbounded || space || textures > 0 || !IsRectEmpty(&pixels); }
+    bool Any() const { return unbounded || boxes > 0 || overlays || textures > 0 || !IsRectEmpty(&pixels); }
 };
 
 class CFrameDamage {
@@ -168,19 +201,25 @@ public:
     bool WholePending() const { return m_whole; }
 
     // -- what a view draws in a render ---------------------------------------
-    enum class EViewDraw { Nothing, Controls, Part, Scene };
-    // A view draws its scene when marked and not held back by a focus view,
-    // or when a GUI pass finds no good kept picture to lay its controls over.
-    // A part it shows it draws alone, unless a GUI pass comes with it; held
-    // back, it still draws a part where it may (a drag's other views follow
-    // the drag's parts in its own render, not a frame later).
-    static EViewDraw ViewDraw(bool sceneMarked, bool mayDrawScene, bool mayDrawPart, bool pictureGood,
-                              unsigned long passes, bool partShown);
+    enum class EViewDraw { Nothing, Controls, Part, PartControls, Scene };
+    // A view draws its scene when marked and not held back by a focus view.
+    // A part it shows it draws alone; with a GUI pass it draws it under its
+    // controls (PartControls), and with no part it lays only its controls
+    // (Controls): over its kept picture put back, or where none is good over
+    // its scene drawn again where they were and go, or over the whole scene
+    // where that cannot be bounded (app/View.cpp). Held back, it still draws
+    // a part where it may (a drag's other views follow the drag's parts in
+    // its own render, not a frame later).
+    static EViewDraw ViewDraw(bool sceneMarked, bool mayDrawScene, bool mayDrawPart, unsigned long passes,
+                              bool partShown);
 
     // -- parts of what the views show ----------------------------------------
     // Views are numbered below kViews; every view gets the space and texels.
     static constexpr int kViews = 16;
     void DamageSpace(CVec3 const& lo, CVec3 const& hi);
+    // The 3D overlays may have changed: each view compares them with what
+    // it drew, and draws where they were and are.
+    void DamageOverlays();
     void DamageTexels(SGLTexture const* texture, CRect const& texels);
     void DamageViewPixels(int view, CRect const& clientRect);
     // What the view has not drawn yet; taking it forgets it.

@@ -4,6 +4,7 @@
 #include "foundation/SFile.h"
 #include "foundation/Trace.h"
 #include "foundation/VecArchive.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "scene/MessageData.h"
 #include "scene/Services.h"
@@ -320,6 +321,14 @@ void CEditCurve::ExecuteAction(SString const& action, SString const& args)
     // they change.
     if (action == "START" || action == "END")
         return;
+    // A stroke's curve goes: it was an overlay of the views, which draw
+    // where it was (the map views whole, as they drew it otherwise).
+    if (action == "Drawing" && args == "CleanUp") {
+        gDrawing2D = false;
+        SetFlag(EF_HIDDEN, true);
+        gFrame.DamageOverlays();
+        return;
+    }
     DirtyGui(kPassActive);
     if (CurveActions().Try(this, action, args))
         return;
@@ -329,10 +338,6 @@ void CEditCurve::ExecuteAction(SString const& action, SString const& args)
             gDrawing2D = args == "Prepare2D";
             m_polyline.Clear();
             SetFlag(EF_HIDDEN, false);
-        } else if (args == "CleanUp") {
-            gDrawing2D = false;
-            SetFlag(EF_HIDDEN, true);
-            DirtyGui(kPassBase);
         }
     } else if (action == "SetFreeDir") {
         m_freeDir = DataToSVector3(args);

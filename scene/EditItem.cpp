@@ -251,6 +251,21 @@ CBoundingBox CEditItem::WithMirroredCopy(CBoundingBox const& box) const
     return drawn;
 }
 
+bool CEditItem::DrawnSpace(CBoundingBox* box)
+{
+    CEditor const* editor = CEditor::Get();
+    if (!BoxHoldsDrawing() || (editor && editor->IsPosing()))
+        return false;
+    if (m_bbox.IsEmpty()) {
+        *box = m_bbox;
+        return true;
+    }
+    if (!IsFinite(m_bbox.min) || !IsFinite(m_bbox.max))
+        return false;
+    *box = WithMirroredCopy(m_bbox);
+    return true;
+}
+
 bool CEditItem::DeleteSelectedCurve() { return false; }
 bool CEditItem::DeleteSelectedSubObject() { return false; }
 void CEditItem::BeginIterateUVPoints(CPoint&, UV_POINT_CALLBACK) {}

@@ -246,6 +246,13 @@ public:
     // or locally mirrored), and a box of its drawing with that copy's.
     bool MayDrawMirrored() const { return GetFlag(EF_SYMMETRICAL | EF_LOCAL_MIRROR); }
     CBoundingBox WithMirroredCopy(CBoundingBox const& box) const;
+    // The box of world space the item draws in, its mirrored copy's
+    // included, where its box is known to hold its drawing (the curve and
+    // mesh items, unposed, a box of numbers; an empty one draws nothing);
+    // false where it is not.
+    bool DrawnSpace(CBoundingBox* box);
+    // Whether the item's box holds all it draws while it is not posed.
+    virtual bool BoxHoldsDrawing() const { return false; }
     CEditGroup& GetGroup() { return m_group; }
     CEditGroup const& GetGroup() const { return m_group; }
     long GetItemID() const { return m_group.GetItemID(); }

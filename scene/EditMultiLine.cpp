@@ -116,7 +116,6 @@ void CEditMultiLineBase::SelectEditItem(CRay const& ray)
             m_selected = static_cast<int32_t>(i);
         }
     }
-    DirtyViews();
 }
 
 bool CEditMultiLineBase::DeleteSelectedCurve()
@@ -435,8 +434,13 @@ void CEditMultiLine::Rebuild()
         moved = CalcSkinning(&prim->GetVertices()->position, prim->GetVertexCount(), sizeof(SIMPLEVERTEX)) || moved;
     if (moved || !prim->BackupNormalsFit())
         prim->RegularQuadCalcNormals(true);
-    DirtyViews();
     UpdateBoundingBox();
+    // An item no view shows yet (one being made) is drawn where it lands
+    // when the scene takes it.
+    CScene const* scene = CScene::Get();
+    if (scene && !scene->ContainsItem(this))
+        return;
+    DirtyViews();
     DirtyGui(kPassActive);
 }
 

@@ -131,6 +131,8 @@ public:
     // True when the points were moved.
     bool CalcSkinning(CVec3* points, long count, long stride);
     CSkinData* GetSkinData() { return m_skin.get(); }
+    // The primitive and the curves are what the box is made of.
+    bool BoxHoldsDrawing() const override { return true; }
 
     // Walks a dims.x x dims.y lattice of texture coordinates over the surface.
     void BeginIterateUVPoints(CPoint& dims, UV_POINT_CALLBACK callback) override;

@@ -3,6 +3,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/SArchive.h"
 #include "foundation/Trace.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "scene/EditCurve.h"
 #include "scene/EditItem.h"
@@ -88,6 +89,7 @@ void CScene::AppendAndSelect(CEditItem* item)
         item->GetGroup().SetItemID(fresh);
     }
     m_items.AddTail(item);
+    DamageDrawing(item);
     Select(item);
 }
 
@@ -117,6 +119,7 @@ void CScene::AppendItem(CEditItem* item)
         return;
     m_items.AddTail(item);
     m_treeDirty = true;
+    DamageDrawing(item);
 }
 
 CEditItem* CScene::ExchangeItem(CEditItem* old, CEditItem* item)
@@ -215,8 +218,32 @@ bool CScene::SetParent(CEditItem* item, long parentID)
 // ---------------------------------------------------------------------------
 // Selection
 
+void CScene::DamageDrawing(CEditItem* item)
+{
+    if (!item || !IsShown(item))
+        return;
+    CBoundingBox box;
+    if (!item->DrawnSpace(&box))
+        g_DirtyViewManager.SetDirtyViewFlags();
+    else if (!box.IsEmpty())
+        gFrame.DamageSpace(box.min, box.max);
+}
+
 void CScene::Select(CEditItem* item)
 {
+    bool const same = item ? m_selection.GetCount() == 1 && m_selection.GetHead() == item : m_selection.IsEmpty();
+    if (!same) {
+        // The selected items draw in their own pass, after the rest, and
+        // show their curves, which their boxes hold.
+        for (CEditItem* was : m_selection)
+            DamageDrawing(was);
+        DamageDrawing(item);
+        // For whoever reads the trace: a click in a view names no command.
+        if (item)
+            CX_Trace("Selection: item %ld", item->GetItemID());
+        else
+            CX_Trace("Selection: none");
+    }
     m_belowValid = false;
     m_selection.RemoveAll();
     if (item)
@@ -270,7 +297,6 @@ void CScene::CloseObject()
     Select(nullptr);
     if (gpToolManager)
         gpToolManager->selectedTool = gpToolManager->defaultTool;
-    DirtyGui(kPassBase);
 }
 
 bool CScene::IsShown(CEditItem const* item) const
@@ -309,7 +335,6 @@ void CScene::SelectEditItem(CRay const& ray)
         }
     }
     Select(chosen);
-    g_DirtyViewManager.SetDirtyViewFlags();
 }
 
 void CScene::SelectEditItem(CSelectContext const& context)
@@ -328,7 +353,6 @@ void CScene::SelectEditItem(CSelectContext const& context)
         }
     }
     Select(chosen);
-    g_DirtyViewManager.SetDirtyViewFlags();
 }
 
 CEditCurve* CScene::GetSelectedEditCurve() const
@@ -442,7 +466,7 @@ void CScene::MergeChunker()
 void CScene::Refresh(char const* reason)
 {
     FillTree();
-    DirtyGui(kPassAll);
+    DirtyGui(kPassGui);
     AskRender(reason);
 }
 
@@ -452,6 +476,7 @@ void CScene::DeleteObject()
         ClearUndo();
         if (gpUndoManager)
             gpUndoManager->SaveEditItemForDelete(item, kDeleteLabel);
+        DamageDrawing(item);
         DestroyItem(item);
     }
     Refresh("OnDeleteObject");
@@ -470,8 +495,10 @@ void CScene::DeleteSelection(SString const& label)
         if (gpUndoManager)
             gpUndoManager->SaveItemsForDelete(doomed, label);
     }
-    for (CEditItem* item : doomed)
+    for (CEditItem* item : doomed) {
+        DamageDrawing(item);
         DestroyItem(item);
+    }
     Select(nullptr);
     Refresh("del");
 }
@@ -488,6 +515,7 @@ void CScene::DeleteSelectedCurve(CEditItem* item)
     ClearUndo();
     if (gpUndoManager && whole)
         gpUndoManager->SaveEditItemForDelete(whole.get(), kDeleteLabel);
+    DamageDrawing(item);
     DestroyItem(item);
 }
 
@@ -499,6 +527,7 @@ void CScene::DeleteFlagged()
             doomed.push_back(item);
     for (CEditItem* item : doomed) {
         ClearUndo();
+        DamageDrawing(item);
         DestroyItem(item);
     }
     Select(nullptr);
@@ -688,6 +717,8 @@ bool CScene::SkipsSubChunk(uint32_t id) const
 void CScene::PostRestoreAction()
 {
     MakeIDsUnique();
+    g_DirtyViewManager.SetDirtyViewFlags();
+    DirtyGui(kPassAll);
     Refresh("restore");
 }
 
@@ -699,15 +730,19 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
     if (SceneActions().Try(this, action, args))
         return;
     if (action == "Delete") {
-        DirtyGui(kPassAll);
+        DirtyGui(kPassGui);
         if (args == "Selected") {
             if (CEditItem* item = SelectedItem()) {
                 if (item->GetActiveEditCurve()) {
+                    DamageDrawing(item);
                     DeleteSelectedCurve(item);
                 } else if (item->IsSubObjectSelected()) {
                     if (gpUndoManager)
                         gpUndoManager->SaveEditItemForModify(item, kDeleteLabel);
+                    // Where it drew before the part went.
+                    DamageDrawing(item);
                     item->DeleteSelectedSubObject();
+                    DamageDrawing(item);
                 } else if (SMessageBox("Delete Selected Model?", MB_YESNO, 0) == IDYES) {
                     DeleteSelection(kDeleteLabel);
                 }
@@ -716,7 +751,7 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
         Refresh("del");
     } else if (action == "SelectItem") {
         Select(LookUpEditItem(DataToS32(args)));
-        DirtyGui(kPassAll);
+        DirtyGui(kPassGui);
     } else if (action == "Close") {
         if (args == "Object")
             CloseObject();

@@ -89,7 +89,8 @@ public:
     bool SetParent(CEditItem* item, long parentID);
 
     // -- selection -----------------------------------------------------------
-    // The selection becomes exactly the item; null clears it.
+    // The selection becomes exactly the item; null clears it. A change is
+    // drawn where the items that leave it and join it draw.
     void Select(CEditItem* item);
     CEditItem* SelectedItem() const { return m_selection.GetHead(); }
     SEditItemList const& GetSelection() const { return m_selection; }
@@ -267,7 +268,12 @@ private:
     // Puts the item at the end of the list (a missing or taken ID gets a
     // new one) and selects it.
     void AppendAndSelect(CEditItem* item);
-    // Rebuilds the tree, redraws everything and asks for a render.
+    // What the item draws changed, or it came or goes: the views redraw
+    // where it draws (render/FrameDamage.h), all of them where that cannot
+    // be bounded; nothing for an item they do not show.
+    void DamageDrawing(CEditItem* item);
+    // Rebuilds the tree, asks the panels to follow and asks for a render;
+    // what the views show each change says itself.
     void Refresh(char const* reason);
     bool IsShown(CEditItem const* item) const;
     // The thumbnail chunk that heads the root's sub-chunks.

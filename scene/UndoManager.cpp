@@ -186,6 +186,8 @@ void CUndoTextureModify::SaveState(long index, unsigned char const* pixels, long
 void CUndoTextureModify::RestoreState()
 {
     CImagePaintBox::RestoreTexture(m_index, m_pixels, m_size);
+    // Whatever shows the map, selected or not.
+    g_DirtyViewManager.SetDirtyViewFlags();
 }
 
 bool CUndoTextureModify::ChangesNothing()
@@ -304,9 +306,10 @@ void CUndoManager::PopUndoState()
     CUndoState* state = TakeNewest();
     if (!state)
         return;
+    // Each state says what it changes in the views: a deleted or created
+    // item where it draws, a modified one all of them.
     state->RestoreState();
     delete state;
-    g_DirtyViewManager.SetDirtyViewFlags();
 }
 
 int CUndoManager::WithdrawUnchangedSince(long serial)

@@ -43,6 +43,13 @@
 // - "click after orbit drag", "click, no drag before": a click on a name in
 //   the Groups list that selects another lathe, right after an orbit drag or
 //   after such a click, five of each a round; to the last present.
+// - "click that deselects", "click on an empty spot", "click that selects",
+//   "Delete", "Undo of the Delete": the Select tool in Front, five of each a
+//   round, each step the one after the last: a click above the
+//   lathes with the middle one selected deselects it, one there again
+//   changes nothing (it may show nothing: timed to the rest), one on the
+//   second lathe's profile selects it, Delete (its question answered yes)
+//   takes it away and Ctrl+Z brings it back selected; to the last present.
 // Continuous lines ("<stroke> continuous"): the button pressed and held past
 // its nudge, then 251 moves sent 8 ms apart by this process's clock, 2 s from
 // the first to the last, never waiting on the program (a mouse's own rate);
@@ -95,6 +102,9 @@ constexpr int kStripHeight = 20;
 constexpr int kViewsLeft = 158, kViewsRight = 866, kClientHeight = 768;
 // The Groups list's rows for the second and fourth lathes.
 constexpr Point kGroupsLathe2{25, 159}, kGroupsLathe4{25, 186};
+// The answers to the questions a run asks (Delete's), one a line: yes to
+// each, more than a program asks.
+constexpr int kYesAnswers = 64;
 // Rounds interleaved, so that a change in the machine's load falls on every line.
 constexpr int kRounds = 2;
 // The two clicks whose medians are compared.
@@ -580,6 +590,28 @@ std::vector<Interaction> Interactions()
              }
              StrokeAtMouseRate(m, r, Circle(EView::Perspective, 0.5, 0.75, 40, 2, kContinuousMoves), orbit);
          }},
+        {"select clicks", "!ToolManager:SetTool:tSelect\n",
+         [](Morva& m, Round& r) {
+             // Above the lathes, clear of the view's buttons; on the second
+             // lathe's profile at its widest, where it turns about x = -0.8.
+             Point const empty = InView(EView::Front, 0.5, 0.22), onLathe2 = InView(EView::Front, 0.33, 0.5);
+             auto const click = [&] { return m.Click(1); };
+             auto const step = [&](char const* line, ENone none, char const* expect, auto const& input) {
+                 SampleSettled(m, r, line, none, expect, input);
+                 if (!r.steps.back().missing.empty())
+                     r.StepFault(std::string("the ") + line + " traced no \"" + expect + "\"");
+             };
+             for (int n = 0; n < 5; ++n) {
+                 m.MoveTo(empty);
+                 step("click that deselects", ENone::Fault, "Selection: none", click);
+                 step("click on an empty spot", ENone::Rest, "", click);
+                 m.MoveTo(onLathe2);
+                 step("click that selects", ENone::Fault, "Selection: item 2", click);
+                 step("Delete", ENone::Fault, "answered \"yes\"", [&] { return m.Keys({XK_Delete}); });
+                 step("Undo of the Delete", ENone::Fault, "Selection: item 2",
+                      [&] { return m.Keys({XK_Control_L, XK_z}); });
+             }
+         }},
     };
 }
 
@@ -608,7 +640,11 @@ int main(int argc, char** argv)
     if (!mkdtemp(pattern))
         return 1;
     std::filesystem::path const folder = pattern;
-    std::ofstream(folder / "answers.txt").flush();
+    {
+        std::ofstream answers(folder / "answers.txt");
+        for (int i = 0; i < kYesAnswers; ++i)
+            answers << "yes\n";
+    }
 
     std::vector<Interaction> interactions = Interactions();
     interactions.erase(std::remove_if(interactions.begin(), interactions.end(),

@@ -4,6 +4,7 @@
 #include "app/SelectContext.h"
 #include "app/ToolManager.h"
 #include "app/ToolSelect.h"
+#include "render/FrameDamage.h"
 #include "render/FramePasses.h"
 #include "scene/EditMultiLine.h"
 #include "scene/MessageData.h"
@@ -52,18 +53,29 @@ TEST_F(SelectTool, ClickPicksAnObjectAndAMissDeselectsIt)
 }
 
 // A curve tool's press deselects through "Select:None" each time: with
-// nothing selected it must not cost the frame a pass of every view and panel.
-TEST_F(SelectTool, DeselectingAsksForEveryPassOnlyWhenSomethingWasSelected)
+// nothing selected it must not cost the frame a pass. Something deselected
+// asks the panels' pass, and the views redraw where it drew, no scene whole.
+TEST_F(SelectTool, DeselectingAsksForThePanelsAndWhereItDrewOnlyWhenSomethingWasSelected)
 {
     scene->Select(a);
     gpGUIRectManager->dirty = 0;
+    g_DirtyViewManager.ClearDirtyFlags();
+    gFrame.Reset();
     Send("!Scene:Select:None");
     EXPECT_EQ(scene->SelectedItem(), nullptr);
-    EXPECT_EQ(gpGUIRectManager->dirty, static_cast<unsigned long>(kPassAll));
+    EXPECT_EQ(gpGUIRectManager->dirty, static_cast<unsigned long>(kPassGui));
+    EXPECT_EQ(g_DirtyViewManager.viewMask, 0u) << "a deselection marked the views whole";
+    SViewPart const& part = gFrame.ViewPart(VIEW_FRONT);
+    ASSERT_EQ(part.boxes, 1);
+    CBoundingBox const& drawn = *a->GetBBox();
+    EXPECT_EQ(part.lo[0], drawn.min);
+    EXPECT_EQ(part.hi[0], drawn.max);
 
     gpGUIRectManager->dirty = 0;
+    gFrame.Reset();
     Send("!Scene:Select:None");
     EXPECT_EQ(gpGUIRectManager->dirty, 0ul);
+    EXPECT_FALSE(gFrame.ViewPart(VIEW_FRONT).Any());
 }
 
 TEST_F(SelectTool, WithAnObjectSelectedAClickPicksAmongItsSubObjectsOnly)

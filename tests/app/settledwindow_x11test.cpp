@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <chrono>
 #include <string>
@@ -106,6 +107,7 @@ protected:
     {
         SCOPED_TRACE(action);
         Frame const settled = Quiet(changes);
+        settledCounts = Counts();
         ASSERT_FALSE(settled.Empty());
         Frame const whole = DrawnWhole();
         ASSERT_FALSE(whole.Empty());
@@ -221,6 +223,9 @@ protected:
     }
 
     int checked = 0;
+    // What the frames had cost when the last step checked settled, before
+    // the whole redraw it was compared with.
+    FrameCounts settledCounts;
 
 private:
     // The program traces its frames for Quiet and DrawnWhole to wait on.
@@ -575,6 +580,112 @@ TEST_P(SettledWindow, DragsOnASelectedMeshSettleOnWhatAWholeRedrawShows)
     }
     EXPECT_TRUE(morva->Running());
 }
+
+// A new item, a selection moved or gone, a deleted item and its Undo are
+// drawn as parts of every view, under the GUI pass that shows them in the
+// panels: no view draws its whole scene for one. A stroke draws its own
+// view whole at every step, the release only parts; a click, a Delete
+// and an Undo only parts.
+class SettledParts : public SettledWindow {
+protected:
+    // The stroke of CurvedStroke, its release apart: no view drew its whole
+    // scene for the release.
+    void StrokeReleasedAsParts(double fx, double fy, std::string const& what)
+    {
+        ClientPoint const c = InView(EView::Front, fx, fy);
+        std::vector<ClientPoint> path;
+        for (int i = 0; i <= 10; ++i) {
+            int const y = -60 + 12 * i;
+            path.push_back({c.x + 25 - y * y / 150, c.y + y});
+        }
+        Press(path.front());
+        for (ClientPoint const& p : path)
+            Move(p);
+        QuietAfter(nullptr);
+        FrameCounts const before = Counts();
+        Release(path.back());
+        Check(what);
+        FrameCounts const after = settledCounts;
+        EXPECT_EQ(after.scenes, before.scenes) << what << ": the release drew a view's whole scene";
+        EXPECT_GT(after.parts, before.parts) << what << ": the release drew no part";
+    }
+    // The action, checked, with no view's whole scene drawn for it.
+    void AsParts(std::string const& what, std::function<void()> const& action, bool changes = true)
+    {
+        FrameCounts const before = Counts();
+        action();
+        Check(what, changes);
+        FrameCounts const after = settledCounts;
+        EXPECT_EQ(after.scenes, before.scenes) << what << ": a view's whole scene was drawn";
+    }
+    // Where CurvedStroke at these fractions passes at its widest.
+    static ClientPoint OnStroke(double fx, double fy)
+    {
+        ClientPoint const c = InView(EView::Front, fx, fy);
+        return {c.x + 25, c.y};
+    }
+};
+
+TEST_P(SettledParts, NewItemsClicksADeleteAndItsUndoSettleOnWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInMode());
+    ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
+    StrokeReleasedAsParts(0.2, 0.45, "a lathe made by a stroke's release");
+    // After a stroke Add Curve is current; C goes back to Create Lathe, and
+    // each C more to the next creation tool.
+    Keys("c c");
+    ASSERT_TRUE(WaitForTrace("SetTool:tCLine", 20));
+    Check("Create Line chosen by its key: the lathe deselected");
+    StrokeReleasedAsParts(0.45, 0.45, "a tube made by a stroke's release");
+    Keys("c c c");
+    ASSERT_TRUE(WaitForTrace("SetTool:tCLoft", 20));
+    Check("Create Loft chosen by its key: the tube deselected");
+    StrokeReleasedAsParts(0.7, 0.45, "a loft made by a stroke's release");
+
+    Keys("e");
+    Check("Select chosen by its key", false);
+    AsParts("a click on empty space: the loft deselected", [&] { Click(InView(EView::Front, 0.5, 0.9)); });
+    AsParts("a click on empty space again: nothing changes", [&] { Click(InView(EView::Front, 0.5, 0.9)); }, false);
+    AsParts("a click on the lathe: it is selected", [&] { Click(OnStroke(0.2, 0.45)); });
+    AsParts("a click on its curve: the curve is selected", [&] { Click(OnStroke(0.2, 0.45)); });
+    // A click away takes back one choice at a time: the curve, the lathe.
+    AsParts("a click on the tube: the curve deselected", [&] { Click(OnStroke(0.45, 0.45)); });
+    AsParts("a click on the tube: the lathe deselected", [&] { Click(OnStroke(0.45, 0.45)); });
+    AsParts("a click on the tube: it is selected", [&] {
+        Click(OnStroke(0.45, 0.45));
+        ASSERT_TRUE(WaitForTrace("Selection: item 2", 20)) << "the click picked no tube";
+    });
+    Move(InView(EView::Left, 0.9, 0.9));
+    AsParts("Delete, answered yes: the tube deleted", [&] {
+        Answer("yes");
+        Keys("Delete");
+        ASSERT_TRUE(WaitForTrace("answered \"yes\"", 20));
+    });
+    AsParts("Ctrl+Z: the tube back, selected", [&] { Keys("ctrl+z"); });
+    AsParts("Ctrl+Z again: no undo left, nothing changes", [&] { Keys("ctrl+z"); }, false);
+    EXPECT_TRUE(morva->Running());
+}
+
+// The select tool picking by a rectangle (a type no control chooses): its
+// outline follows the drag in its view, and the items whose middles it
+// holds are selected at the release, as parts.
+TEST_P(SettledParts, ABoxSelectionSettlesOnWhatAWholeRedrawShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInMode(SpindleScript(-0.8f, -0.6f, 1.2f, 0.3f) + SpindleScript(0.8f, -0.6f, 1.2f, 0.3f) +
+                                        "!Scene:SelectType:1\n!ToolManager:SetTool:tSelect\n"));
+    ASSERT_NO_FATAL_FAILURE(Check("start-up", false));
+    // The click is a rectangle too, drawn in its view.
+    Click(InView(EView::Front, 0.5, 0.9));
+    Check("a click on empty space: the second spindle deselected");
+    // Round the first spindle's middle, from above left to below right.
+    Drag({InView(EView::Front, 0.15, 0.3), InView(EView::Front, 0.3, 0.5), InView(EView::Front, 0.45, 0.7)});
+    ASSERT_TRUE(WaitForTrace("Selection: item 1", 20)) << "the rectangle selected nothing";
+    Check("a rectangle dragged round the first spindle: it is selected");
+    EXPECT_TRUE(morva->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Present, SettledParts, ::testing::ValuesIn(kPresentModes),
+                         [](::testing::TestParamInfo<PresentMode> const& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Present, SettledWindow, ::testing::ValuesIn(kPresentModes),
                          [](::testing::TestParamInfo<PresentMode> const& info) { return info.param.name; });

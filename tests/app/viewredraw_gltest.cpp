@@ -2,11 +2,13 @@
 // rectangle, held there by the device's scissor state; a GUI pass lays the
 // controls over the views' kept pictures without drawing a scene, and leaves
 // the window as a whole redraw does.
+#include "app/ToolSelect.h"
 #include "gui/GUIRenderPrimitives.h"
 #include "render/BitmapFile.h"
 #include "mesh/EditQMesh.h"
 #include "mesh/ImagePaintBox.h"
 #include "render/FrameDamage.h"
+#include "scene/UndoManager.h"
 
 #include "ViewTest.h"
 #include "support/CurvedLathe.h"
@@ -15,6 +17,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,8 +202,9 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
 
     // A drag's step draws the focus view alone and keeps no picture (the
     // copy would split the step's drawing in two), and owes no draw when the
-    // drag rests. The first GUI pass after it draws that view's scene and
-    // keeps the picture; the next puts it back.
+    // drag rests. The first GUI pass after it draws that view's scene again
+    // only where its controls were and go, and keeps the picture then; the
+    // next puts it back, as the other views' are.
     log.calls.clear();
     gD3D->SetCallHook(&CallLog::Hook, &log);
     gui->views[VIEW_PERSPECTIVE]->Focus();
@@ -214,11 +218,13 @@ TEST_F(ProgramFrameGL, AGuiPassDrawsNoSceneAndLeavesTheWindowAsAWholeRedrawDoes)
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "the first GUI pass after the drag" : "the next GUI pass");
         log.calls.clear();
-        unsigned long const before = gFrame.Scenes();
+        unsigned long const before = gFrame.Scenes(), partsBefore = gFrame.Parts();
         gD3D->SetCallHook(&CallLog::Hook, &log);
         std::vector<uint8_t> const after = Frame(kPassGui);
         gD3D->SetCallHook(nullptr, nullptr);
-        EXPECT_EQ(gFrame.Scenes() - before, pass == 0 ? 1u : 0u) << "scene passes drawn";
+        EXPECT_EQ(gFrame.Scenes() - before, 0u) << "a whole scene was drawn";
+        EXPECT_EQ(gFrame.Parts() - partsBefore, pass == 0 ? 1u : 0u)
+            << "the dragged view's scene under its controls";
         EXPECT_EQ(log.Count(SGLCall::SAVE_SCREEN_RECT), pass == 0 ? 1 : 0);
         EXPECT_EQ(log.Count(SGLCall::RESTORE_SCREEN_RECT), pass == 0 ? 6 : 8);
         EXPECT_EQ(DifferingPixels(whole, after), 0);
@@ -262,9 +268,9 @@ TEST_F(ProgramFrameGL, EveryViewControlDrawsInsideItsRectangle)
 // of the same model does, pixel for pixel. The scene: the lathe converted to
 // a quad mesh and selected, and a second lathe beside it, which the Left
 // view sees through the mesh's outline.
-class ScenePartsGL : public ProgramFrameGL, public ::testing::WithParamInterface<int> {
+class SceneParts : public ProgramFrameGL {
 protected:
-    ScenePartsGL() : ProgramFrameGL(GetParam()) {}
+    explicit SceneParts(int samples) : ProgramFrameGL(samples) {}
     void SetUp() override
     {
         ProgramFrameGL::SetUp();
@@ -371,6 +377,21 @@ protected:
     CEditQMesh* mesh = nullptr;
 };
 
+class ScenePartsGL : public SceneParts, public ::testing::WithParamInterface<int> {
+protected:
+    ScenePartsGL() : SceneParts(GetParam()) {}
+};
+
+// Parts under a GUI pass, which puts back pictures copied from the
+// framebuffer: the window's is multisampled and the copy resolves it, the
+// kept frame of the swap path is single-sampled, and an offscreen
+// multisampled framebuffer cannot be copied at all: single-sampled here
+// (the settled-window tests judge the window's own).
+class GuiPassPartsGL : public SceneParts {
+protected:
+    GuiPassPartsGL() : SceneParts(0) {}
+};
+
 // Strokes that raise and sink the surface, and one on a mesh drawn again
 // mirrored, which changes where the stroke is not.
 TEST_P(ScenePartsGL, AWarpStrokeDrawsOnlyWhatMovedAndLeavesWhatAWholeRedrawShows)
@@ -465,6 +486,220 @@ TEST_P(ScenePartsGL, APaintStrokeInAMapViewLeavesWhatAWholeRedrawShows)
     EXPECT_EQ(moved.parts, 1u);
     EXPECT_EQ(moved.scenes, 0u);
     EXPECT_EQ(DifferingPixels(moved.pixels, Whole()), 0);
+}
+
+// Items that come and go and a selection that moves change what every view
+// shows only where those items draw: each view draws them as parts, under
+// the GUI pass the panels need (the Groups list, the activity's menus),
+// and leaves what a whole redraw shows. The frame as the program runs it:
+// the change, then its idle step; then a GUI pass that puts back the kept
+// pictures the parts were drawn into. The other lathe glows (additive) and
+// writes its depth: a selected item is drawn after it, so where the mesh
+// lies behind it the mesh shows through only while not selected.
+TEST_F(GuiPassPartsGL, ItemsComingAndGoingAndTheSelectionMovingDrawPartsThatLeaveWhatAWholeRedrawShows)
+{
+    CScene* scene = CScene::Get();
+    CEditItem* lathe = scene->GetItems().GetTail();
+    ASSERT_NE(lathe, mesh);
+    lathe->GetProperties().SetRenderFlags(RF_ADDITIVE);
+    gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
+    // The Front view close enough that the items reach the bands under its
+    // controls, which the next GUI pass puts back from its picture.
+    View(VIEW_FRONT)->camera.settings.zoom = 0.6f;
+    auto const select = [&](char const* word) { ToolSelect()->SceneSelect(scene, "Select", word); };
+    struct Step {
+        char const* what;
+        std::function<void()> change;
+    } const steps[] = {
+        {"the select tool pressed: every item shows its curves", [&] { select("Prepare"); }},
+        {"released on nothing: the mesh deselected", [&] { select("CleanUp"); }},
+        {"the mesh selected", [&] { scene->Select(mesh); }},
+        {"the other lathe selected", [&] { scene->Select(lathe); }},
+        {"nothing selected", [&] { scene->Select(nullptr); }},
+        {"the mesh selected again", [&] { scene->Select(mesh); }},
+        {"a new lathe added and selected",
+         [&] {
+             CEditItem* made = NewCurvedLathe(-1.4f);
+             made->GetGroup().SetItemID(scene->GetNewUniqueID());
+             scene->AppendItem(made);
+             scene->Select(made);
+         }},
+        {"the new lathe deleted", [&] { scene->DeleteSelection("Delete"); }},
+        {"the delete undone",
+         [&] {
+             gpUndoManager->PopUndoState();
+             DirtyGui(kPassGui);
+         }},
+    };
+    std::vector<uint8_t> before = Whole();
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        // And a GUI pass after it, which puts back the pictures the parts
+        // were drawn into.
+        Drawn const drawn = After([&] {
+            step.change();
+            pTheApp->OnIdle(0);
+            DirtyGui(kPassGui);
+            pTheApp->RenderImmediate();
+        });
+        EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
+        EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene";
+        EXPECT_GE(drawn.parts, 3u) << "the 3D views drew no parts";
+        before = Whole();
+        EXPECT_EQ(DifferingPixels(drawn.pixels, before), 0);
+    }
+}
+
+// What the views show of the selection besides its items: a map view shows
+// the selected item's map (or says there is none), and draws whole when the
+// selection changes it;
+// a stroke's curve, an overlay, goes where it was drawn when the stroke
+// ends.
+TEST_F(GuiPassPartsGL, AMapViewFollowsTheSelectionAndAStrokesCurveGoesWhenItEnds)
+{
+    CScene* scene = CScene::Get();
+    gui->AutoSwitchViews(CPoint(VIEW_TOP, VIEW_FIRST_MAP + 2));
+    CSView* map = gui->views[VIEW_FIRST_MAP + 2];
+    ASSERT_NE(map->Get2DMapView(), nullptr);
+    gpWindowsGUI->mousePoint = Centre(View(VIEW_PERSPECTIVE));
+    // The frames the switch asked for.
+    while (pTheApp->HasPendingRender())
+        pTheApp->OnIdle(0);
+    Whole();
+    // Its map, then no map for no selection.
+    for (CEditItem* selected : {static_cast<CEditItem*>(nullptr), static_cast<CEditItem*>(mesh)}) {
+        SCOPED_TRACE(selected ? "the mesh selected" : "nothing selected");
+        unsigned const mapScenes = map->baseCount + map->activeCount;
+        Drawn const drawn = After([&] {
+            scene->Select(selected);
+            pTheApp->OnIdle(0);
+        });
+        EXPECT_GT(map->baseCount + map->activeCount, mapScenes) << "the map view kept the map it showed";
+        EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
+    }
+
+    CEditCurve* stroke = gpMisc->scratchCurve;
+    stroke->ExecuteAction("Drawing", "Prepare");
+    for (int i = 0; i <= 8; ++i)
+        stroke->ExecuteAction("AddPoint", ToString(CVec3(-1.2f + 0.3f * float(i), 0.8f - 0.1f * float(i), 0.0f), 4));
+    std::vector<uint8_t> const drawnStroke = Whole();
+    // The mouse's release asks for the frame.
+    Drawn const ended = After([&] {
+        stroke->ExecuteAction("Drawing", "CleanUp");
+        pTheApp->RenderAuto("Mouse Up");
+        pTheApp->OnIdle(0);
+    });
+    EXPECT_GT(DifferingPixels(drawnStroke, ended.pixels), 0) << "the stroke's curve stayed";
+    EXPECT_EQ(ended.scenes, 0u) << "a view drew its whole scene";
+    EXPECT_EQ(DifferingPixels(ended.pixels, Whole()), 0);
+}
+
+// A drag's view keeps no picture; the GUI pass after a drag lays its
+// controls over its scene drawn again where they were and go, with the part
+// of the selection that moved, and no whole scene. In Expert GUI the
+// controls show over the view under the pointer alone: they come and go.
+TEST_F(GuiPassPartsGL, AfterADragTheDraggedViewDrawsItsSceneUnderItsControlsAndNoWholeScene)
+{
+    CScene* scene = CScene::Get();
+    CS3DView* dragged = View(VIEW_PERSPECTIVE);
+    auto const pointer = [](CPoint at) {
+        gpWindowsGUI->mousePoint = at;
+        DirtyGui(kPassGui);
+        pTheApp->RenderAuto("pointer");
+    };
+    struct Step {
+        char const* what;
+        std::function<void()> change;
+    } const steps[] = {
+        {"the other lathe selected", [&] { scene->Select(scene->GetItems().GetTail()); }},
+        {"Expert GUI, the pointer into the view: its controls show",
+         [&] {
+             g_options[OP_EXPERT_GUI] = 1;
+             pointer(Centre(dragged));
+         }},
+        {"the pointer out of it: they go", [&] { pointer(Centre(View(VIEW_LEFT))); }},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        // A drag's step: the focus view drawn alone, no picture kept.
+        Whole();
+        dragged->Focus();
+        DirtyGui(kPassBase);
+        pTheApp->RenderImmediate();
+        ASSERT_FALSE(dragged->pictureKept);
+        unsigned const parts = dragged->partCount;
+        std::vector<uint8_t> const before = m_gl.ReadRGBA();
+        Drawn const drawn = After([&] {
+            step.change();
+            pTheApp->OnIdle(0);
+        });
+        EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
+        EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene";
+        EXPECT_GT(dragged->partCount, parts) << "the dragged view drew nothing under its controls";
+        EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
+    }
+}
+
+// A part that would cost nearly the whole scene is the whole scene, which
+// keeps a picture as it goes: the mesh filling the zoomed Front view and
+// deselected.
+TEST_F(GuiPassPartsGL, APartThatFillsAViewDrawsItWhole)
+{
+    CS3DView* front = View(VIEW_FRONT);
+    front->camera.settings.zoom = 0.25f;
+    Whole();
+    unsigned const parts = front->partCount, scenes = front->baseCount;
+    Drawn const drawn = After([&] {
+        CScene::Get()->Select(nullptr);
+        pTheApp->OnIdle(0);
+    });
+    EXPECT_EQ(front->partCount, parts) << "the Front view drew a part that fills it";
+    EXPECT_EQ(front->baseCount, scenes + 1) << "the Front view did not draw its whole scene";
+    EXPECT_TRUE(front->pictureKept);
+    EXPECT_GE(drawn.parts, 3u) << "the other views drew no parts";
+    EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
+}
+
+// With no view keeping a picture (a drag's view keeps none), a GUI pass
+// draws each view's scene again where its controls were and go, and the
+// selection's parts: multisampled, a control colours the column past its
+// right edge, which must be drawn again under it too. No picture is put
+// back, so the offscreen target's samples take no copy either.
+TEST_P(ScenePartsGL, WithNoKeptPictureAGuiPassDrawsTheScenesUnderTheControls)
+{
+    CScene* scene = CScene::Get();
+    auto const pointer = [](CPoint at) {
+        gpWindowsGUI->mousePoint = at;
+        DirtyGui(kPassGui);
+        pTheApp->RenderAuto("pointer");
+    };
+    struct Step {
+        char const* what;
+        std::function<void()> change;
+    } const steps[] = {
+        {"the other lathe selected", [&] { scene->Select(scene->GetItems().GetTail()); }},
+        {"nothing selected", [&] { scene->Select(nullptr); }},
+        {"Expert GUI, the pointer into the Front view: its controls show",
+         [&] {
+             g_options[OP_EXPERT_GUI] = 1;
+             pointer(Centre(View(VIEW_FRONT)));
+         }},
+        {"the pointer into the Left view: they go there and show here", [&] { pointer(Centre(View(VIEW_LEFT))); }},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        Whole();
+        for (int v = 0; v < gui->activeCount; ++v)
+            gui->activeViews[v]->pictureKept = false;
+        std::vector<uint8_t> const before = m_gl.ReadRGBA();
+        Drawn const drawn = After([&] {
+            step.change();
+            pTheApp->OnIdle(0);
+        });
+        EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
+        EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene";
+        EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
+    }
 }
 
 // Drawn single-sampled, as the kept framebuffer is, and with four samples a

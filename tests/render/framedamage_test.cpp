@@ -20,41 +20,43 @@ protected:
     CFrameDamage frame;
 };
 
-TEST(FrameViewDraw, SceneWhenMarkedAndFreePartAloneControlsOverAGoodPictureElseNothing)
+TEST(FrameViewDraw, SceneWhenMarkedAndFreePartAloneOrUnderTheControlsControlsInAGuiPassElseNothing)
 {
     struct Case {
-        bool marked, mayDraw, mayDrawPart, pictureGood;
+        bool marked, mayDraw, mayDrawPart;
         unsigned long passes;
         bool part;
         EViewDraw expected;
     } const cases[] = {
-        {true, true, true, true, kPassBase, false, EViewDraw::Scene},
-        {true, true, true, false, kPassGui, false, EViewDraw::Scene},
+        {true, true, true, kPassBase, false, EViewDraw::Scene},
+        {true, true, true, kPassGui, false, EViewDraw::Scene},
         // Held back by a focus view: no scene, and nothing without a GUI pass.
-        {true, false, true, true, kPassBase, false, EViewDraw::Nothing},
-        {true, false, true, true, kPassGui, false, EViewDraw::Controls},
-        {false, true, true, true, kPassAll & ~kPassGui, false, EViewDraw::Nothing},
-        {false, true, true, true, kPassGui, false, EViewDraw::Controls},
-        // No picture to lay controls over: the scene is drawn under them.
-        {false, true, true, false, kPassGui, false, EViewDraw::Scene},
-        {false, false, true, false, kPassActiveGui, false, EViewDraw::Scene},
-        // A part is drawn alone, unless a mark or a GUI pass asks the whole.
-        {false, true, true, true, 0, true, EViewDraw::Part},
-        {false, true, true, false, kPassActive, true, EViewDraw::Part},
-        {true, true, true, true, kPassActive, true, EViewDraw::Scene},
-        {false, true, true, true, kPassGui, true, EViewDraw::Scene},
+        {true, false, true, kPassBase, false, EViewDraw::Nothing},
+        {true, false, true, kPassGui, false, EViewDraw::Controls},
+        {false, true, true, kPassAll & ~kPassGui, false, EViewDraw::Nothing},
+        {false, true, true, kPassGui, false, EViewDraw::Controls},
+        {false, false, true, kPassActiveGui, false, EViewDraw::Controls},
+        // A part is drawn alone, unless a mark asks the whole; with a GUI
+        // pass under the controls.
+        {false, true, true, 0, true, EViewDraw::Part},
+        {false, true, true, kPassActive, true, EViewDraw::Part},
+        {true, true, true, kPassActive, true, EViewDraw::Scene},
+        {false, true, true, kPassGui, true, EViewDraw::PartControls},
+        {false, true, true, kPassAll, true, EViewDraw::PartControls},
+        {true, true, true, kPassGui, true, EViewDraw::Scene},
         // Held back from its scene, a view still draws the drag's part in the
         // same render; where no part may be drawn (a script plays) it waits.
-        {false, false, true, true, 0, true, EViewDraw::Part},
-        {true, false, true, true, 0, true, EViewDraw::Nothing},
-        {false, false, false, true, 0, true, EViewDraw::Nothing},
-        {false, false, true, true, kPassGui, true, EViewDraw::Controls},
+        {false, false, true, 0, true, EViewDraw::Part},
+        {true, false, true, 0, true, EViewDraw::Nothing},
+        {false, false, false, 0, true, EViewDraw::Nothing},
+        {false, false, true, kPassGui, true, EViewDraw::PartControls},
+        {true, false, true, kPassGui, true, EViewDraw::Controls},
+        {false, false, false, kPassGui, true, EViewDraw::Controls},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(CFrameDamage::ViewDraw(c.marked, c.mayDraw, c.mayDrawPart, c.pictureGood, c.passes, c.part),
-                  c.expected)
+        EXPECT_EQ(CFrameDamage::ViewDraw(c.marked, c.mayDraw, c.mayDrawPart, c.passes, c.part), c.expected)
             << "marked " << c.marked << ", may draw " << c.mayDraw << ", may draw a part " << c.mayDrawPart
-            << ", picture " << c.pictureGood << ", passes " << c.passes << ", part " << c.part;
+            << ", passes " << c.passes << ", part " << c.part;
 }
 
 // Every view keeps what changed until it draws; a view's own pixels are its
@@ -69,9 +71,9 @@ TEST_F(FrameDamage, EachViewKeepsThePartsItHasNotDrawn)
     frame.DamageViewPixels(3, CRect(5, 5, 9, 9));
     for (int view : {0, 3, CFrameDamage::kViews - 1}) {
         SViewPart const& p = frame.ViewPart(view);
-        ASSERT_TRUE(p.space);
-        EXPECT_EQ(p.lo.x, -1.0f);
-        EXPECT_EQ(p.hi.y, 2.0f);
+        ASSERT_EQ(p.boxes, 1) << "two boxes that meet are one";
+        EXPECT_EQ(p.lo[0].x, -1.0f);
+        EXPECT_EQ(p.hi[0].y, 2.0f);
         ASSERT_EQ(p.textures, 1);
         EXPECT_EQ(p.texels[0], CRect(4, 2, 12, 8));
         EXPECT_FALSE(p.unbounded);
@@ -92,6 +94,41 @@ TEST_F(FrameDamage, EachViewKeepsThePartsItHasNotDrawn)
     for (int& t : textures)
         frame.DamageTexels(reinterpret_cast<SGLTexture const*>(&t), CRect(0, 0, 1, 1));
     EXPECT_TRUE(frame.ViewPart(3).unbounded) << "more textures than a part holds";
+}
+
+// Items far apart keep a box each, so a view redraws no scene between them;
+// past the limit the two whose join grows least join, and no box added is
+// ever left out. The overlays flag is a part too.
+TEST_F(FrameDamage, BoxesApartStayApartAndNoBoxIsLostPastTheLimit)
+{
+    frame.DamageSpace(CVec3(-2, 0, 0), CVec3(-1.5f, 1, 0));
+    frame.DamageSpace(CVec3(1.5f, 0, 0), CVec3(2, 1, 0));
+    EXPECT_EQ(frame.ViewPart(0).boxes, 2) << "boxes apart were joined";
+
+    struct Box {
+        CVec3 lo, hi;
+    };
+    std::vector<Box> added = {{CVec3(-2, 0, 0), CVec3(-1.5f, 1, 0)}, {CVec3(1.5f, 0, 0), CVec3(2, 1, 0)}};
+    for (int i = 0; i < 3 * SViewPart::kBoxes; ++i) {
+        float const x = float(i * 37 % 23) - 11.0f, y = float(i * 11 % 7);
+        added.push_back({CVec3(x, y, 0), CVec3(x + 0.25f, y + 0.5f, float(i % 3))});
+        frame.DamageSpace(added.back().lo, added.back().hi);
+        ASSERT_LE(frame.ViewPart(0).boxes, SViewPart::kBoxes);
+    }
+    SViewPart const& p = frame.ViewPart(5);
+    for (Box const& b : added) {
+        bool covered = false;
+        for (int i = 0; i < p.boxes && !covered; ++i)
+            covered = b.lo.x >= p.lo[i].x && b.lo.y >= p.lo[i].y && b.lo.z >= p.lo[i].z && b.hi.x <= p.hi[i].x &&
+                      b.hi.y <= p.hi[i].y && b.hi.z <= p.hi[i].z;
+        EXPECT_TRUE(covered) << b.lo.x << "," << b.lo.y << " lost";
+    }
+
+    frame.Reset();
+    EXPECT_FALSE(frame.ViewPart(2).Any());
+    frame.DamageOverlays();
+    EXPECT_TRUE(frame.ViewPart(2).Any()) << "the overlays changed and no view was told";
+    EXPECT_EQ(frame.ViewPart(2).boxes, 0);
 }
 
 // The rectangles a present copies: apart ones stay apart, overlapping ones
