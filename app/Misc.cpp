@@ -193,11 +193,10 @@ void CMisc::ExecuteAction(SString const& action, SString const& args)
             if (gpToolManager)
                 gpToolManager->selectedTool = gpToolManager->toolAfterPaste;
         } else if (args == "Undo") {
+            // The panels follow the restored item's values, as they show
+            // them; what the views show the state said itself.
             if (gpUndoManager)
                 gpUndoManager->PopUndoState();
-            // The panels show the restored item's values, not the undone
-            // ones; what the views show the state said itself.
-            DirtyGui(kPassGui);
         }
     } else if (action == "Mesh") {
         MeshAction(args);

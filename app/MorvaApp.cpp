@@ -137,10 +137,8 @@ void CMorvaApp::RenderImmediate()
     CGUIRectManager* gui = gpGUIRectManager;
     gui->TakeWholeDamage();
     // A command may change what a panel shows without saying so, or before
-    // the rebuild that changes it (a lathe's triangles): the panels follow.
-    uint64_t const shown = gui->ShownDigest();
-    if (shown != gui->drawnDigest)
-        gui->dirty |= kPassGui;
+    // the rebuild that changes it (a lathe's triangles): the render draws
+    // the panels that changed as parts, or asks for a GUI pass.
     unsigned long const flags = gui->dirty;
     // A scene pass is for every view, or with a focus view for that one.
     if (flags & (kPassBase | kPassActive))
@@ -153,7 +151,7 @@ void CMorvaApp::RenderImmediate()
     // Taken like the views' marks, drawn or not: a scene that could not
     // begin must not ask for the same pass on every idle step.
     if (CEditor::Get()->renderFlags & kPassGui)
-        gui->drawnDigest = shown;
+        gui->NotePanelsDrawn();
     gui->dirty = 0;
     gui->singleView = nullptr;
     // Views a focus view held back keep their marks and parts: they draw on
@@ -243,9 +241,12 @@ void CMorvaApp::NoteShownChanges()
     SShownState const now = ReadShownState();
     if (now.selected != m_shown.selected || now.activity != m_shown.activity || now.tool != m_shown.tool ||
         now.expertView != m_shown.expertView) {
-        // The views' controls name the activity, the panels the selection;
-        // what the selection changes in the views the scene said itself.
-        DirtyGui(kPassGui);
+        // The views' controls name the activity, the panels the selection
+        // and the tool: each draws again where what it shows changed (the
+        // render compares). What the selection changes in the views the
+        // scene said itself. Which view shows its controls is no such value.
+        if (now.expertView != m_shown.expertView)
+            DirtyGui(kPassGui);
         renderRequest = true;
         m_shown = now;
     }

@@ -250,8 +250,9 @@ void CToolManager::SetToolCursor()
     void* const cursor = row ? row->cursorHandle : nullptr;
     SetCursorOSX(cursor);
     if (cursor != m_shownCursor) {
+        // The window system shows the cursor; the Tools panel follows the
+        // tool as it shows it.
         m_shownCursor = cursor;
-        DirtyGui(kPassGui);
         if (pTheApp)
             pTheApp->RenderAuto("SetCursor1");
     }

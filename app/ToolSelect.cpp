@@ -221,11 +221,9 @@ bool CToolSelect::SceneSelect(CScene* scene, SString const& action, SString cons
             CleanUp(scene);
         } else if (args == "None") {
             // With nothing selected nothing changes: a curve tool's press
-            // asks this every time, and the panels need no pass for it.
-            if (scene && scene->IsObjSelected()) {
+            // asks this every time. The panels follow what they show.
+            if (scene && scene->IsObjSelected())
                 scene->Select(nullptr);
-                DirtyGui(kPassGui);
-            }
         }
     } else if (action == "SelectType") {
         selectType = static_cast<int32_t>(DataToS32(args));

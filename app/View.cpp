@@ -526,8 +526,14 @@ bool CSView::DrawPicture()
         // Under a GUI pass the controls are laid again over a picture
         // without them, the part drawn into it; alone, the part must keep
         // clear of them.
-        bool const underControls = draw == EViewDraw::PartControls;
         bool enough = PartInside(&part) && !CoversMost(part);
+        // One that meets them is drawn as under a GUI pass, this view's own
+        // (not on a drag's steps, which keep no pictures).
+        bool const dragStep = gpGUIRectManager && gpGUIRectManager->singleView;
+        for (int i = 0; i < part.count && enough && draw == EViewDraw::Part && !dragStep; ++i)
+            if (PartMeetsControls(part.rect[i]))
+                draw = EViewDraw::PartControls;
+        bool const underControls = draw == EViewDraw::PartControls;
         for (int i = 0; i < part.count && enough && !underControls; ++i)
             enough = !PartMeetsControls(part.rect[i]);
         if (enough && part.count == 0) {
@@ -539,7 +545,9 @@ bool CSView::DrawPicture()
         } else if (enough && !underControls) {
             ++renderFrameCount;
             gFrame.TakeViewPart(viewport);
-            DrawScenePart(part, false);
+            // Kept, the picture stays good there for the controls laid
+            // again over it; a drag's steps keep none (DrawScenePart).
+            DrawScenePart(part, !dragStep);
             return false;
         } else if (!enough) {
             // Held back from its scene, a view whose part is not enough
@@ -587,12 +595,128 @@ void CSView::KeepPicture()
     keepRects = SDamageRects();
 }
 
-void CSView::LayControls()
+void CSView::NoteControlsLaid()
 {
     controlsLaid = SDamageRects();
+    if (LaysControls())
+        AddControlRects(&controlsLaid);
+    controlsShown.resize(size_t(children.GetSize()));
+    for (long i = 0; i < children.GetSize(); ++i)
+        controlsShown[size_t(i)] = ControlNow(i);
+}
+
+CSView::SControlShown CSView::ControlNow(long child)
+{
+    SControlShown now;
+    CSPanel* control = children[child];
+    now.shown = LaysControls() && !control->IsHidden();
+    if (!now.shown)
+        return now;
+    // Multisampled, a control colours the column along its right edge; it
+    // may lie over the border.
+    now.rect = control->GetRect();
+    now.rect.InflateRect(1, 1);
+    CRect const view = GetRect();
+    IntersectRect(&now.rect, &now.rect, &view);
+    CShownValues shown;
+    control->NoteShown(shown);
+    now.digest = shown.Digest();
+    return now;
+}
+
+bool CSView::ChangedControls(SDamageRects* rects)
+{
+    long const n = children.GetSize();
+    if (long(controlsShown.size()) != n)
+        return false;
+    for (long i = 0; i < n; ++i) {
+        SControlShown const was = controlsShown[size_t(i)], now = ControlNow(i);
+        if (now == was)
+            continue;
+        if (was.shown)
+            rects->Add(was.rect);
+        if (now.shown)
+            rects->Add(now.rect);
+    }
+    // Controls blend: one that meets those places is laid again whole, over
+    // the picture put back under all of it, never over itself.
+    for (bool grown = rects->count > 0; grown;) {
+        grown = false;
+        for (long i = 0; i < n && !grown; ++i) {
+            SControlShown const now = ControlNow(i);
+            for (int k = 0; k < rects->count && now.shown && !grown; ++k)
+                if (RectsMeet(rects->rect[k], now.rect) && !RectHolds(rects->rect[k], now.rect)) {
+                    rects->Add(now.rect);
+                    grown = true;
+                }
+        }
+    }
+    return true;
+}
+
+bool CSView::ControlsPartReady()
+{
+    SDamageRects rects;
+    if (!HasArea())
+        return true;
+    if (!ChangedControls(&rects))
+        return false;
+    // Drawn whole in this render, the view lays all its controls.
+    if (rects.count == 0 || (IsSceneDirty() && MayDrawScene()))
+        return true;
+    // Put back from the picture: a drag's steps keep none where they draw,
+    // and floating content leaves none good.
+    if (!pictureKept || GetRect() != pictureRect || gFrame.FloatingCovers() ||
+        (gpGUIRectManager && gpGUIRectManager->singleView))
+        return false;
+    for (int k = 0; k < rects.count; ++k)
+        if (RectsMeet(rects.rect[k], pictureStale))
+            return false;
+    return true;
+}
+
+void CSView::LayChangedControls()
+{
+    SDamageRects rects;
+    if (!HasArea() || !ChangedControls(&rects) || rects.count == 0)
+        return;
+    for (int k = 0; k < rects.count; ++k) {
+        // The part this render drew is in the picture by now (KeepPicture).
+        bool const good = pictureKept && !RectsMeet(rects.rect[k], pictureStale) && gD3D &&
+                          gD3D->RestoreScreenRect(rects.rect[k]) == 0;
+        if (!good && gD3D) {
+            // Decided good before the views drew (ControlsPartReady); a copy
+            // that failed since draws the view whole next.
+            MarkSceneDirty();
+            DirtyGui(kPassBase);
+            return;
+        }
+        gFrame.NoteDrawn(rects.rect[k]);
+    }
+    ++guiCount;
+    if (gD3D) {
+        CRect const r = GetRect();
+        gD3D->SetScissorRect(&r);
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    }
+    for (long i = 0; i < children.GetSize(); ++i) {
+        SControlShown const now = ControlNow(i);
+        bool meets = false;
+        for (int k = 0; k < rects.count && now.shown; ++k)
+            meets = meets || RectsMeet(rects.rect[k], now.rect);
+        if (meets)
+            RenderChild(children[i]);
+    }
+    if (gD3D)
+        gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    NoteControlsLaid();
+}
+
+void CSView::LayControls()
+{
+    NoteControlsLaid();
     if (!LaysControls())
         return;
-    AddControlRects(&controlsLaid);
     ++guiCount;
     // Controls stand at both edges and cross in a narrow view: they stay in
     // the view's own rectangle, over no neighbour and no panel, whichever

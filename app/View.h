@@ -66,6 +66,12 @@ public:
     bool DrawPicture();
     void KeepPicture();
     void LayControls();
+    // With no GUI pass: the controls that show something else than when
+    // they were laid (the activity a selection changes), laid again over
+    // the kept picture put back under them. Whether the view can, decided
+    // before any view draws: false asks for a GUI pass.
+    bool ControlsPartReady();
+    void LayChangedControls();
     // The view's fractions of the GUI manager's free area.
     CRect GetRect() override;
     // Inside the border only.
@@ -167,6 +173,18 @@ public:
     CRect pictureStale{0, 0, 0, 0};
     // Where the controls were laid last, each a pixel wider, in the inside.
     SDamageRects controlsLaid;
+    // Each control as it was laid last: where (a pixel wider, in the view's
+    // rectangle), what it showed, whether it showed.
+    struct SControlShown {
+        CRect rect = CRect(0, 0, 0, 0);
+        uint64_t digest = 0;
+        bool shown = false;
+        bool operator==(SControlShown const& o) const
+        {
+            return rect == o.rect && digest == o.digest && shown == o.shown;
+        }
+    };
+    std::vector<SControlShown> controlsShown;
     // What KeepPicture copies into the picture: all of it, or the parts
     // drawn into it.
     bool keepWhole = false;
@@ -197,6 +215,13 @@ private:
     bool LaysControls();
     // Where the controls were laid last and go now, each a pixel wider.
     void AddControlRects(SDamageRects* rects);
+    // The controls laid now: where and what (controlsLaid, controlsShown).
+    void NoteControlsLaid();
+    SControlShown ControlNow(long child);
+    // Where controls show something else than they were laid with, and the
+    // controls that meet those places, whole; false when the view has not
+    // laid them since its controls came.
+    bool ChangedControls(SDamageRects* rects);
     // With no kept picture to put back under the controls, the scene drawn
     // again where they were and go, with any part pending, and the view then
     // kept whole; false when that cannot be bounded.

@@ -258,6 +258,11 @@ void CSToolButton::Render()
     }
 }
 
+void CSToolButton::AddShownValues(CShownValues& shown)
+{
+    shown.Add(long(gpToolManager && gpToolManager->GetCurrentTool() == tool));
+}
+
 void CSToolButton::OnClick()
 {
     if (CToolDesc const* row = GetToolDesc(tool))

@@ -118,6 +118,7 @@ public:
                  CPoint const& size);
 
     void Render() override;
+    void AddShownValues(CShownValues& shown) override;
     void OnClick() override;
     SString GetToolTip() override;
 

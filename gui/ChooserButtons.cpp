@@ -205,6 +205,16 @@ long CSMultiToolButton::GetBaseOption()
     return 0;
 }
 
+void CSMultiToolButton::AddShownValues(CShownValues& shown)
+{
+    CSMultiGUIButtonControl::AddShownValues(shown);
+    // The frames: the tool the next drag runs, and the set's chosen one.
+    if (gpToolManager) {
+        shown.Add(long(gpToolManager->GetCurrentTool()));
+        shown.Add(long(gpToolManager->selectedTool));
+    }
+}
+
 void CSMultiToolButton::RenderToolFrame(long index, CVec2 const& at, CVec2 const& size, bool selectedToo)
 {
     if (!gpToolManager || index < 0 || index >= count)

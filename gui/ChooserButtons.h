@@ -75,6 +75,7 @@ public:
 
     bool InstantPopup() override { return true; }
     long GetBaseOption() override;
+    void AddShownValues(CShownValues& shown) override;
     void RenderBaseOption(long index) override;
     void RenderOpenOption(long index, CPoint const& at) override;
     void OnClickOption(long index) override;

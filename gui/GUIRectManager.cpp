@@ -355,11 +355,13 @@ void CGUIRectManager::Render()
     CEditor* editor = CEditor::Get();
     if (gFrame.NoteFloating(HasFloatingContent()) && editor)
         editor->renderFlags |= kPassGui;
-    // Controls drawn alone that changed are drawn as parts of the panels,
-    // unless a GUI pass comes anyway; one that cannot be asks for the pass
-    // before the views decide what they draw.
+    // Panels that show something else, and controls drawn alone that
+    // changed, are drawn as parts of the panels, and the views' controls
+    // that changed over their kept pictures, unless a GUI pass comes
+    // anyway; what cannot be asks for the pass before the views decide
+    // what they draw.
     SDamageRects panelParts;
-    if (editor && !(editor->renderFlags & kPassGui) && !PanelParts(&panelParts))
+    if (editor && !(editor->renderFlags & kPassGui) && (!PanelParts(&panelParts) || !ViewControlsReady()))
         editor->renderFlags |= kPassGui;
     // Without a GUI pass (nor a whole redraw or floating content, which
     // bring one) nothing draws outside the views but the panels' parts.
@@ -378,9 +380,13 @@ void CGUIRectManager::Render()
         lays[i] = activeViews[i]->DrawPicture();
     for (int i = 0; i < activeCount; ++i)
         activeViews[i]->KeepPicture();
-    for (int i = 0; i < activeCount; ++i)
+    bool const gui = editor && (editor->renderFlags & kPassGui);
+    for (int i = 0; i < activeCount; ++i) {
         if (lays[i])
             activeViews[i]->LayControls();
+        else if (!gui)
+            activeViews[i]->LayChangedControls();
+    }
     extraViewsRequest = 0;
 
     SetRenderState(D3DRS_ZWRITEENABLE, 0);
@@ -398,6 +404,13 @@ void CGUIRectManager::Render()
     SetRenderState(D3DRS_ZWRITEENABLE, 1);
 }
 
+uint64_t CGUIRectManager::PanelDigest(int i)
+{
+    CShownValues shown;
+    panels[i]->NoteShown(shown);
+    return shown.Digest();
+}
+
 uint64_t CGUIRectManager::ShownDigest()
 {
     CShownValues shown;
@@ -406,10 +419,17 @@ uint64_t CGUIRectManager::ShownDigest()
     return shown.Digest();
 }
 
+void CGUIRectManager::NotePanelsDrawn()
+{
+    for (int i = 0; i < panelCount; ++i)
+        panelDrawn[i] = PanelDigest(i);
+}
+
 bool CGUIRectManager::PanelsStale()
 {
-    if (ShownDigest() != drawnDigest)
-        return true;
+    for (int i = 0; i < panelCount; ++i)
+        if (PanelDigest(i) != panelDrawn[i])
+            return true;
     SDamageRects parts;
     return !PanelParts(&parts) || parts.count > 0;
 }
@@ -417,6 +437,17 @@ bool CGUIRectManager::PanelsStale()
 bool CGUIRectManager::PanelParts(SDamageRects* parts)
 {
     *parts = SDamageRects();
+    for (int i = 0; i < panelCount; ++i) {
+        CSDockablePanel* panel = panels[i];
+        if (PanelDigest(i) == panelDrawn[i])
+            continue;
+        // A drag's steps draw its views alone; a panel that follows it (a
+        // name dragged in the Groups list) is drawn by the pass it asks.
+        if (!panel->IsDocked() || dragView)
+            return false;
+        if (!panel->IsHidden())
+            parts->Add(panel->GetRect());
+    }
     if (dragView)
         return true;
     for (int i = 0; i < panelCount; ++i) {
@@ -442,6 +473,10 @@ bool CGUIRectManager::PanelParts(SDamageRects* parts)
 
 void CGUIRectManager::RenderPanelParts(SDamageRects const& parts)
 {
+    for (int i = 0; i < panelCount; ++i)
+        for (int k = 0; k < parts.count; ++k)
+            if (panels[i]->IsDocked() && RectHolds(parts.rect[k], panels[i]->GetRect()))
+                panelDrawn[i] = PanelDigest(i);
     if (!gD3D)
         return;
     for (int k = 0; k < parts.count; ++k) {
@@ -456,6 +491,14 @@ void CGUIRectManager::RenderPanelParts(SDamageRects const& parts)
         gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
         gFrame.NoteDrawn(part);
     }
+}
+
+bool CGUIRectManager::ViewControlsReady()
+{
+    for (int i = 0; i < activeCount; ++i)
+        if (!activeViews[i]->ControlsPartReady())
+            return false;
+    return true;
 }
 
 bool CGUIRectManager::FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out)

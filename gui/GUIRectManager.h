@@ -72,17 +72,24 @@ public:
     bool HasFloatingContent();
     // Clears what lies outside the views: the docks and any gaps.
     void ClearOutsideViews();
-    // What the shown panels show of the model now, as one number; the
-    // controls drawn alone keep their own (CSPanel::AloneBounds).
+    // What the shown panels show of the model now, as one number, and what
+    // panel i shows; the controls drawn alone keep their own
+    // (CSPanel::AloneBounds).
     uint64_t ShownDigest();
-    // Whether the model changed what the panels show since a GUI pass last
-    // drew them, or a control drawn alone since it drew: whichever command
-    // changed it, they need another pass, or a part.
+    uint64_t PanelDigest(int i);
+    // The panels were drawn whole (a GUI pass): each shows what it shows now.
+    void NotePanelsDrawn();
+    // Whether the model changed what a panel shows since it was last drawn,
+    // or a control drawn alone since it drew: whichever command changed it,
+    // they need a part, or another pass.
     bool PanelsStale();
-    // Where the docked panels' controls drawn alone show something else
-    // than they drew, in client pixels; false when a GUI pass must draw
-    // them (one lies outside its docked panel, or in a floating one). They
-    // wait while a drag runs in a view: its steps draw the views alone.
+    // Where the panels show something else than they drew, in client
+    // pixels: each docked panel whose shown values changed, whole, and the
+    // controls drawn alone that changed; false when a GUI pass must draw
+    // them (a floating panel changed, a control drawn alone lies outside
+    // its docked panel, a panel changed while a drag runs). Controls drawn
+    // alone wait while a drag runs in a view: its steps draw the views
+    // alone.
     bool PanelParts(SDamageRects* parts);
 
     bool FindMessageGenerator(CPoint const& pt, CSMessageGenerator** out);
@@ -146,8 +153,8 @@ public:
     // What the next render redraws: 1 the scene's base pass, 2 the active
     // pass, 4 the GUI. The application's render step reads and clears it.
     unsigned long dirty = 0;
-    // ShownDigest as the last GUI pass drew it; no panel shows nothing.
-    uint64_t drawnDigest = CShownValues().Digest();
+    // What each panel showed when it was last drawn (PanelDigest).
+    uint64_t panelDrawn[kMaxPanels] = {};
     // The focus view: when set, only this view redraws (drags and strokes).
     CGUIRect* singleView = nullptr;
     // The view a paint drag runs in, or null.
@@ -166,8 +173,11 @@ private:
     void DeleteAll();
     CSPanel* PanelAt(long i);
     // Each part cleared and the docked panels that meet it drawn again
-    // inside it, in the order a GUI pass draws them.
+    // inside it, in the order a GUI pass draws them; a panel a part holds
+    // shows what it shows now.
     void RenderPanelParts(SDamageRects const& parts);
+    // Whether every view can lay its changed controls with no GUI pass.
+    bool ViewControlsReady();
 };
 
 extern CGUIRectManager* gpGUIRectManager;

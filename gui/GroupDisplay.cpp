@@ -157,7 +157,8 @@ void CSGroupDisplay::Render()
     }
 }
 
-void CSGroupDisplay::RenderRows(CSceneTree* root)
+template <class Shown>
+void CSGroupDisplay::ForEachShownRow(CSceneTree* root, Shown&& shown)
 {
     CRect const r = GetRect();
     long const top = TopLimit(), bottom = BottomLimit();
@@ -185,12 +186,31 @@ void CSGroupDisplay::RenderRows(CSceneTree* root)
                     text += item->GetFlag(EF_CLOSED_GROUP) ? "+" : "-";
                 text += item->GetName();
                 D3DCOLOR const alpha = D3DCOLOR(AlphaAtY(pen)) << 24;
-                gGUIRenderManager.RenderPlainText(text, alpha | colour, CVec2(float(r.left), float(pen)));
+                shown(text, alpha | colour, CVec2(float(r.left), float(pen)));
             }
         }
         pen += kRowHeight;
         return true;
     });
+}
+
+void CSGroupDisplay::RenderRows(CSceneTree* root)
+{
+    ForEachShownRow(root, [](SString const& text, D3DCOLOR colour, CVec2 const& at) {
+        gGUIRenderManager.RenderPlainText(text, colour, at);
+    });
+}
+
+void CSGroupDisplay::AddShownValues(CShownValues& shown)
+{
+    // The rows as they are drawn: a new item, one gone, a selection moved
+    // or a name changed shows in the panel's part with no GUI pass.
+    ForEachShownRow(SceneTreeRoot(), [&](SString const& text, D3DCOLOR colour, CVec2 const& at) {
+        shown.Add(text);
+        shown.Add(long(colour));
+        shown.Add(double(at.y));
+    });
+    shown.Add(long(itemDragging));
 }
 
 // ----------------------------------------------------------------------------

@@ -19,6 +19,7 @@ public:
     // Always reaches to four pixels above its panel's bottom.
     CRect GetRect() override;
     void Render() override;
+    void AddShownValues(CShownValues& shown) override;
     bool GetMessageGenerator(CSMessageGenerator** out) override;
     SString GetToolTip() override { return ""; }
 
@@ -49,5 +50,8 @@ private:
     long TopLimit();
     long BottomLimit();
     void RenderRows(CSceneTree* root);
+    // Calls shown(text, colour, at) for each row drawn, in order.
+    template <class Shown>
+    void ForEachShownRow(CSceneTree* root, Shown&& shown);
     bool ShiftHeld() const;
 };

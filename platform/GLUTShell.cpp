@@ -316,20 +316,19 @@ void MenusChanged()
 // its frame stays there, and a frame that is not good (nothing drawn yet, as
 // at start-up behind the start-up document's message) is drawn whole: the
 // window shows the program behind the question, never what it held before.
-// After the wait the window is shown again whole.
-void ShowForBlocking(bool before)
+// A window that already shows all the frame holds is left as it is. After
+// the wait the next frame shows it whole (CFrameDamage::AfterBlocking).
+void ShowBeforeBlocking()
 {
-    bool drawnNow = false;
-    if (before) {
-        if (gpMenuStrip)
-            gpMenuStrip->Close();
-        HideTip();
-        if (gFrame.WholePending())
-            drawnNow = gShellGLApp->DrawWholeNow();
-    }
+    if (gpMenuStrip)
+        gpMenuStrip->Close();
+    HideTip();
+    bool const drawnNow = gFrame.WholePending() && gShellGLApp->DrawWholeNow();
     // With no frame kept, nothing can be shown that was not drawn whole just
     // now: the next frame shows it.
     if (gPresenter.KeepsNoFrame() && !drawnNow)
+        return;
+    if (!drawnNow && !gFrame.NeedsPresent())
         return;
     ShowFrame();
     glFinish();
@@ -490,7 +489,7 @@ void RunGLUTShell(CGLUTApp* app)
     window.drawable = glXGetCurrentDrawable();
     WatchWindow(static_cast<Display*>(window.display), window.drawable);
     gPresenter.Start(std::move(window));
-    gFrame.SetShowForBlocking(ShowForBlocking);
+    gFrame.SetShowForBlocking(ShowBeforeBlocking);
 
     glutDisplayFunc(draw);
     glutKeyboardFunc(keyboard);

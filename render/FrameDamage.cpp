@@ -224,16 +224,16 @@ void CFrameDamage::Exposed(CRect const& windowRect)
 void CFrameDamage::BeforeBlocking()
 {
     if (m_showForBlocking)
-        m_showForBlocking(true);
+        m_showForBlocking();
 }
 
 void CFrameDamage::AfterBlocking()
 {
-    // Whatever the wait left over the window goes at the next frame too.
+    // Whatever the wait left over the window goes at the next present, whole,
+    // with what the step that asked draws after it: one present, not one now
+    // and another a frame later.
     m_presentAsked = true;
     m_waited = true;
-    if (m_showForBlocking)
-        m_showForBlocking(false);
 }
 
 void CFrameDamage::DamageSpace(CVec3 const& lo, CVec3 const& hi)

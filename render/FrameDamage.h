@@ -132,12 +132,16 @@
 //   present, a test's trash included, so that draw is the present's own,
 //   made once the shell heard of the size (platform/FramePresent.cpp).
 // - Before the program blocks on a question or a file panel, open menus close
-//   and the window is presented with nothing left over it; a kept frame that
-//   is not good (nothing drawn yet, as behind the start-up document's
+//   and the tip goes, and the window is presented if it does not show all
+//   the frame holds (an overlay gone, a render not shown yet); a kept frame
+//   that is not good (nothing drawn yet, as behind the start-up document's
 //   message, or a whole redraw pending) is drawn whole first, so the window
 //   never shows what it held before behind a question. After the wait it is
-//   presented again, all of it (BeforeBlocking, AfterBlocking; the shell
-//   draws and shows, platform/GLUTShell.cpp).
+//   presented again, all of it, by the present of the step that asked:
+//   AfterBlocking asks for a present and counts the window as exposed whole,
+//   and that step's render (the change the answer made) comes before its
+//   present, so the step pays one present (BeforeBlocking, AfterBlocking;
+//   the shell draws and shows, platform/GLUTShell.cpp).
 #pragma once
 
 #include "foundation/Vec.h"
@@ -273,10 +277,11 @@ public:
     void Exposed(CRect const& windowRect);
 
     // -- blocking -------------------------------------------------------------
-    // What shows the window with nothing over it; the shell sets it once its
-    // window exists. Without one blocking shows nothing.
-    void SetShowForBlocking(std::function<void(bool before)> show) { m_showForBlocking = std::move(show); }
+    // What shows the window with nothing over it before a wait; the shell
+    // sets it once its window exists. Without one blocking shows nothing.
+    void SetShowForBlocking(std::function<void()> show) { m_showForBlocking = std::move(show); }
     void BeforeBlocking();
+    // The next present shows the window whole; the step goes on to render.
     void AfterBlocking();
 
     // Forgets everything (tests).
@@ -300,7 +305,7 @@ private:
     SViewPart m_viewParts[kViews];
     CRect m_overlays[int(EOverlay::Count)] = {CRect(0, 0, 0, 0), CRect(0, 0, 0, 0)};
     static_assert(int(EOverlay::Count) == 2, "every overlay starts gone");
-    std::function<void(bool)> m_showForBlocking;
+    std::function<void()> m_showForBlocking;
 };
 
 // The program's one frame.

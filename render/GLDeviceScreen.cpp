@@ -91,8 +91,12 @@ long SGLDevice::SaveScreenRect(tagRECT const& rect)
         m_ScreenCopySized = true;
     }
     GLint const x = GLint(r.left), y = GLint(height - r.bottom);
+    // A multisampled framebuffer object cannot be copied from (the window's
+    // own can): a copy that failed keeps nothing, and says so.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, GLsizei(r.right - r.left), GLsizei(r.bottom - r.top));
-    return 0;
+    return glGetError() == GL_NO_ERROR ? 0 : -1;
 }
 
 long SGLDevice::RestoreScreenRect(tagRECT const& rect)

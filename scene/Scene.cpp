@@ -465,8 +465,9 @@ void CScene::MergeChunker()
 
 void CScene::Refresh(char const* reason)
 {
+    // The Groups list shows the tree: it draws again as a part of its panel
+    // where its rows changed (CSGroupDisplay::AddShownValues).
     FillTree();
-    DirtyGui(kPassGui);
     AskRender(reason);
 }
 
@@ -730,7 +731,6 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
     if (SceneActions().Try(this, action, args))
         return;
     if (action == "Delete") {
-        DirtyGui(kPassGui);
         if (args == "Selected") {
             if (CEditItem* item = SelectedItem()) {
                 if (item->GetActiveEditCurve()) {
@@ -751,7 +751,7 @@ void CScene::ExecuteAction(SString const& action, SString const& args)
         Refresh("del");
     } else if (action == "SelectItem") {
         Select(LookUpEditItem(DataToS32(args)));
-        DirtyGui(kPassGui);
+        AskRender("SelectItem");
     } else if (action == "Close") {
         if (args == "Object")
             CloseObject();

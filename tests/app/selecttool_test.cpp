@@ -54,8 +54,9 @@ TEST_F(SelectTool, ClickPicksAnObjectAndAMissDeselectsIt)
 
 // A curve tool's press deselects through "Select:None" each time: with
 // nothing selected it must not cost the frame a pass. Something deselected
-// asks the panels' pass, and the views redraw where it drew, no scene whole.
-TEST_F(SelectTool, DeselectingAsksForThePanelsAndWhereItDrewOnlyWhenSomethingWasSelected)
+// changes what the panels show, and the views redraw where it drew, no
+// scene whole and no GUI pass.
+TEST_F(SelectTool, DeselectingChangesThePanelsAndWhereItDrewOnlyWhenSomethingWasSelected)
 {
     scene->Select(a);
     gpGUIRectManager->dirty = 0;
@@ -63,7 +64,7 @@ TEST_F(SelectTool, DeselectingAsksForThePanelsAndWhereItDrewOnlyWhenSomethingWas
     gFrame.Reset();
     Send("!Scene:Select:None");
     EXPECT_EQ(scene->SelectedItem(), nullptr);
-    EXPECT_EQ(gpGUIRectManager->dirty, static_cast<unsigned long>(kPassGui));
+    EXPECT_EQ(gpGUIRectManager->dirty, 0ul) << "the panels follow what they show, with no GUI pass";
     EXPECT_EQ(g_DirtyViewManager.viewMask, 0u) << "a deselection marked the views whole";
     SViewPart const& part = gFrame.ViewPart(VIEW_FRONT);
     ASSERT_EQ(part.boxes, 1);

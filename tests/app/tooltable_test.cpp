@@ -321,15 +321,17 @@ TEST_F(ToolTable, CursorsLoadOncePerIdAndShowTheResolvedTool)
         }
     }
 
-    // Over a view the resolved tool's cursor shows; a change redraws the GUI.
+    // Over a view the resolved tool's cursor shows; the window system shows
+    // it, and the Tools panel shows the tool: no GUI pass, a part of it.
     input->mousePoint = OverView(k3D);
     Select(NOTHING);
+    gui->NotePanelsDrawn();
     tools->selectedTool = 11;  // Move resolves to Select
     gui->dirty = 0;
     tools->SetToolCursor();
     EXPECT_EQ(GetShownCursorOSX(), GetToolDesc(0)->cursorHandle);
-    EXPECT_EQ(gui->dirty & 4, 4u);
-    gui->dirty = 0;
+    EXPECT_EQ(gui->dirty, 0u);
+    EXPECT_TRUE(gui->PanelsStale()) << "the Tools panel frames the tool";
     tools->SetToolCursor();
     EXPECT_EQ(gui->dirty, 0u);
     tools->selectedTool = 22;

@@ -59,7 +59,7 @@ protected:
         for (int i = 0; i < gui->panelCount; ++i)
             gui->panels[i]->Render();
         CEditor::Get()->renderFlags = flags;
-        gui->drawnDigest = gui->ShownDigest();
+        gui->NotePanelsDrawn();
     }
 
     CImagePaintBox box;
@@ -164,7 +164,8 @@ TEST_F(ShownValues, AMapsPaintedTexelsMakeItsThumbnailAPartOfItsPanel)
     tagRECT const texels{2, 3, 5, 6};
     ASSERT_EQ(texture->LockRect(0, &locked, &texels, 0), 0);
     texture->UnlockRect(0);
-    EXPECT_EQ(gui->ShownDigest(), gui->drawnDigest) << "a GUI pass for the thumbnail alone";
+    for (int i = 0; i < gui->panelCount; ++i)
+        EXPECT_EQ(gui->PanelDigest(i), gui->panelDrawn[i]) << "panel " << i << " drawn whole for the thumbnail alone";
     EXPECT_TRUE(gui->PanelsStale());
     // Every thumbnail of the map is in a part (a material with no map of a
     // kind shows the store's first, as this one is; neighbours join).

@@ -126,7 +126,7 @@ TEST(MessageBox, AHeldAnswerWaitsForTheLineAfterItAndTheWindowIsShownAroundTheWa
     close(fd);
     setenv("MORVA_DIALOG_ANSWERS", path, 1);
     std::string shows;
-    gFrame.SetShowForBlocking([&](bool before) { shows += before ? "before " : "after "; });
+    gFrame.SetShowForBlocking([&] { shows += "before "; });
     // The answer comes while the question waits, as a user's would.
     std::thread answer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -136,7 +136,10 @@ TEST(MessageBox, AHeldAnswerWaitsForTheLineAfterItAndTheWindowIsShownAroundTheWa
     EXPECT_EQ(SMessageBox("Clear?", MB_YESNO, 0), IDNO);
     answer.join();
     EXPECT_EQ(trace.Count("Dialog: held open"), 1);
-    EXPECT_EQ(shows, "before after ");
+    EXPECT_EQ(shows, "before ");
+    EXPECT_TRUE(gFrame.NeedsPresent()) << "after the wait the next frame shows the window";
+    SDamageRects parts;
+    EXPECT_FALSE(gFrame.ChangedPart(100, 20, &parts)) << "all of it";
     gFrame.Reset();
     unsetenv("MORVA_DIALOG_ANSWERS");
     std::remove(path);

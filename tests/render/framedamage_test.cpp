@@ -274,7 +274,7 @@ TEST_F(FrameDamage, FloatingContentCoversTheViewsWhileShownAndOnceMore)
     EXPECT_EQ(seen, "CCC.CC");
 }
 
-TEST_F(FrameDamage, BlockingShowsTheWindowBeforeAndAfterAndAsksAPresentAfter)
+TEST_F(FrameDamage, BlockingShowsTheWindowBeforeAndLeavesTheWholePresentAfterToTheNextFrame)
 {
     frame.BeforeBlocking();
     frame.AfterBlocking();
@@ -282,10 +282,18 @@ TEST_F(FrameDamage, BlockingShowsTheWindowBeforeAndAfterAndAsksAPresentAfter)
     frame.NotePresented();
 
     std::string calls;
-    frame.SetShowForBlocking([&](bool before) { calls += before ? "before " : "after "; });
+    frame.SetShowForBlocking([&] { calls += "shown "; });
     frame.BeforeBlocking();
     frame.AfterBlocking();
-    EXPECT_EQ(calls, "before after ");
+    // The step that asked renders what the answer changed: one present shows
+    // that and the window the wait left, whole.
+    EXPECT_EQ(calls, "shown ");
+    EXPECT_TRUE(frame.NeedsPresent());
+    frame.NoteRender();
+    frame.OnlyViewsDraw();
+    frame.NoteDrawn(CRect(10, 10, 20, 20));
+    SDamageRects parts;
+    EXPECT_FALSE(frame.ChangedPart(100, 20, &parts)) << "the wait may have left anything over the window";
 }
 
 // What a copy shows: the strip, which every present draws, the views a
