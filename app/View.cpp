@@ -560,21 +560,27 @@ bool CSView::DrawPicture()
     }
     if (draw == EViewDraw::Nothing)
         return false;
-    gFrame.NoteDrawn(GetRect());
     ++renderFrameCount;
     // A GUI pass lays the controls over the picture the view drew last, put
     // back as it was without them, the part drawn into it; where none is
     // good, over the scene drawn again under them; where that cannot be
     // bounded, over the whole scene.
     bool drawScene = draw == EViewDraw::Scene;
-    if (!drawScene && RestorePicture()) {
+    SDamageRects restored;
+    if (!drawScene && RestorePicture(&restored)) {
+        // Only the bands put back (which hold the controls) and the part
+        // (DrawScenePart) change: the scene between shows as it did.
+        for (int i = 0; i < restored.count; ++i)
+            gFrame.NoteDrawn(restored.rect[i]);
         if (draw == EViewDraw::PartControls) {
             gFrame.TakeViewPart(viewport);
             DrawScenePart(part, true);
         }
-    } else if (!drawScene) {
-        drawScene = !DrawUnderControls();
+        return true;
     }
+    gFrame.NoteDrawn(GetRect());
+    if (!drawScene)
+        drawScene = !DrawUnderControls();
     // Fast Edit's active pass leaves the controls as they were.
     return !drawScene || DrawScene(passes);
 }
@@ -838,14 +844,16 @@ void CSView::DrawScenePart(SDamageRects const& part, bool keep)
     }
 }
 
-bool CSView::RestorePicture()
+bool CSView::RestorePicture(SDamageRects* restored)
 {
     if (!pictureKept || GetRect() != pictureRect || !gD3D)
         return false;
     // Only the view's own controls lay over the picture since it was kept,
     // unless something floated over it: then all of it goes back.
-    if (gFrame.FloatingCovers())
+    if (gFrame.FloatingCovers()) {
+        restored->Add(pictureRect);
         return IsRectEmpty(&pictureStale) && gD3D->RestoreScreenRect(pictureRect) == 0;
+    }
     // The controls sit along the top and the bottom edges: the two bands
     // that hold them are put back, not the scene between.
     CRect const& p = pictureRect;
@@ -866,8 +874,12 @@ bool CSView::RestorePicture()
         if (!IsRectEmpty(&bands[band]) && RectsMeet(bands[band], pictureStale))
             return false;
     }
-    for (CRect const& band : bands)
-        if (!IsRectEmpty(&band) && gD3D->RestoreScreenRect(band) != 0)
+    for (CRect const& band : bands) {
+        if (IsRectEmpty(&band))
+            continue;
+        restored->Add(band);
+        if (gD3D->RestoreScreenRect(band) != 0)
             return false;
+    }
     return true;
 }

@@ -135,9 +135,10 @@ public:
     // picture is then kept for GUI passes. False for Fast Edit's active pass
     // alone, which clears nothing and keeps no picture.
     bool DrawScene(unsigned passes);
-    // Puts back the kept picture of the view as its scene passes left it;
+    // Puts back the kept picture of the view as its scene passes left it,
+    // where the controls lie, adding the rectangles put back to restored;
     // false when there is none for the view's place.
-    bool RestorePicture();
+    bool RestorePicture(SDamageRects* restored);
     // A part of what the views show (render/FrameDamage.h): whether this
     // view shows any of it, and the client pixels that can show it with the
     // view's own overlays where they were and are, added to the rectangles;

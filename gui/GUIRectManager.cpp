@@ -457,8 +457,12 @@ bool CGUIRectManager::PanelParts(SDamageRects* parts)
         SDamageRects own;
         if (!panel->AddStaleAlone(own, panel->GetRect()) || (own.count > 0 && !panel->IsDocked()))
             return false;
-        for (int k = 0; k < own.count; ++k)
-            parts->Add(own.rect[k]);
+        // The whole panel: multisampled, the renderer colours the pixels
+        // beside a part's left and bottom edges for all the scissor box, and
+        // the blended skin would go over them twice; beside the panel's own
+        // edges it draws nothing.
+        if (own.count > 0)
+            parts->Add(panel->GetRect());
     }
     // Parts joined across panels may reach over the views between them.
     for (int k = 0; k < parts->count; ++k) {

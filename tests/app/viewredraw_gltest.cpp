@@ -300,12 +300,33 @@ protected:
         std::vector<uint8_t> pixels;
         unsigned long parts, scenes;
     };
+    // What the change drew; every pixel it changed lies where the frame says
+    // it drew, or a present of those parts would leave it behind.
     template <class Change>
     Drawn After(Change const& change)
     {
         unsigned long const parts = gFrame.Parts(), scenes = gFrame.Scenes();
+        std::vector<uint8_t> const before = m_gl.ReadRGBA();
+        gFrame.NotePresented();
         change();
-        return {m_gl.ReadRGBA(), gFrame.Parts() - parts, gFrame.Scenes() - scenes};
+        Drawn drawn{m_gl.ReadRGBA(), gFrame.Parts() - parts, gFrame.Scenes() - scenes};
+        SDamageRects noted;
+        if (gFrame.ChangedPart(kW, 0, &noted)) {
+            long outside = 0;
+            for (long y = 0; y < kH; ++y)
+                for (long x = 0; x < kW; ++x) {
+                    size_t const k = (size_t(y) * kW + size_t(x)) * 4;
+                    bool const changed = before[k] != drawn.pixels[k] || before[k + 1] != drawn.pixels[k + 1] ||
+                                         before[k + 2] != drawn.pixels[k + 2];
+                    bool inside = false;
+                    for (int i = 0; i < noted.count && changed && !inside; ++i)
+                        inside = x >= noted.rect[i].left && x < noted.rect[i].right && y >= noted.rect[i].top &&
+                                 y < noted.rect[i].bottom;
+                    outside += changed && !inside;
+                }
+            EXPECT_EQ(outside, 0) << "pixels changed where the frame says nothing was drawn";
+        }
+        return drawn;
     }
 
     // The Top view turned to a map view (the Base Colour map's unless
@@ -665,6 +686,39 @@ TEST_F(GuiPassPartsGL, APartThatFillsAViewDrawsItWhole)
 // selection's parts: multisampled, a control colours the column past its
 // right edge, which must be drawn again under it too. No picture is put
 // back, so the offscreen target's samples take no copy either.
+// Selection changes with no GUI pass: the highlight's parts, where they meet
+// a view's controls, under the controls laid again, and the controls that
+// name what is selected; each render leaves what a whole redraw shows, and
+// changes nothing where the frame says it drew nothing (After).
+TEST_P(ScenePartsGL, SelectionChangesLeaveWhatAWholeRedrawShowsAndChangeOnlyWhatTheyNote)
+{
+    CScene* scene = CScene::Get();
+    CEditItem* lathe = scene->GetItems().GetTail();
+    ASSERT_NE(lathe, static_cast<CEditItem*>(mesh));
+    struct Step {
+        char const* what;
+        CEditItem* selected;
+    } const steps[] = {{"the mesh deselected", nullptr}, {"the lathe selected", lathe},
+                       {"the mesh selected", mesh}, {"the lathe selected again", lathe}, {"nothing", nullptr}};
+    // The Front view close enough that the items reach the bands under its
+    // controls.
+    View(VIEW_FRONT)->camera.settings.zoom = 0.6f;
+    Whole();
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        Drawn const drawn = After([&] {
+            scene->Select(step.selected);
+            pTheApp->RenderImmediate();
+        });
+        // The offscreen multisampled target keeps no pictures to draw parts
+        // under the controls over.
+        if (GetParam() == 0) {
+            EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene for a selection";
+        }
+        EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
+    }
+}
+
 TEST_P(ScenePartsGL, WithNoKeptPictureAGuiPassDrawsTheScenesUnderTheControls)
 {
     CScene* scene = CScene::Get();
