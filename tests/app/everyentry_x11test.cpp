@@ -45,6 +45,7 @@
 
 // After gtest: Xlib's macros would clash with its names.
 #include "support/EndToEndScene.h"
+#include "support/ClientLayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -189,13 +190,7 @@ CMenuMgr::CCommand const* CommandWithID(unsigned id)
 Plan BuildPlan()
 {
     Plan plan;
-    InitApp();
-    CMorvaApp* app = pTheApp;
-    app->m_width = endtoend::kClientWidth;
-    app->m_height = endtoend::kClientHeight;
-    CGUIRectManager* gui = gpGUIRectManager;
-    gui->Init();
-    gui->ComputeLayout();
+    CGUIRectManager* gui = LayOutAtClientSize();
     gAppMgr->BuildMenu();
 
     // The strip's items, reached from its first title leftwards (Right
@@ -321,7 +316,7 @@ Plan BuildPlan()
             plan.problems.push_back("the view menu \"" + title + "\" holds\n" + ours + "where the table has\n" +
                                     theirs);
     }
-    delete app;
+    delete pTheApp;
     return plan;
 }
 

@@ -13,6 +13,7 @@
 
 // After gtest: Xlib's macros would clash with its names.
 #include "support/EndToEnd.h"
+#include "support/ClientLayout.h"
 
 #include <string>
 
@@ -31,13 +32,7 @@ struct MenuPlace {
 MenuPlace ObjectMenu(char const* label)
 {
     MenuPlace place;
-    InitApp();
-    CMorvaApp* app = pTheApp;
-    app->m_width = endtoend::kClientWidth;
-    app->m_height = endtoend::kClientHeight;
-    CGUIRectManager* gui = gpGUIRectManager;
-    gui->Init();
-    gui->ComputeLayout();
+    CGUIRectManager* gui = LayOutAtClientSize();
     CSView* view = gui->views[VIEW_PERSPECTIVE];
     for (long k = 0; view && k < view->children.GetSize(); ++k) {
         auto* menu = dynamic_cast<CSViewActivityMenuControl*>(view->children[k]);
@@ -52,7 +47,7 @@ MenuPlace ObjectMenu(char const* label)
                 place.found = true;
             }
     }
-    delete app;
+    delete pTheApp;
     return place;
 }
 

@@ -287,6 +287,13 @@ protected:
         m_gl.ClearAll(0, 0, 1, 1);
         Whole();
     }
+    // The pointer moved there and the render it asks (its controls may show).
+    static void PointerTo(CPoint at)
+    {
+        gpWindowsGUI->mousePoint = at;
+        DirtyGui(kPassGui);
+        pTheApp->RenderAuto("pointer");
+    }
     // The window drawn whole from the model.
     std::vector<uint8_t> Whole()
     {
@@ -623,11 +630,6 @@ TEST_F(GuiPassPartsGL, AfterADragTheDraggedViewDrawsItsSceneUnderItsControlsAndN
 {
     CScene* scene = CScene::Get();
     CS3DView* dragged = View(VIEW_PERSPECTIVE);
-    auto const pointer = [](CPoint at) {
-        gpWindowsGUI->mousePoint = at;
-        DirtyGui(kPassGui);
-        pTheApp->RenderAuto("pointer");
-    };
     struct Step {
         char const* what;
         std::function<void()> change;
@@ -636,9 +638,9 @@ TEST_F(GuiPassPartsGL, AfterADragTheDraggedViewDrawsItsSceneUnderItsControlsAndN
         {"Expert GUI, the pointer into the view: its controls show",
          [&] {
              g_options[OP_EXPERT_GUI] = 1;
-             pointer(Centre(dragged));
+             PointerTo(Centre(dragged));
          }},
-        {"the pointer out of it: they go", [&] { pointer(Centre(View(VIEW_LEFT))); }},
+        {"the pointer out of it: they go", [&] { PointerTo(Centre(View(VIEW_LEFT))); }},
     };
     for (Step const& step : steps) {
         SCOPED_TRACE(step.what);
@@ -722,11 +724,6 @@ TEST_P(ScenePartsGL, SelectionChangesLeaveWhatAWholeRedrawShowsAndChangeOnlyWhat
 TEST_P(ScenePartsGL, WithNoKeptPictureAGuiPassDrawsTheScenesUnderTheControls)
 {
     CScene* scene = CScene::Get();
-    auto const pointer = [](CPoint at) {
-        gpWindowsGUI->mousePoint = at;
-        DirtyGui(kPassGui);
-        pTheApp->RenderAuto("pointer");
-    };
     struct Step {
         char const* what;
         std::function<void()> change;
@@ -736,9 +733,9 @@ TEST_P(ScenePartsGL, WithNoKeptPictureAGuiPassDrawsTheScenesUnderTheControls)
         {"Expert GUI, the pointer into the Front view: its controls show",
          [&] {
              g_options[OP_EXPERT_GUI] = 1;
-             pointer(Centre(View(VIEW_FRONT)));
+             PointerTo(Centre(View(VIEW_FRONT)));
          }},
-        {"the pointer into the Left view: they go there and show here", [&] { pointer(Centre(View(VIEW_LEFT))); }},
+        {"the pointer into the Left view: they go there and show here", [&] { PointerTo(Centre(View(VIEW_LEFT))); }},
     };
     for (Step const& step : steps) {
         SCOPED_TRACE(step.what);
