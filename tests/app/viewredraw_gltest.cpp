@@ -402,6 +402,18 @@ protected:
         return n;
     }
 
+    // The change and the idle step after it, which must show something new.
+    Drawn IdleAfter(std::function<void()> const& change)
+    {
+        std::vector<uint8_t> const before = m_gl.ReadRGBA();
+        Drawn const drawn = After([&] {
+            change();
+            pTheApp->OnIdle(0);
+        });
+        EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
+        return drawn;
+    }
+
     CEditQMesh* mesh = nullptr;
 };
 
@@ -651,12 +663,7 @@ TEST_F(GuiPassPartsGL, AfterADragTheDraggedViewDrawsItsSceneUnderItsControlsAndN
         pTheApp->RenderImmediate();
         ASSERT_FALSE(dragged->pictureKept);
         unsigned const parts = dragged->partCount;
-        std::vector<uint8_t> const before = m_gl.ReadRGBA();
-        Drawn const drawn = After([&] {
-            step.change();
-            pTheApp->OnIdle(0);
-        });
-        EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
+        Drawn const drawn = IdleAfter(step.change);
         EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene";
         EXPECT_GT(dragged->partCount, parts) << "the dragged view drew nothing under its controls";
         EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
@@ -742,12 +749,7 @@ TEST_P(ScenePartsGL, WithNoKeptPictureAGuiPassDrawsTheScenesUnderTheControls)
         Whole();
         for (int v = 0; v < gui->activeCount; ++v)
             gui->activeViews[v]->pictureKept = false;
-        std::vector<uint8_t> const before = m_gl.ReadRGBA();
-        Drawn const drawn = After([&] {
-            step.change();
-            pTheApp->OnIdle(0);
-        });
-        EXPECT_GT(DifferingPixels(before, drawn.pixels), 0) << "nothing changed on screen";
+        Drawn const drawn = IdleAfter(step.change);
         EXPECT_EQ(drawn.scenes, 0u) << "a view drew its whole scene";
         EXPECT_EQ(DifferingPixels(drawn.pixels, Whole()), 0);
     }
