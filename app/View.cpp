@@ -518,6 +518,14 @@ bool CSView::DrawPicture()
     bool const partShown = PartPending();
     bool const mayDrawScene = MayDrawScene();
     auto draw = CFrameDamage::ViewDraw(IsSceneDirty(), mayDrawScene, MayDrawPart(), passes, partShown);
+    // Controls that show something new with no good picture under them (the
+    // view a drag ended in) are laid as a GUI pass lays them, this view's own.
+    if (!(passes & kPassGui) && mayDrawScene && ControlsNeedScene()) {
+        if (draw == EViewDraw::Nothing)
+            draw = EViewDraw::Controls;
+        else if (draw == EViewDraw::Part)
+            draw = EViewDraw::PartControls;
+    }
     // A part it does not show the view has nothing to draw for.
     if (!partShown)
         gFrame.TakeViewPart(viewport);
@@ -670,15 +678,25 @@ bool CSView::ControlsPartReady()
     // Drawn whole in this render, the view lays all its controls.
     if (rects.count == 0 || (IsSceneDirty() && MayDrawScene()))
         return true;
-    // Put back from the picture: a drag's steps keep none where they draw,
-    // and floating content leaves none good.
-    if (!pictureKept || GetRect() != pictureRect || gFrame.FloatingCovers() ||
-        (gpGUIRectManager && gpGUIRectManager->singleView))
+    // A drag's steps draw its view alone: the pass after them lays them.
+    // Otherwise over the picture put back, or where none is good over the
+    // scene drawn again under them (ControlsNeedScene).
+    return !(gpGUIRectManager && gpGUIRectManager->singleView);
+}
+
+bool CSView::ControlsNeedScene()
+{
+    SDamageRects rects;
+    if (!HasArea() || !ChangedControls(&rects) || rects.count == 0)
         return false;
+    // A drag's steps keep no picture where they draw, and floating content
+    // leaves none good.
+    if (!pictureKept || GetRect() != pictureRect || gFrame.FloatingCovers())
+        return true;
     for (int k = 0; k < rects.count; ++k)
         if (RectsMeet(rects.rect[k], pictureStale))
-            return false;
-    return true;
+            return true;
+    return false;
 }
 
 void CSView::LayChangedControls()

@@ -72,6 +72,9 @@ public:
     // before any view draws: false asks for a GUI pass.
     bool ControlsPartReady();
     void LayChangedControls();
+    // Whether controls that show something new have no good picture under
+    // them to put back: the view draws its scene again under them.
+    bool ControlsNeedScene();
     // The view's fractions of the GUI manager's free area.
     CRect GetRect() override;
     // Inside the border only.
