@@ -441,9 +441,10 @@ bool CGUIRectManager::PanelParts(SDamageRects* parts)
         CSDockablePanel* panel = panels[i];
         if (PanelDigest(i) == panelDrawn[i])
             continue;
-        // A drag's steps draw its views alone; a panel that follows it (a
-        // name dragged in the Groups list) is drawn by the pass it asks.
-        if (!panel->IsDocked() || dragView)
+        // A drag's steps draw its view alone; a panel that follows it is
+        // drawn by the pass it asks. A press's own render (a click that
+        // selects) draws it as a part.
+        if (!panel->IsDocked() || singleView)
             return false;
         if (!panel->IsHidden())
             parts->Add(panel->GetRect());
