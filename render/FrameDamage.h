@@ -41,13 +41,22 @@
 //   (ChangedPart). A render counts as drawing everywhere unless it says
 //   that it drew only where it noted (OnlyViewsDraw); a GUI pass, floating
 //   content or a whole redraw never says so.
-// - A control whose picture changes on its own (a map's thumbnail as the
-//   map is painted) is drawn alone when nothing else in the panels changed:
-//   a render with no GUI pass clears its bounds and draws the docked panels
-//   again inside them (gui/GUIRectManager.cpp, PanelParts). One that lies
-//   outside its docked panel, or in a floating one, asks for the GUI pass.
-//   While a drag runs in a view they wait, as the panels do: its steps
-//   draw its views alone, and its end draws them.
+// - A docked panel whose shown values changed (its own digest: a selection,
+//   a new item's row, the tool) is drawn again whole with no GUI pass: the
+//   render clears its rectangle and draws the docked panels inside it. So
+//   is one holding a control whose picture changes on its own (a map's
+//   thumbnail as the map is painted); whole, since multisampled the
+//   renderer colours the pixels beside a part's left and bottom edges,
+//   which the panel's own edges have nothing of (gui/GUIRectManager.cpp,
+//   PanelParts). A floating panel that changed asks for the GUI pass, and
+//   so does a panel that changed on a drag's steps, which draw its view
+//   alone; thumbnails wait for the drag's end.
+// - A view's controls are compared one by one with what they showed when
+//   laid: with no GUI pass, those that changed (the activity a selection
+//   names) are laid again over the view's picture put back under them, or,
+//   with no good picture there (the view a drag ended in), over its scene
+//   drawn again under them (app/View.cpp, ControlsPartReady,
+//   ControlsNeedScene, LayChangedControls).
 // - Where no frame is kept (swapped, with no framebuffer object to keep it
 //   in), every swap leaves the back buffer undefined and the next render
 //   draws whole: a present with nothing rendered since the last asks for
@@ -71,10 +80,12 @@
 //   The render decides: a view that shows the part, may draw and is marked
 //   for nothing else clears exactly the rectangles of the part's pixels,
 //   with its own overlays where they were and are, and draws its scene
-//   there alone; the kept frame holds the rest. Under a GUI pass it does so
-//   over its kept picture put back, and the rectangles are copied into the
-//   picture before its controls are laid (PartControls). Only the part's
-//   pixels count as drawn, and, with no GUI pass, only they are presented.
+//   there alone; the kept frame holds the rest. Under a GUI pass, or where
+//   the part meets its controls, it does so over its kept picture put back
+//   in the bands that hold the controls, and the rectangles are copied into
+//   the picture before its controls are laid again (PartControls). Only the
+//   part's pixels, and the bands put back, count as drawn, and, with no GUI
+//   pass, only they are presented.
 // - When a part is not enough, each rule where it is decided:
 //   - The change is no part: a paint stroke that changed more than one map,
 //     or the Morva or warp map (the shape follows it), marks the views, and
