@@ -614,9 +614,15 @@ void CSView::NoteControlsLaid()
     controlsLaid = SDamageRects();
     if (LaysControls())
         AddControlRects(&controlsLaid);
-    controlsShown.resize(size_t(children.GetSize()));
-    for (long i = 0; i < children.GetSize(); ++i)
-        controlsShown[size_t(i)] = ControlNow(i);
+    controlsShown = ControlsNow();
+}
+
+std::vector<CSView::SControlShown> CSView::ControlsNow()
+{
+    std::vector<SControlShown> now(size_t(children.GetSize()));
+    for (size_t i = 0; i < now.size(); ++i)
+        now[i] = ControlNow(long(i));
+    return now;
 }
 
 CSView::SControlShown CSView::ControlNow(long child)
@@ -638,33 +644,33 @@ CSView::SControlShown CSView::ControlNow(long child)
     return now;
 }
 
-bool CSView::ChangedControls(SDamageRects* rects)
+bool CSView::ChangedControls(SDamageRects* rects, std::vector<SControlShown>* shownNow)
 {
-    long const n = children.GetSize();
-    if (long(controlsShown.size()) != n)
+    std::vector<SControlShown> const now = ControlsNow();
+    if (controlsShown.size() != now.size())
         return false;
-    for (long i = 0; i < n; ++i) {
-        SControlShown const was = controlsShown[size_t(i)], now = ControlNow(i);
-        if (now == was)
+    for (size_t i = 0; i < now.size(); ++i) {
+        SControlShown const& was = controlsShown[i];
+        if (now[i] == was)
             continue;
         if (was.shown)
             rects->Add(was.rect);
-        if (now.shown)
-            rects->Add(now.rect);
+        if (now[i].shown)
+            rects->Add(now[i].rect);
     }
     // Controls blend: one that meets those places is laid again whole, over
     // the picture put back under all of it, never over itself.
     for (bool grown = rects->count > 0; grown;) {
         grown = false;
-        for (long i = 0; i < n && !grown; ++i) {
-            SControlShown const now = ControlNow(i);
-            for (int k = 0; k < rects->count && now.shown && !grown; ++k)
-                if (RectsMeet(rects->rect[k], now.rect) && !RectHolds(rects->rect[k], now.rect)) {
-                    rects->Add(now.rect);
+        for (size_t i = 0; i < now.size() && !grown; ++i)
+            for (int k = 0; k < rects->count && now[i].shown && !grown; ++k)
+                if (RectsMeet(rects->rect[k], now[i].rect) && !RectHolds(rects->rect[k], now[i].rect)) {
+                    rects->Add(now[i].rect);
                     grown = true;
                 }
-        }
     }
+    if (shownNow)
+        *shownNow = now;
     return true;
 }
 
@@ -702,7 +708,8 @@ bool CSView::ControlsNeedScene()
 void CSView::LayChangedControls()
 {
     SDamageRects rects;
-    if (!HasArea() || !ChangedControls(&rects) || rects.count == 0)
+    std::vector<SControlShown> now;
+    if (!HasArea() || !ChangedControls(&rects, &now) || rects.count == 0)
         return;
     for (int k = 0; k < rects.count; ++k) {
         // The part this render drew is in the picture by now (KeepPicture).
@@ -723,13 +730,12 @@ void CSView::LayChangedControls()
         gD3D->SetScissorRect(&r);
         gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
     }
-    for (long i = 0; i < children.GetSize(); ++i) {
-        SControlShown const now = ControlNow(i);
+    for (size_t i = 0; i < now.size(); ++i) {
         bool meets = false;
-        for (int k = 0; k < rects.count && now.shown; ++k)
-            meets = meets || RectsMeet(rects.rect[k], now.rect);
+        for (int k = 0; k < rects.count && now[i].shown; ++k)
+            meets = meets || RectsMeet(rects.rect[k], now[i].rect);
         if (meets)
-            RenderChild(children[i]);
+            RenderChild(children[long(i)]);
     }
     if (gD3D)
         gD3D->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);

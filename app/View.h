@@ -222,10 +222,12 @@ private:
     // The controls laid now: where and what (controlsLaid, controlsShown).
     void NoteControlsLaid();
     SControlShown ControlNow(long child);
+    std::vector<SControlShown> ControlsNow();
     // Where controls show something else than they were laid with, and the
-    // controls that meet those places, whole; false when the view has not
-    // laid them since its controls came.
-    bool ChangedControls(SDamageRects* rects);
+    // controls that meet those places, whole, with each control as it is now
+    // when asked; false when the view has not laid them since its controls
+    // came.
+    bool ChangedControls(SDamageRects* rects, std::vector<SControlShown>* shownNow = nullptr);
     // With no kept picture to put back under the controls, the scene drawn
     // again where they were and go, with any part pending, and the view then
     // kept whole; false when that cannot be bounded.
