@@ -506,6 +506,8 @@ void CSView::Render()
     KeepPicture();
     if (lay)
         LayControls();
+    else if (!(CEditor::Get() && (CEditor::Get()->renderFlags & kPassGui)))
+        LayChangedControls();
 }
 
 bool CSView::DrawPicture()

@@ -430,8 +430,21 @@ bool CGUIRectManager::PanelsStale()
     for (int i = 0; i < panelCount; ++i)
         if (PanelDigest(i) != panelDrawn[i])
             return true;
-    SDamageRects parts;
-    return !PanelParts(&parts) || parts.count > 0;
+    if (dragView)
+        return false;
+    for (int i = 0; i < panelCount; ++i) {
+        bool inside = true;
+        if (!panels[i]->IsHidden() && (AloneStale(i, &inside) || !inside))
+            return true;
+    }
+    return false;
+}
+
+bool CGUIRectManager::AloneStale(int i, bool* inside)
+{
+    SDamageRects own;
+    *inside = panels[i]->AddStaleAlone(own, panels[i]->GetRect());
+    return own.count > 0;
 }
 
 bool CGUIRectManager::PanelParts(SDamageRects* parts)
@@ -455,14 +468,15 @@ bool CGUIRectManager::PanelParts(SDamageRects* parts)
         CSDockablePanel* panel = panels[i];
         if (panel->IsHidden())
             continue;
-        SDamageRects own;
-        if (!panel->AddStaleAlone(own, panel->GetRect()) || (own.count > 0 && !panel->IsDocked()))
+        bool inside = true;
+        bool const stale = AloneStale(i, &inside);
+        if (!inside || (stale && !panel->IsDocked()))
             return false;
         // The whole panel: multisampled, the renderer colours the pixels
         // beside a part's left and bottom edges for all the scissor box, and
         // the blended skin would go over them twice; beside the panel's own
         // edges it draws nothing.
-        if (own.count > 0)
+        if (stale)
             parts->Add(panel->GetRect());
     }
     // Parts joined across panels may reach over the views between them.

@@ -178,6 +178,9 @@ private:
     void RenderPanelParts(SDamageRects const& parts);
     // Whether every view can lay its changed controls with no GUI pass.
     bool ViewControlsReady();
+    // Whether panel i's controls drawn alone changed since they drew, and
+    // whether each lies inside the panel.
+    bool AloneStale(int i, bool* inside);
 };
 
 extern CGUIRectManager* gpGUIRectManager;

@@ -45,10 +45,7 @@ void CSPanel::Render()
     // with every pass.
     if (IsDocked() && !(CurrentRenderFlags() & kPassGui))
         return;
-    if (IsHidden())
-        return;
-    RenderPanel();
-    RenderChildren();
+    RenderPart();
 }
 
 CRect CSPanel::GetRect()

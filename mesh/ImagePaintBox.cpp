@@ -221,9 +221,7 @@ void CImagePaintBox::PrepareImage(bool paintable)
                     map->MapCopied(source, texture);
             }
         } else {
-            SString const name = g_imageset.GetName(image);
-            if (name.IsEmpty() || name[0] != '?')
-                g_imageset.SetName(image, "?" + name);
+            g_imageset.MarkChanged(image);
         }
     }
     target = texture;

@@ -463,15 +463,20 @@ bool CImageSet::CopyDocumentMaps(std::vector<SMapCopy> const& copies)
     return ok;
 }
 
-void CImageSet::Rename(long slot, SString const& path)
+void CImageSet::Unindex(long slot, SString const& file)
 {
-    if (!SCHECK(InUse(slot)))
-        return;
-    for (SString const& key : {m_names[slot], ClipFileName(m_names[slot])}) {
+    for (SString const& key : {file, ClipFileName(file)}) {
         long known;
         if (m_index.Lookup(key, known) && known == slot)
             m_index.RemoveKey(key);
     }
+}
+
+void CImageSet::Rename(long slot, SString const& path)
+{
+    if (!SCHECK(InUse(slot)))
+        return;
+    Unindex(slot, m_names[slot]);
     m_names[slot] = path;
     m_index.SetAt(ClipFileName(path), slot);
     m_documentMaps[slot] = true;
@@ -479,20 +484,12 @@ void CImageSet::Rename(long slot, SString const& path)
 
 void CImageSet::MarkChanged(long slot)
 {
-    if (!InUse(slot))
+    // Marked already, only its marked name leads here: every step of a
+    // stroke asks.
+    if (!InUse(slot) || FirstChar(m_names[slot]) == '?')
         return;
     SString const name = m_names[slot];
-    bool const unsaved = FirstChar(name) == '?';
-    // A name marked before (the paint box marks a saved map as it takes it)
-    // may still have its file's name lead here.
-    SString const file = unsaved ? name.Mid(1) : name;
-    for (SString const& key : {file, ClipFileName(file)}) {
-        long known;
-        if (m_index.Lookup(key, known) && known == slot)
-            m_index.RemoveKey(key);
-    }
-    if (unsaved)
-        return;
+    Unindex(slot, name);
     m_names[slot] = "?" + name;
     m_index.SetAt(m_names[slot], slot);
 }

@@ -119,6 +119,8 @@ public:
     CSize GetSize(long slot) const;
 
 private:
+    // The file's name and its clipped name no longer lead to the slot.
+    void Unindex(long slot, SString const& file);
     bool InUse(long slot) const { return slot >= 0 && slot < m_count; }
     static bool IsDefaultMap(SString const& name);
     // Reads an image file into a new texture; null when it cannot be read.

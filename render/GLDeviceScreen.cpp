@@ -11,6 +11,9 @@
 
 namespace {
 
+// At most so many errors left by earlier calls are cleared before a copy.
+constexpr int kErrorsDrained = 8;
+
 // The rectangle cut to the window; false when nothing of it is left.
 bool ClipToWindow(tagRECT const& in, int width, int height, tagRECT* out)
 {
@@ -93,7 +96,9 @@ long SGLDevice::SaveScreenRect(tagRECT const& rect)
     GLint const x = GLint(r.left), y = GLint(height - r.bottom);
     // A multisampled framebuffer object cannot be copied from (the window's
     // own can): a copy that failed keeps nothing, and says so.
-    while (glGetError() != GL_NO_ERROR) {
+    // Errors left by others go first (a lost context could report one at
+    // every call: a few are enough).
+    for (int i = 0; i < kErrorsDrained && glGetError() != GL_NO_ERROR; ++i) {
     }
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, GLsizei(r.right - r.left), GLsizei(r.bottom - r.top));
     return glGetError() == GL_NO_ERROR ? 0 : -1;

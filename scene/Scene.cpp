@@ -89,7 +89,7 @@ void CScene::AppendAndSelect(CEditItem* item)
         item->GetGroup().SetItemID(fresh);
     }
     m_items.AddTail(item);
-    DamageDrawing(item);
+    // Selecting it marks where it draws.
     Select(item);
 }
 
